@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages that the build, the tests, the samples and
+# the benchmarks need. Idempotent: it installs only what is missing, runs
+# apt-get update at most once, and needs root only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ clang zlib1g-dev libgtest-dev googletest
+  # Windows cross build
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  # Windows tests under Wine
+  wine wine64 xvfb xauth
+  # Qt backend and window
+  qt6-base-dev qt6-image-formats-plugins libgl-dev
+  # fonts with Chinese glyphs
+  fonts-noto-cjk
+  # independent readers and peer tools for end-to-end tests and benchmarks
+  qpdf poppler-utils mupdf-tools imagemagick img2pdf
+  # office documents on Linux
+  libreoffice-writer-nogui libreoffice-impress-nogui
+  # fuzzing and leak checks
+  libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then SUDO="sudo"; else
+    echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/tolvex-setup.log 2>&1; then
+  # Install one by one so that the message names exactly what failed.
+  failed=()
+  for p in "${missing[@]}"; do
+    $SUDO apt-get install -y -qq --no-install-recommends "$p" >>/tmp/tolvex-setup.log 2>&1 || failed+=("$p")
+  done
+  if [ ${#failed[@]} -ne 0 ]; then
+    echo "setup: could not install: ${failed[*]} (see /tmp/tolvex-setup.log)" >&2
+    exit 1
+  fi
+fi
+echo "setup: done"

@@ -1,0 +1,11 @@
+// The one entry through which the batch has an input turned into a PDF.
+#pragma once
+
+#include <string>
+
+// Picks the converter by the source's folded extension and writes the PDF to
+// `destination`. True only when the converter succeeded; on failure
+// `errorText` is replaced by a one-line reason for the user (left untouched on
+// success). ".pdf" and unknown extensions fail with "不支持的文件类型".
+bool ConvertFileToPdf(const std::u16string& source, const std::u16string& destination,
+                      std::u16string& errorText);

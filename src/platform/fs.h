@@ -1,0 +1,82 @@
+// The file-system seam: everything the core asks of files and folders.
+// Paths are UTF-16; the backends convert at the operating-system edge (UTF-8
+// losslessly on Linux, wchar_t on Windows). None of these functions throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class ReadStatus {
+  Ok,
+  OpenFailed,  // missing, a folder, or not readable
+  BadSize,     // empty, or 4 GiB and more (a 32-bit size cannot hold it)
+  ReadFailed,  // the read delivered less than the size
+};
+
+// Reads the whole file into `data` with shared read access. On failure `data`
+// is left empty.
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data);
+
+// Creates or truncates `path` and writes `data` in one go, holding the file
+// exclusively (no other opener) while writing. True only when every byte was
+// written. A failed write leaves the file as it stands.
+bool WriteWholeFile(const std::u16string& path, std::string_view data);
+
+// Like WriteWholeFile, but refuses (returns false, touches nothing) when
+// anything already exists under `path`.
+bool WriteNewFile(const std::u16string& path, std::string_view data);
+
+struct FileAttributes {
+  bool isFolder = false;
+};
+
+// False when the attributes query fails for any reason (missing, no access).
+bool QueryAttributes(const std::u16string& path, FileAttributes* attributes);
+inline bool PathExists(const std::u16string& path) { return QueryAttributes(path, nullptr); }
+bool IsFolder(const std::u16string& path);
+
+enum class MoveStatus { Moved, TargetExists, Failed };
+
+// Moves a file, copying across volumes when it must, and never replaces
+// anything at `to`: when `to` exists both files stay as they were.
+MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& to);
+
+bool RemoveFile(const std::u16string& path);
+
+// Creates one folder. Fails when anything (a folder, a file, a link) already
+// has the name. With `privateToUser` only the current user may enter it.
+bool CreateFolder(const std::u16string& path, bool privateToUser = false);
+
+// Removes a folder only when it is empty.
+bool RemoveEmptyFolder(const std::u16string& path);
+
+// The user's temporary folder, ending in a separator.
+std::u16string TempPath();
+
+std::uint32_t ProcessId();
+
+// Milliseconds since the system started.
+std::uint64_t TickCount64();
+
+struct FolderEntry {
+  std::u16string name;  // the file name only
+  bool isFolder = false;
+};
+
+// One-level listing of `folder` for the pattern "*" + extension (extension with
+// its dot). The extension matches with ASCII case folding, as on Windows.
+// Hidden files are included; "." and ".." never appear. An unreadable or
+// missing folder lists nothing.
+std::vector<FolderEntry> ListFolder(const std::u16string& folder, std::u16string_view extension);
+
+// Reads an environment variable with the contract of GetEnvironmentVariableA:
+// 0 when it is not set or empty; when the value and its terminating NUL fit in
+// `size` bytes, they are copied and the value's length is returned; otherwise
+// the size needed (with the NUL) is returned and `buffer` is not written.
+std::uint32_t GetEnvironment(const char* name, char* buffer, std::uint32_t size);
+
+}  // namespace platform

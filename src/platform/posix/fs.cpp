@@ -1,0 +1,221 @@
+// Linux file-system backend. Paths arrive as UTF-16 and go to the kernel as
+// the UTF-8 (or raw) bytes they came from.
+#include "platform/fs.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "base/text.h"
+
+namespace platform {
+namespace {
+
+std::string Native(const std::u16string& path) { return Utf16ToUtf8(path); }
+
+// Closes the descriptor on every path out.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteOpened(int raw, std::string_view data, bool truncate) {
+  Fd fd(raw);
+  if (fd.fd < 0) return false;
+  // Exclusive while writing: a writer or reader holding the lock keeps us out,
+  // and the file is emptied only once the lock is ours.
+  if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) return false;
+  if (truncate && ::ftruncate(fd.fd, 0) != 0) return false;
+  bool ok = WriteAll(fd.fd, data);
+  int closed = ::close(fd.fd);
+  fd.fd = -1;
+  return ok && closed == 0;
+}
+
+bool CopyToNew(const std::string& from, const std::string& to) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) return false;
+  struct stat st;
+  if (::fstat(in.fd, &st) != 0) return false;
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
+  if (out.fd < 0) return false;
+  char buf[1 << 16];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(in.fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!WriteAll(out.fd, std::string_view(buf, static_cast<std::size_t>(n)))) {
+      ok = false;
+      break;
+    }
+  }
+  int closed = ::close(out.fd);
+  out.fd = -1;
+  if (!ok || closed != 0) {
+    ::unlink(to.c_str());  // the half copy is ours; the source stays
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
+  data.clear();
+  Fd fd(::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.fd < 0) return ReadStatus::OpenFailed;
+  struct stat st;
+  if (::fstat(fd.fd, &st) != 0 || S_ISDIR(st.st_mode)) return ReadStatus::OpenFailed;
+  if (st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull)
+    return ReadStatus::BadSize;
+  std::size_t size = static_cast<std::size_t>(st.st_size);
+  data.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd.fd, data.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done != size) {
+    data.clear();
+    return ReadStatus::ReadFailed;
+  }
+  return ReadStatus::Ok;
+}
+
+bool WriteWholeFile(const std::u16string& path, std::string_view data) {
+  return WriteOpened(::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), data, true);
+}
+
+bool WriteNewFile(const std::u16string& path, std::string_view data) {
+  return WriteOpened(::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666), data, false);
+}
+
+bool QueryAttributes(const std::u16string& path, FileAttributes* attributes) {
+  struct stat st;
+  if (::stat(Native(path).c_str(), &st) != 0) {
+    // A dangling link still occupies its name.
+    if (::lstat(Native(path).c_str(), &st) != 0) return false;
+  }
+  if (attributes) attributes->isFolder = S_ISDIR(st.st_mode);
+  return true;
+}
+
+bool IsFolder(const std::u16string& path) {
+  FileAttributes a;
+  return QueryAttributes(path, &a) && a.isFolder;
+}
+
+MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
+  std::string src = Native(from), dst = Native(to);
+  struct stat st;
+  if (::lstat(dst.c_str(), &st) == 0) return MoveStatus::TargetExists;
+  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+    return MoveStatus::Moved;
+  int err = errno;
+  if (err == EEXIST) return MoveStatus::TargetExists;
+  if (err == EINVAL || err == ENOSYS) {
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name.
+    if (::link(src.c_str(), dst.c_str()) == 0) {
+      ::unlink(src.c_str());
+      return MoveStatus::Moved;
+    }
+    err = errno;
+    if (err == EEXIST) return MoveStatus::TargetExists;
+  }
+  if (err == EXDEV || err == EPERM || err == EMLINK) {
+    if (::lstat(dst.c_str(), &st) == 0) return MoveStatus::TargetExists;
+    if (!CopyToNew(src, dst)) return ::lstat(dst.c_str(), &st) == 0 ? MoveStatus::TargetExists : MoveStatus::Failed;
+    ::unlink(src.c_str());
+    return MoveStatus::Moved;
+  }
+  return MoveStatus::Failed;
+}
+
+bool RemoveFile(const std::u16string& path) { return ::unlink(Native(path).c_str()) == 0; }
+
+bool CreateFolder(const std::u16string& path, bool privateToUser) {
+  std::string p = Native(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return ::mkdir(p.c_str(), privateToUser ? 0700 : 0777) == 0;
+}
+
+bool RemoveEmptyFolder(const std::u16string& path) { return ::rmdir(Native(path).c_str()) == 0; }
+
+std::u16string TempPath() {
+  const char* dir = ::getenv("TMPDIR");
+  std::string p = (dir && *dir) ? dir : "/tmp";
+  if (p.back() != '/') p.push_back('/');
+  return Utf8ToUtf16(p);
+}
+
+std::uint32_t ProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+std::uint64_t TickCount64() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+std::vector<FolderEntry> ListFolder(const std::u16string& folder, std::u16string_view extension) {
+  std::vector<FolderEntry> out;
+  std::string dirPath = Native(folder);
+  DIR* dir = ::opendir(dirPath.empty() ? "." : dirPath.c_str());
+  if (!dir) return out;
+  std::u16string wanted = ToLowerAscii(extension);
+  while (struct dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    std::u16string name = Utf8ToUtf16(e->d_name);
+    if (name.size() < wanted.size()) continue;
+    if (ToLowerAscii(std::u16string_view(name).substr(name.size() - wanted.size())) != wanted) continue;
+    std::string full = dirPath;
+    if (!full.empty() && full.back() != '/') full.push_back('/');
+    full += e->d_name;
+    struct stat st;
+    bool isFolder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    out.push_back({std::move(name), isFolder});
+  }
+  ::closedir(dir);
+  return out;
+}
+
+std::uint32_t GetEnvironment(const char* name, char* buffer, std::uint32_t size) {
+  const char* value = ::getenv(name);
+  if (!value || !*value) return 0;
+  std::size_t len = std::strlen(value);
+  if (len + 1 > size) return static_cast<std::uint32_t>(len + 1);
+  std::memcpy(buffer, value, len + 1);
+  return static_cast<std::uint32_t>(len);
+}
+
+}  // namespace platform

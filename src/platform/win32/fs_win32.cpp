@@ -1,0 +1,127 @@
+// Windows file-system backend over the kernel's wide-character calls.
+#include "platform/fs.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "platform/win32/wide.h"
+
+namespace platform {
+namespace {
+
+struct Handle {
+  HANDLE h;
+  explicit Handle(HANDLE handle) : h(handle) {}
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return h != INVALID_HANDLE_VALUE; }
+};
+
+bool WriteHandle(HANDLE raw, std::string_view data) {
+  Handle file(raw);
+  if (!file.valid()) return false;
+  std::size_t done = 0;
+  while (done < data.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file.h, data.data() + done, chunk, &written, nullptr) || written != chunk) return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
+  data.clear();
+  Handle file(CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.valid()) return ReadStatus::OpenFailed;
+  DWORD high = 0;
+  DWORD size = GetFileSize(file.h, &high);
+  if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0 ||
+      size == INVALID_FILE_SIZE)
+    return ReadStatus::BadSize;
+  data.resize(size);
+  DWORD read = 0;
+  if (!ReadFile(file.h, data.data(), size, &read, nullptr) || read != size) {
+    data.clear();
+    return ReadStatus::ReadFailed;
+  }
+  return ReadStatus::Ok;
+}
+
+bool WriteWholeFile(const std::u16string& path, std::string_view data) {
+  return WriteHandle(CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), data);
+}
+
+bool WriteNewFile(const std::u16string& path, std::string_view data) {
+  return WriteHandle(CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), data);
+}
+
+bool QueryAttributes(const std::u16string& path, FileAttributes* attributes) {
+  DWORD a = GetFileAttributesW(WidePtr(path));
+  if (a == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes) attributes->isFolder = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
+
+bool IsFolder(const std::u16string& path) {
+  FileAttributes a;
+  return QueryAttributes(path, &a) && a.isFolder;
+}
+
+MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
+  if (MoveFileExW(WidePtr(from), WidePtr(to), MOVEFILE_COPY_ALLOWED)) return MoveStatus::Moved;
+  DWORD err = GetLastError();
+  if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return MoveStatus::TargetExists;
+  return MoveStatus::Failed;
+}
+
+bool RemoveFile(const std::u16string& path) { return DeleteFileW(WidePtr(path)) != 0; }
+
+bool CreateFolder(const std::u16string& path, bool /*privateToUser*/) {
+  // The user's temporary folder is already private to the user on Windows.
+  return CreateDirectoryW(WidePtr(path), nullptr) != 0;
+}
+
+bool RemoveEmptyFolder(const std::u16string& path) { return RemoveDirectoryW(WidePtr(path)) != 0; }
+
+std::u16string TempPath() {
+  wchar_t buf[MAX_PATH + 1] = {};
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  if (n == 0 || n > MAX_PATH) return u".\\";
+  return FromWide(buf, n);
+}
+
+std::uint32_t ProcessId() { return GetCurrentProcessId(); }
+
+std::uint64_t TickCount64() { return GetTickCount64(); }
+
+std::vector<FolderEntry> ListFolder(const std::u16string& folder, std::u16string_view extension) {
+  std::vector<FolderEntry> out;
+  std::u16string pattern = folder;
+  if (!pattern.empty() && pattern.back() != u'\\' && pattern.back() != u'/') pattern.push_back(u'\\');
+  pattern += u"*";
+  pattern += extension;
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW(WidePtr(pattern), &fd);
+  if (find == INVALID_HANDLE_VALUE) return out;
+  do {
+    std::u16string name = FromWide(fd.cFileName);
+    if (name == u"." || name == u"..") continue;
+    out.push_back({std::move(name), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(find, &fd));
+  FindClose(find);
+  return out;
+}
+
+std::uint32_t GetEnvironment(const char* name, char* buffer, std::uint32_t size) {
+  return GetEnvironmentVariableA(name, buffer, size);
+}
+
+}  // namespace platform
