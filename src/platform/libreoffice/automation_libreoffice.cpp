@@ -57,7 +57,9 @@ class Session {
   void Quit() {
     if (quit_) return;
     quit_ = true;
-    if (converted_ && g_seed.folder.empty()) {
+    struct stat st;
+    const bool initialised = ::stat((Profile() + "/user").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (converted_ && initialised && g_seed.folder.empty()) {
       std::string seed = lo::MakePrivateFolder();
       if (!seed.empty()) {
         if (::rename(Profile().c_str(), (seed + "/profile").c_str()) == 0) {
