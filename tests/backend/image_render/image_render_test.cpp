@@ -155,7 +155,7 @@ TEST_F(ImageRender, TransparencyRendersWhite) {
     ASSERT_TRUE(ConvertImageToPdf(Fixture(c.name), pdf, error));
     Raster raster;
     ASSERT_TRUE(Render(pdf, c.dpi, raster));
-    ASSERT_EQ(raster.width, c.width);
+    ASSERT_NEAR(raster.width, c.width, 1);  // 72 dpi in pixels per metre is 71.98
     ExpectRow(raster, c.samples, 6);
   }
 }
