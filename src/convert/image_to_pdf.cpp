@@ -32,6 +32,9 @@ bool PassThrough(const std::u16string& source, const std::u16string& destination
   if (platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok) return false;
   JpegFrameInfo frame;
   if (!ScanJpegFrame(data, frame)) return false;
+  // Two-component data has no PDF colour space; redrawn, it at least shows
+  // what the decoder makes of it.
+  if (frame.components == 2) return false;
   // A frame that disagrees with the decoder is not what the decoder would
   // show; the redrawn image is.
   if (static_cast<std::uint32_t>(frame.width) != info.width ||

@@ -103,10 +103,19 @@ void ResolutionOf(const QImage& image, double& dpiX, double& dpiY) {
   dpiY = y > 0 ? y * kInchesPerMetre : 0;
 }
 
+// Qt refuses images above 256 MiB of pixels by default, which a large scan
+// passes; GDI+ has no such cap. A gigapixel still fits under this one.
+constexpr int kAllocationLimitMiB = 4096;
+
+void Configure(QImageReader& reader) {
+  reader.setAutoTransform(false);  // the pixels as stored, as GDI+ gives them
+  reader.setAllocationLimit(kAllocationLimitMiB);
+}
+
 QImage Decode(QFile& file) {
   if (!file.seek(0)) return QImage();
   QImageReader reader(&file);
-  reader.setAutoTransform(false);
+  Configure(reader);
   return reader.read();
 }
 
@@ -135,7 +144,7 @@ bool DecodedImage::Open(const std::u16string& path) {
   if (!impl->file.seek(0)) return false;
   {
     QImageReader reader(&impl->file);  // the format is decided from the content alone
-    reader.setAutoTransform(false);
+    Configure(reader);
     if (!reader.canRead()) return false;
     const QByteArray format = reader.format();
     const QSize size = (format == "jpeg" || format == "jpg") ? reader.size() : QSize();
