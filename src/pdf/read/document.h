@@ -77,6 +77,11 @@ class PdfDocument {
   // (a container or indirect Length leading back) yields Null for the inner
   // request without caching it.
   PdfObject GetObject(std::int32_t num);
+#ifdef _WIN32
+  // <windows.h> included after this header renames calls of GetObject to
+  // GetObjectW; they land here.
+  PdfObject GetObjectW(std::int32_t num) { return GetObject(num); }
+#endif
 
   // Follows references from `depth` while depth < 10: callers pass the result
   // of one GetObject with depth 1, so at most 10 references are followed. A
