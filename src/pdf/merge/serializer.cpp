@@ -42,6 +42,12 @@ void AppendDecimal(std::string& out, std::int64_t value) {
 }
 
 void AppendPdfNumber(std::string& out, double value) {
+  // "inf" or "nan" would be no PDF token at all; such a value can only come
+  // from an out-of-range number in a source, and 0 keeps the file readable.
+  if (!std::isfinite(value)) {
+    out.push_back('0');
+    return;
+  }
   if (value > -1e15 && value < 1e15 && std::trunc(value) == value) {
     AppendDecimal(out, static_cast<std::int64_t>(value));
     return;

@@ -4,6 +4,7 @@
 
 #include "platform/fs.h"
 #include "support/temp_dir.h"
+#include "merge_test_util.h"
 
 namespace {
 
@@ -32,37 +33,7 @@ PdfMerger OnePageState() {
   return state;
 }
 
-const std::string kOnePageFile =
-    "%PDF-1.4\n"
-    "%\xE2\xE3\xCF\xD3\n"
-    "1 0 obj\n"
-    "<</Type /Catalog /Pages 2 0 R /Outlines 4 0 R /PageMode /UseOutlines >>\n"
-    "endobj\n"
-    "2 0 obj\n"
-    "<</Type /Pages /Kids [3 0 R] /Count 1 >>\n"
-    "endobj\n"
-    "3 0 obj\n"
-    "<</Type /Page /MediaBox [0 0 612 792] /Parent 2 0 R >>\n"
-    "endobj\n"
-    "4 0 obj\n"
-    "<</Type /Outlines /First 5 0 R /Last 5 0 R /Count 1 >>\n"
-    "endobj\n"
-    "5 0 obj\n"
-    "<</Title <FEFF0061> /Parent 4 0 R /Dest [3 0 R /Fit] >>\n"
-    "endobj\n"
-    "xref\n"
-    "0 6\n"
-    "0000000000 65535 f \n"
-    "0000000015 00000 n \n"
-    "0000000102 00000 n \n"
-    "0000000158 00000 n \n"
-    "0000000228 00000 n \n"
-    "0000000298 00000 n \n"
-    "trailer\n"
-    "<< /Size 6 /Root 1 0 R >>\n"
-    "startxref\n"
-    "369\n"
-    "%%EOF\n";
+
 
 // The body line of object `number` in a built file.
 std::string ObjectBody(const std::string& file, int number) {
@@ -76,7 +47,7 @@ std::string ObjectBody(const std::string& file, int number) {
 TEST(MergedWriter, OnePageExampleToTheByte) {
   std::string file = BuildMergedPdf(OnePageState());
   EXPECT_EQ(file.size(), 552u);
-  EXPECT_EQ(file, kOnePageFile);
+  EXPECT_EQ(file, mergetest::kOnePageFile);
 }
 
 TEST(MergedWriter, ReleasingFormGivesTheSameBytesAndFreesTheObjects) {
@@ -162,12 +133,12 @@ TEST(MergedWriter, WritesReplacesAndFails) {
   EXPECT_TRUE(WriteMergedPdf(OnePageState(), out)) << "an existing file is replaced";
   std::string written;
   ASSERT_EQ(platform::ReadWholeFile(out, written), platform::ReadStatus::Ok);
-  EXPECT_EQ(written, kOnePageFile);
+  EXPECT_EQ(written, mergetest::kOnePageFile);
 
   PdfMerger state = OnePageState();
   EXPECT_TRUE(WriteMergedPdfReleasing(state, dir / u"again.pdf"));
   ASSERT_EQ(platform::ReadWholeFile(dir / u"again.pdf", written), platform::ReadStatus::Ok);
-  EXPECT_EQ(written, kOnePageFile);
+  EXPECT_EQ(written, mergetest::kOnePageFile);
 
   EXPECT_FALSE(WriteMergedPdf(OnePageState(), dir / u"missing-folder/out.pdf"));
   PdfMerger empty;

@@ -82,6 +82,12 @@ TEST(SerializerNumbers, HugeMagnitudesAreWrittenWhole) {
   EXPECT_EQ(Text(MakeNumber(1e20 + 65536.0)), "100000000000000065536");
 }
 
+TEST(SerializerNumbers, NonFiniteValuesStayValidSyntax) {
+  EXPECT_EQ(Text(MakeNumber(std::numeric_limits<double>::infinity())), "0");
+  EXPECT_EQ(Text(MakeNumber(-std::numeric_limits<double>::infinity())), "0");
+  EXPECT_EQ(Text(MakeNumber(std::numeric_limits<double>::quiet_NaN())), "0");
+}
+
 TEST(SerializerValues, ExactText) {
   PdfObject stream;
   stream.kind = PdfKind::Stream;
