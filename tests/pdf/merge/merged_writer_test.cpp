@@ -37,7 +37,8 @@ PdfMerger OnePageState() {
 
 // The body line of object `number` in a built file.
 std::string ObjectBody(const std::string& file, int number) {
-  std::string header = "\n" + std::to_string(number) + " 0 obj\n";
+  std::string header = "\n";
+  header.append(std::to_string(number)).append(" 0 obj\n");
   std::size_t at = file.find(header);
   if (at == std::string::npos) return "(missing)";
   at += header.size();
