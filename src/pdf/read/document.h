@@ -16,7 +16,8 @@
 
 #include "pdf/read/object.h"
 
-// <windows.h> maps GetObject to GetObjectW; the member keeps its own name.
+// <windows.h> maps GetObject to GetObjectW; the member keeps its own name
+// (and a forwarder below catches calls renamed by a later <windows.h>).
 #ifdef GetObject
 #undef GetObject
 #endif
@@ -47,7 +48,10 @@ class PdfDocument {
   // Reads the file and loads it as OpenFromBytes does. On false `error` holds
   // one of: "无法打开文件", "文件大小无效" (also for empty files and files of
   // 4 GiB or more), "读取失败", "不是PDF文件", "找不到 startxref",
-  // "xref 解析失败", "加密PDF不支持". Call once per document.
+  // "xref 解析失败", "加密PDF不支持". After an encrypted refusal `xref` and
+  // `trailer` stay loaded; after the other failures past the read, `data`
+  // holds the file (RebuildXrefByScan can still work on it). Call once per
+  // document.
   bool Open(const std::u16string& path);
 
   // Loads a document from bytes already in memory (tests, fuzzing); the same
@@ -74,9 +78,15 @@ class PdfDocument {
 
   // A copy of object `num`, Null when it has no entry or cannot be read; the
   // answer is cached. A request for a number that is still being resolved
-  // (a container or indirect Length leading back) yields Null for the inner
-  // request without caching it.
+  // (a container or indirect Length leading back), or one nested more than
+  // 32 resolutions deep, yields Null for the inner request without caching
+  // it; the outer request completes.
   PdfObject GetObject(std::int32_t num);
+#ifdef _WIN32
+  // <windows.h> included after this header renames calls of GetObject to
+  // GetObjectW; they land here.
+  PdfObject GetObjectW(std::int32_t num) { return GetObject(num); }
+#endif
 
   // Follows references from `depth` while depth < 10: callers pass the result
   // of one GetObject with depth 1, so at most 10 references are followed. A
@@ -100,6 +110,9 @@ class PdfDocument {
   void FindPageObjectsByScan(std::vector<std::int32_t>& pages);
 
  private:
+  // ParseObjectAt; without `copyStreamData` a stream's bytes are located
+  // but not copied (the rebuild scan only needs to know the object parses).
+  bool ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData);
   bool LoadFromData();
   bool LoadClassicSection(std::uint64_t pos, XrefTable& table, std::int32_t depth);
   bool LoadStreamSection(std::int64_t offset, XrefTable& table, std::int32_t depth);
@@ -109,6 +122,13 @@ class PdfDocument {
   // First "endstream" at or after `from`, -1 if none.
   std::int64_t FindEndstream(std::int64_t from);
   void ResetCaches();
+  // True once the parsing done for this document exceeds 16 times the bytes
+  // it could legitimately need to read (the file plus the decoded object
+  // streams) plus 32 MiB; a rebuild starts a fresh budget. Real files stay
+  // far below; a crafted file whose objects overlap (strings that never
+  // close, many entries into one region) cannot make resolution quadratic in
+  // time or memory: beyond the budget, further objects read as Null.
+  bool OverParseBudget() const;
 
   std::set<std::int32_t> resolving_;  // numbers whose GetObject is in progress
   // Every "endstream" of the file, found in one pass the first time a stream
@@ -119,6 +139,8 @@ class PdfDocument {
   // first unreadable pair), so resolving all objects of one stream reads its
   // header once.
   std::map<std::int32_t, std::vector<double>> objectStreamHeaders_;
+  std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
+  std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
 };
 
 // The decoded bytes of `stream`: inflated when its Filter names FlateDecode

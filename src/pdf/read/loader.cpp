@@ -1,8 +1,9 @@
 // Loading a document: the header check, the startxref search, the chain of
 // cross-reference sections (classic tables and streams) and the trailer.
+#include "pdf/read/document.h"
+
 #include <limits>
 
-#include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
 #include "pdf/read/parser.h"
 #include "platform/fs.h"
@@ -90,6 +91,8 @@ bool PdfDocument::OpenFromBytes(std::string bytes) {
 bool PdfDocument::LoadFromData() {
   endstreamsIndexed_ = false;
   endstreams_.clear();
+  parsedBytes_ = 0;
+  decodedBytes_ = 0;
   if (data.size() < 8 || data.compare(0, 5, "%PDF-") != 0) {
     error = u"不是PDF文件";
     return false;

@@ -1,10 +1,11 @@
 // Recovery for files whose cross-reference data is wrong or whose trailer
 // leads nowhere: rebuild the table from the 'N G obj' headers in the raw
 // bytes, and find the catalog or the pages without the trailer.
+#include "pdf/read/document.h"
+
 #include <limits>
 #include <string_view>
 
-#include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
 
 namespace {
@@ -55,7 +56,7 @@ bool PdfDocument::RebuildXrefByScan() {
     // The earliest definition in the file wins.
     if (table.count(n) != 0) continue;
     PdfObject object;
-    if (!ParseObjectAt(static_cast<std::int64_t>(i), object)) continue;
+    if (!ParseIndirectAt(static_cast<std::int64_t>(i), object, false)) continue;
     table.emplace(n, XrefEntry{1, static_cast<std::int64_t>(i),
                                gen > std::numeric_limits<std::int32_t>::max()
                                    ? std::numeric_limits<std::int32_t>::max()
@@ -65,6 +66,8 @@ bool PdfDocument::RebuildXrefByScan() {
 
   xref = std::move(table);
   ResetCaches();
+  // Objects are read afresh from the new table, with a fresh parse budget.
+  parsedBytes_ = 0;
   std::vector<std::int32_t> numbers;
   numbers.reserve(xref.size());
   for (const auto& [num, entry] : xref) numbers.push_back(num);
@@ -81,6 +84,7 @@ bool PdfDocument::RebuildXrefByScan() {
     if (decoded.empty()) continue;
     const std::int32_t n = TruncateTo32(nEntry->value.number);
     const std::int64_t first = TruncateTo64(firstEntry->value.number);
+    decodedBytes_ += decoded.size();
     streamCache[num] = decoded;
     if (first < 0 || static_cast<std::uint64_t>(first) > decoded.size()) continue;
     PdfLexer lexer(decoded.data(), static_cast<std::uint64_t>(first));
