@@ -33,7 +33,7 @@ struct SeedProfile {
   std::string folder;  // private folder holding "profile", or empty
   ~SeedProfile() { lo::RemoveFolderTree(folder); }
 };
-SeedProfile g_seed;
+SeedProfile g_seed;  // used by the one converting thread only
 
 // What one application object owns; shared by the objects it hands out.
 class Session {
@@ -57,7 +57,9 @@ class Session {
   void Quit() {
     if (quit_) return;
     quit_ = true;
-    if (converted_ && g_seed.folder.empty()) {
+    struct stat st;
+    const bool initialised = ::stat((Profile() + "/user").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (converted_ && initialised && g_seed.folder.empty()) {
       std::string seed = lo::MakePrivateFolder();
       if (!seed.empty()) {
         if (::rename(Profile().c_str(), (seed + "/profile").c_str()) == 0) {
@@ -80,7 +82,8 @@ class Session {
     const std::string outDir = folder_ + "/out";
     const std::string output = outDir + "/in.pdf";
     std::string data;
-    if (ReadWholeFile(source, data) == ReadStatus::OpenFailed) return false;
+    // Only a whole read: a short or oversized one must not pass for the document.
+    if (ReadWholeFile(source, data) != ReadStatus::Ok) return false;
     ::unlink(input.c_str());
     lo::RemoveFolderTree(outDir);
     bool ok = WriteNewFile(Utf8ToUtf16(input), data) && ::mkdir(outDir.c_str(), 0700) == 0;
