@@ -26,15 +26,6 @@ enum class Suite { Writer, Impress };
 
 bool SameMember(std::u16string_view a, std::u16string_view b) { return ToLowerAscii(a) == ToLowerAscii(b); }
 
-// A profile LibreOffice has already initialised, kept for the life of the
-// process: a fresh profile costs a start-up a third slower, so later
-// applications start from a copy of the first one that converted.
-struct SeedProfile {
-  std::string folder;  // private folder holding "profile", or empty
-  ~SeedProfile() { lo::RemoveFolderTree(folder); }
-};
-SeedProfile g_seed;  // used by the one converting thread only
-
 // What one application object owns; shared by the objects it hands out.
 class Session {
  public:
@@ -45,7 +36,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   bool Prepare() {
-    if (!g_seed.folder.empty() && lo::CopyFolderTree(g_seed.folder + "/profile", Profile())) return true;
+    if (lo::CopySeedProfile(Profile())) return true;
     lo::RemoveFolderTree(Profile());
     return ::mkdir(Profile().c_str(), 0700) == 0;
   }
@@ -57,18 +48,7 @@ class Session {
   void Quit() {
     if (quit_) return;
     quit_ = true;
-    struct stat st;
-    const bool initialised = ::stat((Profile() + "/user").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (converted_ && initialised && g_seed.folder.empty()) {
-      std::string seed = lo::MakePrivateFolder();
-      if (!seed.empty()) {
-        if (::rename(Profile().c_str(), (seed + "/profile").c_str()) == 0) {
-          g_seed.folder = seed;
-        } else {
-          lo::RemoveFolderTree(seed);
-        }
-      }
-    }
+    if (converted_) lo::KeepAsSeedProfile(Profile());
     lo::RemoveFolderTree(folder_);
   }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -30,6 +31,8 @@ for a in "$@"; do
   prev="$a"; last="$a"
 done
 [ -d "$profile" ] && echo "profile-exists" >>"$log"
+[ -f "$profile/user/from-first-run" ] && echo "profile-seeded" >>"$log"
+mkdir -p "$profile/user" && : >"$profile/user/from-first-run"
 name="$(basename "$last")"; pdf="$outdir/${name%.*}.pdf"
 case "$FAKE_SOFFICE_MODE" in
   pdf) printf '%%PDF-1.4 stand-in\n' >"$pdf"; exit 0;;
@@ -112,7 +115,7 @@ TEST_F(StandInSoffice, CommandLineIsAFixedVectorWithAPrivateProfile) {
   EXPECT_EQ(pdf, "%PDF-1.4 stand-in\n");
 
   std::vector<std::string> args = Args();
-  ASSERT_EQ(args.size(), 9u) << ::testing::PrintToString(args);
+  ASSERT_GE(args.size(), 9u) << ::testing::PrintToString(args);
   const std::string tmpUrl = "-env:UserInstallation=file://" + Utf16ToUtf8(tmp.path());
   EXPECT_EQ(args[0].rfind(tmpUrl, 0), 0u) << args[0];
   EXPECT_EQ(args[0].substr(args[0].size() - 8), "/profile");
@@ -124,6 +127,22 @@ TEST_F(StandInSoffice, CommandLineIsAFixedVectorWithAPrivateProfile) {
   EXPECT_EQ(args[8], "profile-exists");
   ExpectOnlySeedLeft();
   EXPECT_TRUE(platform::PathExists(source));
+}
+
+TEST_F(StandInSoffice, LaterApplicationsStartFromTheFirstConvertedProfile) {
+  platform::libreoffice::ForgetSeedProfileForTesting();
+  ScopedEnv mode("FAKE_SOFFICE_MODE", "pdf");
+  ASSERT_TRUE(platform::WriteNewFile(work / u"a.docx", "content"));
+  std::u16string error;
+  ASSERT_TRUE(ConvertWordToPdf(work / u"a.docx", work / u"1.pdf", error));
+  std::vector<std::string> first = Args();
+  EXPECT_EQ(std::count(first.begin(), first.end(), "profile-seeded"), 0);
+  ASSERT_TRUE(ConvertPowerPointToPdf(work / u"a.docx", work / u"2.pdf", error));
+  std::vector<std::string> second = Args();
+  EXPECT_EQ(std::count(second.begin(), second.end(), "profile-seeded"), 1);
+  EXPECT_NE(first[0], second[0]) << "each application has a profile folder of its own";
+  ExpectOnlySeedLeft();
+  platform::libreoffice::ForgetSeedProfileForTesting();
 }
 
 TEST_F(StandInSoffice, PresentationsUseImpressExport) {
