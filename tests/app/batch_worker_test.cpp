@@ -15,7 +15,11 @@
 #include "support/env.h"
 #include "support/temp_dir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -122,6 +126,57 @@ TEST(BatchTempFolder, SkipsEveryNameSomeoneElseHolds) {
   EXPECT_EQ(made, BatchTempFolderName(root.path(), 7, freeTick));
   EXPECT_TRUE(platform::IsFolder(made));
   EXPECT_FALSE(platform::PathExists(root / u"elsewhere"));
+}
+
+#ifdef _WIN32
+// True when every entry of the folder's DACL that allows anything names the
+// current user or the system account (Wine adds the latter itself: it maps
+// the DACL to a Unix mode and back).
+bool OnlyUserMayEnter(const std::u16string& folder) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetNamedSecurityInfoW(reinterpret_cast<const wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
+    return false;
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  alignas(TOKEN_USER) unsigned char buffer[256];
+  DWORD needed = 0;
+  bool ok = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &needed) && dacl != nullptr;
+  CloseHandle(token);
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID system = nullptr;
+  AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system);
+  for (DWORD i = 0; ok && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) ok = false;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    if (ok && allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) {
+      PSID sid = &allowed->SidStart;
+      ok = EqualSid(sid, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) || EqualSid(sid, system);
+    }
+  }
+  FreeSid(system);
+  LocalFree(sd);
+  return ok;
+}
+#endif
+
+// Only the user may enter the folder: mode 0700 on Linux; on Windows a DACL
+// that allows the user alone.
+TEST(BatchTempFolder, IsPrivateToTheUser) {
+  TempDir root;
+  std::u16string made;
+  ASSERT_TRUE(CreateBatchTempFolder(root.path(), 7, 500, made));
+#ifdef _WIN32
+  EXPECT_TRUE(OnlyUserMayEnter(made));
+  ASSERT_TRUE(platform::CreateFolder(root / u"plain"));
+  EXPECT_FALSE(OnlyUserMayEnter(root / u"plain")) << "the check cannot tell a private folder from a plain one";
+#else
+  struct stat st;
+  ASSERT_EQ(::stat(Utf16ToUtf8(made).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
 }
 
 TEST(BatchTempFolder, UncreatableFolderFailsTheConversionsNotTheBatch) {
