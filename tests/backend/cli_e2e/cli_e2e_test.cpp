@@ -237,6 +237,12 @@ TEST_F(CliTest, OutputOptionWritesExactlyThereAndNeverOverAFile) {
   EXPECT_NE(Utf8ToUtf16(refused.err).find(u"输出文件已存在"), std::u16string::npos);
   EXPECT_TRUE(refused.out.empty());
   EXPECT_EQ(Read(target), first);
+
+  // A folder that does not exist: the merge works, the file cannot be placed.
+  RunResult nowhere = Run({u"-o", dir / u"no-such-folder/x.pdf", dir / u"two.pdf"});
+  EXPECT_EQ(nowhere.exitCode, 2);
+  EXPECT_EQ(Utf8ToUtf16(nowhere.out), u"合并失败\n写出合并结果失败（错误码 3），请检查目标目录是否可写。\n");
+  EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "the staged merge stayed behind";
 }
 
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {
