@@ -27,11 +27,11 @@ std::uint32_t ListBackgroundColour();
 // batch; only IDC_CONVERT is guarded (by StartConversion).
 void RouteCommand(int controlId);
 
-// IDC_CONVERT: refuses while busy; warns about an empty list; otherwise takes
-// a copy of the list, the merge flag and at most kMergeNameCap characters of
-// the merge name, enters the busy state (button disabled, kStatusWorking) and
-// starts the worker. When no thread can be started the busy state is left
-// again and kTextNoThread is shown.
+// IDC_CONVERT: refuses while busy; warns about an empty list; otherwise
+// builds the job (a copy of the list, the merge flag and at most
+// kMergeNameMax characters of the merge name), enters the busy state (button
+// disabled, kTextWorking) and starts the worker. When no thread can be
+// started the busy state is left again and kTextNoWorkerThread is shown.
 void StartConversion();
 
 // The worker's status text. A null payload is ignored.

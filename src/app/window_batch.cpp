@@ -1,25 +1,28 @@
+#include "app/conversion_job.h"
 #include "app/input_list.h"
 #include "app/window.h"
 #include "app/window_layout.h"
 #include "app/window_shell.h"
 
 void StartConversion() {
-  if (g_busy || !g_windowShell) return;
-  if (g_inputFiles.empty()) {
-    g_windowShell->ShowMessage(kTextEmptyList, kCaptionNotice, MessageIcon::Warning);
-    return;
+  if (!g_windowShell) return;
+  switch (CheckStartConversion(g_busy, g_inputFiles)) {
+    case StartCheck::Busy: return;
+    case StartCheck::EmptyList:
+      g_windowShell->ShowMessage(kTextAddFilesFirst, kCaptionHint, MessageIcon::Warning);
+      return;
+    case StartCheck::Ready: break;
   }
-  std::u16string mergeName = g_windowShell->MergeNameText();
-  if (mergeName.size() > kMergeNameCap) mergeName.resize(kMergeNameCap);
-  const bool merge = g_windowShell->IsMergeChecked();
+  std::unique_ptr<ConversionJob> job = BuildConversionJob(
+      g_inputFiles, g_windowShell->IsMergeChecked(), g_windowShell->MergeNameText());
 
   g_busy = true;
   g_windowShell->EnableConvertButton(false);
-  g_windowShell->SetStatusText(kStatusWorking);
-  if (!g_windowShell->StartWorker(g_inputFiles, merge, std::move(mergeName))) {
+  g_windowShell->SetStatusText(kTextWorking);
+  if (!g_windowShell->StartWorker(std::move(job))) {
     g_busy = false;
     g_windowShell->EnableConvertButton(true);
-    g_windowShell->ShowMessage(kTextNoThread, kCaptionError, MessageIcon::Error);
+    g_windowShell->ShowMessage(kTextNoWorkerThread, kCaptionError, MessageIcon::Error);
   }
 }
 

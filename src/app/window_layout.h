@@ -54,9 +54,6 @@ constexpr int ColourBlue(std::uint32_t c) { return static_cast<int>((c >> 16) & 
 // The list's horizontal scroll extent in pixels, whatever the text widths.
 inline constexpr int kListScrollExtent = 1200;
 
-// At most this many characters of the merge-name box are taken for a batch.
-inline constexpr std::size_t kMergeNameCap = 511;
-
 enum class ControlKind : std::uint8_t { PushButton, CheckBox, ListBox, Edit, Static };
 
 // Window-class name of each kind ("BUTTON" serves push buttons and check boxes).
@@ -136,18 +133,15 @@ inline constexpr const char16_t* kStatusDropRegistrationFailed =
     u"拖放注册失败（无法从资源管理器拖入），请改用“添加文件”按钮。";
 inline constexpr const char16_t* kStatusElevated =
     u"注意：本程序以管理员身份运行，Windows 会拦截从资源管理器拖入的文件，请用“添加文件/添加文件夹”按钮。";
-inline constexpr const char16_t* kStatusWorking = u"正在处理，请稍候...";
 inline constexpr const char16_t* kStatusReady = u"就绪";
 inline constexpr const char16_t* kStatusNothingDropped =
     u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf）";
 
-// Message-box texts and captions.
+// Message-box texts and captions (those of starting a batch are in
+// app/conversion_job.h).
 inline constexpr const char16_t* kCaptionNotice = u"提示";
-inline constexpr const char16_t* kCaptionError = u"错误";
 inline constexpr const char16_t* kCaptionDone = u"完成";  // job-done payload without a line feed
 inline constexpr const char16_t* kTextBusyClosing = u"正在转换，请稍候...";
-inline constexpr const char16_t* kTextEmptyList = u"请先添加需要转换的文件！";
-inline constexpr const char16_t* kTextNoThread = u"无法创建工作线程。";
 inline constexpr const char16_t* kTextEmptyFolder = u"该文件夹中没有可转换的文件。";
 inline constexpr const char16_t* kTextRegisterFailed = u"窗口注册失败。";
 inline constexpr const char16_t* kTextCreateFailed = u"窗口创建失败。";

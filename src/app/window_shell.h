@@ -4,9 +4,12 @@
 // user-interface thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct ConversionJob;
 
 enum class MessageIcon { Information, Warning, Error };
 
@@ -32,7 +35,7 @@ class WindowShell {
 
   virtual void EnableConvertButton(bool enabled) = 0;
   virtual bool IsMergeChecked() const = 0;
-  // The merge-name box's whole text; the caller takes at most kMergeNameCap.
+  // The merge-name box's whole text; the caller takes at most kMergeNameMax.
   virtual std::u16string MergeNameText() const = 0;
 
   // The open-file dialog (multiple selection, existing files only): false
@@ -41,12 +44,11 @@ class WindowShell {
   // The folder dialog: false when cancelled.
   virtual bool ChooseFolder(std::u16string* folder) = 0;
 
-  // Starts the batch worker on its own thread with a copy of the inputs. The
-  // worker reports through the shell's sink, which delivers OnStatusText and
-  // OnJobDone (window.h) on the user-interface thread. False when no thread
-  // could be started.
-  virtual bool StartWorker(std::vector<std::u16string> files, bool merge,
-                           std::u16string mergeName) = 0;
+  // Starts ConversionWorker on its own thread with `job`, which the worker
+  // owns from then on. The worker reports through the shell's sink, which
+  // delivers OnStatusText and OnJobDone (window.h) on the user-interface
+  // thread. False when no thread could be started (the job is then gone).
+  virtual bool StartWorker(std::unique_ptr<ConversionJob> job) = 0;
   // Called once the job-done text has been handled: forget (join, close) the
   // worker thread, which has nothing left to do. No effect when none exists.
   virtual void FinishWorker() = 0;

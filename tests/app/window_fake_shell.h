@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/conversion_job.h"
 #include "app/input_list.h"
 #include "app/window.h"
 #include "app/window_shell.h"
@@ -81,9 +82,9 @@ class FakeShell : public WindowShell {
     if (folderChosen) *folder = chosenFolder;
     return folderChosen;
   }
-  bool StartWorker(std::vector<std::u16string> files, bool merge, std::u16string name) override {
+  bool StartWorker(std::unique_ptr<ConversionJob> job) override {
     if (!workerStarts) return false;
-    workers.push_back({std::move(files), merge, std::move(name)});
+    workers.push_back({job->files, job->merge, job->mergeName});
     return true;
   }
   void FinishWorker() override { ++finished; }
