@@ -74,6 +74,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
   MergeResult result;
   std::int32_t status = MergeNoPages;
   bool nameTaken = false;
+  bool noStaging = false;
   if (!state.pdfPaths.empty()) {
     if (platform::PathExists(target)) {
       nameTaken = true;  // every name is taken: the merge is not even run
@@ -89,13 +90,17 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
         if (placed == PlaceStatus::Failed) status = MergeWriteFailed;
       }
     } else {
-      // No private folder: written in place, by a writer that creates the
-      // file afresh, just after the check above.
-      status = steps.merge(state.pdfPaths, state.titles, target, result);
+      // The merge writer creates its file afresh; written anywhere but in a
+      // folder of our own, it could replace a file that appeared after the
+      // check above. Without that folder the merge is not run.
+      noStaging = true;
     }
   }
 
-  if (nameTaken) {
+  if (noStaging) {
+    state.caption = kCaptionMergeFailed;
+    state.body = u"无法创建临时文件夹，未写出合并结果。";
+  } else if (nameTaken) {
     state.caption = kCaptionMergeFailed;
     state.body = NameTakenText(target, exactTarget);
   } else if (status == MergeOk) {

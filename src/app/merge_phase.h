@@ -20,7 +20,9 @@ inline constexpr char16_t kMergedSuffix[] = u"_合并.pdf";
 //   PathMakeUnique(first input's folder + (mergeName or "转换结果") + "_合并.pdf"),
 // and sets state.caption, state.body, state.produced and state.skipped.
 // The merged file is staged in the batch's own temporary folder and moved
-// into place without replacing anything, so no user file is ever overwritten.
+// into place without replacing anything, so no user file is ever overwritten;
+// without that folder, or with every name taken, nothing is merged and the
+// body says why.
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
                    const ConversionSink& sink, const ConversionSteps& steps);
 

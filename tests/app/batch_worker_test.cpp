@@ -135,6 +135,8 @@ TEST(BatchTempFolder, UncreatableFolderFailsTheConversionsNotTheBatch) {
   ASSERT_EQ(platform::TempPath(), withSep);
   ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", "pdf"));
   BatchRun run({dir / u"a.jpg", dir / u"in.pdf"}, false);
+  // Merging would mean writing outside a folder of our own: not done.
+  BatchRun merging({dir / u"in.pdf"}, true);
   SetTestEnv("TMPDIR", nullptr);
   SetTestEnv("TMP", nullptr);
   SetTestEnv("TEMP", nullptr);
@@ -142,6 +144,9 @@ TEST(BatchTempFolder, UncreatableFolderFailsTheConversionsNotTheBatch) {
   EXPECT_TRUE(Fakes().convertedDestinations.empty());
   EXPECT_EQ(run.text(), u"部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\na.jpg  (无法创建临时文件夹)\n");
   EXPECT_FALSE(platform::PathExists(missing));
+  EXPECT_FALSE(Fakes().mergeCalled);
+  EXPECT_EQ(merging.text(), u"合并失败\n无法创建临时文件夹，未写出合并结果。");
+  EXPECT_FALSE(platform::PathExists(dir / u"转换结果_合并.pdf"));
 }
 
 TEST(ConversionJobStart, ChecksAndCopies) {
