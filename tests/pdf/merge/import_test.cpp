@@ -75,7 +75,8 @@ TEST_F(ImportTest, SharedObjectsOncePerWalkAndOncePerSource) {
   RenumberMap second;  // the next source's walk
   ImportPage(state, doc, doc.GetObject(1), {}, second);
   EXPECT_EQ(state.objects.size(), 5u) << "a second walk imports the font again";
-  EXPECT_EQ(ObjectText(state, 6), "<</Type /Page /Resources <</Font <</F 6 0 R >> >> /Parent 2 0 R >>");
+  EXPECT_EQ(ObjectText(state, 6), "<</Type /Font >>");
+  EXPECT_EQ(ObjectText(state, 7), "<</Type /Page /Resources <</Font <</F 6 0 R >> >> /Parent 2 0 R >>");
 }
 
 TEST_F(ImportTest, ValueRules) {

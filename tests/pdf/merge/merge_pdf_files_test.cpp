@@ -108,7 +108,7 @@ TEST_F(MergePdfFilesTest, StatusCodes) {
   EXPECT_EQ(result.diagnostics.front(), u"[PdfMerger] 跳过无法解析的文件: " + missing + u" (无法打开文件)\n");
   EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 未找到页面: " + empty + u"\n");
 
-  EXPECT_EQ(MergePdfFiles({good}, {}, dir / u"no-such-folder" / u"o.pdf", result), MergeWriteFailed);
+  EXPECT_EQ(MergePdfFiles({good}, {}, dir / u"no-such-folder/o.pdf", result), MergeWriteFailed);
   EXPECT_EQ(result.pageCount, 0);
   EXPECT_EQ(result.bookmarkCount, 0);
   EXPECT_TRUE(result.mergedSources.empty());
