@@ -2,6 +2,8 @@
 // with a worker the test holds, then whole batches of the sample files with
 // the real worker, with and without merging.
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include "app/conversion_job.h"
 #include "base/format.h"
@@ -157,9 +159,26 @@ TEST_F(QtSampleBatchTest, WithMergingEverythingBecomesOnePdf) {
   const std::u16string merged = dir / u"样例_合并.pdf";
   EXPECT_EQ(result.caption, u"合并完成") << Utf16ToUtf8(result.text);
   EXPECT_EQ(result.text.rfind(u"已生成：\n" + merged + u"\n\n共 ", 0), 0u) << Utf16ToUtf8(result.text);
+  // One bookmark per merged file; merged and skipped files add up to the inputs.
+  QRegularExpression counts(QStringLiteral("共 (\\d+) 页 / (\\d+) 个书签（并入 (\\d+) 个文件）"));
+  QRegularExpressionMatch m = counts.match(ToQString(result.text));
+  ASSERT_TRUE(m.hasMatch()) << Utf16ToUtf8(result.text);
+  const int pages = m.captured(1).toInt(), bookmarks = m.captured(2).toInt();
+  const int mergedFiles = m.captured(3).toInt();
+  EXPECT_EQ(bookmarks, mergedFiles);
+  EXPECT_GE(pages, mergedFiles);
+  int skipped = 0;
+  QRegularExpressionMatch s =
+      QRegularExpression(QStringLiteral("有 (\\d+) 个文件无法解析，已跳过")).match(ToQString(result.text));
+  if (s.hasMatch()) skipped = s.captured(1).toInt();
+  EXPECT_EQ(mergedFiles + skipped, static_cast<int>(names.size()));
   std::string pdf;
   ASSERT_EQ(platform::ReadWholeFile(merged, pdf), platform::ReadStatus::Ok);
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  QProcess qpdf;
+  qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), ToQString(merged)});
+  ASSERT_TRUE(qpdf.waitForFinished(60000));
+  EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
   // No per-input PDF is placed when merging.
   for (const std::u16string& name : names) {
     if (PathExtensionLower(name) == u".pdf") continue;

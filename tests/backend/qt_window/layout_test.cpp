@@ -78,6 +78,7 @@ TEST_F(QtWindowTest, TabVisitsTheTabStopsInCreationOrder) {
     if (c.styles & kStyleTabStop) expected.push_back(window->Control(c.id));
   ASSERT_EQ(expected.size(), 12u);  // 8 buttons, list, check box, name box, convert
   window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   expected.front()->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), expected.front());
   for (std::size_t i = 1; i <= expected.size(); ++i) {
