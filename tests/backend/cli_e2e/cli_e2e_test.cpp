@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,9 +64,11 @@ int QpdfPages(const std::u16string& pdf) {
 std::vector<std::string> QpdfOutlineTitles(const std::u16string& pdf) {
   RunResult r = RunProgram(u"/usr/bin/qpdf", {u"--json", u"--json-key=outlines", pdf}, {});
   std::vector<std::string> titles;
-  std::regex title("\"title\": \"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), title); it != std::sregex_iterator(); ++it)
-    titles.push_back((*it)[1]);
+  const std::string key = "\"title\": \"";
+  for (std::size_t at = r.out.find(key); at != std::string::npos; at = r.out.find(key, at)) {
+    at += key.size();
+    titles.push_back(r.out.substr(at, r.out.find('"', at) - at));
+  }
   return titles;
 }
 
@@ -111,7 +112,7 @@ TEST_F(CliTest, WithoutMergingEachOutputLandsBesideItsInput) {
 #ifdef _WIN32
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Utf8ToUtf16(r.out),
-            u"部分转换失败\n成功：2 个\n失败：1 个\n\n失败文件：\nreport.txt  (未安装 Word)\n\n");
+            u"部分转换失败\n成功：2 个\n失败：1 个\n\n失败文件：\nreport.txt  (未安装 Word)\n");
   EXPECT_FALSE(platform::PathExists(dir / u"report(2).pdf"));
 #else
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -139,17 +140,17 @@ TEST_F(CliTest, FailuresAreListedWithTheirReasons) {
   EXPECT_EQ(r.exitCode, 1);
   std::u16string expected = u"部分转换失败\n成功：3 个\n失败：";
 #ifdef _WIN32
-  expected += u"3 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\nslides.pptx  (未安装 PowerPoint)\n\n";
+  expected += u"3 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\nslides.pptx  (未安装 PowerPoint)\n";
 #else
-  expected += u"2 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\n\n";
+  expected += u"2 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\n";
 #endif
   EXPECT_EQ(Utf8ToUtf16(r.out), expected);
-  for (const char16_t* out : {u"good.pdf", u"grad.pdf", u"scan.pdf"}) EXPECT_TRUE(LooksLikePdf(dir / out)) << out;
+  for (const char16_t* out : {u"good.pdf", u"grad.pdf", u"scan.pdf"}) EXPECT_TRUE(LooksLikePdf(dir / out)) << Utf16ToUtf8(out);
 
   // Nothing produced at all.
   RunResult none = Run({dir / u"bad.jpg"});
   EXPECT_EQ(none.exitCode, 2);
-  EXPECT_EQ(Utf8ToUtf16(none.out), u"部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nbad.jpg  (无法解码图片)\n\n");
+  EXPECT_EQ(Utf8ToUtf16(none.out), u"部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nbad.jpg  (无法解码图片)\n");
 }
 
 TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
@@ -172,7 +173,7 @@ TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
   const std::u16string head = u"合并完成\n已生成：\n" + merged +
                               u"\n\n共 6 页 / 4 个书签（并入 4 个文件）\n\n有 1 个文件无法解析，已跳过：\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
-  EXPECT_NE(out.find(u"[PdfMerger] 跳过无法解析的文件: " + (dir / u"broken.pdf") + u" ("), std::u16string::npos) << out;
+  EXPECT_NE(out.find(u"[PdfMerger] 跳过无法解析的文件: " + (dir / u"broken.pdf") + u" ("), std::u16string::npos) << Utf16ToUtf8(out);
   EXPECT_TRUE(LooksLikePdf(merged));
 #ifndef _WIN32
   EXPECT_TRUE(QpdfChecks(merged));
