@@ -76,6 +76,24 @@ TEST_F(QtWindowTest, AWorkerThreadThatCannotStartIsReported) {
   EXPECT_TRUE(window->close());
 }
 
+TEST_F(QtWindowTest, TheJobTakesTheMergeFlagAndAtMost511CharactersOfTheName) {
+  std::unique_ptr<ConversionJob> held;
+  window->SetWorkerStarter([&](std::unique_ptr<ConversionJob> job) {
+    held = std::move(job);
+    return true;
+  });
+  g_inputFiles = {u"/x/a.jpg"};
+  QTest::mouseClick(Control<QCheckBox>(IDC_MERGE), Qt::LeftButton);
+  Control<QLineEdit>(IDC_MERGE_NAME)->setText(QString(600, QChar(u'名')));
+  Click(IDC_CONVERT);
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->merge);
+  EXPECT_EQ(held->mergeName, std::u16string(511, u'名'));
+  OnJobDone(nullptr);
+  EXPECT_FALSE(g_busy);
+  EXPECT_TRUE(boxes.empty());
+}
+
 // The committed samples, copied into a fresh folder and dropped on the list.
 class QtSampleBatchTest : public QtWindowTest {
  protected:
