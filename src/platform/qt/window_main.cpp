@@ -159,7 +159,6 @@ std::u16string TolvexMainWindow::MergeNameText() const { return FromQString(merg
 
 bool TolvexMainWindow::StartWorker(std::unique_ptr<ConversionJob> job) {
   if (workerStarter_) return workerStarter_(std::move(job));
-  if (worker_.joinable()) worker_.join();  // an earlier batch that already reported
   return LaunchConversionWorker(std::move(job), sink_, worker_);
 }
 
