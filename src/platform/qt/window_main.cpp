@@ -88,8 +88,9 @@ void TolvexMainWindow::CreateControls() {
         auto* list = new FileListWidget(this);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setSortingEnabled(false);
-        list->setUniformItemSizes(true);
+        list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        list->setTextElideMode(Qt::ElideNone);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setAutoFillBackground(true);
         list_ = list;
@@ -126,7 +127,14 @@ QWidget* TolvexMainWindow::Control(int id) const {
 
 void TolvexMainWindow::SetListRows(const std::vector<std::u16string>& rows) {
   list_->clear();
-  for (const std::u16string& row : rows) list_->addItem(ToQString(row));
+  int rowHeight = 0;
+  for (const std::u16string& row : rows) {
+    auto* item = new QListWidgetItem(ToQString(row), list_);
+    // Every row is kListScrollExtent wide, whatever its text: the sideways
+    // scroll range is fixed, as in the Windows window.
+    if (rowHeight == 0) rowHeight = list_->sizeHintForRow(0);
+    item->setSizeHint(QSize(kListScrollExtent, rowHeight));
+  }
 }
 
 int TolvexMainWindow::ListRowCount() const { return list_->count(); }

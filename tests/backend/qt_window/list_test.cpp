@@ -1,6 +1,7 @@
 // The buttons through their clicks, the list operations with their selection
 // tables, and the dialogs read through the code that reads their result.
 #include <QFileDialog>
+#include <QScrollBar>
 
 #include "base/path.h"
 #include "platform/fs.h"
@@ -51,6 +52,13 @@ TEST_F(QtWindowTest, RemoveAndClearButtons) {
   Click(IDC_REMOVE_SELECTED);
   EXPECT_EQ(Rows(), (Paths{u"/b.jpg", u"/d.jpg"}));
   EXPECT_TRUE(Selected().empty());
+  // The sideways range is the fixed 1200-pixel extent, whatever the texts.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(List()->horizontalScrollBar()->maximum() + List()->viewport()->width(), 1200);
+  g_inputFiles = {std::u16string(400, u'长')};
+  RefreshListBox();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(List()->horizontalScrollBar()->maximum() + List()->viewport()->width(), 1200);
   Click(IDC_CLEAR_LIST);
   EXPECT_TRUE(Rows().empty());
   EXPECT_TRUE(g_inputFiles.empty());
