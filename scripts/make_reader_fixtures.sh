@@ -103,9 +103,10 @@ for f in "$OUT"/*.pdf; do qpdf --check "$f" >/dev/null 2>&1 || echo "warning: qp
 ls -l "$OUT"
 
 # Seed corpus of the reader fuzzer: the fixtures and damaged variants of them.
+# (Files named found-* are inputs kept from fuzzing runs; they stay.)
 CORPUS="$ROOT/fuzz/corpus/reader"
 mkdir -p "$CORPUS"
-rm -f "$CORPUS"/*
+find "$CORPUS" -maxdepth 1 -type f ! -name 'found-*' -delete
 python3 - "$OUT" "$CORPUS" <<'PY'
 import os, re, sys, zlib
 src, dst = sys.argv[1], sys.argv[2]

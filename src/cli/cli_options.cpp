@@ -6,13 +6,23 @@
 
 namespace {
 
-// "--name=x" gives "x"; anything else gives nothing.
-bool InlineValue(std::u16string_view argument, std::u16string_view longName, std::u16string& value) {
-  if (argument.size() <= longName.size() || argument.substr(0, longName.size()) != longName ||
-      argument[longName.size()] != u'=')
-    return false;
-  value = std::u16string(argument.substr(longName.size() + 1));
-  return true;
+// An option that takes a value: "-n NAME", "--name NAME" or "--name=NAME".
+// No: `arguments[i]` is another option; Missing: the value is not there.
+enum class ValueMatch { No, Taken, Missing };
+ValueMatch TakeValue(const std::vector<std::u16string>& arguments, std::size_t& i, std::u16string_view shortName,
+                     std::u16string_view longName, std::u16string& value) {
+  const std::u16string& a = arguments[i];
+  if (a == shortName || a == longName) {
+    if (i + 1 >= arguments.size()) return ValueMatch::Missing;
+    value = arguments[++i];
+    return ValueMatch::Taken;
+  }
+  if (a.size() > longName.size() && std::u16string_view(a).substr(0, longName.size()) == longName &&
+      a[longName.size()] == u'=') {
+    value = a.substr(longName.size() + 1);
+    return ValueMatch::Taken;
+  }
+  return ValueMatch::No;
 }
 
 }  // namespace
@@ -60,27 +70,30 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
     }
     if (a == u"--") {
       onlyInputs = true;
-    } else if (a == u"-h" || a == u"--help") {
+      continue;
+    }
+    if (a == u"-h" || a == u"--help") {
       options.action = CliOptions::Action::Help;
       return options;
-    } else if (a == u"--version") {
+    }
+    if (a == u"--version") {
       options.action = CliOptions::Action::Version;
       return options;
-    } else if (a == u"-m" || a == u"--merge") {
+    }
+    if (a == u"-m" || a == u"--merge") {
       options.merge = true;
-    } else if (a == u"-n" || a == u"--name" || a == u"-o" || a == u"--output" ||
-               InlineValue(a, u"--name", options.name) || InlineValue(a, u"--output", options.output)) {
-      const bool isName = a[1] == u'n' || a.starts_with(u"--name");
-      if (a == u"-n" || a == u"--name" || a == u"-o" || a == u"--output") {
-        if (i + 1 >= arguments.size()) return fail(FormatText(u"选项 %s 缺少参数。", a));
-        (isName ? options.name : options.output) = arguments[++i];
-      }
-      if (isName) {
-        options.nameGiven = true;
-      } else {
-        if (options.output.empty()) return fail(u"-o/--output 的文件名不能为空。");
-        outputGiven = true;
-      }
+      continue;
+    }
+    ValueMatch name = TakeValue(arguments, i, u"-n", u"--name", options.name);
+    ValueMatch output = name == ValueMatch::No ? TakeValue(arguments, i, u"-o", u"--output", options.output)
+                                               : ValueMatch::No;
+    if (name == ValueMatch::Missing || output == ValueMatch::Missing)
+      return fail(FormatText(u"选项 %s 缺少参数。", a));
+    if (name == ValueMatch::Taken) {
+      options.nameGiven = true;
+    } else if (output == ValueMatch::Taken) {
+      if (options.output.empty()) return fail(u"-o/--output 的文件名不能为空。");
+      outputGiven = true;
     } else {
       return fail(FormatText(u"未知选项：%s", a));
     }

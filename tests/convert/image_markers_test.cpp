@@ -6,6 +6,8 @@
 
 #include "convert/jpeg_markers.h"
 #include "convert/png_chunks.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -129,6 +131,48 @@ TEST(PngChunks, JoinsIdatAndChecksTheHeader) {
     EXPECT_EQ(idat, c.idat) << c.what;
     EXPECT_EQ(w, 300u) << c.what;
     EXPECT_EQ(h, 200u) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadImageFixture(const char16_t* name) {
+  std::string data;
+  platform::ReadWholeFile(TestDataPath(std::u16string(u"images/") + name), data);
+  return data;
+}
+
+TEST(JpegMarkers, EveryPrefixOfARealFile) {
+  const std::string jpeg = ReadImageFixture(u"grey_96.jpg");
+  const std::size_t frame = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  for (std::size_t n = 0; n <= jpeg.size(); ++n) {
+    JpegFrameInfo info;
+    const bool ok = ScanJpegFrame(std::string_view(jpeg).substr(0, n), info);
+    ASSERT_EQ(ok, n >= frame + 10) << n;
+    if (ok) {
+      ASSERT_TRUE(info.width == 64 && info.height == 48 && info.components == 1) << n;
+    }
+  }
+}
+
+TEST(PngChunks, EveryPrefixOfARealFile) {
+  const std::string png = ReadImageFixture(u"plain.png");
+  const std::size_t idat = png.find("IDAT") - 4;
+  ASSERT_EQ(png[25], 2) << "a truecolour fixture";
+  std::size_t length = 0;
+  for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(png[idat + static_cast<std::size_t>(i)]);
+  const std::size_t dataEnd = idat + 8 + length;
+  for (std::size_t n = 0; n <= png.size(); ++n) {
+    std::uint32_t w = 0, h = 0;
+    std::string data;
+    const bool ok = ExtractPngIdat(std::string_view(png).substr(0, n), w, h, data);
+    ASSERT_EQ(ok, n >= dataEnd) << n;
+    if (ok) {
+      ASSERT_EQ(data, png.substr(idat + 8, dataEnd - idat - 8));
+    }
   }
 }
 

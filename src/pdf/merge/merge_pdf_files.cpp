@@ -5,6 +5,31 @@
 #include "pdf/merge/merged_writer.h"
 #include "pdf/merge/page_collection.h"
 #include "pdf/read/document.h"
+#include "platform/fs.h"
+
+namespace {
+
+// PdfDocument::Open, but reading into `buffer`, whose memory the previous
+// source leaves behind: sources of similar size then reuse one block instead
+// of each paging in a fresh one. The reasons are Open's own.
+bool OpenSource(PdfDocument& document, const std::u16string& path, std::string& buffer) {
+  switch (platform::ReadWholeFile(path, buffer)) {
+    case platform::ReadStatus::Ok:
+      return document.OpenFromBytes(std::move(buffer));
+    case platform::ReadStatus::OpenFailed:
+      document.error = u"无法打开文件";
+      return false;
+    case platform::ReadStatus::BadSize:
+      document.error = u"文件大小无效";
+      return false;
+    case platform::ReadStatus::ReadFailed:
+      document.error = u"读取失败";
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::u16string BookmarkTitleFromPath(const std::u16string& path) {
   std::size_t slash = path.find_last_of(u"\\/");
@@ -16,10 +41,16 @@ std::u16string BookmarkTitleFromPath(const std::u16string& path) {
 
 bool CollectAllSources(PdfMerger& state, const std::vector<std::u16string>& pdfPaths,
                        const std::vector<std::u16string>& titles) {
+  std::string buffer;
   for (std::size_t i = 0; i < pdfPaths.size(); ++i) {
     const std::u16string& path = pdfPaths[i];
-    PdfDocument document;  // released at the end of every iteration
-    if (!document.Open(path)) {
+    PdfDocument document;  // released at the end of every iteration, its bytes kept for the next
+    struct Recycle {
+      PdfDocument& document;
+      std::string& buffer;
+      ~Recycle() { buffer = std::move(document.data); }
+    } recycle{document, buffer};
+    if (!OpenSource(document, path, buffer)) {
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, document.error);
       continue;
     }

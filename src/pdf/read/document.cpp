@@ -16,12 +16,19 @@ constexpr std::size_t kMaxResolveNesting = 32;
 
 constexpr std::string_view kEndstream = "endstream";
 
+constexpr std::uint64_t kParseBudgetFactor = 16;
+constexpr std::uint64_t kParseBudgetSlack = std::uint64_t{32} << 20;
+
 }  // namespace
 
 void PdfDocument::ResetCaches() {
   objectCache.clear();
   streamCache.clear();
   objectStreamHeaders_.clear();
+}
+
+bool PdfDocument::OverParseBudget() const {
+  return parsedBytes_ > kParseBudgetFactor * (data.size() + decodedBytes_) + kParseBudgetSlack;
 }
 
 std::int64_t PdfDocument::FindEndstream(std::int64_t from) {
@@ -44,16 +51,24 @@ bool PdfDocument::ParseObjectAt(std::int64_t offset, PdfObject& object) {
 
 bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData) {
   const std::int64_t size = static_cast<std::int64_t>(data.size());
-  if (offset < 0 || offset >= size) return false;
+  if (offset < 0 || offset >= size || OverParseBudget()) return false;
   PdfLexer lexer(data.data() + offset, static_cast<std::uint64_t>(size - offset));
   double num = 0;
   double gen = 0;
-  if (!lexer.ReadNumber(num) || !lexer.ReadNumber(gen)) return false;
-  lexer.SkipWhitespace();
-  if (!lexer.LookingAt("obj")) return false;
+  bool header = lexer.ReadNumber(num) && lexer.ReadNumber(gen);
+  if (header) {
+    lexer.SkipWhitespace();
+    header = lexer.LookingAt("obj");
+  }
+  if (!header) {
+    parsedBytes_ += lexer.pos;
+    return false;
+  }
   lexer.pos += 3;
   object = PdfObject();
-  if (!ParseObject(lexer, object)) return false;
+  const bool parsed = ParseObject(lexer, object);
+  parsedBytes_ += lexer.pos;
+  if (!parsed) return false;
   if (object.kind != PdfKind::Dictionary) return true;
 
   lexer.SkipWhitespace();
@@ -75,6 +90,7 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
   if (length >= 0 && length <= size - start) {
     if (copyStreamData) {
       object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+      parsedBytes_ += static_cast<std::uint64_t>(length);
     }
   } else {
     // No usable Length: the data runs to "endstream", without the line end
@@ -87,6 +103,7 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
     }
     if (copyStreamData) {
       object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+      parsedBytes_ += static_cast<std::uint64_t>(end - start);
     }
   }
   object.kind = PdfKind::Stream;

@@ -77,6 +77,11 @@ class PdfDocument {
   // (a container or indirect Length leading back) yields Null for the inner
   // request without caching it.
   PdfObject GetObject(std::int32_t num);
+#ifdef _WIN32
+  // <windows.h> included after this header renames calls of GetObject to
+  // GetObjectW; they land here.
+  PdfObject GetObjectW(std::int32_t num) { return GetObject(num); }
+#endif
 
   // Follows references from `depth` while depth < 10: callers pass the result
   // of one GetObject with depth 1, so at most 10 references are followed. A
@@ -112,6 +117,13 @@ class PdfDocument {
   // First "endstream" at or after `from`, -1 if none.
   std::int64_t FindEndstream(std::int64_t from);
   void ResetCaches();
+  // True once the parsing done for this document exceeds 16 times the bytes
+  // it could legitimately need to read (the file plus the decoded object
+  // streams) plus 32 MiB; a rebuild starts a fresh budget. Real files stay
+  // far below; a crafted file whose objects overlap (strings that never
+  // close, many entries into one region) cannot make resolution quadratic in
+  // time or memory: beyond the budget, further objects read as Null.
+  bool OverParseBudget() const;
 
   std::set<std::int32_t> resolving_;  // numbers whose GetObject is in progress
   // Every "endstream" of the file, found in one pass the first time a stream
@@ -122,6 +134,8 @@ class PdfDocument {
   // first unreadable pair), so resolving all objects of one stream reads its
   // header once.
   std::map<std::int32_t, std::vector<double>> objectStreamHeaders_;
+  std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
+  std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
 };
 
 // The decoded bytes of `stream`: inflated when its Filter names FlateDecode

@@ -90,6 +90,8 @@ bool PdfDocument::OpenFromBytes(std::string bytes) {
 bool PdfDocument::LoadFromData() {
   endstreamsIndexed_ = false;
   endstreams_.clear();
+  parsedBytes_ = 0;
+  decodedBytes_ = 0;
   if (data.size() < 8 || data.compare(0, 5, "%PDF-") != 0) {
     error = u"不是PDF文件";
     return false;

@@ -32,6 +32,7 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   auto cached = streamCache.find(containerNum);
   if (cached == streamCache.end()) {
     cached = streamCache.emplace(containerNum, DecodeObjectStream(*this, container)).first;
+    decodedBytes_ += cached->second.size();
   }
   const std::string& decoded = cached->second;
   LogDebugDiagnostic(u"[dbg] obj%d -> ObjStm%d idx%d: stmType=%d raw=%d N=%d First=%d\n", num,
@@ -69,10 +70,12 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   // first + offset inside the data, without overflowing.
   if (offset > std::numeric_limits<std::int64_t>::max() - first) return PdfObject();
   const std::int64_t at = first + offset;
-  if (at < 0 || at >= length) return PdfObject();
+  if (at < 0 || at >= length || OverParseBudget()) return PdfObject();
   PdfLexer lexer(decoded.data() + at, static_cast<std::uint64_t>(length - at));
   PdfObject object;
-  if (!ParseObject(lexer, object)) return PdfObject();
+  const bool parsed = ParseObject(lexer, object);
+  parsedBytes_ += lexer.pos;
+  if (!parsed) return PdfObject();
   return object;
 }
 

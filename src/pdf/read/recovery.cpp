@@ -65,6 +65,8 @@ bool PdfDocument::RebuildXrefByScan() {
 
   xref = std::move(table);
   ResetCaches();
+  // Objects are read afresh from the new table, with a fresh parse budget.
+  parsedBytes_ = 0;
   std::vector<std::int32_t> numbers;
   numbers.reserve(xref.size());
   for (const auto& [num, entry] : xref) numbers.push_back(num);
@@ -81,6 +83,7 @@ bool PdfDocument::RebuildXrefByScan() {
     if (decoded.empty()) continue;
     const std::int32_t n = TruncateTo32(nEntry->value.number);
     const std::int64_t first = TruncateTo64(firstEntry->value.number);
+    decodedBytes_ += decoded.size();
     streamCache[num] = decoded;
     if (first < 0 || static_cast<std::uint64_t>(first) > decoded.size()) continue;
     PdfLexer lexer(decoded.data(), static_cast<std::uint64_t>(first));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/read/decode.h"
@@ -102,7 +103,7 @@ class HeaderProbe {
 
   const std::string& data_;
   std::map<std::uint64_t, std::uint64_t> runs_;  // run start -> run end, per class by its first byte
-  std::map<std::int64_t, bool> answers_;
+  std::unordered_map<std::int64_t, bool> answers_;
 };
 
 }  // namespace

@@ -94,7 +94,9 @@ void ReadJfifDensity(const QByteArray& d, double& dpiX, double& dpiY) {
 }
 
 // Qt gives every image a resolution; one the file did not set is the default
-// of a fresh QImage, which this backend reports as none.
+// of a fresh QImage, which this backend reports as none. (A file that states
+// exactly that default, 100 dpi without a screen, is taken for one that
+// states nothing; Qt keeps no flag to tell them apart.)
 void ResolutionOf(const QImage& image, double& dpiX, double& dpiY) {
   static const QImage blank(1, 1, QImage::Format_RGB888);
   const int x = image.dotsPerMeterX(), y = image.dotsPerMeterY();

@@ -280,6 +280,12 @@ TEST_F(CliTest, MissingInputsAreSkippedAndCounted) {
   RunResult none = Run({dir / u"missing.jpg"});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(Lines(none.err).back(), u"没有可转换的文件。");
+
+  // A file already listed through its folder is not taken twice.
+  RunResult twice = Run({u"-m", dir.path(), dir / u"badge.gif"});
+  EXPECT_EQ(twice.exitCode, 0) << twice.err;
+  EXPECT_EQ(Lines(twice.err), (std::vector<std::u16string>{u"正在转换 (1/2)：badge.gif", u"正在转换 (2/2)：badge.pdf",
+                                                           u"正在合并PDF..."}));
 }
 
 #ifndef _WIN32

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf/read/lexer.h"
 #include "platform/fs.h"
 #include "support/pdf_builder.h"
 #include "support/temp_dir.h"
@@ -97,6 +98,34 @@ TEST(OpenTest, StartxrefSearchStaysLinearOnCommentRuns) {
   PdfDocument doc2;
   EXPECT_FALSE(doc2.OpenFromBytes(withNumber));
   EXPECT_EQ(doc2.error, u"xref 解析失败") << "the early startxref 5 was found";
+}
+
+TEST(OpenTest, StartxrefSearchAgreesWithTheByteByByteReading) {
+  // The search reads each "startxref" from the end with ReadNumber; the
+  // loader does the same in one pass. Random files built from the tokens
+  // that matter must give the same verdict.
+  const std::string_view pieces[] = {"startxref", "startxref", " ", "\n", "\r", "%", "%%EOF", "1", "9",
+                                     "-", "+", ".", "x", "\t", std::string_view("\0", 1)};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = "%PDF-1.4\n";
+    const int count = static_cast<int>(next() >> 16) % 40;
+    for (int i = 0; i < count; ++i) {
+      bytes += pieces[(next() >> 16) % (sizeof pieces / sizeof pieces[0])];
+    }
+    bool found = false;
+    double value = 0;
+    for (std::int64_t i = static_cast<std::int64_t>(bytes.size()) - 9; i >= 0 && !found; --i) {
+      if (bytes.compare(static_cast<std::size_t>(i), 9, "startxref") != 0) continue;
+      PdfLexer lexer(bytes.data() + i + 9, bytes.size() - static_cast<std::size_t>(i) - 9);
+      found = lexer.ReadNumber(value);
+    }
+    const bool usable = found && TruncateTo64(value) >= 0 && TruncateTo64(value) < static_cast<std::int64_t>(bytes.size());
+    PdfDocument doc;
+    doc.OpenFromBytes(bytes);
+    EXPECT_EQ(doc.error == u"找不到 startxref", !usable) << round;
+  }
 }
 
 TEST(OpenTest, ClassicTablesAreReadAsTokens) {

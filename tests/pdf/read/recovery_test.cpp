@@ -124,6 +124,32 @@ TEST(RebuildTest, ManyHeadersWithoutEndstream) {
   EXPECT_TRUE(doc.xref.empty());
 }
 
+TEST(RebuildTest, OverlappingObjectsCannotMakeTheWorkQuadratic) {
+  // Each header opens a string that never closes, so every object would hold
+  // the whole rest of the file: 20 000 objects of 120 KB on average. The
+  // parse budget stops that long before.
+  std::string bytes = "%PDF-1.4\n";
+  for (int i = 1; i <= 20000; ++i) bytes += std::to_string(i) + " 0 obj (";
+  PdfDocument doc = Raw(bytes);
+  ASSERT_TRUE(doc.RebuildXrefByScan());
+  EXPECT_EQ(doc.GetObject(1).kind, PdfKind::String);
+  EXPECT_LT(doc.xref.size(), 20000u) << "the scan gave up on headers once over the budget";
+  std::uint64_t held = 0;
+  for (const auto& [num, object] : doc.objectCache) held += object.text.size();
+  EXPECT_LT(held, 16 * bytes.size() + (std::uint64_t{64} << 20));
+
+  // A table whose entries all point at one large stream: each copy counts.
+  PdfBuilder b;
+  b.AddStream(1, "", std::string(1 << 20, 'x'));
+  PdfDocument same;
+  ASSERT_TRUE(same.OpenFromBytes(b.Build()));
+  for (int i = 2; i < 200; ++i) same.xref[i] = same.xref.at(1);
+  std::size_t streams = 0;
+  for (int i = 1; i < 200; ++i) streams += same.GetObject(i).kind == PdfKind::Stream;
+  EXPECT_GT(streams, 16u) << "well within the budget: the file and 16 copies of it";
+  EXPECT_LT(streams, 199u);
+}
+
 TEST(FindersTest, PagesAscendingAndTheFirstCatalog) {
   PdfBuilder b;
   b.AddObject(40, "<< /Type /Catalog >>");
