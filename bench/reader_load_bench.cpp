@@ -49,7 +49,13 @@ std::string Body(int num, int count) {
   if (num % 2 == 1) {
     return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /ProcSet [/PDF /Text] >> >>";
   }
-  return "[" + std::to_string(num) + " 0 R (text " + std::to_string(num) + ") 3.25 /Name]";
+  // Built by appending: GCC 12 warns falsely about "literal" + to_string().
+  std::string body = "[";
+  body += std::to_string(num);
+  body += " 0 R (text ";
+  body += std::to_string(num);
+  body += ") 3.25 /Name]";
+  return body;
 }
 
 std::string Generate(int count, Layout layout) {

@@ -16,7 +16,8 @@
 
 #include "pdf/read/object.h"
 
-// <windows.h> maps GetObject to GetObjectW; the member keeps its own name.
+// <windows.h> maps GetObject to GetObjectW; the member keeps its own name
+// (and a forwarder below catches calls renamed by a later <windows.h>).
 #ifdef GetObject
 #undef GetObject
 #endif
@@ -47,7 +48,10 @@ class PdfDocument {
   // Reads the file and loads it as OpenFromBytes does. On false `error` holds
   // one of: "无法打开文件", "文件大小无效" (also for empty files and files of
   // 4 GiB or more), "读取失败", "不是PDF文件", "找不到 startxref",
-  // "xref 解析失败", "加密PDF不支持". Call once per document.
+  // "xref 解析失败", "加密PDF不支持". After an encrypted refusal `xref` and
+  // `trailer` stay loaded; after the other failures past the read, `data`
+  // holds the file (RebuildXrefByScan can still work on it). Call once per
+  // document.
   bool Open(const std::u16string& path);
 
   // Loads a document from bytes already in memory (tests, fuzzing); the same
@@ -74,8 +78,9 @@ class PdfDocument {
 
   // A copy of object `num`, Null when it has no entry or cannot be read; the
   // answer is cached. A request for a number that is still being resolved
-  // (a container or indirect Length leading back) yields Null for the inner
-  // request without caching it.
+  // (a container or indirect Length leading back), or one nested more than
+  // 32 resolutions deep, yields Null for the inner request without caching
+  // it; the outer request completes.
   PdfObject GetObject(std::int32_t num);
 #ifdef _WIN32
   // <windows.h> included after this header renames calls of GetObject to

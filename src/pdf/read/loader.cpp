@@ -1,8 +1,9 @@
 // Loading a document: the header check, the startxref search, the chain of
 // cross-reference sections (classic tables and streams) and the trailer.
+#include "pdf/read/document.h"
+
 #include <limits>
 
-#include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
 #include "pdf/read/parser.h"
 #include "platform/fs.h"

@@ -1,10 +1,11 @@
 // Objects stored inside object streams, and the decoding of stream data with
 // the decode parameters found through the document.
+#include "pdf/read/document.h"
+
 #include <limits>
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/read/decode.h"
-#include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
 #include "pdf/read/parser.h"
 

@@ -1,10 +1,11 @@
 // Recovery for files whose cross-reference data is wrong or whose trailer
 // leads nowhere: rebuild the table from the 'N G obj' headers in the raw
 // bytes, and find the catalog or the pages without the trailer.
+#include "pdf/read/document.h"
+
 #include <limits>
 #include <string_view>
 
-#include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // data. Damaged and oddly written files often declare the wrong predictor or
 // row width, so every reading is scored by how many of its in-file entries
 // point at an 'N G obj' header, and the best one wins.
+#include "pdf/read/document.h"
+
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -9,7 +11,6 @@
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/read/decode.h"
-#include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
 
 namespace {
@@ -111,7 +112,7 @@ class HeaderProbe {
 std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int32_t w0, std::int32_t w1,
                                           std::int32_t w2, const XrefRanges& ranges) {
   const std::int64_t width = static_cast<std::int64_t>(w0) + w1 + w2;
-  if (width <= 0) return {};
+  if (width <= 0 || w0 < 0 || w1 < 0 || w2 < 0) return {};
   const DecodeParms parms = ReadDecodeParms(stream);
   const std::int32_t declaredColumns = parms.columns >= 1 ? parms.columns : static_cast<std::int32_t>(width);
   const std::int32_t colors = parms.colors >= 1 ? parms.colors : 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "pdf/read/lexer.h"
 #include "platform/fs.h"
 #include "support/pdf_builder.h"
@@ -216,6 +218,23 @@ TEST(OpenTest, FromFiles) {
     PdfDocument d;
     EXPECT_FALSE(d.Open(c.path));
     EXPECT_EQ(d.error, c.error);
+  }
+}
+
+TEST(OpenTest, FilesOf4GiBAndMoreAreRefused) {
+  // A 32-bit size cannot hold them: rather than read a wrong prefix, Open
+  // refuses. The files are sparse, so nothing is written to disk.
+  TempDir dir;
+  for (std::uint64_t size : {std::uint64_t{0xFFFFFFFF}, std::uint64_t{0x100000000}, std::uint64_t{0x100000010}}) {
+    const std::u16string path = dir / u"huge.pdf";
+    ASSERT_TRUE(platform::WriteWholeFile(path, pdftest::SimpleDocument(1)));
+    std::error_code ec;
+    std::filesystem::resize_file(std::filesystem::path(path), size, ec);
+    if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
+    PdfDocument doc;
+    EXPECT_FALSE(doc.Open(path));
+    EXPECT_EQ(doc.error, u"文件大小无效") << size;
+    EXPECT_TRUE(doc.data.empty());
   }
 }
 
