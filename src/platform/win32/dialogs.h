@@ -8,7 +8,6 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,18 +19,9 @@ struct DialogFunctions {
 // The system's own dialogs unless a test replaced them.
 extern DialogFunctions g_dialogFunctions;
 
-// Wide characters of the open-file name buffer (folder plus all names of one
-// multiple selection with their terminators).
-inline constexpr std::size_t kOpenFileBufferChars = 65536;
-
-// Reads the result buffer of a multiple-selection open-file dialog. With
-// `fileOffset` 0 or no terminator just before it, the buffer holds one full
-// path. Otherwise it holds the folder, then zero-terminated names up to an
-// empty one; each name is joined to the folder. Nothing is read past `size`.
-std::vector<std::u16string> ParseOpenFileSelection(const wchar_t* buffer, std::size_t size, std::size_t fileOffset);
-
-// Shows the open-file dialog owned by `owner`. False when it was cancelled or
-// failed; otherwise `paths` holds the chosen files in dialog order.
+// Shows the open-file dialog owned by `owner` with a name buffer of
+// kOpenFilesBufferChars. False when it was cancelled or failed; otherwise
+// `paths` holds the chosen files in dialog order.
 bool ChooseFiles(HWND owner, std::vector<std::u16string>* paths);
 
 // Shows the folder browser owned by `owner`. False when it was cancelled or

@@ -1,5 +1,6 @@
 #include "platform/win32/dialogs.h"
 
+#include "app/window_layout.h"
 #include "platform/win32/wide.h"
 
 DialogFunctions g_dialogFunctions = {GetOpenFileNameW, SHBrowseForFolderW};
@@ -8,7 +9,7 @@ bool ChooseFolder(HWND owner, std::u16string* folder) {
   BROWSEINFOW browse{};
   browse.hwndOwner = owner;
   browse.pidlRoot = nullptr;
-  browse.lpszTitle = L"选择文件夹（只取其中可转换的文件）";
+  browse.lpszTitle = reinterpret_cast<const wchar_t*>(kChooseFolderTitle);
   browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
   PIDLIST_ABSOLUTE item = g_dialogFunctions.browseForFolder(&browse);
   if (!item) return false;
