@@ -1,0 +1,119 @@
+#include "pdf/read/document.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "pdf/read/lexer.h"
+#include "pdf/read/parser.h"
+
+namespace {
+
+// Containers of objects inside object streams, and indirect stream lengths,
+// make GetObject call itself. Real files need two or three levels; a crafted
+// chain through many distinct objects must not exhaust the stack.
+constexpr std::size_t kMaxResolveNesting = 32;
+
+constexpr std::string_view kEndstream = "endstream";
+
+}  // namespace
+
+void PdfDocument::ResetCaches() {
+  objectCache.clear();
+  streamCache.clear();
+  objectStreamHeaders_.clear();
+}
+
+std::int64_t PdfDocument::FindEndstream(std::int64_t from) {
+  if (!endstreamsIndexed_) {
+    endstreams_.clear();
+    std::string_view all(data);
+    for (std::size_t at = all.find(kEndstream); at != std::string_view::npos;
+         at = all.find(kEndstream, at + 1)) {
+      endstreams_.push_back(static_cast<std::int64_t>(at));
+    }
+    endstreamsIndexed_ = true;
+  }
+  auto it = std::lower_bound(endstreams_.begin(), endstreams_.end(), from);
+  return it == endstreams_.end() ? -1 : *it;
+}
+
+bool PdfDocument::ParseObjectAt(std::int64_t offset, PdfObject& object) {
+  const std::int64_t size = static_cast<std::int64_t>(data.size());
+  if (offset < 0 || offset >= size) return false;
+  PdfLexer lexer(data.data() + offset, static_cast<std::uint64_t>(size - offset));
+  double num = 0;
+  double gen = 0;
+  if (!lexer.ReadNumber(num) || !lexer.ReadNumber(gen)) return false;
+  lexer.SkipWhitespace();
+  if (!lexer.LookingAt("obj")) return false;
+  lexer.pos += 3;
+  object = PdfObject();
+  if (!ParseObject(lexer, object)) return false;
+  if (object.kind != PdfKind::Dictionary) return true;
+
+  lexer.SkipWhitespace();
+  if (!lexer.LookingAt("stream")) return true;
+  lexer.pos += 6;
+  if (!lexer.AtEnd() && lexer.Peek() == '\r') ++lexer.pos;
+  if (!lexer.AtEnd() && lexer.Peek() == '\n') ++lexer.pos;
+  const std::int64_t start = offset + static_cast<std::int64_t>(lexer.pos);
+
+  std::int64_t length = -1;
+  if (const PdfDictEntry* e = DictFind(object, "Length")) {
+    if (e->value.kind == PdfKind::Number) {
+      length = TruncateTo64(e->value.number);
+    } else if (e->value.kind == PdfKind::Reference) {
+      PdfObject resolved = GetObject(e->value.refNum);
+      if (resolved.kind == PdfKind::Number) length = TruncateTo64(resolved.number);
+    }
+  }
+  if (length >= 0 && length <= size - start) {
+    object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+  } else {
+    // No usable Length: the data runs to "endstream", without the line end
+    // writers put before it.
+    std::int64_t end = FindEndstream(start);
+    if (end < 0) return false;
+    while (end > start && (data[static_cast<std::size_t>(end - 1)] == '\r' ||
+                           data[static_cast<std::size_t>(end - 1)] == '\n')) {
+      --end;
+    }
+    object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  }
+  object.kind = PdfKind::Stream;
+  return true;
+}
+
+PdfObject PdfDocument::GetObject(std::int32_t num) {
+  auto cached = objectCache.find(num);
+  if (cached != objectCache.end()) return cached->second;
+  // A request for a number still being resolved comes from a container or a
+  // Length leading back: it yields Null and leaves the cache to the outer call.
+  if (resolving_.count(num) != 0 || resolving_.size() >= kMaxResolveNesting) return PdfObject();
+
+  PdfObject result;
+  auto entry = xref.find(num);
+  if (entry != xref.end()) {
+    resolving_.insert(num);
+    const XrefEntry e = entry->second;  // the table may not change, but stay safe
+    if (e.type == 1) {
+      PdfObject parsed;
+      if (ParseObjectAt(e.offset, parsed)) result = std::move(parsed);
+    } else if (e.type == 2) {
+      result = ReadFromObjectStream(num, e);
+    }
+    resolving_.erase(num);
+  }
+  return objectCache.emplace(num, std::move(result)).first->second;
+}
+
+PdfObject PdfDocument::ResolveDeep(const PdfObject& value, std::int32_t depth) {
+  PdfObject current = value;
+  while (current.kind == PdfKind::Reference && depth < 10) {
+    PdfObject next = GetObject(current.refNum);
+    current = std::move(next);
+    ++depth;
+  }
+  return current;
+}

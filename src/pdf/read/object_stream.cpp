@@ -1,0 +1,140 @@
+// Objects stored inside object streams, and the decoding of stream data with
+// the decode parameters found through the document.
+#include <limits>
+
+#include "pdf/log/diagnostic_log.h"
+#include "pdf/read/decode.h"
+#include "pdf/read/document.h"
+#include "pdf/read/lexer.h"
+#include "pdf/read/parser.h"
+
+namespace {
+
+// The value of the first `key` entry truncated to 32 bits, or `missing` when
+// it is absent or not a Number.
+std::int32_t NumberOr(const PdfObject& dict, const char* key, std::int32_t missing) {
+  const PdfDictEntry* e = DictFind(dict, key);
+  return e && e->value.kind == PdfKind::Number ? TruncateTo32(e->value.number) : missing;
+}
+
+}  // namespace
+
+PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& entry) {
+  if (entry.offset < std::numeric_limits<std::int32_t>::min() ||
+      entry.offset > std::numeric_limits<std::int32_t>::max()) {
+    return PdfObject();
+  }
+  const std::int32_t containerNum = static_cast<std::int32_t>(entry.offset);
+  const std::int32_t index = entry.gen;
+  PdfObject container = GetObject(containerNum);
+  if (container.kind != PdfKind::Stream) return PdfObject();
+
+  auto cached = streamCache.find(containerNum);
+  if (cached == streamCache.end()) {
+    cached = streamCache.emplace(containerNum, DecodeObjectStream(*this, container)).first;
+  }
+  const std::string& decoded = cached->second;
+  LogDebugDiagnostic(u"[dbg] obj%d -> ObjStm%d idx%d: stmType=%d raw=%d N=%d First=%d\n", num,
+                     containerNum, index, static_cast<int>(container.kind),
+                     static_cast<std::int32_t>(decoded.size()), NumberOr(container, "N", -1),
+                     NumberOr(container, "First", -1));
+
+  const PdfDictEntry* nEntry = DictFind(container, "N");
+  const PdfDictEntry* firstEntry = DictFind(container, "First");
+  if (!nEntry || !firstEntry || decoded.empty()) return PdfObject();
+  const std::int32_t n = nEntry->value.kind == PdfKind::Number ? TruncateTo32(nEntry->value.number) : 0;
+  const std::int64_t first =
+      firstEntry->value.kind == PdfKind::Number ? TruncateTo64(firstEntry->value.number) : 0;
+
+  // The header is read once per container: the offsets of its readable
+  // pairs, up to n.
+  auto header = objectStreamHeaders_.find(containerNum);
+  if (header == objectStreamHeaders_.end()) {
+    std::vector<double> offsets;
+    const std::uint64_t headerSize =
+        first <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(first), decoded.size());
+    PdfLexer lexer(decoded.data(), headerSize);
+    for (std::int32_t j = 0; j < n; ++j) {
+      double objectNumber = 0;
+      double offset = 0;
+      if (!lexer.ReadNumber(objectNumber) || !lexer.ReadNumber(offset)) break;
+      offsets.push_back(offset);
+    }
+    header = objectStreamHeaders_.emplace(containerNum, std::move(offsets)).first;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) >= header->second.size()) return PdfObject();
+
+  const std::int64_t offset = TruncateTo64(header->second[static_cast<std::size_t>(index)]);
+  const std::int64_t length = static_cast<std::int64_t>(decoded.size());
+  // first + offset inside the data, without overflowing.
+  if (offset > std::numeric_limits<std::int64_t>::max() - first) return PdfObject();
+  const std::int64_t at = first + offset;
+  if (at < 0 || at >= length) return PdfObject();
+  PdfLexer lexer(decoded.data() + at, static_cast<std::uint64_t>(length - at));
+  PdfObject object;
+  if (!ParseObject(lexer, object)) return PdfObject();
+  return object;
+}
+
+std::string DecodeStreamData(const PdfObject& stream, PdfDocument* document) {
+  const PdfDictEntry* entry = DictFind(stream, "DecodeParms");
+  if (!entry) entry = DictFind(stream, "DP");
+  PdfObject parms;  // Null: no parameters
+  if (entry) {
+    const PdfObject* v = &entry->value;
+    if (v->kind == PdfKind::Array) v = v->items.empty() ? nullptr : &v->items[0];
+    if (v && v->kind == PdfKind::Dictionary) {
+      parms = *v;
+    } else if (v && v->kind == PdfKind::Reference && document) {
+      PdfObject resolved = document->ResolveDeep(document->GetObject(v->refNum), 1);
+      if (resolved.kind == PdfKind::Dictionary) parms = std::move(resolved);
+    }
+  }
+  std::int32_t predictor = 1;
+  std::int32_t columns = 1;
+  std::int32_t colors = 1;
+  std::int32_t bitsPerComponent = 8;
+  if (parms.kind == PdfKind::Dictionary) {
+    predictor = NumberOr(parms, "Predictor", predictor);
+    columns = NumberOr(parms, "Columns", columns);
+    colors = NumberOr(parms, "Colors", colors);
+    bitsPerComponent = NumberOr(parms, "BitsPerComponent", bitsPerComponent);
+  }
+  if (IsFlateEncoded(stream)) {
+    std::string inflated = InflateData(stream);
+    if (inflated.empty()) return {};
+    return UndoPredictor(inflated, predictor, colors, bitsPerComponent, columns);
+  }
+  return UndoPredictor(stream.streamData, predictor, colors, bitsPerComponent, columns);
+}
+
+std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream) {
+  std::string result = DecodeStreamData(stream, &document);
+  const PdfDictEntry* nEntry = DictFind(stream, "N");
+  const PdfDictEntry* firstEntry = DictFind(stream, "First");
+  if (!nEntry || !firstEntry || nEntry->value.kind != PdfKind::Number ||
+      firstEntry->value.kind != PdfKind::Number) {
+    return result;
+  }
+  const std::int32_t n = TruncateTo32(nEntry->value.number);
+  const std::int64_t first = TruncateTo64(firstEntry->value.number);
+  std::int32_t best = CountObjectStreamPairs(result, n, first);
+  if (best >= n) return result;
+
+  // The declared reading does not hold n header pairs: damaged or oddly
+  // written files often carry the wrong predictor, so try the others.
+  const DecodeParms parms = ReadDecodeParms(stream);
+  const std::string base = IsFlateEncoded(stream) ? InflateData(stream) : stream.streamData;
+  if (base.empty()) return result;
+  for (std::int32_t p : PredictorCandidates()) {
+    if (p != 1 && parms.columns <= 0) continue;
+    std::string candidate = UndoPredictor(base, p, parms.colors, parms.bitsPerComponent, parms.columns);
+    const std::int32_t c = CountObjectStreamPairs(candidate, n, first);
+    if (c > best) {
+      result = std::move(candidate);
+      best = c;
+    }
+    if (best >= n) break;
+  }
+  return result;
+}
