@@ -1,5 +1,6 @@
 #include "platform/win32/window_shell_win32.h"
 
+#include "app/conversion_job.h"
 #include "app/window_layout.h"
 #include "app/window_shell.h"
 #include "platform/win32/dialogs.h"
@@ -76,9 +77,7 @@ class Win32WindowShell final : public WindowShell {
   bool ChooseFiles(std::vector<std::u16string>* paths) override { return ::ChooseFiles(g_mainWnd, paths); }
   bool ChooseFolder(std::u16string* folder) override { return ::ChooseFolder(g_mainWnd, folder); }
 
-  bool StartWorker(std::vector<std::u16string> files, bool merge, std::u16string mergeName) override {
-    return StartWorkerThread(std::move(files), merge, std::move(mergeName));
-  }
+  bool StartWorker(std::unique_ptr<ConversionJob> job) override { return StartWorkerThread(std::move(job)); }
   void FinishWorker() override { FinishWorkerThread(); }
 };
 

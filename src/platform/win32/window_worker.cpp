@@ -18,8 +18,7 @@ DWORD WINAPI WorkerThreadMain(void* parameter) {
 
 }  // namespace
 
-bool StartWorkerThread(std::vector<std::u16string> files, bool merge, std::u16string mergeName) {
-  std::unique_ptr<ConversionJob> job = BuildConversionJob(files, merge, mergeName);
+bool StartWorkerThread(std::unique_ptr<ConversionJob> job) {
   HANDLE thread = CreateThread(nullptr, 0, WorkerThreadMain, job.get(), 0, nullptr);
   if (!thread) return false;  // the job dies here with its owner
   job.release();

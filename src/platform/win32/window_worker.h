@@ -3,14 +3,15 @@
 // (WM_APP_STATUS, WM_APP_JOB_DONE), which the window procedure frees.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <memory>
 
+struct ConversionJob;
 struct ConversionSink;
 
-// Starts the worker with its own job; stores the thread in g_workerThread.
-// False when no thread could be created (the job is then destroyed).
-bool StartWorkerThread(std::vector<std::u16string> files, bool merge, std::u16string mergeName);
+// Starts the worker, which owns `job` from then on; stores the thread in
+// g_workerThread. False when no thread could be created (the job is then
+// destroyed).
+bool StartWorkerThread(std::unique_ptr<ConversionJob> job);
 
 // After the job-done text was handled: waits for the thread, which has only
 // to return, and closes and clears g_workerThread. No effect without one.
