@@ -94,7 +94,12 @@ class Server {
 inline std::string Render(const platform::AutomationValue& v) {
   using K = platform::AutomationValue::Kind;
   switch (v.kind()) {
-    case K::Text: return "'" + Utf16ToUtf8(v.text()) + "'";
+    case K::Text: {
+      std::string quoted(1, '\'');
+      quoted.append(Utf16ToUtf8(v.text()));
+      quoted.push_back('\'');
+      return quoted;
+    }
     case K::Int32: return std::to_string(v.number());
     case K::Bool: return v.flag() ? "true" : "false";
     case K::Object: return "object";
@@ -112,7 +117,10 @@ inline bool Object::Invoke(std::u16string_view member, platform::InvokeKind kind
     case platform::InvokeKind::MethodOrGet: line += " call "; break;
   }
   line += Utf16ToUtf8(member) + "(";
-  for (std::size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + Render(*args[i]);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i) line += ", ";
+    line += Render(*args[i]);
+  }
   line += ")";
   if (releases != 0) line += " AFTER RELEASE";
   if (result && result->kind() != platform::AutomationValue::Kind::Empty) line += " RESULT NOT EMPTY";
