@@ -69,8 +69,8 @@ class Win32WindowShell final : public WindowShell {
 
   std::u16string MergeNameText() const override {
     // The box's text in a zero-filled buffer of 512: at most 511 characters.
-    wchar_t buffer[kMergeNameCap + 1] = {};
-    GetDlgItemTextW(g_mainWnd, IDC_MERGE_NAME, buffer, static_cast<int>(kMergeNameCap + 1));
+    wchar_t buffer[kMergeNameMax + 1] = {};
+    GetDlgItemTextW(g_mainWnd, IDC_MERGE_NAME, buffer, static_cast<int>(kMergeNameMax + 1));
     return FromWide(buffer);
   }
 
