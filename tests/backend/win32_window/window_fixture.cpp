@@ -135,6 +135,7 @@ bool WindowTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) continue;
       DispatchMessageW(&msg);
+      if (done()) return true;  // looked at after every message
     }
   }
   return true;

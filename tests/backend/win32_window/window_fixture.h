@@ -37,7 +37,8 @@ class WindowTest : public ::testing::Test {
   static void SelectRows(const std::vector<int>& rows);
   static std::u16string StatusText();
   static std::u16string ControlText(int id);
-  // Dispatches the thread's messages until `done` holds or `timeoutMs` passed.
+  // Dispatches the thread's messages until `done` holds or `timeoutMs` passed;
+  // `done` is asked again after every message.
   static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 
 
