@@ -99,11 +99,13 @@ bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destin
   bool converted;
   {
     QuitOnExit quit{application};
-    // Invisible and silent: an alert box would wait for a user who is not there.
-    AutomationValue visible = AutomationValue::FromBool(false);
-    platform::DispatchPutProperty(application.get(), u"Visible", visible);
-    AutomationValue alerts = AutomationValue::FromInt32(0);
-    platform::DispatchPutProperty(application.get(), u"DisplayAlerts", alerts);
+    {
+      // Invisible and silent: an alert box would wait for a user who is not there.
+      AutomationValue visible = AutomationValue::FromBool(false);
+      platform::DispatchPutProperty(application.get(), u"Visible", visible);
+      AutomationValue alerts = AutomationValue::FromInt32(0);
+      platform::DispatchPutProperty(application.get(), u"DisplayAlerts", alerts);
+    }
     converted = ExportWordDocument(application.get(), source, destination);
   }
   application.Reset();

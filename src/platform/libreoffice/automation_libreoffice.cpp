@@ -26,15 +26,6 @@ enum class Suite { Writer, Impress };
 
 bool SameMember(std::u16string_view a, std::u16string_view b) { return ToLowerAscii(a) == ToLowerAscii(b); }
 
-// A profile LibreOffice has already initialised, kept for the life of the
-// process: a fresh profile costs a start-up a third slower, so later
-// applications start from a copy of the first one that converted.
-struct SeedProfile {
-  std::string folder;  // private folder holding "profile", or empty
-  ~SeedProfile() { lo::RemoveFolderTree(folder); }
-};
-SeedProfile g_seed;
-
 // What one application object owns; shared by the objects it hands out.
 class Session {
  public:
@@ -45,7 +36,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   bool Prepare() {
-    if (!g_seed.folder.empty() && lo::CopyFolderTree(g_seed.folder + "/profile", Profile())) return true;
+    if (lo::CopySeedProfile(Profile())) return true;
     lo::RemoveFolderTree(Profile());
     return ::mkdir(Profile().c_str(), 0700) == 0;
   }
@@ -57,16 +48,7 @@ class Session {
   void Quit() {
     if (quit_) return;
     quit_ = true;
-    if (converted_ && g_seed.folder.empty()) {
-      std::string seed = lo::MakePrivateFolder();
-      if (!seed.empty()) {
-        if (::rename(Profile().c_str(), (seed + "/profile").c_str()) == 0) {
-          g_seed.folder = seed;
-        } else {
-          lo::RemoveFolderTree(seed);
-        }
-      }
-    }
+    if (converted_) lo::KeepAsSeedProfile(Profile());
     lo::RemoveFolderTree(folder_);
   }
 
@@ -80,7 +62,8 @@ class Session {
     const std::string outDir = folder_ + "/out";
     const std::string output = outDir + "/in.pdf";
     std::string data;
-    if (ReadWholeFile(source, data) == ReadStatus::OpenFailed) return false;
+    // Only a whole read: a short or oversized one must not pass for the document.
+    if (ReadWholeFile(source, data) != ReadStatus::Ok) return false;
     ::unlink(input.c_str());
     lo::RemoveFolderTree(outDir);
     bool ok = WriteNewFile(Utf8ToUtf16(input), data) && ::mkdir(outDir.c_str(), 0700) == 0;

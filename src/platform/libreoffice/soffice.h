@@ -22,6 +22,18 @@ void RemoveFolderTree(const std::string& folder);
 // Copies a folder tree of plain files and folders (links are skipped).
 bool CopyFolderTree(const std::string& from, const std::string& to);
 
+// A fresh profile makes LibreOffice start about a third slower, so the first
+// profile that converted is kept, in a private folder of its own, for the life
+// of the process, and later applications start from a copy of it. Used by the
+// one converting thread only.
+// Copies the kept profile to the new folder `to`; false when none is kept or
+// the copy failed.
+bool CopySeedProfile(const std::string& to);
+// Moves `profile` away to be the kept one when none is kept yet and
+// LibreOffice has initialised it; otherwise leaves it.
+void KeepAsSeedProfile(const std::string& profile);
+void ForgetSeedProfileForTesting();
+
 // "file://" + the percent-encoded absolute path.
 std::string FileUrl(const std::string& absolutePath);
 
