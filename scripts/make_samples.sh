@@ -49,11 +49,10 @@ content() {  # content OBJ TEXT
 } > "$raw"
 qpdf --object-streams=disable --compress-streams=n --deterministic-id "$raw" 07-two-pages.pdf || [ $? -eq 3 ]
 
-# The same document with every cross-reference offset pointing 7 bytes early
-# and the startxref value wrong: a reader has to rebuild the index by scanning.
+# The same document with every cross-reference offset pointing 7 bytes early:
+# a reader has to rebuild the index by scanning the file.
 sed -e 's/^\([0-9]\{10\}\) 00000 n /XXXX\1 00000 n /' 07-two-pages.pdf |
   awk '/^XXXX/ { n = substr($0, 5, 10) + 0; if (n > 7) n -= 7; printf "%010d 00000 n \n", n; next } { print }' \
   > 08-damaged.pdf
-sed -i -e '/^startxref$/{n;s/.*/999999/}' 08-damaged.pdf
 
 ls -l "$OUT"

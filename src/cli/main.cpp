@@ -63,7 +63,11 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   job->mergeOutputPath = options.output;
   ConversionSink sink;
   sink.status = [](std::u16string text) { Line(Stream::Err, std::move(text)); };
-  sink.jobDone = [](std::u16string text) { Line(Stream::Out, std::move(text)); };
+  sink.jobDone = [](std::u16string text) {
+    // Bodies that end in a list already end their last line.
+    if (text.empty() || text.back() != u'\n') text.push_back(u'\n');
+    WriteText(Stream::Out, text);
+  };
 
   // The batch runs on a worker thread of its own, as under the window: that
   // thread carries the COM apartment and the imaging backend.

@@ -18,7 +18,7 @@ inline constexpr int kMaxPageTreeDepth = 128;
 // entry: a page tree that lists shared subtrees again and again (each level
 // doubling the count) ends instead of running for ever. Genuine trees have
 // about one node per object.
-inline constexpr std::int64_t kPageTreeVisitAllowance = 65536;
+inline constexpr std::int64_t kPageTreeVisitAllowance = 4096;
 
 // True when at least one page of this source reached state.pageRefs. Writes
 // the "[PdfMerger] " lines of the roads taken; never throws, and pages already
