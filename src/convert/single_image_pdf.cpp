@@ -6,7 +6,7 @@
 
 #include "platform/fs.h"
 
-void AppendPdfNumber(std::string& out, double value) {
+void AppendImagePdfNumber(std::string& out, double value) {
   char buf[64];
   // The range test comes first: truncating a value outside int64 (or NaN) is
   // undefined, and such values take the decimal form anyway.
@@ -38,7 +38,7 @@ void AppendPdfNumber(std::string& out, double value) {
 
 namespace {
 
-void AppendNumber(std::string& out, std::int64_t value) { AppendPdfNumber(out, static_cast<double>(value)); }
+void AppendNumber(std::string& out, std::int64_t value) { AppendImagePdfNumber(out, static_cast<double>(value)); }
 
 const char* ColourSpace(std::int32_t components) {
   if (components == 1) return "/DeviceGray";
@@ -77,15 +77,15 @@ std::string BuildSingleImagePdf(std::string_view imageData, std::int32_t pixelWi
                                 std::int32_t pixelHeight, bool isJpeg, std::int32_t components,
                                 double pageWidth, double pageHeight, bool invertedCmyk) {
   std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-  AppendPdfNumber(page, pageWidth);
+  AppendImagePdfNumber(page, pageWidth);
   page += ' ';
-  AppendPdfNumber(page, pageHeight);
+  AppendImagePdfNumber(page, pageHeight);
   page += "] /Resources << /XObject << /Im0 4 0 R >> /ProcSet [/PDF /ImageC] >> /Contents 5 0 R >>";
 
   std::string content = "q\n";
-  AppendPdfNumber(content, pageWidth);
+  AppendImagePdfNumber(content, pageWidth);
   content += " 0 0 ";
-  AppendPdfNumber(content, pageHeight);
+  AppendImagePdfNumber(content, pageHeight);
   content += " 0 0 cm\n/Im0 Do\nQ\n";
   std::string contentObject = "<< /Length ";
   AppendNumber(contentObject, static_cast<std::int64_t>(content.size()));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -82,8 +84,10 @@ class CliTest : public ::testing::Test {
   TempDir dir;      // inputs and outputs
   TempDir tmpRoot;  // the child's temporary path
 
-  RunResult Run(const std::vector<std::u16string>& args, std::function<void(std::uint32_t)> beforeStart = {}) {
+  RunResult Run(const std::vector<std::u16string>& args, std::function<void(std::uint32_t)> beforeStart = {},
+                const std::u16string& workingFolder = u"") {
     RunOptions options;
+    options.workingFolder = workingFolder;
     std::string temp = Utf16ToUtf8(tmpRoot.path());
     options.env = {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}};
     options.beforeStart = std::move(beforeStart);
@@ -193,15 +197,17 @@ TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
 }
 
 TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
+  // Relative names keep the twelve lines inside the 1023 characters of the
+  // formatted notice, whatever the length of the temporary path.
   std::vector<std::u16string> args = {u"--merge"};
   for (int i = 1; i <= 20; ++i) {
-    std::u16string name = dir / FormatText(u"b%02d.pdf", i);
-    Put(name, "not a pdf");
+    std::u16string name = FormatText(u"b%02d.pdf", i);
+    Put(dir / name, "not a pdf");
     args.push_back(name);
   }
   CopySample(u"07-two-pages.pdf", dir / u"z.pdf");
-  args.push_back(dir / u"z.pdf");
-  RunResult r = Run(args);
+  args.push_back(u"z.pdf");
+  RunResult r = Run(args, {}, dir.path());
   EXPECT_EQ(r.exitCode, 1);
   std::vector<std::u16string> lines = Lines(r.out);
   int shown = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::u16string& l) {
@@ -210,6 +216,8 @@ TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
   EXPECT_EQ(shown, 12);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), u"…（共 20 条）");
+  EXPECT_NE(Utf8ToUtf16(r.out).find(u"[PdfMerger] 跳过无法解析的文件: b12.pdf ("), std::u16string::npos);
+  EXPECT_EQ(Utf8ToUtf16(r.out).find(u"b13.pdf"), std::u16string::npos);
   EXPECT_NE(Utf8ToUtf16(r.out).find(u"共 2 页 / 1 个书签（并入 1 个文件）\n\n有 20 个文件无法解析"), std::u16string::npos);
 }
 
@@ -280,11 +288,18 @@ TEST_F(CliTest, PlantedTemporaryNamesAreNeverWrittenInto) {
   CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
   CopySample(u"03-badge.gif", dir / u"badge.gif");
   TempDir trap;
-  const std::uint64_t window = 4000;  // milliseconds of names planted ahead
+  // Names are planted for a window of tick counts that begins once planting
+  // is done (Wine creates folders far slower than the clock runs); the child
+  // starts only when the window has begun.
+#ifdef _WIN32
+  const std::uint64_t lead = 12000, window = 3000;
+#else
+  const std::uint64_t lead = 500, window = 4000;
+#endif
   std::uint64_t from = 0;
   std::vector<std::u16string> planted;
   RunResult r = Run({u"-m", dir / u"badge.gif", dir / u"two.pdf"}, [&](std::uint32_t pid) {
-    from = platform::TickCount64();
+    from = platform::TickCount64() + lead;
     for (std::uint64_t t = from; t < from + window; ++t) {
       std::u16string name = FormatText(u"%sTolvexPdfTools_%lu_%llu", tmpRoot.path(), pid, t);
 #ifndef _WIN32
@@ -297,6 +312,8 @@ TEST_F(CliTest, PlantedTemporaryNamesAreNeverWrittenInto) {
       ASSERT_TRUE(platform::CreateFolder(name));
       planted.push_back(name);
     }
+    ASSERT_LT(platform::TickCount64(), from + window / 2) << "planting took too long";
+    while (platform::TickCount64() < from) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
   // The whole run fell inside the planted window, so every name it could
   // have picked first was taken.

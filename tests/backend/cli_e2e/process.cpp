@@ -49,10 +49,16 @@ std::u16string EnvironmentBlock(const std::vector<std::pair<std::string, std::st
     std::u16string name = ToLowerAscii(entry.substr(0, eq));
     bool overridden = false;
     for (const auto& [key, value] : overrides) overridden |= ToLowerAscii(Utf8ToUtf16(key)) == name;
-    if (!overridden) block += entry + u'\0';
+    if (!overridden) {
+      block.append(entry);
+      block.push_back(u'\0');
+    }
   }
   FreeEnvironmentStringsW(env);
-  for (const auto& [key, value] : overrides) block += Utf8ToUtf16(key + "=" + value) + u'\0';
+  for (const auto& [key, value] : overrides) {
+    block.append(Utf8ToUtf16(key + "=" + value));
+    block.push_back(u'\0');
+  }
   block += u'\0';
   return block;
 }
@@ -81,7 +87,10 @@ RunResult RunProgram(const std::u16string& program, const std::vector<std::u16st
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
   std::u16string commandLine = Quote(program);
-  for (const std::u16string& a : arguments) commandLine += u" " + Quote(a);
+  for (const std::u16string& a : arguments) {
+    commandLine.push_back(u' ');
+    commandLine.append(Quote(a));
+  }
   std::u16string env = EnvironmentBlock(options.env);
   STARTUPINFOW si = {};
   si.cb = sizeof si;
@@ -91,7 +100,8 @@ RunResult RunProgram(const std::u16string& program, const std::vector<std::u16st
   si.hStdError = errWrite;
   PROCESS_INFORMATION pi = {};
   BOOL started = CreateProcessW(WidePtr(program), WidePtr(commandLine), nullptr, nullptr, TRUE,
-                                CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr, &si, &pi);
+                                CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, env.data(),
+                                options.workingFolder.empty() ? nullptr : WidePtr(options.workingFolder), &si, &pi);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (started) {
@@ -138,6 +148,7 @@ RunResult RunProgram(const std::u16string& program, const std::vector<std::u16st
   for (std::string& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  std::string cwd = Utf16ToUtf8(options.workingFolder);
   int out[2], err[2], go[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe(go) != 0) return result;
   pid_t pid = ::fork();
@@ -150,6 +161,7 @@ RunResult RunProgram(const std::u16string& program, const std::vector<std::u16st
     char c;
     while (::read(go[0], &c, 1) < 0) {
     }
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(path.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

@@ -16,6 +16,7 @@ struct RunResult {
 
 struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;  // set in the child only
+  std::u16string workingFolder;  // empty: the test's own
   // Called with the child's process id before it runs any of its own code.
   std::function<void(std::uint32_t pid)> beforeStart;
 };

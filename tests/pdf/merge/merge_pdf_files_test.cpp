@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+// Before the reader's header: on Windows it brings <windows.h>, whose GetObject
+// macro the document header then undoes.
+#include "support/env.h"
+
 #include "merge_test_util.h"
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/merge/merge_driver.h"
 #include "platform/fs.h"
-#include "support/env.h"
 #include "support/temp_dir.h"
 
 namespace {

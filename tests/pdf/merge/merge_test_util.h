@@ -28,7 +28,10 @@ inline std::string ObjectText(const PdfMerger& state, int number) {
 
 inline std::string PageRefs(const PdfMerger& state) {
   std::string out;
-  for (const PdfObject& r : state.pageRefs) out += (out.empty() ? "" : " ") + Text(r);
+  for (const PdfObject& r : state.pageRefs) {
+    if (!out.empty()) out.push_back(' ');
+    out.append(Text(r));
+  }
   return out;
 }
 

@@ -1,0 +1,193 @@
+#include "pdf/read/document.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fs.h"
+#include "support/pdf_builder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using pdftest::PdfBuilder;
+using pdftest::ReplaceLast;
+using pdftest::SimpleDocument;
+using pdftest::XrefOptions;
+
+struct Loaded {
+  bool ok;
+  std::u16string error;
+};
+
+Loaded Load(std::string bytes) {
+  PdfDocument doc;
+  bool ok = doc.OpenFromBytes(std::move(bytes));
+  return {ok, doc.error};
+}
+
+std::string StartxrefAt(const std::string& base, std::int64_t offset) {
+  std::string bytes = base;
+  std::size_t at = bytes.rfind("startxref");
+  bytes.replace(at, std::string::npos, "startxref\n" + std::to_string(offset) + "\n%%EOF\n");
+  return bytes;
+}
+
+TEST(OpenTest, FailureTexts) {
+  const std::string good = SimpleDocument(1);
+  std::string shortTable = good;
+  // Damage: the subsection claims one entry more than it lists, so the last
+  // read meets "trailer".
+  ASSERT_TRUE(ReplaceLast(shortTable, "0000000000 65535 f \n1 4\n", "0000000000 65535 f \n1 5\n"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string error;  // empty: success
+  } cases[] = {
+      {"healthy", good, u""},
+      {"byte-order mark first", "\xEF\xBB\xBF" + good, u"不是PDF文件"},
+      {"white space first", " " + good, u"不是PDF文件"},
+      {"shorter than 8 bytes", "%PDF-1.", u"不是PDF文件"},
+      {"exactly 8 bytes", "%PDF-1.4", u"找不到 startxref"},
+      {"no startxref", "%PDF-1.4\n1 0 obj null endobj\n", u"找不到 startxref"},
+      {"startxref without a number", good.substr(0, good.rfind("startxref") + 9) + "\n%%EOF", u"找不到 startxref"},
+      {"startxref at the file size", StartxrefAt(good, static_cast<std::int64_t>(good.size()) + 30), u"找不到 startxref"},
+      {"negative startxref", StartxrefAt(good, -5), u"找不到 startxref"},
+      {"startxref pointing at junk", StartxrefAt(good, 3), u"xref 解析失败"},
+      {"subsection longer than its entries", shortTable, u"xref 解析失败"},
+      {"trailer not a dictionary", [&] {
+         std::string b = good;
+         ReplaceLast(b, "trailer\n<<", "trailer\n[<<");
+         return b;
+       }(), u"xref 解析失败"},
+      {"encrypted, even by null", SimpleDocument(1, {XrefOptions::Kind::Classic, "/Encrypt null"}), u"加密PDF不支持"},
+      {"empty", "", u"文件大小无效"},
+  };
+  for (const Case& c : cases) {
+    Loaded l = Load(c.bytes);
+    EXPECT_EQ(l.ok, c.error.empty()) << c.name;
+    EXPECT_EQ(l.error, c.error) << c.name;
+  }
+}
+
+TEST(OpenTest, StartxrefIsTheLastOneFollowedByANumber) {
+  std::string bytes = SimpleDocument(1);
+  const std::size_t at = bytes.rfind("startxref");
+  // The real startxref is kept and a later, number-less one appended: the
+  // earlier occurrence is used.
+  bytes += "startxref\n%%EOF\n";
+  PdfDocument doc;
+  ASSERT_TRUE(doc.OpenFromBytes(bytes));
+  EXPECT_GT(doc.xref.size(), 2u);
+  // The number may follow after comments and line ends.
+  std::string commented = bytes.substr(0, at) + "startxref % where\r\n% again\n" +
+                          bytes.substr(at + 10);
+  PdfDocument doc2;
+  EXPECT_TRUE(doc2.OpenFromBytes(commented)) << commented.substr(at);
+}
+
+TEST(OpenTest, StartxrefSearchStaysLinearOnCommentRuns) {
+  // Every occurrence is followed by a comment running to the end of one long
+  // line: the search must not walk that line once per occurrence.
+  std::string bytes = "%PDF-1.4\n";
+  for (int i = 0; i < 200000; ++i) bytes += "startxref%";
+  bytes += "\n";
+  PdfDocument doc;
+  EXPECT_FALSE(doc.OpenFromBytes(bytes));
+  EXPECT_EQ(doc.error, u"找不到 startxref");
+  std::string withNumber = "%PDF-1.4\nstartxref\n5\n" + bytes.substr(9);
+  PdfDocument doc2;
+  EXPECT_FALSE(doc2.OpenFromBytes(withNumber));
+  EXPECT_EQ(doc2.error, u"xref 解析失败") << "the early startxref 5 was found";
+}
+
+TEST(OpenTest, ClassicTablesAreReadAsTokens) {
+  const std::string bytes =
+      "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\n"
+      "xref % a comment\n0 2 0 0 f 9 0 n\r\n\r\n 3 1\n"
+      "77 5\nn\n9 -2\n5 2\n0 0 x 0 0 n\ntrailer << /Size 4 /Root 1 0 R >>\nstartxref\n45\n";
+  PdfDocument doc;
+  ASSERT_EQ(bytes.find("xref"), 45u);
+  ASSERT_TRUE(doc.OpenFromBytes(bytes));
+  ASSERT_EQ(doc.xref.size(), 3u);
+  EXPECT_EQ(doc.xref.count(5), 0u) << "a type byte other than n skips the entry";
+  EXPECT_EQ(doc.xref.at(6).offset, 0) << "'0 0 n' is as good as the fixed-width form";
+  EXPECT_EQ(doc.xref.at(1).offset, 9);
+  EXPECT_EQ(doc.xref.at(3).offset, 77);
+  EXPECT_EQ(doc.xref.at(3).gen, 5);
+  EXPECT_EQ(doc.xref.count(0), 0u) << "free entries are not stored";
+  EXPECT_EQ(doc.GetObject(1).kind, PdfKind::Dictionary);
+}
+
+TEST(OpenTest, NewestSectionWinsAndItsTrailerWhole) {
+  PdfBuilder base;
+  base.AddObject(1, "<< /Type /Catalog >>");
+  base.AddObject(5, "(old)");
+  std::string first = base.Build({XrefOptions::Kind::Classic, "/Root 1 0 R /Info 9 0 R"});
+  PdfBuilder update(first);
+  update.AddObject(5, "(new)");
+  XrefOptions o;
+  o.trailerExtra = "/Root 1 0 R";
+  o.prev = base.xrefOffset();
+  std::string bytes = update.Build(o);
+  PdfDocument doc;
+  ASSERT_TRUE(doc.OpenFromBytes(bytes));
+  EXPECT_EQ(doc.GetObject(5).text, "new");
+  EXPECT_EQ(doc.GetObject(1).kind, PdfKind::Dictionary) << "older sections still contribute";
+  EXPECT_EQ(DictFind(doc.trailer, "Info"), nullptr) << "keys are not merged from older trailers";
+  EXPECT_NE(DictFind(doc.trailer, "Prev"), nullptr);
+}
+
+TEST(OpenTest, PrevChains) {
+  auto chain = [](int sections, bool selfLoop) {
+    PdfBuilder b;
+    b.AddObject(1, "<< /Type /Catalog >>");
+    std::string bytes = b.Build({XrefOptions::Kind::Classic, "/Root 1 0 R"});
+    std::int64_t prev = b.xrefOffset();
+    for (int i = 1; i < sections; ++i) {
+      PdfBuilder u(bytes);
+      u.AddObject(i + 1, std::to_string(i));
+      XrefOptions o;
+      o.prev = prev;
+      bytes = u.Build(o);
+      prev = u.xrefOffset();
+    }
+    if (selfLoop) {
+      // Damage: a section whose Prev is its own offset.
+      PdfBuilder u(bytes);
+      XrefOptions o;
+      o.prev = static_cast<std::int64_t>(bytes.size());  // u writes its table right there
+      bytes = u.Build(o);
+      EXPECT_EQ(u.xrefOffset(), o.prev);
+    }
+    return bytes;
+  };
+  EXPECT_TRUE(Load(chain(21, false)).ok) << "the startxref section and 20 Prev steps";
+  Loaded tooLong = Load(chain(22, false));
+  EXPECT_FALSE(tooLong.ok);
+  EXPECT_EQ(tooLong.error, u"xref 解析失败");
+  EXPECT_FALSE(Load(chain(1, true)).ok) << "a section whose Prev is itself";
+}
+
+TEST(OpenTest, FromFiles) {
+  TempDir dir;
+  const std::string good = SimpleDocument(2);
+  ASSERT_TRUE(platform::WriteWholeFile(dir / u"合并 源.pdf", good));
+  ASSERT_TRUE(platform::WriteWholeFile(dir / u"empty.pdf", ""));
+  PdfDocument doc;
+  EXPECT_TRUE(doc.Open(dir / u"合并 源.pdf"));
+  EXPECT_EQ(doc.data, good);
+  struct Case {
+    std::u16string path;
+    std::u16string error;
+  } cases[] = {
+      {dir / u"missing.pdf", u"无法打开文件"},
+      {dir.path(), u"无法打开文件"},
+      {dir / u"empty.pdf", u"文件大小无效"},
+  };
+  for (const Case& c : cases) {
+    PdfDocument d;
+    EXPECT_FALSE(d.Open(c.path));
+    EXPECT_EQ(d.error, c.error);
+  }
+}
+
+}  // namespace
