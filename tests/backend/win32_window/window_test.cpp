@@ -108,6 +108,7 @@ TEST_F(WindowTest, AddFilesReadsTheDialogAndSortsEachBatch) {
   };
   Command(IDC_ADD_FILES);
   EXPECT_EQ(ListRows(), (Rows{u"C:\\x\\a.jpg", u"C:\\x\\A.png", u"C:\\x\\b.jpg"}));
+  EXPECT_EQ(SendMessageW(g_listBox, LB_GETHORIZONTALEXTENT, 0, 0), 1200);
   EXPECT_EQ(seen.hwndOwner, g_mainWnd);
   EXPECT_EQ(seen.nMaxFile, 65536u);
   EXPECT_EQ(seen.nFilterIndex, 1u);
