@@ -27,6 +27,11 @@ extern MessageBoxFunction g_messageBox;
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// WM_CREATE: the brushes, every control of the layout with the UI font, and
+// the drop targets on the window and on the list box. When neither target
+// registers, the status line says so. Never fails the creation.
+void BuildMainWindow(HWND window);
+
 // A child push button with the program's font. Null when it cannot be made.
 HWND CreateButton(HWND parent, int id, LPCWSTR text, int x, int y, int width, int height);
 

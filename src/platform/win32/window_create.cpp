@@ -1,18 +1,16 @@
 #include "platform/win32/main_window.h"
 
-#include "platform/win32/drop_target.h"
-
 #include "app/window.h"
 #include "app/window_layout.h"
+#include "platform/win32/drop_target.h"
 #include "platform/win32/wide.h"
 
 namespace {
 
 const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
-COLORREF ToColorRef(std::uint32_t colour) {
-  return RGB(ColourRed(colour), ColourGreen(colour), ColourBlue(colour));
-}
+// The layout's colours are 0x00BBGGRR values, the layout of a COLORREF.
+COLORREF ToColorRef(std::uint32_t colour) { return static_cast<COLORREF>(colour); }
 
 DWORD WindowStyleOf(const ControlLayout& control) {
   DWORD style = WS_CHILD | WS_VISIBLE;
@@ -85,7 +83,6 @@ void RevokeDropTargets(HWND mainWindow) {
   RevokeOne(g_windowDropTarget, mainWindow);
 }
 
-// WM_CREATE: brushes, every control of the layout, the two drop targets.
 void BuildMainWindow(HWND window) {
   if (!g_listBrush) g_listBrush = CreateSolidBrush(ToColorRef(kListColour));
   if (!g_highlightBrush) g_highlightBrush = CreateSolidBrush(ToColorRef(kHighlightColour));

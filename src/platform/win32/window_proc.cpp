@@ -9,13 +9,10 @@
 #include "platform/win32/drop_target.h"
 #include "platform/win32/window_shell_win32.h"
 
-void BuildMainWindow(HWND window);  // window_create.cpp
-
 namespace {
 
-COLORREF ToColorRef(std::uint32_t colour) {
-  return RGB(ColourRed(colour), ColourGreen(colour), ColourBlue(colour));
-}
+// The layout's colours are 0x00BBGGRR values, the layout of a COLORREF.
+COLORREF ToColorRef(std::uint32_t colour) { return static_cast<COLORREF>(colour); }
 
 // The payload of an application message; the window procedure owns it.
 template <typename T>
