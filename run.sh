@@ -12,8 +12,9 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 scripts/setup.sh
 
 if [ "${1:-}" = "--windows" ]; then
+  # The same configuration ./test.sh builds, so neither undoes the other's.
   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build/windows -j "$JOBS"
   exe=build/windows/bin/TolvexPdfTools.exe
   if [ ! -f "$exe" ]; then

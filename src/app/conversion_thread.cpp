@@ -21,6 +21,8 @@ std::uint32_t ConversionWorker(std::unique_ptr<ConversionJob> job, const Convers
 }
 
 bool LaunchConversionWorker(std::unique_ptr<ConversionJob> job, const ConversionSink& sink, std::thread& thread) {
+  // The previous batch has already reported its end; its thread is finishing.
+  if (thread.joinable()) thread.join();
   try {
     thread = std::thread([owned = std::move(job), &sink]() mutable { ConversionWorker(std::move(owned), sink); });
   } catch (const std::system_error&) {

@@ -1,6 +1,5 @@
 #include "app/conversion_worker.h"
 
-#include <system_error>
 #include <utility>
 
 #include "app/merge_phase.h"

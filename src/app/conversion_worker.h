@@ -37,8 +37,9 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
 // merge, returns 0.
 std::uint32_t ConversionWorker(std::unique_ptr<ConversionJob> job, const ConversionSink& sink);
 
-// Starts ConversionWorker on a new std::thread. False when the thread cannot
-// be created; the job is then destroyed. `sink` must outlive the thread.
+// Starts ConversionWorker on a new std::thread stored in `thread` (a previous
+// worker held there is joined first). False when the thread cannot be
+// created; the job is then destroyed. `sink` must outlive the thread.
 bool LaunchConversionWorker(std::unique_ptr<ConversionJob> job, const ConversionSink& sink, std::thread& thread);
 
 // "<temp>TolvexPdfTools_<pid>_<tick>" + separator.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/path.h"
+#include "convert/image_page_size.h"
 #include "convert/jpeg_markers.h"
 #include "convert/png_idat.h"
 #include "convert/single_image_pdf.h"
@@ -12,19 +13,6 @@
 
 namespace {
 
-struct PageSize {
-  double width = 0;
-  double height = 0;
-};
-
-// Missing resolutions (0 or less) become 96 dpi horizontally and the
-// horizontal value vertically; multiplication comes first, in doubles.
-PageSize PagePoints(std::uint32_t pixelWidth, std::uint32_t pixelHeight, double dpiX, double dpiY) {
-  if (dpiX <= 0) dpiX = 96;
-  if (dpiY <= 0) dpiY = dpiX;
-  return {static_cast<double>(pixelWidth) * 72 / dpiX, static_cast<double>(pixelHeight) * 72 / dpiY};
-}
-
 // The JPEG file embedded as it is. False means: take the re-encoding road.
 bool PassThrough(const std::u16string& source, const std::u16string& destination,
                  const platform::ImageInfo& info, PageSize page) {
@@ -32,6 +20,9 @@ bool PassThrough(const std::u16string& source, const std::u16string& destination
   if (platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok) return false;
   JpegFrameInfo frame;
   if (!ScanJpegFrame(data, frame)) return false;
+  // Two-component data has no PDF colour space; redrawn, it at least shows
+  // what the decoder makes of it.
+  if (frame.components == 2) return false;
   // A frame that disagrees with the decoder is not what the decoder would
   // show; the redrawn image is.
   if (static_cast<std::uint32_t>(frame.width) != info.width ||
@@ -47,7 +38,7 @@ bool Reencode(const platform::DecodedImage& image, const std::u16string& destina
   std::string idat;
   if (!EncodePngIdat(image, width, height, idat)) return false;
   const PageSize page =
-      PagePoints(width, height, image.info().horizontalDpi, image.info().verticalDpi);
+      ImagePageSize(width, height, image.info().horizontalDpi, image.info().verticalDpi);
   return WriteSingleImagePdf(destination, idat, static_cast<std::int32_t>(width),
                              static_cast<std::int32_t>(height), false, 3, page.width, page.height);
 }
@@ -62,7 +53,7 @@ bool ConvertImageToPdf(const std::u16string& source, const std::u16string& desti
     return false;
   }
   const platform::ImageInfo& info = image.info();
-  const PageSize page = PagePoints(info.width, info.height, info.horizontalDpi, info.verticalDpi);
+  const PageSize page = ImagePageSize(info.width, info.height, info.horizontalDpi, info.verticalDpi);
 
   const std::u16string extension = PathExtensionLower(source);
   if ((extension == u".jpg" || extension == u".jpeg") && PassThrough(source, destination, info, page))

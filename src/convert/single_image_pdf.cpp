@@ -46,29 +46,49 @@ const char* ColourSpace(std::int32_t components) {
   return "/DeviceRGB";
 }
 
-std::string ImageObject(std::string_view data, std::int32_t w, std::int32_t h, bool isJpeg,
-                        std::int32_t components, bool invertedCmyk) {
-  std::string body = "<< /Type /XObject /Subtype /Image /Width ";
-  AppendNumber(body, w);
-  body += " /Height ";
-  AppendNumber(body, h);
+void AppendImageObject(std::string& out, std::string_view data, std::int32_t w, std::int32_t h,
+                       bool isJpeg, std::int32_t components, bool invertedCmyk) {
+  out += "<< /Type /XObject /Subtype /Image /Width ";
+  AppendNumber(out, w);
+  out += " /Height ";
+  AppendNumber(out, h);
   if (isJpeg) {
-    body += " /ColorSpace ";
-    body += ColourSpace(components);
-    if (components == 4 && invertedCmyk) body += " /Decode [1 0 1 0 1 0 1 0]";
-    body += " /BitsPerComponent 8 /Filter /DCTDecode";
+    out += " /ColorSpace ";
+    out += ColourSpace(components);
+    if (components == 4 && invertedCmyk) out += " /Decode [1 0 1 0 1 0 1 0]";
+    out += " /BitsPerComponent 8 /Filter /DCTDecode";
   } else {
-    body += " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode";
-    body += " /DecodeParms << /Predictor 15 /Columns ";
-    AppendNumber(body, w);
-    body += " /Colors 3 /BitsPerComponent 8 >>";
+    out += " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode";
+    out += " /DecodeParms << /Predictor 15 /Columns ";
+    AppendNumber(out, w);
+    out += " /Colors 3 /BitsPerComponent 8 >>";
   }
-  body += " /Length ";
-  AppendNumber(body, static_cast<std::int64_t>(data.size()));
-  body += " >>\nstream\n";
-  body.append(data);
-  body += "\nendstream";
-  return body;
+  out += " /Length ";
+  AppendNumber(out, static_cast<std::int64_t>(data.size()));
+  out += " >>\nstream\n";
+  out.append(data);
+  out += "\nendstream";
+}
+
+void AppendPageObject(std::string& out, double pageWidth, double pageHeight) {
+  out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+  AppendImagePdfNumber(out, pageWidth);
+  out += ' ';
+  AppendImagePdfNumber(out, pageHeight);
+  out += "] /Resources << /XObject << /Im0 4 0 R >> /ProcSet [/PDF /ImageC] >> /Contents 5 0 R >>";
+}
+
+void AppendContentObject(std::string& out, double pageWidth, double pageHeight) {
+  std::string content = "q\n";
+  AppendImagePdfNumber(content, pageWidth);
+  content += " 0 0 ";
+  AppendImagePdfNumber(content, pageHeight);
+  content += " 0 0 cm\n/Im0 Do\nQ\n";
+  out += "<< /Length ";
+  AppendNumber(out, static_cast<std::int64_t>(content.size()));
+  out += " >>\nstream\n";
+  out += content;
+  out += "endstream";  // the content's own final LF precedes it
 }
 
 }  // namespace
@@ -76,34 +96,11 @@ std::string ImageObject(std::string_view data, std::int32_t w, std::int32_t h, b
 std::string BuildSingleImagePdf(std::string_view imageData, std::int32_t pixelWidth,
                                 std::int32_t pixelHeight, bool isJpeg, std::int32_t components,
                                 double pageWidth, double pageHeight, bool invertedCmyk) {
-  std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-  AppendImagePdfNumber(page, pageWidth);
-  page += ' ';
-  AppendImagePdfNumber(page, pageHeight);
-  page += "] /Resources << /XObject << /Im0 4 0 R >> /ProcSet [/PDF /ImageC] >> /Contents 5 0 R >>";
-
-  std::string content = "q\n";
-  AppendImagePdfNumber(content, pageWidth);
-  content += " 0 0 ";
-  AppendImagePdfNumber(content, pageHeight);
-  content += " 0 0 cm\n/Im0 Do\nQ\n";
-  std::string contentObject = "<< /Length ";
-  AppendNumber(contentObject, static_cast<std::int64_t>(content.size()));
-  contentObject += " >>\nstream\n";
-  contentObject += content;
-  contentObject += "endstream";  // the content's own final LF precedes it
-
-  const std::string bodies[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      page,
-      ImageObject(imageData, pixelWidth, pixelHeight, isJpeg, components, invertedCmyk),
-      contentObject,
-  };
   constexpr int kObjects = 5;
-
   std::string out;
-  out.reserve(imageData.size() + 1024);
+  // Everything but the image data fits in well under 2 KiB: one allocation,
+  // one copy of the data.
+  out.reserve(imageData.size() + 2048);
   out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   long long offsets[kObjects];
   char buf[96];
@@ -111,7 +108,13 @@ std::string BuildSingleImagePdf(std::string_view imageData, std::int32_t pixelWi
     offsets[i] = static_cast<long long>(out.size());
     std::snprintf(buf, sizeof buf, "%d 0 obj\n", i + 1);
     out += buf;
-    out += bodies[i];
+    switch (i + 1) {
+      case 1: out += "<< /Type /Catalog /Pages 2 0 R >>"; break;
+      case 2: out += "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"; break;
+      case 3: AppendPageObject(out, pageWidth, pageHeight); break;
+      case 4: AppendImageObject(out, imageData, pixelWidth, pixelHeight, isJpeg, components, invertedCmyk); break;
+      default: AppendContentObject(out, pageWidth, pageHeight); break;
+    }
     out += "\nendobj\n";
   }
   auto xref = static_cast<long long>(out.size());

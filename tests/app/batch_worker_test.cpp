@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "app/batch_fakes.h"
 #include "base/format.h"
@@ -147,6 +148,28 @@ TEST(BatchTempFolder, UncreatableFolderFailsTheConversionsNotTheBatch) {
   EXPECT_FALSE(Fakes().mergeCalled);
   EXPECT_EQ(merging.text(), u"合并失败\n无法创建临时文件夹，未写出合并结果。");
   EXPECT_FALSE(platform::PathExists(dir / u"转换结果_合并.pdf"));
+}
+
+TEST(ConversionWorkerThread, RunsTheJobOnItsOwnThreadAndReportsOnce) {
+  TempDir dir;
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"only.pdf", "input"));
+  std::vector<std::u16string> heard;
+  std::thread::id reportedFrom;
+  ConversionSink sink;
+  sink.status = [&](std::u16string t) { heard.push_back(std::move(t)); };
+  sink.jobDone = [&](std::u16string t) {
+    heard.push_back(std::move(t));
+    reportedFrom = std::this_thread::get_id();
+  };
+  std::thread worker;
+  for (int batch = 0; batch < 2; ++batch) {  // the second launch joins the first thread
+    ASSERT_TRUE(LaunchConversionWorker(BuildConversionJob({dir / u"only.pdf"}, false, u""), sink, worker));
+  }
+  worker.join();
+  EXPECT_NE(reportedFrom, std::this_thread::get_id());
+  const std::vector<std::u16string> expected = {u"正在转换 (1/1)：only.pdf", u"转换完成\n全部转换成功，共 0 个文件。",
+                                                u"正在转换 (1/1)：only.pdf", u"转换完成\n全部转换成功，共 0 个文件。"};
+  EXPECT_EQ(heard, expected);
 }
 
 TEST(ConversionJobStart, ChecksAndCopies) {

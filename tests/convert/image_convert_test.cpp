@@ -176,6 +176,24 @@ TEST_F(ImageConvert, JpegExtensionIsFoldedAndPathsMayBeChinese) {
   EXPECT_NE(pdf.imageDict.find("/Filter /FlateDecode"), std::string::npos);
 }
 
+TEST_F(ImageConvert, JpegPixelsAreNeverDecodedOnThePassThroughRoad) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine's GDI+ decodes all pixels when the bitmap is created and refuses a cut JPEG";
+#endif
+  // Entropy data cut short: a decoder would have to make up the missing rows,
+  // but the pass-through road reads only the headers and embeds the bytes.
+  const std::string jpeg = ReadFixture("rgb_96.jpg");
+  const std::size_t scan = jpeg.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  const std::string cut = jpeg.substr(0, scan + 40);
+  const std::u16string path = dir_ / u"cut.jpg";
+  ASSERT_TRUE(platform::WriteWholeFile(path, cut));
+  ImagePdf pdf;
+  ASSERT_TRUE(Convert(path, pdf));
+  EXPECT_EQ(pdf.stream, cut);
+  EXPECT_DOUBLE_EQ(pdf.pageWidth, 48);
+}
+
 TEST_F(ImageConvert, RedrawnImagesComeOutOnWhite) {
   const struct {
     const char* name;

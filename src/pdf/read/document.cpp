@@ -39,6 +39,10 @@ std::int64_t PdfDocument::FindEndstream(std::int64_t from) {
 }
 
 bool PdfDocument::ParseObjectAt(std::int64_t offset, PdfObject& object) {
+  return ParseIndirectAt(offset, object, true);
+}
+
+bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData) {
   const std::int64_t size = static_cast<std::int64_t>(data.size());
   if (offset < 0 || offset >= size) return false;
   PdfLexer lexer(data.data() + offset, static_cast<std::uint64_t>(size - offset));
@@ -69,7 +73,9 @@ bool PdfDocument::ParseObjectAt(std::int64_t offset, PdfObject& object) {
     }
   }
   if (length >= 0 && length <= size - start) {
-    object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    if (copyStreamData) {
+      object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    }
   } else {
     // No usable Length: the data runs to "endstream", without the line end
     // writers put before it.
@@ -79,7 +85,9 @@ bool PdfDocument::ParseObjectAt(std::int64_t offset, PdfObject& object) {
                            data[static_cast<std::size_t>(end - 1)] == '\n')) {
       --end;
     }
-    object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    if (copyStreamData) {
+      object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    }
   }
   object.kind = PdfKind::Stream;
   return true;

@@ -100,6 +100,9 @@ class PdfDocument {
   void FindPageObjectsByScan(std::vector<std::int32_t>& pages);
 
  private:
+  // ParseObjectAt; without `copyStreamData` a stream's bytes are located
+  // but not copied (the rebuild scan only needs to know the object parses).
+  bool ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData);
   bool LoadFromData();
   bool LoadClassicSection(std::uint64_t pos, XrefTable& table, std::int32_t depth);
   bool LoadStreamSection(std::int64_t offset, XrefTable& table, std::int32_t depth);

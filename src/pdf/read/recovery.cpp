@@ -55,7 +55,7 @@ bool PdfDocument::RebuildXrefByScan() {
     // The earliest definition in the file wins.
     if (table.count(n) != 0) continue;
     PdfObject object;
-    if (!ParseObjectAt(static_cast<std::int64_t>(i), object)) continue;
+    if (!ParseIndirectAt(static_cast<std::int64_t>(i), object, false)) continue;
     table.emplace(n, XrefEntry{1, static_cast<std::int64_t>(i),
                                gen > std::numeric_limits<std::int32_t>::max()
                                    ? std::numeric_limits<std::int32_t>::max()

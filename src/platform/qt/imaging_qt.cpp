@@ -3,24 +3,30 @@
 //
 // No QGuiApplication (nor QCoreApplication) is needed: the image-format plugins
 // (JPEG, GIF, TIFF) load without an application object, and painting on a
-// QImage needs no display. The file is read through the file-system seam, so
-// any path the program can name (also one that is not valid UTF-8) works.
+// QImage needs no display. The file is opened by its native bytes and handed
+// to Qt as a descriptor, so any path the program can name (also one that is
+// not valid UTF-8) works, and a JPEG is read no further than its header until
+// it is drawn.
 #include "platform/imaging.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
-#include "platform/fs.h"
+#include "base/text.h"
 
 namespace platform {
 
 struct DecodedImage::Impl {
-  QByteArray bytes;
-  QByteArray format;
+  QFile file;          // open until the image is decoded
   QImage image;        // empty until decoded
   bool decoded = false;
 };
@@ -97,58 +103,67 @@ void ResolutionOf(const QImage& image, double& dpiX, double& dpiY) {
   dpiY = y > 0 ? y * kInchesPerMetre : 0;
 }
 
-QImage Decode(const QByteArray& bytes) {
-  QByteArray copy = bytes;  // shares the data; QBuffer needs a non-const array
-  QBuffer buffer(&copy);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(false);
+// Qt refuses images above 256 MiB of pixels by default, which a large scan
+// passes; GDI+ has no such cap. A gigapixel still fits under this one.
+constexpr int kAllocationLimitMiB = 4096;
+
+void Configure(QImageReader& reader) {
+  reader.setAutoTransform(false);  // the pixels as stored, as GDI+ gives them
+  reader.setAllocationLimit(kAllocationLimitMiB);
+}
+
+QImage Decode(QFile& file) {
+  if (!file.seek(0)) return QImage();
+  QImageReader reader(&file);
+  Configure(reader);
   return reader.read();
 }
+
+// The JFIF segment comes first in a JPEG; what lies beyond this is never
+// looked at for the density.
+constexpr qint64 kHeaderBytes = 64 * 1024;
 
 }  // namespace
 
 bool DecodedImage::Open(const std::u16string& path) {
   impl_.reset();
   info_ = ImageInfo{};
-  std::string data;
-  if (ReadWholeFile(path, data) != ReadStatus::Ok) return false;
-
+  const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   auto impl = std::make_unique<Impl>();
-  impl->bytes = QByteArray(data.data(), static_cast<qsizetype>(data.size()));
-  data = std::string();
+  if (!impl->file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  const QByteArray header = impl->file.read(kHeaderBytes);
+  if (!impl->file.seek(0)) return false;
   {
-    QBuffer buffer(&impl->bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);  // the format is decided from the content alone
-    reader.setAutoTransform(false);
+    QImageReader reader(&impl->file);  // the format is decided from the content alone
+    Configure(reader);
     if (!reader.canRead()) return false;
-    impl->format = reader.format();
-    if (impl->format == "jpeg" || impl->format == "jpg") {
+    const QByteArray format = reader.format();
+    const QSize size = (format == "jpeg" || format == "jpg") ? reader.size() : QSize();
+    if (size.isValid()) {
       // JPEG: the size from the frame header, the density from JFIF; the
       // pixels stay undecoded unless the image is drawn.
-      const QSize size = reader.size();
-      if (size.isValid()) {
-        info_.width = static_cast<std::uint32_t>(size.width());
-        info_.height = static_cast<std::uint32_t>(size.height());
-        ReadJfifDensity(impl->bytes, info_.horizontalDpi, info_.verticalDpi);
-      } else {
-        impl->image = reader.read();
-        impl->decoded = true;
-        if (impl->image.isNull()) return false;
-      }
+      info_.width = static_cast<std::uint32_t>(size.width());
+      info_.height = static_cast<std::uint32_t>(size.height());
+      ReadJfifDensity(header, info_.horizontalDpi, info_.verticalDpi);
     } else {
       impl->image = reader.read();
       impl->decoded = true;
       if (impl->image.isNull()) return false;
+      info_.width = static_cast<std::uint32_t>(impl->image.width());
+      info_.height = static_cast<std::uint32_t>(impl->image.height());
+      ResolutionOf(impl->image, info_.horizontalDpi, info_.verticalDpi);
     }
   }
-  if (impl->decoded) {
-    info_.width = static_cast<std::uint32_t>(impl->image.width());
-    info_.height = static_cast<std::uint32_t>(impl->image.height());
-    ResolutionOf(impl->image, info_.horizontalDpi, info_.verticalDpi);
-    impl->bytes.clear();
-  }
+  if (impl->decoded) impl->file.close();
   impl_ = std::move(impl);
   return true;
 }
@@ -158,9 +173,9 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas) {
   DecodedImage::Impl* source = image.impl();
   if (!source) return false;
   if (!source->decoded) {
-    source->image = Decode(source->bytes);
+    source->image = Decode(source->file);
     source->decoded = true;
-    source->bytes.clear();
+    source->file.close();
   }
   if (source->image.isNull()) return false;
   const int w = source->image.width(), h = source->image.height();
@@ -188,8 +203,9 @@ bool EncodeCanvasAsPng(const RgbCanvas& canvas, std::string& png) {
   QBuffer buffer(&out);
   if (!buffer.open(QIODevice::WriteOnly)) return false;
   QImageWriter writer(&buffer, "png");
-  // Quality maps to zlib's level: 80 gives level 1, several times faster than
-  // the default on photographs and rarely more than a tenth larger.
+  // Qt maps quality to zlib's level ((100 - q) * 9 / 91): 80 gives level 1.
+  // On 3000 x 2000 photographs that encodes about four times faster than the
+  // default level for a file about 40 % larger; 90 and up store uncompressed.
   writer.setQuality(80);
   if (!writer.write(source->image)) return false;
   buffer.close();

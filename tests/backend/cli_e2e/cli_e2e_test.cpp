@@ -282,6 +282,19 @@ TEST_F(CliTest, MissingInputsAreSkippedAndCounted) {
   EXPECT_EQ(Lines(none.err).back(), u"没有可转换的文件。");
 }
 
+#ifndef _WIN32
+// A Linux file name need not be UTF-8: its bytes survive into the output name
+// and the progress line.
+TEST_F(CliTest, NamesThatAreNotUtf8SurviveTheRoundTrip) {
+  const std::u16string input = dir / Utf8ToUtf16("\xff\xfe \xe5\x90\x8d.gif");
+  CopySample(u"03-badge.gif", input);
+  RunResult r = Run({input});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "\xe6\xad\xa3\xe5\x9c\xa8\xe8\xbd\xac\xe6\x8d\xa2 (1/1)\xef\xbc\x9a\xff\xfe \xe5\x90\x8d.gif\n");
+  EXPECT_TRUE(LooksLikePdf(dir / Utf8ToUtf16("\xff\xfe \xe5\x90\x8d.pdf")));
+}
+#endif
+
 // Someone who knows our process id can plant folders and links under every
 // name the batch may pick. The batch must skip them all and write into none.
 TEST_F(CliTest, PlantedTemporaryNamesAreNeverWrittenInto) {

@@ -1,0 +1,151 @@
+#include "pdf/read/document.h"
+
+#include <gtest/gtest.h>
+
+#include "support/pdf_builder.h"
+
+namespace {
+
+using pdftest::PdfBuilder;
+using pdftest::XrefOptions;
+
+PdfDocument Raw(std::string bytes) {
+  PdfDocument doc;
+  doc.data = std::move(bytes);
+  return doc;
+}
+
+TEST(RebuildTest, OffsetsAllWrong) {
+  std::string bytes = pdftest::SimpleDocument(3);
+  // Damage: six bytes of junk before the first object move every object away
+  // from its table offset (startxref is corrected to find the moved table).
+  const std::size_t table = bytes.rfind("xref\n0 1");
+  bytes.insert(bytes.find("1 0 obj"), "junk6\n");
+  ASSERT_TRUE(pdftest::ReplaceLast(bytes, "startxref\n" + std::to_string(table),
+                                   "startxref\n" + std::to_string(table + 6)));
+  PdfDocument doc;
+  ASSERT_TRUE(doc.OpenFromBytes(bytes)) << "offsets are not verified while loading";
+  EXPECT_EQ(doc.GetObject(1).kind, PdfKind::Null);
+  doc.trailer = MakeName("kept");
+  ASSERT_TRUE(doc.RebuildXrefByScan());
+  EXPECT_EQ(doc.xref.size(), 8u);
+  EXPECT_EQ(doc.xref.at(1).offset, static_cast<std::int64_t>(bytes.find("1 0 obj")));
+  EXPECT_EQ(DictFind(doc.GetObject(1), "Type")->value.text, "Catalog");
+  EXPECT_EQ(doc.GetObject(8).kind, PdfKind::Stream);
+  EXPECT_EQ(doc.trailer.text, "kept") << "the trailer is not touched";
+  std::vector<std::int32_t> pages;
+  doc.FindPageObjectsByScan(pages);
+  EXPECT_EQ(pages, (std::vector<std::int32_t>{3, 5, 7}));
+}
+
+TEST(RebuildTest, HeaderShapes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::int32_t> found;
+  } cases[] = {
+      {"number at the very start", "12 0 obj (a) endobj", {12}},
+      {"object 0 is skipped", "%PDF\n0 0 obj (a)\n3 0 obj (b)", {3}},
+      {"no white space before obj", "%PDF\n12 0obj (a)", {}},
+      {"two spaces are fine", "%PDF\n12  0 obj (a)", {12}},
+      {"NUL counts as white space", std::string("%PDF\n12\0" "0\0obj (a)", 17), {12}},
+      {"numbers must be separated", "%PDF\n120 obj (a)", {}},
+      {"endobj is not a header", "%PDF\n5 0 endobj", {}},
+      {"header that does not parse", "%PDF\n5 0 obj ]", {}},
+      {"letters before the number", "%PDF\nx12 0 obj (a)", {12}},
+      {"generation reaching the start", "0 obj (a)", {}},
+  };
+  for (const Case& c : cases) {
+    PdfDocument doc = Raw(c.bytes);
+    EXPECT_EQ(doc.RebuildXrefByScan(), !c.found.empty()) << c.name;
+    std::vector<std::int32_t> numbers;
+    for (const auto& [num, e] : doc.xref) numbers.push_back(num);
+    EXPECT_EQ(numbers, c.found) << c.name;
+  }
+}
+
+TEST(RebuildTest, NothingFoundLeavesTheDocumentAlone) {
+  PdfDocument doc = Raw("%PDF-1.4 no objects here obj");
+  doc.xref[4] = XrefEntry{1, 0, 0};
+  doc.GetObject(4);
+  EXPECT_FALSE(doc.RebuildXrefByScan());
+  EXPECT_EQ(doc.xref.size(), 1u);
+  EXPECT_TRUE(doc.IsCached(4));
+}
+
+TEST(RebuildTest, EarliestDefinitionWins) {
+  PdfBuilder base;
+  base.AddObject(1, "<< /Type /Catalog >>");
+  base.AddObject(5, "(old)");
+  std::string first = base.Build({XrefOptions::Kind::Classic, "/Root 1 0 R"});
+  PdfBuilder update(first);
+  update.AddObject(5, "(new)");
+  XrefOptions o;
+  o.prev = base.xrefOffset();
+  PdfDocument doc;
+  ASSERT_TRUE(doc.OpenFromBytes(update.Build(o)));
+  EXPECT_EQ(doc.GetObject(5).text, "new");
+  ASSERT_TRUE(doc.RebuildXrefByScan());
+  EXPECT_EQ(doc.xref.at(5).offset, base.OffsetOf(5));
+  EXPECT_EQ(doc.GetObject(5).text, "old") << "the cache was emptied and refilled";
+}
+
+TEST(RebuildTest, ObjectStreamContentsGetType2Entries) {
+  PdfBuilder b;
+  b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.AddObjectStream(10, {{2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"}, {4, "<< /Type /Page /Parent 2 0 R >>"},
+                         {1, "(shadowed)"}});
+  XrefOptions o;
+  o.kind = XrefOptions::Kind::Stream;
+  std::string bytes = b.Build(o);
+  // Damage: the startxref offset no longer leads to the table.
+  ASSERT_TRUE(pdftest::ReplaceLast(bytes, "startxref\n", "startxref\n1"));
+  PdfDocument doc;
+  EXPECT_FALSE(doc.OpenFromBytes(bytes));
+  ASSERT_TRUE(doc.RebuildXrefByScan());
+  EXPECT_EQ(doc.xref.at(2).type, 2);
+  EXPECT_EQ(doc.xref.at(2).offset, 10);
+  EXPECT_EQ(doc.xref.at(4).gen, 1);
+  EXPECT_EQ(doc.xref.at(1).type, 1) << "found by the scan too: the file entry stays";
+  EXPECT_EQ(doc.streamCache.count(10), 1u);
+  EXPECT_EQ(doc.FindCatalogByScan(), 1);
+  std::vector<std::int32_t> pages = {99};
+  doc.FindPageObjectsByScan(pages);
+  EXPECT_EQ(pages, (std::vector<std::int32_t>{99, 4})) << "appended, the list is not cleared";
+}
+
+TEST(RebuildTest, ManyHeadersWithoutEndstream) {
+  // Every header opens a stream that never ends: each candidate fails, and
+  // the search for "endstream" is not repeated from every header.
+  std::string bytes = "%PDF-1.4\n";
+  for (int i = 1; i <= 20000; ++i) bytes += std::to_string(i) + " 0 obj << >> stream\n";
+  PdfDocument doc = Raw(bytes);
+  EXPECT_FALSE(doc.RebuildXrefByScan());
+  EXPECT_TRUE(doc.xref.empty());
+}
+
+TEST(FindersTest, PagesAscendingAndTheFirstCatalog) {
+  PdfBuilder b;
+  b.AddObject(40, "<< /Type /Catalog >>");
+  b.AddObject(1, "<< /Type /Catalog /Type /Other >>");
+  b.AddObject(2, "<< /Type /Pages >>");
+  b.AddObject(12, "<< /Type /Page >>");
+  b.AddObject(7, "<< /Type /Page >>");
+  b.AddObject(3, "<< /Type /Page >>");
+  b.AddStream(9, "/Type /Page", "q Q");
+  b.AddObject(5, "<< /Type (Page) >>");
+  b.AddObject(6, "<< /Type /Pages /Type /Page >>");
+  PdfDocument doc;
+  ASSERT_TRUE(doc.OpenFromBytes(b.Build()));
+  std::vector<std::int32_t> pages;
+  doc.FindPageObjectsByScan(pages);
+  EXPECT_EQ(pages, (std::vector<std::int32_t>{3, 7, 12}));
+  EXPECT_EQ(doc.FindCatalogByScan(), 1);
+  EXPECT_TRUE(doc.IsCached(40)) << "the finders resolve through GetObject";
+
+  PdfDocument none;
+  ASSERT_TRUE(none.OpenFromBytes(pdftest::PdfBuilder().Build()));
+  EXPECT_EQ(none.FindCatalogByScan(), 0);
+}
+
+}  // namespace
