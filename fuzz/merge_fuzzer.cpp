@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/merge/merged_writer.h"
@@ -23,12 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   state.bookmarks.push_back(Bookmark{u"书签\U0001F600", state.pageRefs.front().refNum});
   const std::size_t pages = state.pageRefs.size();
-  std::string merged = BuildMergedPdfReleasing(state);
+  FlushFinishedObjects(state);
+  std::string_view merged = FinishMergedPdf(state);
   if (merged.empty()) __builtin_trap();
 
   PdfDocument again;
   PdfMerger check;
-  if (!again.OpenFromBytes(std::move(merged))) __builtin_trap();
+  if (!again.OpenFromBytes(std::string(merged))) __builtin_trap();
   DiagnosticLog::Clear();
   if (!CollectPagesFromCatalog(check, again, nullptr) || check.pageRefs.size() != pages) __builtin_trap();
   return 0;

@@ -24,7 +24,10 @@ bool CollectAllSources(PdfMerger& state, const std::vector<std::u16string>& pdfP
       continue;
     }
     const std::size_t before = state.pageRefs.size();
-    if (!CollectSourcePages(state, document, path) || state.pageRefs.size() == before) {
+    const bool collected = CollectSourcePages(state, document, path);
+    // This source's objects are final: keep only their bytes from here on.
+    FlushFinishedObjects(state);
+    if (!collected || state.pageRefs.size() == before) {
       LogDiagnostic(u"[PdfMerger] 未找到页面: %s\n", path);
       continue;
     }
@@ -51,10 +54,9 @@ std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
     result.status = MergeNoPages;
     return result.status;
   }
-  // The state is not needed after writing: let the writer give it up as it goes.
   const std::int32_t pageCount = static_cast<std::int32_t>(state.pageRefs.size());
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
-  if (!WriteMergedPdfReleasing(state, outputPath)) {
+  if (!WriteMergedPdf(state, outputPath)) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeWriteFailed;
     return result.status;

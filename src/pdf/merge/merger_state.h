@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/merge/byte_buffer.h"
 #include "pdf/read/object.h"
 
 // One outline item: a contributing source and the new number of its first page.
@@ -20,11 +21,25 @@ struct Bookmark {
 inline constexpr std::int32_t kFirstImportedObject = 3;
 inline constexpr std::int32_t kPageTreeRootObject = 2;
 
+// Imported objects already turned into the bytes of the merged file
+// (FlushFinishedObjects): room for the start of the file, then
+// "k 0 obj\n...\nendobj\n" for objects 3, 4, ... in order.
+struct MergedBody {
+  ByteBuffer bytes;
+  std::size_t reserved = 0;            // bytes kept free at the front
+  std::vector<std::uint64_t> offsets;  // where each written object starts in `bytes`
+  bool finished = false;               // the trailer is written; nothing may follow
+  std::size_t fileStart = 0;           // the file is bytes[fileStart, end)
+};
+
 struct PdfMerger {
   std::vector<PdfObject> objects;            // imported objects, in numbering order
   std::vector<PdfObject> pageRefs;           // a Reference per collected page, in page order
   std::vector<Bookmark> bookmarks;           // one per contributing source
   std::vector<std::u16string> mergedSources; // paths that contributed pages, input order
+  // objects[0, body.offsets.size()) have been written into `body` and are
+  // left as Null shells (their numbers stay taken).
+  MergedBody body;
 };
 
 // Source object number -> new object number, for one walk of one source.

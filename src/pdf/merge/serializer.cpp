@@ -70,6 +70,11 @@ void AppendPdfNumber(std::string& out, double value) {
   out.append(text);
 }
 
+void SerializeStreamHead(std::string& out, const PdfObject& stream) {
+  AppendEntries(out, stream);
+  out.append(">>\nstream\n");
+}
+
 void SerializePdfValue(std::string& out, const PdfObject& value) {
   switch (value.kind) {
     case PdfKind::Null:
@@ -106,8 +111,7 @@ void SerializePdfValue(std::string& out, const PdfObject& value) {
       out.append(" R");
       return;
     case PdfKind::Stream:
-      AppendEntries(out, value);
-      out.append(">>\nstream\n");
+      SerializeStreamHead(out, value);
       out.append(value.streamData);
       out.append("\nendstream");
       return;

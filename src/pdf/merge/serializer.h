@@ -11,6 +11,9 @@
 // entries say; nothing is added or corrected.
 void SerializePdfValue(std::string& out, const PdfObject& value);
 
+// Appends what precedes a stream's data: its dictionary, then ">>\nstream\n".
+void SerializeStreamHead(std::string& out, const PdfObject& stream);
+
 // Appends a number: an integer below 1e15 in magnitude as such, anything else
 // with five decimals whose trailing zeros (and a bare point) are dropped.
 // Independent of the locale; the text is whole whatever the magnitude.
