@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes docs/window-windows.png: TolvexPdfTools.exe under Wine inside its own
 # Xvfb display, with a few of the samples added through the real open-file
-# dialog. Chinese text needs a CJK face: the project's Wine prefix (never the
-# user's own) maps "Microsoft YaHei UI" to Noto Sans CJK from fonts-noto-cjk.
+# dialog. Chinese text needs a CJK face, which scripts/wine_cjk_fonts.sh gives
+# the project's Wine prefix (never the user's own).
 # Usage: scripts/screenshot_windows.sh [BUILD_DIR] [OUTPUT_PNG]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,15 +13,7 @@ DRIVER="$BUILD/bin/win32_screenshot_driver.exe"
 [ -f "$EXE" ] && [ -f "$DRIVER" ] || { echo "screenshot: build $BUILD first" >&2; exit 1; }
 
 source "$ROOT/scripts/wine-env.sh"
-wine_init
-for face in "Microsoft YaHei UI" "微软雅黑"; do
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "Noto Sans CJK SC" /f >/dev/null 2>&1
-done
-# The caption and the dialogs use Wine's own UI face, which has no CJK glyphs:
-# link Noto Sans CJK behind it for the missing ones.
-wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v Tahoma \
-  /t REG_MULTI_SZ /d "NotoSansCJK-Regular.ttc,Noto Sans CJK SC" /f >/dev/null 2>&1
-wineserver -w 2>/dev/null || true
+"$ROOT/scripts/wine_cjk_fonts.sh"
 
 # A display number nobody uses.
 N=90
