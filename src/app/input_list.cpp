@@ -1,6 +1,7 @@
 #include "app/input_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/window_layout.h"
 #include "app/window_shell.h"
@@ -15,25 +16,6 @@ namespace {
 // Code unit order over unsigned 16-bit values; a prefix sorts first.
 bool KeyLess(const std::u16string& a, const std::u16string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
-}
-
-void StableSortByFoldedName(std::vector<std::u16string>& batch) {
-  std::vector<std::u16string> keys;
-  keys.reserve(batch.size());
-  for (const std::u16string& p : batch) keys.push_back(ToLowerAscii(PathFileName(p)));
-  // Insertion sort: equal keys keep their batch order.
-  for (std::size_t i = 1; i < batch.size(); ++i) {
-    for (std::size_t j = i; j > 0 && KeyLess(keys[j], keys[j - 1]); --j) {
-      std::swap(keys[j], keys[j - 1]);
-      std::swap(batch[j], batch[j - 1]);
-    }
-  }
-}
-
-bool IsListedFolded(const std::u16string& folded) {
-  for (const std::u16string& entry : g_inputFiles)
-    if (ToLowerAscii(entry) == folded) return true;
-  return false;
 }
 
 // The selected rows that exist in the model, ascending and without repeats.
@@ -53,12 +35,29 @@ void RefreshListBox() {
   if (g_windowShell) g_windowShell->SetListRows(g_inputFiles);
 }
 
-void AddPaths(const std::vector<std::u16string>& batch) {
-  std::vector<std::u16string> sorted = batch;
-  StableSortByFoldedName(sorted);
-  for (std::u16string& entry : sorted) {
-    if (!IsListedFolded(ToLowerAscii(entry))) g_inputFiles.push_back(std::move(entry));
+void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list) {
+  struct Keyed {
+    std::u16string key;
+    std::u16string path;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(batch.size());
+  for (std::u16string& p : batch) keyed.push_back({ToLowerAscii(PathFileName(p)), std::move(p)});
+  // Stable: equal names keep their batch order.
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const Keyed& a, const Keyed& b) { return KeyLess(a.key, b.key); });
+
+  // A set of folded paths keeps large folders from costing a scan per entry.
+  std::unordered_set<std::u16string> listed;
+  listed.reserve(list.size() + keyed.size());
+  for (const std::u16string& entry : list) listed.insert(ToLowerAscii(entry));
+  for (Keyed& k : keyed) {
+    if (listed.insert(ToLowerAscii(k.path)).second) list.push_back(std::move(k.path));
   }
+}
+
+void AddPaths(const std::vector<std::u16string>& batch) {
+  AppendNewPaths(batch, g_inputFiles);
   RefreshListBox();
 }
 

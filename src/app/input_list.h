@@ -18,10 +18,13 @@ enum class MoveKind { Up = 1, Down = 2, Top = 3, Bottom = 4 };
 // Rebuilds the list view from g_inputFiles; any selection is lost.
 void RefreshListBox();
 
-// Sorts a copy of `batch` by folded file name (stable; code unit order,
-// shorter prefix first), appends each entry whose folded form is not yet
-// listed, then refreshes. Existing entries keep their places. No extension or
+// The add step on any list: sorts `batch` by folded file name (stable; code
+// unit order, shorter prefix first) and appends each entry whose folded form
+// is not yet in `list`. Existing entries keep their places. No extension or
 // existence check.
+void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list);
+
+// AppendNewPaths onto g_inputFiles, then refreshes the list view.
 void AddPaths(const std::vector<std::u16string>& batch);
 
 // Appends to `batch` every non-folder entry directly inside `folder` that

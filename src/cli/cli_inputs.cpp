@@ -1,42 +1,10 @@
 #include "cli/cli_inputs.h"
 
-#include <algorithm>
-
+#include "app/input_list.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "platform/fs.h"
-
-namespace {
-
-// The table the folder button scans with, in its order.
-constexpr const char16_t* kConvertibleExtensions[] = {u".jpg", u".jpeg", u".png", u".bmp", u".gif",
-                                                      u".tif", u".tiff", u".doc", u".docx", u".rtf",
-                                                      u".txt", u".ppt", u".pptx", u".pdf"};
-
-void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch) {
-  for (const char16_t* extension : kConvertibleExtensions) {
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder, extension)) {
-      if (!entry.isFolder) batch.push_back(PathJoin(folder, entry.name));
-    }
-  }
-}
-
-// Sorted by folded file name (code units, a prefix first, ties in batch
-// order), then appended unless the folded path is already listed.
-void AddBatch(std::vector<std::u16string> batch, std::vector<std::u16string>& files) {
-  std::stable_sort(batch.begin(), batch.end(), [](const std::u16string& a, const std::u16string& b) {
-    return ToLowerAscii(PathFileName(a)) < ToLowerAscii(PathFileName(b));
-  });
-  for (std::u16string& entry : batch) {
-    const std::u16string folded = ToLowerAscii(entry);
-    bool listed = std::any_of(files.begin(), files.end(),
-                              [&](const std::u16string& f) { return ToLowerAscii(f) == folded; });
-    if (!listed) files.push_back(std::move(entry));
-  }
-}
-
-}  // namespace
 
 CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
   CliInputs inputs;
@@ -58,7 +26,7 @@ CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
     } else {
       batch.push_back(argument);
     }
-    AddBatch(std::move(batch), inputs.files);
+    AppendNewPaths(std::move(batch), inputs.files);
   }
   return inputs;
 }
