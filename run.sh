@@ -23,8 +23,11 @@ if [ "${1:-}" = "--windows" ]; then
   fi
   source scripts/wine-env.sh
   wine_init
-  if [ -n "${DISPLAY:-}" ]; then wine "$exe"; else xvfb-run -a wine "$exe"; fi
-  exit
+  scripts/wine_cjk_fonts.sh  # Chinese glyphs for the window's font, in this prefix only
+  status=0
+  if [ -n "${DISPLAY:-}" ]; then wine "$exe" || status=$?; else xvfb-run -a wine "$exe" || status=$?; fi
+  wine_stop
+  exit "$status"
 fi
 
 cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
