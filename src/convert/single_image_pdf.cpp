@@ -6,7 +6,7 @@
 
 #include "platform/fs.h"
 
-void AppendImagePdfNumber(std::string& out, double value) {
+void AppendPdfNumber(std::string& out, double value) {
   char buf[64];
   // The range test comes first: truncating a value outside int64 (or NaN) is
   // undefined, and such values take the decimal form anyway.
@@ -38,7 +38,7 @@ void AppendImagePdfNumber(std::string& out, double value) {
 
 namespace {
 
-void AppendNumber(std::string& out, std::int64_t value) { AppendImagePdfNumber(out, static_cast<double>(value)); }
+void AppendNumber(std::string& out, std::int64_t value) { AppendPdfNumber(out, static_cast<double>(value)); }
 
 const char* ColourSpace(std::int32_t components) {
   if (components == 1) return "/DeviceGray";
@@ -72,17 +72,17 @@ void AppendImageObject(std::string& out, std::string_view data, std::int32_t w, 
 
 void AppendPageObject(std::string& out, double pageWidth, double pageHeight) {
   out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-  AppendImagePdfNumber(out, pageWidth);
+  AppendPdfNumber(out, pageWidth);
   out += ' ';
-  AppendImagePdfNumber(out, pageHeight);
+  AppendPdfNumber(out, pageHeight);
   out += "] /Resources << /XObject << /Im0 4 0 R >> /ProcSet [/PDF /ImageC] >> /Contents 5 0 R >>";
 }
 
 void AppendContentObject(std::string& out, double pageWidth, double pageHeight) {
   std::string content = "q\n";
-  AppendImagePdfNumber(content, pageWidth);
+  AppendPdfNumber(content, pageWidth);
   content += " 0 0 ";
-  AppendImagePdfNumber(content, pageHeight);
+  AppendPdfNumber(content, pageHeight);
   content += " 0 0 cm\n/Im0 Do\nQ\n";
   out += "<< /Length ";
   AppendNumber(out, static_cast<std::int64_t>(content.size()));

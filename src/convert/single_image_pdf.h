@@ -11,7 +11,7 @@
 // Appends the PDF text of `value`: a whole number strictly inside ±1e15 as a
 // plain integer ("480", "-0.0" as "0"), anything else (NaN included) with
 // exactly four decimals ("75.7500"). Never locale-dependent, never exponent.
-void AppendImagePdfNumber(std::string& out, double value);
+void AppendPdfNumber(std::string& out, double value);
 
 // The whole file as bytes. `isJpeg` picks the DCT form (the data is a JPEG
 // file; `components` 1 names /DeviceGray, 4 /DeviceCMYK, anything else

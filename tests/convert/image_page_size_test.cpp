@@ -29,9 +29,9 @@ TEST(ImagePageSize, PointsFromPixelsAndResolution) {
   for (const auto& c : cases) {
     const PageSize page = ImagePageSize(c.w, c.h, c.dpiX, c.dpiY);
     std::string text;
-    AppendImagePdfNumber(text, page.width);
+    AppendPdfNumber(text, page.width);
     text += ' ';
-    AppendImagePdfNumber(text, page.height);
+    AppendPdfNumber(text, page.height);
     EXPECT_EQ(text, c.page) << c.what;
   }
   // Multiplication first: 2480 * 72 / 300 is exactly the double nearest 595.2.

@@ -13,7 +13,7 @@ namespace {
 
 std::string Number(double v) {
   std::string s;
-  AppendImagePdfNumber(s, v);
+  AppendPdfNumber(s, v);
   return s;
 }
 
@@ -44,7 +44,7 @@ TEST(PdfNumber, IntegersPlainEverythingElseFourDecimals) {
   EXPECT_EQ(huge.find('e'), std::string::npos);
   // Appends, never replaces.
   std::string s = "x ";
-  AppendImagePdfNumber(s, 3);
+  AppendPdfNumber(s, 3);
   EXPECT_EQ(s, "x 3");
 }
 

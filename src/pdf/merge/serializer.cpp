@@ -41,7 +41,7 @@ void AppendDecimal(std::string& out, std::int64_t value) {
   out.append(buf, r.ptr);
 }
 
-void AppendPdfNumber(std::string& out, double value) {
+void AppendSerializedNumber(std::string& out, double value) {
   // "inf" or "nan" would be no PDF token at all; such a value can only come
   // from an out-of-range number in a source, and 0 keeps the file readable.
   if (!std::isfinite(value)) {
@@ -84,7 +84,7 @@ void SerializePdfValue(std::string& out, const PdfObject& value) {
       out.append(value.boolValue ? "true" : "false");
       return;
     case PdfKind::Number:
-      AppendPdfNumber(out, value.number);
+      AppendSerializedNumber(out, value.number);
       return;
     case PdfKind::Name:
       AppendName(out, value.text);

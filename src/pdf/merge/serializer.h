@@ -17,7 +17,7 @@ void SerializeStreamHead(std::string& out, const PdfObject& stream);
 // Appends a number: an integer below 1e15 in magnitude as such, anything else
 // with five decimals whose trailing zeros (and a bare point) are dropped.
 // Independent of the locale; the text is whole whatever the magnitude.
-void AppendPdfNumber(std::string& out, double value);
+void AppendSerializedNumber(std::string& out, double value);
 
 // Appends a decimal integer, whole, independent of the locale.
 void AppendDecimal(std::string& out, std::int64_t value);

@@ -21,19 +21,19 @@ PdfObject::PdfObject(PdfObject&& other) noexcept
 
 PdfObject& PdfObject::operator=(PdfObject&& other) noexcept {
   if (this == &other) return *this;
-  kind = other.kind;
-  boolValue = other.boolValue;
-  number = other.number;
-  text = std::move(other.text);
-  items = std::move(other.items);
-  entries = std::move(other.entries);
-  refNum = other.refNum;
-  refGen = other.refGen;
-  streamData = std::move(other.streamData);
-  other.text.clear();
-  other.items.clear();
-  other.entries.clear();
-  other.streamData.clear();
+  // Move-constructing into temporaries and swapping frees what this value
+  // held: a plain string move-assignment may hand our old buffer to the
+  // source, so assigning an empty value would release nothing.
+  PdfObject taken(std::move(other));
+  kind = taken.kind;
+  boolValue = taken.boolValue;
+  number = taken.number;
+  text.swap(taken.text);
+  items.swap(taken.items);
+  entries.swap(taken.entries);
+  refNum = taken.refNum;
+  refGen = taken.refGen;
+  streamData.swap(taken.streamData);
   return *this;
 }
 

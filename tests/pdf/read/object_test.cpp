@@ -109,6 +109,32 @@ TEST(PdfObjectTest, CopiesAreDeepAndMovesEmptyTheSource) {
   EXPECT_TRUE(name.text.empty());  // NOLINT(bugprone-use-after-move)
 }
 
+TEST(PdfObjectTest, MoveAssignmentReleasesWhatTheTargetHeld) {
+  // Emptying a value by assigning a fresh one must free its buffers; the
+  // merger relies on this to drop streams it has already written.
+  PdfObject big;
+  big.kind = PdfKind::Stream;
+  big.streamData.assign(1 << 20, 'x');
+  PdfObject donor;
+  donor.streamData.assign(1 << 16, 'y');  // large enough to live on the heap
+  big = std::move(donor);
+  EXPECT_EQ(big.streamData.size(), std::size_t{1} << 16);
+  EXPECT_LT(donor.streamData.capacity(), std::size_t{1} << 20)  // NOLINT(bugprone-use-after-move)
+      << "the old megabyte went to the source instead of being freed";
+
+  // Assigning a child of a value to the value itself (the parent's items are
+  // replaced by the child's): no use of freed memory under the sanitizers.
+  PdfObject parent;
+  parent.kind = PdfKind::Array;
+  PdfObject child;
+  child.kind = PdfKind::Array;
+  child.items.push_back(MakeNumber(7));
+  parent.items.push_back(child);
+  parent = std::move(parent.items[0]);
+  ASSERT_EQ(parent.items.size(), 1u);
+  EXPECT_EQ(parent.items[0].number, 7);
+}
+
 TEST(PdfObjectTest, HexAndLiteralStringsAreTheSameValue) {
   PdfObject hex = Parse("<48 49>");
   PdfObject literal = Parse("(HI)");
