@@ -25,12 +25,6 @@
 
 namespace {
 
-std::string Read(const std::u16string& path) {
-  std::string data;
-  platform::ReadWholeFile(path, data);
-  return data;
-}
-
 class BatchWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override { Fakes() = FakeEngines(); }
@@ -42,11 +36,11 @@ TEST_F(BatchWorkerTest, PlacesEachOutputBesideItsInputUnderAFreeName) {
   ASSERT_TRUE(platform::WriteNewFile(dir / u"Scan.PDF", "input pdf"));
   BatchRun run({dir / u"a.jpg", dir / u"a.png", dir / u"report.docx", dir / u"Scan.PDF"}, false);
 
-  EXPECT_EQ(Read(dir / u"a.pdf"), "from:" + Utf16ToUtf8(dir / u"a.jpg"));
-  EXPECT_EQ(Read(dir / u"a(2).pdf"), "from:" + Utf16ToUtf8(dir / u"a.png"));
-  EXPECT_EQ(Read(dir / u"report(2).pdf"), "from:" + Utf16ToUtf8(dir / u"report.docx"));
-  EXPECT_EQ(Read(dir / u"report.pdf"), "users own");
-  EXPECT_EQ(Read(dir / u"Scan.PDF"), "input pdf");
+  EXPECT_EQ(ReadFileBytes(dir / u"a.pdf"), "from:" + Utf16ToUtf8(dir / u"a.jpg"));
+  EXPECT_EQ(ReadFileBytes(dir / u"a(2).pdf"), "from:" + Utf16ToUtf8(dir / u"a.png"));
+  EXPECT_EQ(ReadFileBytes(dir / u"report(2).pdf"), "from:" + Utf16ToUtf8(dir / u"report.docx"));
+  EXPECT_EQ(ReadFileBytes(dir / u"report.pdf"), "users own");
+  EXPECT_EQ(ReadFileBytes(dir / u"Scan.PDF"), "input pdf");
   EXPECT_FALSE(platform::PathExists(dir / u"Scan(2).pdf"));
 
   const std::vector<std::u16string> progress = {
@@ -69,7 +63,7 @@ TEST_F(BatchWorkerTest, OnePdfWithoutMergingProducesNothingAndSaysSo) {
   ASSERT_TRUE(platform::WriteNewFile(dir / u"only.pdf", "input"));
   BatchRun run({dir / u"only.pdf"}, false);
   EXPECT_EQ(run.text(), u"转换完成\n全部转换成功，共 0 个文件。");
-  EXPECT_EQ(Read(dir / u"only.pdf"), "input");
+  EXPECT_EQ(ReadFileBytes(dir / u"only.pdf"), "input");
   EXPECT_TRUE(Fakes().convertedDestinations.empty());
 }
 
@@ -85,7 +79,7 @@ TEST_F(BatchWorkerTest, FailedConversionsAreListedAndTheBatchGoesOn) {
   EXPECT_TRUE(platform::PathExists(dir / u"good.pdf"));
   // What a failed conversion left stays, and with it the folder.
   const std::u16string temp = PathDirectory(Fakes().convertedDestinations[0]);
-  EXPECT_EQ(Read(PathJoin(temp, u"0001.pdf")), "partial");
+  EXPECT_EQ(ReadFileBytes(PathJoin(temp, u"0001.pdf")), "partial");
   EXPECT_FALSE(platform::PathExists(PathJoin(temp, u"0002.pdf")));
   RemoveTree(temp);
 }
@@ -96,8 +90,8 @@ TEST_F(BatchWorkerTest, AnOutputWithEveryNameTakenIsAPlacementFailure) {
   BatchRun run({dir / u"a.jpg", dir / u"b.jpg"}, false);
 
   EXPECT_EQ(run.text(), u"部分转换失败\n成功：1 个\n失败：1 个\n\n失败文件：\na.jpg  (写出失败)\n");
-  EXPECT_EQ(Read(dir / u"a.pdf"), "keep");
-  EXPECT_EQ(Read(dir / u"a(999).pdf"), "keep");
+  EXPECT_EQ(ReadFileBytes(dir / u"a.pdf"), "keep");
+  EXPECT_EQ(ReadFileBytes(dir / u"a(999).pdf"), "keep");
   EXPECT_FALSE(platform::PathExists(PathDirectory(Fakes().convertedDestinations[0])));
 }
 

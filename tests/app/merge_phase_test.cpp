@@ -52,11 +52,6 @@ class MergePhaseTest : public ::testing::Test {
  protected:
   void SetUp() override { Fakes() = FakeEngines(); }
   TempDir dir;
-  std::string Read(const std::u16string& path) {
-    std::string data;
-    platform::ReadWholeFile(path, data);
-    return data;
-  }
 };
 
 TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
@@ -72,7 +67,7 @@ TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
   const std::u16string target = dir / u"sub/转换结果_合并.pdf";
   EXPECT_EQ(first.text(), u"合并完成\n已生成：\n" + target + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）" +
                               u"\n\n转换失败 1 个：\nbroken.jpg  (无法解码图片)\n");
-  EXPECT_EQ(Read(target), "merged");
+  EXPECT_EQ(ReadFileBytes(target), "merged");
   EXPECT_EQ(Fakes().mergeTitles, (std::vector<std::u16string>{u"Doc", u"x"}));
   ASSERT_EQ(Fakes().mergePaths.size(), 2u);
   EXPECT_EQ(Fakes().mergePaths[0], inputs[1]);
@@ -86,8 +81,8 @@ TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
   EXPECT_EQ(first.outcome.failCount, 1);
 
   BatchRun second(inputs, true);
-  EXPECT_EQ(Read(dir / u"sub/转换结果_合并(2).pdf"), "merged");
-  EXPECT_EQ(Read(dir / u"sub/Doc.PDF"), "pdf");
+  EXPECT_EQ(ReadFileBytes(dir / u"sub/转换结果_合并(2).pdf"), "merged");
+  EXPECT_EQ(ReadFileBytes(dir / u"sub/Doc.PDF"), "pdf");
 }
 
 TEST_F(MergePhaseTest, SkippedSourcesAndTheirLinesAreShown) {
@@ -145,7 +140,7 @@ TEST_F(MergePhaseTest, EveryNameTakenWritesNothing) {
   EXPECT_FALSE(Fakes().mergeCalled);
   EXPECT_EQ(run.text(), u"合并失败\n合并文件名及其编号文件名（(2) 至 (999)）均已被占用，未写出合并结果：\n" +
                             (dir / u"转换结果_合并.pdf"));
-  EXPECT_EQ(Read(dir / u"转换结果_合并.pdf"), "keep");
+  EXPECT_EQ(ReadFileBytes(dir / u"转换结果_合并.pdf"), "keep");
   EXPECT_EQ(run.outcome.produced, 0);
 }
 
@@ -162,12 +157,12 @@ TEST_F(MergePhaseTest, ExactOutputIsNeverReplaced) {
   BatchRun raced({dir / u"in.pdf"}, false, u"", dir / u"late.pdf");
   EXPECT_TRUE(Fakes().mergeCalled);
   EXPECT_EQ(raced.text(), u"合并失败\n输出文件已存在，未写出合并结果：\n" + (dir / u"late.pdf"));
-  EXPECT_EQ(Read(dir / u"late.pdf"), "planted");
+  EXPECT_EQ(ReadFileBytes(dir / u"late.pdf"), "planted");
 
   Fakes() = FakeEngines();
   Fakes().result.mergedSources = {dir / u"in.pdf"};
   BatchRun fresh({dir / u"in.pdf"}, false, u"ignored", dir / u"new.pdf");
-  EXPECT_EQ(Read(dir / u"new.pdf"), "merged");
+  EXPECT_EQ(ReadFileBytes(dir / u"new.pdf"), "merged");
   EXPECT_EQ(fresh.outcome.produced, 1);
 }
 
@@ -176,8 +171,8 @@ TEST_F(MergePhaseTest, ANameTakenDuringTheMergeGoesToTheNextNumber) {
   Fakes().plantDuringMerge = dir / u"转换结果_合并.pdf";
   Fakes().result.mergedSources = {dir / u"in.pdf"};
   BatchRun run({dir / u"in.pdf"}, true);
-  EXPECT_EQ(Read(dir / u"转换结果_合并.pdf"), "planted");
-  EXPECT_EQ(Read(dir / u"转换结果_合并(2).pdf"), "merged");
+  EXPECT_EQ(ReadFileBytes(dir / u"转换结果_合并.pdf"), "planted");
+  EXPECT_EQ(ReadFileBytes(dir / u"转换结果_合并(2).pdf"), "merged");
   EXPECT_NE(run.text().find(dir / u"转换结果_合并(2).pdf"), std::u16string::npos);
 }
 

@@ -20,12 +20,6 @@
 
 namespace {
 
-std::string Read(const std::u16string& path) {
-  std::string data;
-  platform::ReadWholeFile(path, data);
-  return data;
-}
-
 TEST(FileSystem, ReadWholeFileStatuses) {
   TempDir dir;
   std::string data = "stale";
@@ -49,12 +43,12 @@ TEST(FileSystem, WriteTruncatesAndWriteNewRefuses) {
   std::u16string path = dir / u"out.pdf";
   ASSERT_TRUE(platform::WriteWholeFile(path, "a long first version"));
   ASSERT_TRUE(platform::WriteWholeFile(path, "short"));
-  EXPECT_EQ(Read(path), "short");
+  EXPECT_EQ(ReadFileBytes(path), "short");
 
   EXPECT_FALSE(platform::WriteNewFile(path, "other")) << "an existing file is never replaced";
-  EXPECT_EQ(Read(path), "short");
+  EXPECT_EQ(ReadFileBytes(path), "short");
   EXPECT_TRUE(platform::WriteNewFile(dir / u"new.pdf", "fresh"));
-  EXPECT_EQ(Read(dir / u"new.pdf"), "fresh");
+  EXPECT_EQ(ReadFileBytes(dir / u"new.pdf"), "fresh");
 }
 
 TEST(FileSystem, WriteIsExclusive) {
@@ -74,7 +68,7 @@ TEST(FileSystem, WriteIsExclusive) {
   EXPECT_FALSE(platform::WriteWholeFile(path, "intruder"));
   ::close(held);
 #endif
-  EXPECT_EQ(Read(path), "original") << "a refused write leaves the file whole";
+  EXPECT_EQ(ReadFileBytes(path), "original") << "a refused write leaves the file whole";
 }
 
 TEST(FileSystem, MoveNeverReplaces) {
@@ -85,13 +79,13 @@ TEST(FileSystem, MoveNeverReplaces) {
   ASSERT_TRUE(platform::WriteWholeFile(to, "user's file"));
 
   EXPECT_EQ(platform::MoveFileNoReplace(from, to), platform::MoveStatus::TargetExists);
-  EXPECT_EQ(Read(from), "new");
-  EXPECT_EQ(Read(to), "user's file");
+  EXPECT_EQ(ReadFileBytes(from), "new");
+  EXPECT_EQ(ReadFileBytes(to), "user's file");
 
   std::u16string free = dir / u"报告 (最终)(2).pdf";
   EXPECT_EQ(platform::MoveFileNoReplace(from, free), platform::MoveStatus::Moved);
   EXPECT_FALSE(platform::PathExists(from));
-  EXPECT_EQ(Read(free), "new");
+  EXPECT_EQ(ReadFileBytes(free), "new");
 
   EXPECT_EQ(platform::MoveFileNoReplace(dir / u"gone.pdf", dir / u"x.pdf"), platform::MoveStatus::Failed);
 }

@@ -37,6 +37,12 @@ void RemoveTree(const std::u16string& folder) {
   platform::RemoveEmptyFolder(folder);
 }
 
+std::string ReadFileBytes(const std::u16string& path) {
+  std::string data;
+  platform::ReadWholeFile(path, data);
+  return data;
+}
+
 std::u16string TestDataPath(std::u16string_view name) {
   return PathJoin(Utf8ToUtf16(TOLVEX_TEST_DATA_DIR), name);
 }

@@ -24,5 +24,8 @@ class TempDir {
 // Removes a folder and everything below it (links are removed, not followed).
 void RemoveTree(const std::u16string& folder);
 
+// The whole file, or an empty string when it cannot be read.
+std::string ReadFileBytes(const std::u16string& path);
+
 // The committed fixture tests/data/<name>.
 std::u16string TestDataPath(std::u16string_view name);

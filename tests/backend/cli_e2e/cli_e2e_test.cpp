@@ -25,14 +25,8 @@ namespace {
 
 std::u16string Sample(std::u16string_view name) { return PathJoin(Utf8ToUtf16(TOLVEX_SAMPLES_DIR), name); }
 
-std::string Read(const std::u16string& path) {
-  std::string data;
-  platform::ReadWholeFile(path, data);
-  return data;
-}
-
 void Put(const std::u16string& path, std::string_view data) { ASSERT_TRUE(platform::WriteNewFile(path, data)); }
-void CopySample(std::u16string_view sample, const std::u16string& to) { Put(to, Read(Sample(sample))); }
+void CopySample(std::u16string_view sample, const std::u16string& to) { Put(to, ReadFileBytes(Sample(sample))); }
 
 std::vector<std::u16string> Lines(const std::string& bytes) {
   std::vector<std::u16string> lines;
@@ -52,7 +46,7 @@ std::vector<std::u16string> Names(const std::u16string& folder) {
 }
 
 bool LooksLikePdf(const std::u16string& path) {
-  std::string data = Read(path);
+  std::string data = ReadFileBytes(path);
   return data.rfind("%PDF-", 0) == 0 && data.find("%%EOF") != std::string::npos;
 }
 
@@ -101,7 +95,7 @@ TEST_F(CliTest, WithoutMergingEachOutputLandsBesideItsInput) {
   CopySample(u"06-说明.txt", dir / u"report.txt");
   Put(dir / u"report.pdf", "the user's own report");
   CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
-  const std::string twoBefore = Read(dir / u"two.pdf");
+  const std::string twoBefore = ReadFileBytes(dir / u"two.pdf");
 
   RunResult r = Run({dir / u"a.jpg", dir / u"a.png", dir / u"report.txt", dir / u"two.pdf"});
 
@@ -110,8 +104,8 @@ TEST_F(CliTest, WithoutMergingEachOutputLandsBesideItsInput) {
   EXPECT_EQ(Lines(r.err), progress);
   EXPECT_TRUE(LooksLikePdf(dir / u"a.pdf"));
   EXPECT_TRUE(LooksLikePdf(dir / u"a(2).pdf"));
-  EXPECT_EQ(Read(dir / u"report.pdf"), "the user's own report");
-  EXPECT_EQ(Read(dir / u"two.pdf"), twoBefore);
+  EXPECT_EQ(ReadFileBytes(dir / u"report.pdf"), "the user's own report");
+  EXPECT_EQ(ReadFileBytes(dir / u"two.pdf"), twoBefore);
   EXPECT_FALSE(platform::PathExists(dir / u"two(2).pdf"));
 #ifdef _WIN32
   EXPECT_EQ(r.exitCode, 1);
@@ -231,12 +225,12 @@ TEST_F(CliTest, OutputOptionWritesExactlyThereAndNeverOverAFile) {
 #ifndef _WIN32
   EXPECT_EQ(QpdfPages(target), 3);
 #endif
-  const std::string first = Read(target);
+  const std::string first = ReadFileBytes(target);
   RunResult refused = Run({u"--output=" + target, dir / u"two.pdf"});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(Utf8ToUtf16(refused.err).find(u"输出文件已存在"), std::u16string::npos);
   EXPECT_TRUE(refused.out.empty());
-  EXPECT_EQ(Read(target), first);
+  EXPECT_EQ(ReadFileBytes(target), first);
 
   // A folder that does not exist: the merge works, the file cannot be placed.
   RunResult nowhere = Run({u"-o", dir / u"no-such-folder/x.pdf", dir / u"two.pdf"});
