@@ -84,8 +84,36 @@ MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& t
 
 bool RemoveFile(const std::u16string& path) { return DeleteFileW(WidePtr(path)) != 0; }
 
-bool CreateFolder(const std::u16string& path, bool /*privateToUser*/) {
-  // The user's temporary folder is already private to the user on Windows.
+namespace {
+
+// A protected DACL with one entry: the current user, full access. Not
+// inheritable, so files made inside get the token's default DACL, as files
+// in the user's own temporary folder do, and keep it when moved out.
+bool CreatePrivateFolder(const std::u16string& path) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  Handle tokenOwner(token);
+  alignas(TOKEN_USER) unsigned char userBuffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+  DWORD needed = 0;
+  if (!GetTokenInformation(token, TokenUser, userBuffer, sizeof userBuffer, &needed)) return false;
+  PSID user = reinterpret_cast<TOKEN_USER*>(userBuffer)->User.Sid;
+  alignas(ACL) unsigned char aclBuffer[sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE];
+  PACL acl = reinterpret_cast<PACL>(aclBuffer);
+  SECURITY_DESCRIPTOR sd;
+  if (!InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION) ||
+      !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) ||
+      !InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) ||
+      !SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE) ||
+      !SetSecurityDescriptorControl(&sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+    return false;
+  SECURITY_ATTRIBUTES sa = {sizeof sa, &sd, FALSE};
+  return CreateDirectoryW(WidePtr(path), &sa) != 0;
+}
+
+}  // namespace
+
+bool CreateFolder(const std::u16string& path, bool privateToUser) {
+  if (privateToUser) return CreatePrivateFolder(path);
   return CreateDirectoryW(WidePtr(path), nullptr) != 0;
 }
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Takes docs/window-windows.png: TolvexPdfTools.exe under Wine inside its own
+# Xvfb display, with a few of the samples added through the real open-file
+# dialog. Chinese text needs a CJK face, which scripts/wine_cjk_fonts.sh gives
+# the project's Wine prefix (never the user's own).
+# Usage: scripts/screenshot_windows.sh [BUILD_DIR] [OUTPUT_PNG]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$(realpath "${1:-$ROOT/build/windows}")"
+OUT="$(realpath -m "${2:-$ROOT/docs/window-windows.png}")"
+EXE="$BUILD/bin/TolvexPdfTools.exe"
+DRIVER="$BUILD/bin/win32_screenshot_driver.exe"
+[ -f "$EXE" ] && [ -f "$DRIVER" ] || { echo "screenshot: build $BUILD first" >&2; exit 1; }
+
+source "$ROOT/scripts/wine-env.sh"
+"$ROOT/scripts/wine_cjk_fonts.sh"
+
+# A display number nobody uses.
+N=90
+while [ -e "/tmp/.X$N-lock" ] || [ -e "/tmp/.X11-unix/X$N" ]; do N=$((N + 1)); done
+Xvfb ":$N" -screen 0 860x680x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+APP_PID=""
+cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  wine_stop
+  kill "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
+}
+trap cleanup EXIT
+sleep 1
+export DISPLAY=":$N"
+
+# Wine's own desktop window draws the caption and frame of a Windows window.
+cd "$ROOT/samples"
+wine explorer /desktop=tolvex,860x680 "$EXE" >/dev/null 2>&1 &
+APP_PID=$!
+sleep 5  # the desktop and the window exist before the driver joins them
+MARKER="$BUILD/screenshot-filled"
+rm -f "$MARKER"
+# The launcher returns once the driver runs; the driver's marker says it is done.
+wine explorer /desktop=tolvex,860x680 "$DRIVER" "$(winepath -w "$MARKER")" "01-照片.jpg" "02-logo.png" \
+  "04-gradient.bmp" "06-说明.txt" "07-two-pages.pdf" >/dev/null 2>&1 || true
+for _ in $(seq 1 120); do [ -f "$MARKER" ] && break; sleep 0.5; done
+[ -f "$MARKER" ] || { echo "screenshot: could not fill the list" >&2; exit 1; }
+rm -f "$MARKER"
+sleep 2  # let the list repaint
+mkdir -p "$(dirname "$OUT")"
+import -window root -display ":$N" "$OUT"
+echo "screenshot: wrote $OUT"

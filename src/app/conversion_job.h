@@ -1,0 +1,40 @@
+// The record one batch starts from, and the steps of starting it that every
+// window shares (the checks, the copy of the list, the texts it shows).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ConversionJob {
+  std::vector<std::u16string> files;  // copy of the input list; the batch never sees the live one
+  bool merge = false;
+  std::u16string mergeName;  // at most kMergeNameMax code units, untrimmed, unchecked
+  // The command line's -o: when set, the merged file goes exactly here (and
+  // never over an existing file) instead of beside the first input.
+  std::u16string mergeOutputPath;
+};
+
+// The merge-name edit box holds 512 characters with its terminator.
+inline constexpr std::size_t kMergeNameMax = 511;
+
+inline constexpr char16_t kTextAddFilesFirst[] = u"请先添加需要转换的文件！";
+inline constexpr char16_t kCaptionHint[] = u"提示";
+inline constexpr char16_t kTextWorking[] = u"正在处理，请稍候...";
+inline constexpr char16_t kTextNoWorkerThread[] = u"无法创建工作线程。";
+inline constexpr char16_t kCaptionError[] = u"错误";
+
+enum class StartCheck {
+  Busy,       // a batch is running: do nothing, say nothing
+  EmptyList,  // show kTextAddFilesFirst (caption kCaptionHint, warning icon)
+  Ready,      // build the job, mark busy, show kTextWorking, start the worker
+};
+
+StartCheck CheckStartConversion(bool busy, const std::vector<std::u16string>& files);
+
+// The job of one batch: a copy of `files`, the merge flag and the name as
+// typed, cut to kMergeNameMax code units.
+std::unique_ptr<ConversionJob> BuildConversionJob(const std::vector<std::u16string>& files, bool merge,
+                                                  std::u16string_view mergeNameText);

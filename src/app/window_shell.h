@@ -1,0 +1,59 @@
+// The seam between the window's portable behaviour and a toolkit. Each window
+// (Win32, Qt) implements WindowShell over its real controls and installs it in
+// g_windowShell at start-up; tests install a fake. Every call happens on the
+// user-interface thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ConversionJob;
+
+enum class MessageIcon { Information, Warning, Error };
+
+class WindowShell {
+ public:
+  virtual ~WindowShell() = default;
+
+  // The list view (IDC_FILE_LIST). SetListRows replaces every row with
+  // `rows`, in order, and leaves nothing selected.
+  virtual void SetListRows(const std::vector<std::u16string>& rows) = 0;
+  virtual int ListRowCount() const = 0;
+  // Selected row indices, ascending.
+  virtual std::vector<int> SelectedRows() const = 0;
+  virtual void SetRowSelected(int row, bool selected) = 0;
+  // Repaint the list background after g_dropHighlight changed.
+  virtual void RepaintList() = 0;
+
+  virtual void SetStatusText(std::u16string_view text) = 0;
+
+  // A modal message box owned by the main window; returns when dismissed.
+  virtual void ShowMessage(std::u16string_view text, std::u16string_view caption,
+                           MessageIcon icon) = 0;
+
+  virtual void EnableConvertButton(bool enabled) = 0;
+  virtual bool IsMergeChecked() const = 0;
+  // The merge-name box's whole text; the caller takes at most kMergeNameMax.
+  virtual std::u16string MergeNameText() const = 0;
+
+  // The open-file dialog (multiple selection, existing files only): false
+  // when cancelled or failed, otherwise the chosen paths in dialog order.
+  virtual bool ChooseFiles(std::vector<std::u16string>* paths) = 0;
+  // The folder dialog: false when cancelled.
+  virtual bool ChooseFolder(std::u16string* folder) = 0;
+
+  // Starts ConversionWorker on its own thread with `job`, which the worker
+  // owns from then on. The worker reports through the shell's sink, which
+  // delivers OnStatusText and OnJobDone (window.h) on the user-interface
+  // thread. False when no thread could be started (the job is then gone).
+  virtual bool StartWorker(std::unique_ptr<ConversionJob> job) = 0;
+  // Called once the job-done text has been handled: forget (join, close) the
+  // worker thread, which has nothing left to do. No effect when none exists.
+  virtual void FinishWorker() = 0;
+};
+
+// The installed shell; null before start-up (the operations then only change
+// the model).
+extern WindowShell* g_windowShell;

@@ -1,0 +1,106 @@
+#include "cli/cli_options.h"
+
+#include <string_view>
+
+#include "base/format.h"
+
+namespace {
+
+// An option that takes a value: "-n NAME", "--name NAME" or "--name=NAME".
+// No: `arguments[i]` is another option; Missing: the value is not there.
+enum class ValueMatch { No, Taken, Missing };
+ValueMatch TakeValue(const std::vector<std::u16string>& arguments, std::size_t& i, std::u16string_view shortName,
+                     std::u16string_view longName, std::u16string& value) {
+  const std::u16string& a = arguments[i];
+  if (a == shortName || a == longName) {
+    if (i + 1 >= arguments.size()) return ValueMatch::Missing;
+    value = arguments[++i];
+    return ValueMatch::Taken;
+  }
+  if (a.size() > longName.size() && std::u16string_view(a).substr(0, longName.size()) == longName &&
+      a[longName.size()] == u'=') {
+    value = a.substr(longName.size() + 1);
+    return ValueMatch::Taken;
+  }
+  return ValueMatch::No;
+}
+
+}  // namespace
+
+std::u16string CliUsage() {
+  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [--] 输入...\n";
+}
+
+std::u16string CliHelp() {
+  return CliUsage() +
+         u"\n"
+         u"把图片（jpg/jpeg/png/bmp/gif/tif/tiff）、Word 文件（doc/docx/rtf/txt）和 PPT 文件（ppt/pptx）转换为 PDF，\n"
+         u"也可以把结果和输入的 PDF 按顺序合并为一个 PDF，每个文件一个书签。\n"
+         u"输入可以是文件或文件夹（只取文件夹中直接包含的可转换文件），按给出的顺序处理；\n"
+         u"同一个参数里的文件按文件名排序，重复的输入只取一次。\n"
+         u"\n"
+         u"选项：\n"
+         u"  -m, --merge          合并为一个 PDF，写在第一个可用输入所在的文件夹\n"
+         u"  -n, --name 名称      合并文件的名称（默认“转换结果”，生成“名称_合并.pdf”），与 -m 一起使用\n"
+         u"  -o, --output 文件    合并到这个文件（隐含 -m）；文件已存在时不写出\n"
+         u"      --               之后的参数都是输入\n"
+         u"  -h, --help           显示本帮助\n"
+         u"      --version        显示版本\n"
+         u"\n"
+         u"不合并时，每个输入的 PDF 写在输入旁边，名称已被占用时加编号，例如 a(2).pdf；输入的 PDF 保持不变。\n"
+         u"已有的文件从不被覆盖。进度写到标准错误，结果写到标准输出。\n"
+         u"\n"
+         u"退出状态：0 全部成功；1 有输入失败或被跳过；2 没有生成任何文件；64 用法错误。\n";
+}
+
+CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
+  CliOptions options;
+  auto fail = [&options](std::u16string message) {
+    options.action = CliOptions::Action::UsageError;
+    options.error = std::move(message);
+    return options;
+  };
+  bool outputGiven = false;
+  bool onlyInputs = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::u16string& a = arguments[i];
+    if (onlyInputs || a.empty() || a[0] != u'-' || a == u"-") {
+      options.inputs.push_back(a);
+      continue;
+    }
+    if (a == u"--") {
+      onlyInputs = true;
+      continue;
+    }
+    if (a == u"-h" || a == u"--help") {
+      options.action = CliOptions::Action::Help;
+      return options;
+    }
+    if (a == u"--version") {
+      options.action = CliOptions::Action::Version;
+      return options;
+    }
+    if (a == u"-m" || a == u"--merge") {
+      options.merge = true;
+      continue;
+    }
+    ValueMatch name = TakeValue(arguments, i, u"-n", u"--name", options.name);
+    ValueMatch output = name == ValueMatch::No ? TakeValue(arguments, i, u"-o", u"--output", options.output)
+                                               : ValueMatch::No;
+    if (name == ValueMatch::Missing || output == ValueMatch::Missing)
+      return fail(FormatText(u"选项 %s 缺少参数。", a));
+    if (name == ValueMatch::Taken) {
+      options.nameGiven = true;
+    } else if (output == ValueMatch::Taken) {
+      if (options.output.empty()) return fail(u"-o/--output 的文件名不能为空。");
+      outputGiven = true;
+    } else {
+      return fail(FormatText(u"未知选项：%s", a));
+    }
+  }
+  if (outputGiven) options.merge = true;
+  if (options.nameGiven && outputGiven) return fail(u"-n/--name 与 -o/--output 不能同时使用。");
+  if (options.nameGiven && !options.merge) return fail(u"-n/--name 只在合并时使用，请同时给出 -m/--merge。");
+  if (options.inputs.empty()) return fail(u"没有给出输入文件或文件夹。");
+  return options;
+}

@@ -1,0 +1,27 @@
+// The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE] [--] INPUT...
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CliOptions {
+  enum class Action { Run, Help, Version, UsageError };
+  Action action = Action::Run;
+  bool merge = false;
+  bool nameGiven = false;
+  std::u16string name;
+  std::u16string output;  // empty: beside the first input
+  std::vector<std::u16string> inputs;
+  std::u16string error;  // the usage error, in Chinese
+};
+
+CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments);
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitSomeFailed = 1;
+inline constexpr int kExitNothingProduced = 2;
+inline constexpr int kExitUsage = 64;
+
+std::u16string CliUsage();
+std::u16string CliHelp();

@@ -1,0 +1,103 @@
+// tolvex-pdf: one batch, as the window's "一键转换为PDF" runs it, from the
+// command line. Progress to standard error, the result to standard output.
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "app/conversion_job.h"
+#include "app/conversion_sink.h"
+#include "app/conversion_worker.h"
+#include "app/merge_phase.h"
+#include "base/format.h"
+#include "base/text.h"
+#include "cli/cli_inputs.h"
+#include "cli/cli_options.h"
+#include "cli/console.h"
+#include "platform/fs.h"
+
+#ifdef _WIN32
+#include "platform/win32/wide.h"
+#endif
+
+#ifndef TOLVEX_VERSION
+#define TOLVEX_VERSION "0"
+#endif
+
+namespace {
+
+void Line(Stream stream, std::u16string text) {
+  text.push_back(u'\n');
+  WriteText(stream, text);
+}
+
+int RunCli(const std::vector<std::u16string>& arguments) {
+  CliOptions options = ParseCliOptions(arguments);
+  switch (options.action) {
+    case CliOptions::Action::Help:
+      WriteText(Stream::Out, CliHelp());
+      return kExitOk;
+    case CliOptions::Action::Version:
+      Line(Stream::Out, u"tolvex-pdf " + AsciiToUtf16(TOLVEX_VERSION));
+      return kExitOk;
+    case CliOptions::Action::UsageError:
+      Line(Stream::Err, u"tolvex-pdf：" + options.error);
+      WriteText(Stream::Err, CliUsage() + u"详细说明：tolvex-pdf --help\n");
+      return kExitUsage;
+    case CliOptions::Action::Run:
+      break;
+  }
+
+  if (!options.output.empty() && platform::PathExists(options.output)) {
+    Line(Stream::Err, FormatText(u"输出文件已存在，不会覆盖：%s", options.output));
+    return kExitNothingProduced;
+  }
+  CliInputs inputs = ExpandInputs(options.inputs);
+  for (const std::u16string& note : inputs.notes) Line(Stream::Err, note);
+  if (inputs.files.empty()) {
+    Line(Stream::Err, u"没有可转换的文件。");
+    return kExitNothingProduced;
+  }
+
+  auto job = BuildConversionJob(inputs.files, options.merge, options.name);
+  job->mergeOutputPath = options.output;
+  ConversionSink sink;
+  sink.status = [](std::u16string text) { Line(Stream::Err, std::move(text)); };
+  sink.jobDone = [](std::u16string text) {
+    // Bodies that end in a list already end their last line.
+    if (text.empty() || text.back() != u'\n') text.push_back(u'\n');
+    WriteText(Stream::Out, text);
+  };
+
+  // The batch runs on a worker thread of its own, as under the window: that
+  // thread carries the COM apartment and the imaging backend.
+  BatchOutcome outcome;
+  try {
+    std::thread worker([&] { outcome = RunConversionBatch(*job, sink, DefaultConversionSteps()); });
+    worker.join();
+  } catch (const std::system_error&) {
+    Line(Stream::Err, kTextNoWorkerThread);
+    return kExitNothingProduced;
+  }
+
+  const bool finished = outcome.caption == kCaptionConvertDone || outcome.caption == kCaptionMergeDone;
+  if (finished && outcome.failCount == 0 && outcome.skipped == 0 && inputs.skipped == 0) return kExitOk;
+  if (outcome.produced == 0) return kExitNothingProduced;
+  return kExitSomeFailed;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::u16string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(FromWide(argv[i]));
+  return RunCli(arguments);
+}
+#else
+int main(int argc, char** argv) {
+  std::vector<std::u16string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(Utf8ToUtf16(argv[i]));
+  return RunCli(arguments);
+}
+#endif

@@ -1,0 +1,146 @@
+#include "pdf/merge/import.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "pdf/merge/object_fetch.h"
+
+namespace {
+
+constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
+
+// Rewrites values in place. A frame is a container whose children are still
+// being visited: either a value held by the caller (stable while the import
+// runs) or an object already placed in state.objects, addressed by index
+// because that vector grows meanwhile. Children of a container live in its own
+// item or entry buffers, which stay put when state.objects reallocates.
+class Importer {
+ public:
+  Importer(PdfMerger& state, PdfDocument& document, RenumberMap& renumber)
+      : state_(state), document_(document), renumber_(renumber) {}
+
+  void Run(PdfObject& root) {
+    Visit(&root);
+    Drain();
+  }
+
+ private:
+  struct Frame {
+    PdfObject* held = nullptr;  // when slot == kNoSlot
+    std::size_t slot = kNoSlot;
+    std::size_t next = 0;
+  };
+
+  PdfObject& Target(const Frame& frame) {
+    return frame.slot == kNoSlot ? *frame.held : state_.objects[frame.slot];
+  }
+
+  static void Prepare(PdfObject& value) {
+    if (value.kind == PdfKind::Dictionary) {
+      std::erase_if(value.entries, [](const PdfDictEntry& e) { return e.key == "Parent"; });
+    } else if (value.kind == PdfKind::Stream) {
+      std::erase_if(value.entries,
+                    [](const PdfDictEntry& e) { return e.key == "Parent" || e.key == "Length"; });
+    }
+  }
+
+  static bool IsContainer(const PdfObject& value) {
+    return value.kind == PdfKind::Array || value.kind == PdfKind::Dictionary ||
+           value.kind == PdfKind::Stream;
+  }
+
+  void Push(PdfObject* held, std::size_t slot) {
+    PdfObject& target = slot == kNoSlot ? *held : state_.objects[slot];
+    Prepare(target);
+    stack_.push_back(Frame{held, slot, 0});
+  }
+
+  // Handles one value in place: a container is queued, a reference is
+  // renumbered, and an object met for the first time is fetched into its slot
+  // and handled the same way (a chain of indirect references is a loop here).
+  void Visit(PdfObject* value) {
+    if (IsContainer(*value)) {
+      Push(value, kNoSlot);
+      return;
+    }
+    if (value->kind != PdfKind::Reference) return;
+    std::int32_t source = value->refNum;
+    for (;;) {
+      auto found = renumber_.find(source);
+      if (found != renumber_.end()) {
+        *value = MakeReference(found->second);
+        return;
+      }
+      // Entered before the object is read, so a cycle ends at its second meeting.
+      std::int32_t number = static_cast<std::int32_t>(state_.objects.size()) + kFirstImportedObject;
+      renumber_.emplace(source, number);
+      *value = MakeReference(number);  // `value` may live in state.objects: done with it before it grows
+      std::size_t slot = state_.objects.size();
+      state_.objects.push_back(FetchObjectForImport(document_, source));
+      PdfObject& fetched = state_.objects[slot];
+      if (IsContainer(fetched)) {
+        Push(nullptr, slot);
+        return;
+      }
+      if (fetched.kind != PdfKind::Reference) return;
+      source = fetched.refNum;
+      value = &fetched;
+    }
+  }
+
+  void Drain() {
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      PdfObject& target = Target(frame);
+      std::size_t count = target.kind == PdfKind::Array ? target.items.size() : target.entries.size();
+      if (frame.next < count) {
+        std::size_t index = frame.next++;
+        // Visit may grow the stack and state.objects: `frame` and `target` are not used after it.
+        Visit(target.kind == PdfKind::Array ? &target.items[index] : &target.entries[index].value);
+        continue;
+      }
+      if (target.kind == PdfKind::Stream) {
+        DictSet(target, "Length", MakeNumber(static_cast<double>(target.streamData.size())));
+      }
+      stack_.pop_back();
+    }
+  }
+
+  PdfMerger& state_;
+  PdfDocument& document_;
+  RenumberMap& renumber_;
+  std::vector<Frame> stack_;
+};
+
+}  // namespace
+
+PdfObject ImportValue(PdfMerger& state, PdfDocument& document, PdfObject value, RenumberMap& renumber) {
+  Importer(state, document, renumber).Run(value);
+  return value;
+}
+
+std::int32_t ImportObject(PdfMerger& state, PdfDocument& document, std::int32_t number,
+                          RenumberMap& renumber) {
+  PdfObject reference = MakeReference(number);
+  Importer(state, document, renumber).Run(reference);
+  return reference.refNum;
+}
+
+void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
+                const InheritedAttributes& inherited, RenumberMap& renumber) {
+  PdfObject copy;
+  copy.kind = PdfKind::Dictionary;
+  copy.entries = std::move(page.entries);
+  auto parent = std::find_if(copy.entries.begin(), copy.entries.end(),
+                             [](const PdfDictEntry& e) { return e.key == "Parent"; });
+  if (parent != copy.entries.end()) copy.entries.erase(parent);
+  for (const auto& [key, value] : inherited) {
+    if (!DictFind(copy, key)) copy.entries.push_back(PdfDictEntry{key, value});
+  }
+  Importer(state, document, renumber).Run(copy);
+  std::int32_t number = static_cast<std::int32_t>(state.objects.size()) + kFirstImportedObject;
+  DictSet(copy, "Parent", MakeReference(kPageTreeRootObject));
+  state.objects.push_back(std::move(copy));
+  state.pageRefs.push_back(MakeReference(number));
+}

@@ -1,0 +1,32 @@
+// Copying pages and everything they reach into the merge state under new
+// object numbers. Numbers are given consecutively from 3, in order of first
+// meeting (depth first: an object's own references are numbered before the
+// next sibling of the reference that led to it). The work is done with an
+// explicit stack, so neither long reference chains nor deeply nested values
+// can exhaust the call stack.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/merge/merger_state.h"
+#include "pdf/read/document.h"
+
+// Appends `page` (a dictionary as the page-tree walk resolved it) to
+// state.objects after everything it reaches, with the inherited attributes it
+// lacks appended in key order and /Parent 2 0 R as its last entry; appends a
+// reference to it to state.pageRefs. The page's own source number is not
+// entered into `renumber`.
+void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
+                const InheritedAttributes& inherited, RenumberMap& renumber);
+
+// The new number of source object `number`, importing it (and what it
+// reaches) on first meeting. A missing or unreadable object becomes Null under
+// its new number. Never fails.
+std::int32_t ImportObject(PdfMerger& state, PdfDocument& document, std::int32_t number,
+                          RenumberMap& renumber);
+
+// `value` with every /Parent dropped, every reference renumbered (importing
+// its target), and every stream's /Length set to its data's byte count as the
+// last entry.
+PdfObject ImportValue(PdfMerger& state, PdfDocument& document, PdfObject value,
+                      RenumberMap& renumber);

@@ -1,0 +1,212 @@
+#include "pdf/merge/merged_writer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "pdf/merge/serializer.h"
+#include "platform/fs.h"
+
+namespace {
+
+// Room for the header, the catalog and a page tree of about 20,000 pages;
+// more pages move the body once at the end.
+constexpr std::size_t kFrontRoom = 256 * 1024;
+
+void AppendObject(std::string& out, std::int64_t number, const PdfObject& value) {
+  AppendDecimal(out, number);
+  out.append(" 0 obj\n");
+  SerializePdfValue(out, value);
+  out.append("\nendobj\n");
+}
+
+// One object into the body: its text through `scratch`, a stream's data
+// straight from the object.
+void AppendObject(ByteBuffer& out, std::int64_t number, const PdfObject& value, std::string& scratch) {
+  scratch.clear();
+  if (value.kind != PdfKind::Stream) {
+    AppendObject(scratch, number, value);
+    out.Append(scratch);
+    return;
+  }
+  AppendDecimal(scratch, number);
+  scratch.append(" 0 obj\n");
+  SerializeStreamHead(scratch, value);
+  out.Append(scratch);
+  out.Append(value.streamData);
+  out.Append("\nendstream\nendobj\n");
+}
+
+void AppendZeroPadded10(std::string& out, std::uint64_t value) {
+  std::string digits;
+  AppendDecimal(digits, static_cast<std::int64_t>(value));
+  if (digits.size() < 10) out.append(10 - digits.size(), '0');
+  out.append(digits);
+}
+
+PdfObject MakeArray() {
+  PdfObject o;
+  o.kind = PdfKind::Array;
+  return o;
+}
+
+PdfObject MakeDictionary() {
+  PdfObject o;
+  o.kind = PdfKind::Dictionary;
+  return o;
+}
+
+// UTF-16BE with a byte-order mark; surrogate pairs pass through as two units.
+PdfObject OutlineTitle(const std::u16string& title) {
+  PdfObject s;
+  s.kind = PdfKind::String;
+  s.text.reserve(2 + title.size() * 2);
+  s.text.push_back(static_cast<char>(0xFE));
+  s.text.push_back(static_cast<char>(0xFF));
+  for (char16_t unit : title) {
+    s.text.push_back(static_cast<char>(static_cast<unsigned char>(unit >> 8)));
+    s.text.push_back(static_cast<char>(static_cast<unsigned char>(unit & 0xFF)));
+  }
+  return s;
+}
+
+PdfObject Catalog(bool outlines, std::int64_t outlineRoot) {
+  PdfObject catalog = MakeDictionary();
+  DictSet(catalog, "Type", MakeName("Catalog"));
+  DictSet(catalog, "Pages", MakeReference(kPageTreeRootObject));
+  if (outlines) {
+    DictSet(catalog, "Outlines", MakeReference(static_cast<std::int32_t>(outlineRoot)));
+    DictSet(catalog, "PageMode", MakeName("UseOutlines"));
+  }
+  return catalog;
+}
+
+PdfObject PageTree(const std::vector<PdfObject>& pageRefs) {
+  PdfObject pages = MakeDictionary();
+  DictSet(pages, "Type", MakeName("Pages"));
+  PdfObject kids = MakeArray();
+  kids.items.reserve(pageRefs.size());
+  for (const PdfObject& ref : pageRefs) kids.items.push_back(MakeReference(ref.refNum));
+  DictSet(pages, "Kids", kids);
+  DictSet(pages, "Count", MakeNumber(static_cast<double>(pageRefs.size())));
+  return pages;
+}
+
+// The outline root (number `root`) and its items, appended to `out` with
+// their offsets (relative to the file) pushed to `offsets`.
+void AppendOutline(std::string& out, std::uint64_t base, std::vector<std::uint64_t>& offsets,
+                   const std::vector<Bookmark>& bookmarks, std::int64_t root) {
+  const std::int64_t count = static_cast<std::int64_t>(bookmarks.size());
+  PdfObject outlines = MakeDictionary();
+  DictSet(outlines, "Type", MakeName("Outlines"));
+  DictSet(outlines, "First", MakeReference(static_cast<std::int32_t>(root + 1)));
+  DictSet(outlines, "Last", MakeReference(static_cast<std::int32_t>(root + count)));
+  DictSet(outlines, "Count", MakeNumber(static_cast<double>(count)));
+  offsets.push_back(base + out.size());
+  AppendObject(out, root, outlines);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const Bookmark& bookmark = bookmarks[static_cast<std::size_t>(i)];
+    PdfObject item = MakeDictionary();
+    DictSet(item, "Title", OutlineTitle(bookmark.title));
+    DictSet(item, "Parent", MakeReference(static_cast<std::int32_t>(root)));
+    if (i > 0) DictSet(item, "Prev", MakeReference(static_cast<std::int32_t>(root + i)));
+    if (i < count - 1) DictSet(item, "Next", MakeReference(static_cast<std::int32_t>(root + 2 + i)));
+    PdfObject dest = MakeArray();
+    dest.items.push_back(MakeReference(bookmark.pageObjectNumber));
+    dest.items.push_back(MakeName("Fit"));
+    DictSet(item, "Dest", dest);
+    offsets.push_back(base + out.size());
+    AppendObject(out, root + 1 + i, item);
+  }
+}
+
+}  // namespace
+
+void FlushFinishedObjects(PdfMerger& state) {
+  MergedBody& body = state.body;
+  if (body.finished) return;
+  if (body.bytes.size() == 0) {
+    body.reserved = kFrontRoom;
+    body.bytes.Resize(kFrontRoom);
+  }
+  std::string scratch;
+  for (std::size_t i = body.offsets.size(); i < state.objects.size(); ++i) {
+    body.offsets.push_back(body.bytes.size());
+    AppendObject(body.bytes, static_cast<std::int64_t>(i) + kFirstImportedObject, state.objects[i], scratch);
+    // Moved out and destroyed: assigning an empty value would let a string keep
+    // its old buffer.
+    PdfObject released = std::move(state.objects[i]);
+    state.objects[i] = PdfObject();
+  }
+}
+
+std::string_view FinishMergedPdf(PdfMerger& state) {
+  MergedBody& body = state.body;
+  if (body.finished) return body.bytes.view().substr(body.fileStart);
+  if (state.pageRefs.empty()) return std::string_view();
+  FlushFinishedObjects(state);
+
+  const std::int64_t objectCount = static_cast<std::int64_t>(state.objects.size());
+  const std::int64_t bookmarkCount = static_cast<std::int64_t>(state.bookmarks.size());
+  const std::int64_t outlineRoot = objectCount + 3;
+  const std::int64_t total = bookmarkCount > 0 ? objectCount + 3 + bookmarkCount : objectCount + 2;
+
+  std::string head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  const std::uint64_t catalogOffset = head.size();
+  AppendObject(head, 1, Catalog(bookmarkCount > 0, outlineRoot));
+  const std::uint64_t pagesOffset = head.size();
+  AppendObject(head, 2, PageTree(state.pageRefs));
+
+  if (head.size() > body.reserved) {
+    // A page tree larger than the room kept for it: move the body up once.
+    const std::size_t shift = head.size() - body.reserved;
+    const std::size_t oldSize = body.bytes.size();
+    body.bytes.Resize(oldSize + shift);
+    std::memmove(body.bytes.data() + body.reserved + shift, body.bytes.data() + body.reserved,
+                 oldSize - body.reserved);
+    for (std::uint64_t& offset : body.offsets) offset += shift;
+    body.reserved += shift;
+  }
+  const std::size_t start = body.reserved - head.size();
+  std::memcpy(body.bytes.data() + start, head.data(), head.size());
+
+  std::vector<std::uint64_t> offsets;
+  offsets.reserve(static_cast<std::size_t>(total));
+  offsets.push_back(catalogOffset);
+  offsets.push_back(pagesOffset);
+  for (std::uint64_t offset : body.offsets) offsets.push_back(offset - start);
+
+  std::string tail;
+  const std::uint64_t tailBase = body.bytes.size() - start;
+  if (bookmarkCount > 0) AppendOutline(tail, tailBase, offsets, state.bookmarks, outlineRoot);
+
+  const std::uint64_t xrefOffset = tailBase + tail.size();
+  tail.append("xref\n0 ");
+  AppendDecimal(tail, total + 1);
+  tail.append("\n0000000000 65535 f \n");
+  for (std::uint64_t offset : offsets) {
+    AppendZeroPadded10(tail, offset);
+    tail.append(" 00000 n \n");
+  }
+  tail.append("trailer\n<< /Size ");
+  AppendDecimal(tail, total + 1);
+  tail.append(" /Root 1 0 R >>\nstartxref\n");
+  AppendDecimal(tail, static_cast<std::int64_t>(xrefOffset));
+  tail.append("\n%%EOF\n");
+  body.bytes.Append(tail);
+
+  body.finished = true;
+  body.fileStart = start;
+  return body.bytes.view().substr(start);
+}
+
+std::string BuildMergedPdf(const PdfMerger& state) {
+  PdfMerger copy = state;
+  return std::string(FinishMergedPdf(copy));
+}
+
+bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath) {
+  std::string_view file = FinishMergedPdf(state);
+  if (file.empty()) return false;
+  return platform::WriteWholeFile(outputPath, file);
+}

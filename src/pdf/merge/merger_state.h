@@ -1,0 +1,50 @@
+// The merge state: everything one merge accumulates before the merged file is
+// written. It lives for one call of MergePdfFiles.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pdf/merge/byte_buffer.h"
+#include "pdf/read/object.h"
+
+// One outline item: a contributing source and the new number of its first page.
+struct Bookmark {
+  std::u16string title;
+  std::int32_t pageObjectNumber = 0;
+};
+
+// Numbers 1 and 2 are the catalog and the page tree root of the merged file;
+// objects[i] becomes object number i + kFirstImportedObject.
+inline constexpr std::int32_t kFirstImportedObject = 3;
+inline constexpr std::int32_t kPageTreeRootObject = 2;
+
+// Imported objects already turned into the bytes of the merged file
+// (FlushFinishedObjects): room for the start of the file, then
+// "k 0 obj\n...\nendobj\n" for objects 3, 4, ... in order.
+struct MergedBody {
+  ByteBuffer bytes;
+  std::size_t reserved = 0;            // bytes kept free at the front
+  std::vector<std::uint64_t> offsets;  // where each written object starts in `bytes`
+  bool finished = false;               // the trailer is written; nothing may follow
+  std::size_t fileStart = 0;           // the file is bytes[fileStart, end)
+};
+
+struct PdfMerger {
+  std::vector<PdfObject> objects;            // imported objects, in numbering order
+  std::vector<PdfObject> pageRefs;           // a Reference per collected page, in page order
+  std::vector<Bookmark> bookmarks;           // one per contributing source
+  std::vector<std::u16string> mergedSources; // paths that contributed pages, input order
+  // objects[0, body.offsets.size()) have been written into `body` and are
+  // left as Null shells (their numbers stay taken).
+  MergedBody body;
+};
+
+// Source object number -> new object number, for one walk of one source.
+using RenumberMap = std::map<std::int32_t, std::int32_t>;
+
+// Inheritable page attributes met on the way down the page tree, ordered by
+// key bytes (so CropBox, MediaBox, Resources, Rotate).
+using InheritedAttributes = std::map<std::string, PdfObject>;

@@ -1,0 +1,142 @@
+#include "pdf/merge/page_collection.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "pdf/log/diagnostic_log.h"
+#include "pdf/merge/import.h"
+
+namespace {
+
+// Searched in this order on every node.
+constexpr const char* kInheritable[] = {"MediaBox", "CropBox", "Rotate", "Resources"};
+
+PdfObject Resolve(PdfDocument& document, const PdfObject& value) {
+  if (value.kind != PdfKind::Reference) return value;
+  return document.ResolveDeep(document.GetObject(value.refNum), 1);
+}
+
+struct Walk {
+  PdfMerger& state;
+  PdfDocument& document;
+  RenumberMap& renumber;
+  std::vector<std::int32_t> ancestors;  // object numbers of the nodes above, as referenced
+  std::int64_t visitsLeft = 0;
+
+  bool Node(const PdfObject& node, InheritedAttributes inherited, int depth) {
+    if (depth > kMaxPageTreeDepth || visitsLeft <= 0) return false;
+    --visitsLeft;
+    const bool referenced = node.kind == PdfKind::Reference;
+    if (referenced &&
+        std::find(ancestors.begin(), ancestors.end(), node.refNum) != ancestors.end()) {
+      return false;
+    }
+    PdfObject resolved = Resolve(document, node);
+    if (resolved.kind != PdfKind::Dictionary) return false;
+    for (const char* key : kInheritable) {
+      if (const PdfDictEntry* e = DictFind(resolved, key)) inherited[key] = e->value;
+    }
+    const PdfDictEntry* type = DictFind(resolved, "Type");
+    const PdfDictEntry* kids = DictFind(resolved, "Kids");
+    const bool pagesNode = type && type->value.kind == PdfKind::Name && type->value.text == "Pages" && kids;
+    if (!pagesNode) {
+      ImportPage(state, document, std::move(resolved), inherited, renumber);
+      return true;
+    }
+    PdfObject list = Resolve(document, kids->value);
+    if (list.kind != PdfKind::Array) return false;
+    if (referenced) ancestors.push_back(node.refNum);
+    for (const PdfObject& kid : list.items) Node(kid, inherited, depth + 1);
+    if (referenced) ancestors.pop_back();
+    return true;
+  }
+};
+
+}  // namespace
+
+bool WalkPageTree(PdfMerger& state, PdfDocument& document, const PdfObject& node,
+                  InheritedAttributes inherited, RenumberMap& renumber) {
+  Walk walk{state, document, renumber, {}, 0};
+  walk.visitsLeft = kPageTreeVisitAllowance + 8 * static_cast<std::int64_t>(document.xref.size());
+  return walk.Node(node, std::move(inherited), 0);
+}
+
+bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, std::u16string* reason) {
+  auto fail = [reason](const char16_t* text) {
+    if (reason) reason->append(text);
+    return false;
+  };
+  PdfObject root;
+  if (const PdfDictEntry* e = DictFind(document.trailer, "Root")) {
+    root = e->value;
+  } else {
+    std::int32_t found = document.FindCatalogByScan();
+    if (found <= 0) return fail(u"未找到Catalog; ");
+    root = MakeReference(found);
+  }
+  bool xrefHas = false;
+  if (root.kind == PdfKind::Reference) {
+    auto entry = document.xref.find(root.refNum);
+    xrefHas = entry != document.xref.end();
+    if (xrefHas) {
+      LogDebugDiagnostic(u"[dbg] xref[%d] type=%d a=%lld b=%d cached=%d\n", root.refNum, entry->second.type,
+                         entry->second.offset, entry->second.gen,
+                         static_cast<std::int32_t>(document.IsCached(root.refNum) ? 1 : 0));
+    } else {
+      LogDebugDiagnostic(u"[dbg] xref 无条目 %d\n", root.refNum);
+    }
+  }
+  PdfObject catalog = Resolve(document, root);
+  LogDebugDiagnostic(u"[dbg] rootRef type=%d refNum=%d rootType=%d xrefHas=%d\n",
+                     static_cast<std::int32_t>(root.kind),
+                     root.kind == PdfKind::Reference ? root.refNum : std::int32_t{-1},
+                     static_cast<std::int32_t>(catalog.kind), static_cast<std::int32_t>(xrefHas ? 1 : 0));
+  if (catalog.kind != PdfKind::Dictionary) return fail(u"Catalog解引用失败; ");
+  const PdfDictEntry* pages = DictFind(catalog, "Pages");
+  if (!pages) return fail(u"Catalog无/Pages; ");
+  RenumberMap renumber;
+  if (!WalkPageTree(state, document, pages->value, InheritedAttributes(), renumber)) {
+    return fail(u"页面树遍历失败; ");
+  }
+  return true;
+}
+
+bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16string& path) {
+  std::u16string reason;
+  const std::size_t before = state.pageRefs.size();
+  auto xrefCount = [&document] { return static_cast<std::int32_t>(document.xref.size()); };
+
+  if (CollectPagesFromCatalog(state, document, &reason) && state.pageRefs.size() > before) return true;
+  if (state.pageRefs.size() == before) reason.append(u"收集到0页; ");
+  LogDiagnostic(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", path, reason, xrefCount());
+
+  if (document.RebuildXrefByScan()) {
+    std::u16string second;
+    if (CollectPagesFromCatalog(state, document, &second) && state.pageRefs.size() > before) {
+      LogDiagnostic(u"[PdfMerger] 扫描重建后取到页面: %s\n", path);
+      return true;
+    }
+    reason.append(u"重建后:");
+    reason.append(second);
+  } else {
+    reason.append(u"扫描重建未找到任何对象; ");
+  }
+
+  std::vector<std::int32_t> candidates;
+  document.FindPageObjectsByScan(candidates);
+  if (!candidates.empty()) {
+    const std::size_t scanStart = state.pageRefs.size();
+    RenumberMap renumber;
+    for (std::int32_t number : candidates) {
+      WalkPageTree(state, document, MakeReference(number), InheritedAttributes(), renumber);
+    }
+    const std::size_t added = state.pageRefs.size() - scanStart;
+    if (added > 0) {
+      LogDiagnostic(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n", static_cast<std::int32_t>(added), path);
+      return true;
+    }
+    reason.append(u"页面对象扫描后仍为0页; ");
+  }
+  LogDiagnostic(u"[PdfMerger] 诊断: %s 原因=%s xref条目=%d\n", path, reason, xrefCount());
+  return false;
+}

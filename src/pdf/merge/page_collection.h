@@ -1,0 +1,39 @@
+// Finding the pages of one source and handing each, with the attributes it
+// inherits, to ImportPage. When the trailer, catalog and page tree yield no
+// page, two recovery roads follow: a rebuild of the cross-reference data by
+// scanning the file, then a direct scan for page objects. Each road's outcome
+// goes to the diagnostic log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pdf/merge/merger_state.h"
+#include "pdf/read/document.h"
+
+// Walks below this many levels contribute nothing; so does a /Kids entry that
+// leads back to one of its own ancestors (cut at the repeated node).
+inline constexpr int kMaxPageTreeDepth = 128;
+// One walk visits at most this many nodes plus eight per cross-reference
+// entry: a page tree that lists shared subtrees again and again (each level
+// doubling the count) ends instead of running for ever. Genuine trees have
+// about one node per object.
+inline constexpr std::int64_t kPageTreeVisitAllowance = 4096;
+
+// True when at least one page of this source reached state.pageRefs. Writes
+// the "[PdfMerger] " lines of the roads taken; never throws, and pages already
+// appended stay appended.
+bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16string& path);
+
+// Walks the tree below the catalog's /Pages with a new renumber map. False
+// when the catalog or its /Pages cannot be reached or the walk fails; then
+// exactly one reason is appended to `reason` (when given), none otherwise.
+bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, std::u16string* reason);
+
+// Resolves `node`, adds its inheritable attributes to `inherited`, and either
+// walks its /Kids (a /Type /Pages node with /Kids) or imports it as a page.
+// False when the node is not a dictionary, a pages node's /Kids is not an
+// array, or the node is cut (cycle, depth, visit allowance); true otherwise,
+// also when some children failed.
+bool WalkPageTree(PdfMerger& state, PdfDocument& document, const PdfObject& node,
+                  InheritedAttributes inherited, RenumberMap& renumber);

@@ -1,0 +1,122 @@
+#include "pdf/merge/serializer.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+void AppendName(std::string& out, const std::string& bytes) {
+  out.push_back('/');
+  out.append(bytes);
+}
+
+void AppendHexString(std::string& out, const std::string& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.push_back('<');
+  std::size_t at = out.size();
+  out.resize(at + bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out[at++] = kHex[b >> 4];
+    out[at++] = kHex[b & 0x0F];
+  }
+  out.push_back('>');
+}
+
+void AppendEntries(std::string& out, const PdfObject& value) {
+  out.append("<<");
+  for (const PdfDictEntry& e : value.entries) {
+    AppendName(out, e.key);
+    out.push_back(' ');
+    SerializePdfValue(out, e.value);
+    out.push_back(' ');
+  }
+}
+
+}  // namespace
+
+void AppendDecimal(std::string& out, std::int64_t value) {
+  char buf[24];  // 19 digits and a sign always fit
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
+void AppendPdfNumber(std::string& out, double value) {
+  // "inf" or "nan" would be no PDF token at all; such a value can only come
+  // from an out-of-range number in a source, and 0 keeps the file readable.
+  if (!std::isfinite(value)) {
+    out.push_back('0');
+    return;
+  }
+  if (value > -1e15 && value < 1e15 && std::trunc(value) == value) {
+    AppendDecimal(out, static_cast<std::int64_t>(value));
+    return;
+  }
+  // Fixed notation of a huge double runs to hundreds of digits: grow until it fits.
+  std::string text(64, '\0');
+  for (;;) {
+    std::to_chars_result r =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 5);
+    if (r.ec == std::errc()) {
+      text.resize(static_cast<std::size_t>(r.ptr - text.data()));
+      break;
+    }
+    text.resize(text.size() * 2);
+  }
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  out.append(text);
+}
+
+void SerializeStreamHead(std::string& out, const PdfObject& stream) {
+  AppendEntries(out, stream);
+  out.append(">>\nstream\n");
+}
+
+void SerializePdfValue(std::string& out, const PdfObject& value) {
+  switch (value.kind) {
+    case PdfKind::Null:
+      out.append("null");
+      return;
+    case PdfKind::Boolean:
+      out.append(value.boolValue ? "true" : "false");
+      return;
+    case PdfKind::Number:
+      AppendPdfNumber(out, value.number);
+      return;
+    case PdfKind::Name:
+      AppendName(out, value.text);
+      return;
+    case PdfKind::String:
+      AppendHexString(out, value.text);
+      return;
+    case PdfKind::Array:
+      out.push_back('[');
+      for (std::size_t i = 0; i < value.items.size(); ++i) {
+        if (i > 0) out.push_back(' ');
+        SerializePdfValue(out, value.items[i]);
+      }
+      out.push_back(']');
+      return;
+    case PdfKind::Dictionary:
+      AppendEntries(out, value);
+      out.append(">>");
+      return;
+    case PdfKind::Reference:
+      AppendDecimal(out, value.refNum);
+      out.push_back(' ');
+      AppendDecimal(out, value.refGen);
+      out.append(" R");
+      return;
+    case PdfKind::Stream:
+      SerializeStreamHead(out, value);
+      out.append(value.streamData);
+      out.append("\nendstream");
+      return;
+  }
+  // A kind outside the enumeration cannot come from the parser; write it as null
+  // so the output stays well-formed.
+  out.append("null");
+}

@@ -1,0 +1,240 @@
+// Automation objects of our own that answer to "Word.Application" and
+// "PowerPoint.Application" by running headless LibreOffice. Each application
+// object has its own private folder: a LibreOffice profile (so that a
+// LibreOffice the user has open neither takes over nor blocks the
+// conversion), a copy of the source and an output folder. A save or export
+// with the PDF code runs soffice once, as a child process of its own.
+#include "platform/automation.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "platform/fs.h"
+#include "platform/libreoffice/soffice.h"
+
+namespace platform {
+namespace {
+
+namespace lo = libreoffice;
+
+enum class Suite { Writer, Impress };
+
+bool SameMember(std::u16string_view a, std::u16string_view b) { return ToLowerAscii(a) == ToLowerAscii(b); }
+
+// What one application object owns; shared by the objects it hands out.
+class Session {
+ public:
+  Session(Suite suite, std::string soffice, std::string folder)
+      : suite_(suite), soffice_(std::move(soffice)), folder_(std::move(folder)) {}
+  ~Session() { Quit(); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool Prepare() {
+    if (lo::CopySeedProfile(Profile())) return true;
+    lo::RemoveFolderTree(Profile());
+    return ::mkdir(Profile().c_str(), 0700) == 0;
+  }
+
+  bool quit() const { return quit_; }
+
+  // Ends the application: its private folders go. The first profile that
+  // converted becomes the seed of later applications.
+  void Quit() {
+    if (quit_) return;
+    quit_ = true;
+    if (converted_) lo::KeepAsSeedProfile(Profile());
+    lo::RemoveFolderTree(folder_);
+  }
+
+  // Runs one conversion of `source` into a new file `destination`.
+  bool ConvertToPdf(const std::u16string& source, const std::u16string& destination) {
+    if (quit_ || PathExists(destination)) return false;
+    // soffice gets a copy under a fixed name in our folder: no name of the
+    // user's (a leading dash, quotes, any bytes) reaches its command line, and
+    // the output name is known.
+    const std::string input = folder_ + "/in" + Utf16ToUtf8(PathExtensionLower(source));
+    const std::string outDir = folder_ + "/out";
+    const std::string output = outDir + "/in.pdf";
+    std::string data;
+    // Only a whole read: a short or oversized one must not pass for the document.
+    if (ReadWholeFile(source, data) != ReadStatus::Ok) return false;
+    ::unlink(input.c_str());
+    lo::RemoveFolderTree(outDir);
+    bool ok = WriteNewFile(Utf8ToUtf16(input), data) && ::mkdir(outDir.c_str(), 0700) == 0;
+    data.clear();
+    data.shrink_to_fit();
+
+    int exitCode = -1;
+    if (ok) {
+      const std::vector<std::string> argv = {
+          soffice_,
+          "-env:UserInstallation=" + lo::FileUrl(Profile()),
+          "--headless",
+          "--norestore",
+          "--convert-to",
+          suite_ == Suite::Writer ? "pdf:writer_pdf_Export" : "pdf:impress_pdf_Export",
+          "--outdir",
+          outDir,
+          input,
+      };
+      ok = lo::RunProgram(argv, &exitCode) == lo::RunStatus::Exited && exitCode == 0 && IsPdf(output) &&
+           MoveFileNoReplace(Utf8ToUtf16(output), destination) == MoveStatus::Moved;
+    }
+    ::unlink(input.c_str());
+    lo::RemoveFolderTree(outDir);
+    if (ok) converted_ = true;
+    return ok;
+  }
+
+ private:
+  std::string Profile() const { return folder_ + "/profile"; }
+
+  static bool IsPdf(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    char head[5] = {};
+    bool pdf = ::read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+               std::string_view(head, sizeof head) == "%PDF-";
+    ::close(fd);
+    return pdf;
+  }
+
+  Suite suite_;
+  std::string soffice_;
+  std::string folder_;
+  bool quit_ = false;
+  bool converted_ = false;
+};
+
+// One opened document or presentation.
+class LoDocument final : public AutomationObject {
+ public:
+  LoDocument(std::shared_ptr<Session> session, Suite suite, std::u16string source)
+      : session_(std::move(session)), suite_(suite), source_(std::move(source)) {}
+
+  bool Invoke(std::u16string_view member, InvokeKind kind, std::span<AutomationValue* const> args,
+              AutomationValue*) override {
+    if (kind == InvokeKind::PropertyPut || closed_) return false;
+    if (SameMember(member, u"Close")) {
+      closed_ = true;
+      return true;
+    }
+    // The PDF codes: Word takes 17 in all three; PowerPoint 32 to save, 2 to export.
+    std::int32_t pdfCode = -1;
+    if (suite_ == Suite::Writer &&
+        (SameMember(member, u"ExportAsFixedFormat") || SameMember(member, u"SaveAs2") ||
+         SameMember(member, u"SaveAs"))) {
+      pdfCode = 17;
+    } else if (suite_ == Suite::Impress && SameMember(member, u"SaveAs")) {
+      pdfCode = 32;
+    } else if (suite_ == Suite::Impress && SameMember(member, u"ExportAsFixedFormat")) {
+      pdfCode = 2;
+    } else {
+      return false;
+    }
+    if (args.size() < 2 || args[0]->kind() != AutomationValue::Kind::Text ||
+        args[1]->kind() != AutomationValue::Kind::Int32 || args[1]->number() != pdfCode) {
+      return false;
+    }
+    return session_->ConvertToPdf(source_, args[0]->text());
+  }
+  void Release() override { delete this; }
+
+ private:
+  std::shared_ptr<Session> session_;
+  Suite suite_;
+  std::u16string source_;
+  bool closed_ = false;
+};
+
+// "Documents" or "Presentations": only "Open".
+class LoCollection final : public AutomationObject {
+ public:
+  LoCollection(std::shared_ptr<Session> session, Suite suite) : session_(std::move(session)), suite_(suite) {}
+
+  bool Invoke(std::u16string_view member, InvokeKind kind, std::span<AutomationValue* const> args,
+              AutomationValue* result) override {
+    if (kind == InvokeKind::PropertyPut || !SameMember(member, u"Open") || session_->quit()) return false;
+    if (args.empty() || args[0]->kind() != AutomationValue::Kind::Text || !IsReadableFile(args[0]->text())) {
+      return false;
+    }
+    if (result) {
+      *result = AutomationValue::FromObject(AutomationRef(new LoDocument(session_, suite_, args[0]->text())));
+    }
+    return true;
+  }
+  void Release() override { delete this; }
+
+ private:
+  static bool IsReadableFile(const std::u16string& path) {
+    int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return ok;
+  }
+
+  std::shared_ptr<Session> session_;
+  Suite suite_;
+};
+
+class LoApplication final : public AutomationObject {
+ public:
+  LoApplication(std::shared_ptr<Session> session, Suite suite) : session_(std::move(session)), suite_(suite) {}
+
+  bool Invoke(std::u16string_view member, InvokeKind kind, std::span<AutomationValue* const> args,
+              AutomationValue* result) override {
+    if (SameMember(member, u"Quit") && kind != InvokeKind::PropertyPut) {
+      session_->Quit();
+      return true;
+    }
+    if (session_->quit()) return false;
+    if (suite_ == Suite::Writer && kind == InvokeKind::PropertyPut && args.size() == 1) {
+      // Nothing to show and no alert to answer: headless already.
+      if (SameMember(member, u"Visible")) return args[0]->kind() == AutomationValue::Kind::Bool;
+      if (SameMember(member, u"DisplayAlerts")) return args[0]->kind() == AutomationValue::Kind::Int32;
+      return false;
+    }
+    const char16_t* collection = suite_ == Suite::Writer ? u"Documents" : u"Presentations";
+    if (kind != InvokeKind::PropertyPut && SameMember(member, collection) && args.empty()) {
+      if (result) *result = AutomationValue::FromObject(AutomationRef(new LoCollection(session_, suite_)));
+      return true;
+    }
+    return false;
+  }
+  void Release() override { delete this; }
+
+ private:
+  std::shared_ptr<Session> session_;
+  Suite suite_;
+};
+
+}  // namespace
+
+CreateStatus CreateNativeAutomationObject(std::u16string_view progId, AutomationRef& object) {
+  Suite suite;
+  if (SameMember(progId, u"Word.Application")) {
+    suite = Suite::Writer;
+  } else if (SameMember(progId, u"PowerPoint.Application")) {
+    suite = Suite::Impress;
+  } else {
+    return CreateStatus::NotRegistered;
+  }
+  std::string soffice = lo::FindSoffice();
+  if (soffice.empty()) return CreateStatus::NotRegistered;
+  std::string folder = lo::MakePrivateFolder();
+  if (folder.empty()) return CreateStatus::CannotStart;
+  auto session = std::make_shared<Session>(suite, std::move(soffice), std::move(folder));
+  if (!session->Prepare()) return CreateStatus::CannotStart;
+  object = AutomationRef(new LoApplication(std::move(session), suite));
+  return CreateStatus::Created;
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// The open-file dialog, the folder dialog and the message boxes of the Qt
+// window. Each dialog is run through RunDialog, so a test can fill it in and
+// answer it; the code that reads the result is the same either way.
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/window_layout.h"
+#include "platform/qt/window_main.h"
+
+QStringList OpenFilesNameFilters() {
+  QStringList filters;
+  for (const FileFilter& f : kOpenFilesFilters) {
+    QString patterns = ToQString(f.patterns);
+    patterns.replace(u';', u' ');
+    filters << ToQString(f.description) + QStringLiteral(" (") + patterns + QStringLiteral(")");
+  }
+  return filters;
+}
+
+void ConfigureOpenFilesDialog(QFileDialog& dialog) {
+  dialog.setWindowTitle(ToQString(kOpenFilesTitle));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);  // several, each must exist
+  dialog.setNameFilters(OpenFilesNameFilters());
+  dialog.selectNameFilter(dialog.nameFilters().front());
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setSizeGripEnabled(true);
+}
+
+void ConfigureFolderDialog(QFileDialog& dialog) {
+  dialog.setWindowTitle(ToQString(kChooseFolderTitle));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+}
+
+int TolvexMainWindow::RunDialog(QFileDialog& dialog) {
+  return dialogRunner_ ? dialogRunner_(dialog) : dialog.exec();
+}
+
+bool TolvexMainWindow::ChooseFiles(std::vector<std::u16string>* paths) {
+  QFileDialog dialog(this);
+  ConfigureOpenFilesDialog(dialog);
+  if (RunDialog(dialog) != QDialog::Accepted) return false;
+  for (const QString& file : dialog.selectedFiles()) paths->push_back(FromQString(file));
+  return !paths->empty();
+}
+
+bool TolvexMainWindow::ChooseFolder(std::u16string* folder) {
+  QFileDialog dialog(this);
+  ConfigureFolderDialog(dialog);
+  if (RunDialog(dialog) != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  *folder = FromQString(chosen.front());
+  return true;
+}
+
+void TolvexMainWindow::ShowMessage(std::u16string_view text, std::u16string_view caption,
+                                   MessageIcon icon) {
+  if (messageHook_) {
+    messageHook_(text, caption, icon);
+    return;
+  }
+  QMessageBox::Icon qtIcon = icon == MessageIcon::Error     ? QMessageBox::Critical
+                             : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                            : QMessageBox::Information;
+  QMessageBox box(qtIcon, ToQString(caption), ToQString(text), QMessageBox::Ok, this);
+  box.exec();
+}

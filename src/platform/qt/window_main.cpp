@@ -1,0 +1,184 @@
+#include "platform/qt/window_main.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/conversion_job.h"
+#include "app/conversion_worker.h"
+#include "app/window.h"
+#include "app/window_layout.h"
+#include "platform/qt/window_file_list.h"
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string FromQString(const QString& text) { return text.toStdU16String(); }
+
+QColor ColourOf(std::uint32_t colorref) {
+  return QColor(ColourRed(colorref), ColourGreen(colorref), ColourBlue(colorref));
+}
+
+QFont MakeWindowFont() {
+  QFont font;
+  QStringList families;
+  for (const char16_t* face : kFontFaces) families << ToQString(face);
+  families << QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  font.setFamilies(families);
+  font.setPixelSize(kFontPixelHeight);
+  font.setWeight(QFont::Normal);  // 400
+  return font;
+}
+
+TolvexMainWindow::TolvexMainWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint) {
+  setWindowTitle(ToQString(kWindowTitle));
+  setFixedSize(kClientWidth, kClientHeight);  // neither resizable nor maximisable
+  setFont(MakeWindowFont());
+  setAcceptDrops(true);
+  // The worker's two reports, queued to this window's thread. The window
+  // outlives every batch: it refuses to close while one runs.
+  sink_.status = [this](std::u16string text) {
+    QMetaObject::invokeMethod(this, [text = std::move(text)] { OnStatusText(&text); },
+                              Qt::QueuedConnection);
+  };
+  sink_.jobDone = [this](std::u16string text) {
+    QMetaObject::invokeMethod(this, [text = std::move(text)] { OnJobDone(&text); },
+                              Qt::QueuedConnection);
+  };
+  CreateControls();
+  g_windowShell = this;
+}
+
+TolvexMainWindow::~TolvexMainWindow() {
+  if (g_windowShell == this) g_windowShell = nullptr;
+  if (worker_.joinable()) worker_.join();
+}
+
+void TolvexMainWindow::CreateControls() {
+  for (const ControlLayout& c : kControls) {
+    QWidget* widget = nullptr;
+    const QString text = ToQString(c.text);
+    const int id = c.id;
+    switch (c.kind) {
+      case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [id] { RouteCommand(id); });
+        if (id == IDC_CONVERT) convert_ = button;
+        widget = button;
+        break;
+      }
+      case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(text, this);
+        box->setChecked(false);
+        connect(box, &QCheckBox::clicked, this, [id] { RouteCommand(id); });
+        if (id == IDC_MERGE) merge_ = box;
+        widget = box;
+        break;
+      }
+      case ControlKind::ListBox: {
+        auto* list = new FileListWidget(this);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setSortingEnabled(false);
+        list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        list->setAutoFillBackground(true);
+        list_ = list;
+        widget = list;
+        break;
+      }
+      case ControlKind::Edit: {
+        auto* edit = new QLineEdit(text, this);
+        connect(edit, &QLineEdit::textEdited, this, [id] { RouteCommand(id); });
+        if (id == IDC_MERGE_NAME) mergeName_ = edit;
+        widget = edit;
+        break;
+      }
+      case ControlKind::Static: {
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        if (id == IDC_STATUS) status_ = label;
+        widget = label;
+        break;
+      }
+    }
+    widget->setGeometry(c.x, c.y, c.width, c.height);
+    // Tab visits the tab stops in creation order (Qt's default focus chain).
+    widget->setFocusPolicy((c.styles & kStyleTabStop) ? Qt::StrongFocus : Qt::NoFocus);
+    controls_[id] = widget;
+  }
+  RepaintList();
+}
+
+QWidget* TolvexMainWindow::Control(int id) const {
+  auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void TolvexMainWindow::SetListRows(const std::vector<std::u16string>& rows) {
+  list_->clear();
+  int rowHeight = 0;
+  for (const std::u16string& row : rows) {
+    auto* item = new QListWidgetItem(ToQString(row), list_);
+    // Every row is kListScrollExtent wide, whatever its text: the sideways
+    // scroll range is fixed, as in the Windows window.
+    if (rowHeight == 0) rowHeight = list_->sizeHintForRow(0);
+    item->setSizeHint(QSize(kListScrollExtent, rowHeight));
+  }
+}
+
+int TolvexMainWindow::ListRowCount() const { return list_->count(); }
+
+std::vector<int> TolvexMainWindow::SelectedRows() const {
+  std::vector<int> rows;
+  for (int i = 0; i < list_->count(); ++i)
+    if (list_->item(i)->isSelected()) rows.push_back(i);
+  return rows;
+}
+
+void TolvexMainWindow::SetRowSelected(int row, bool selected) {
+  if (QListWidgetItem* item = list_->item(row)) item->setSelected(selected);
+}
+
+void TolvexMainWindow::RepaintList() {
+  QPalette palette = list_->palette();
+  palette.setColor(QPalette::Base, ColourOf(ListBackgroundColour()));
+  list_->setPalette(palette);
+  list_->viewport()->update();
+}
+
+void TolvexMainWindow::SetStatusText(std::u16string_view text) { status_->setText(ToQString(text)); }
+
+void TolvexMainWindow::EnableConvertButton(bool enabled) { convert_->setEnabled(enabled); }
+
+bool TolvexMainWindow::IsMergeChecked() const { return merge_->isChecked(); }
+
+std::u16string TolvexMainWindow::MergeNameText() const { return FromQString(mergeName_->text()); }
+
+bool TolvexMainWindow::StartWorker(std::unique_ptr<ConversionJob> job) {
+  if (workerStarter_) return workerStarter_(std::move(job));
+  return LaunchConversionWorker(std::move(job), sink_, worker_);
+}
+
+void TolvexMainWindow::FinishWorker() {
+  // The worker's job-done report is its last act, so this wait is short.
+  if (worker_.joinable()) worker_.join();
+}
+
+void TolvexMainWindow::closeEvent(QCloseEvent* event) {
+  if (HandleCloseRequest()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}

@@ -1,0 +1,126 @@
+// The Qt main window: a fixed 780 x 580 client area with the controls of
+// kControls at their places, implementing WindowShell over them. Every
+// decision lives in app/ (window.h, input_list.h); this class only turns Qt
+// events into those calls and those calls into widget changes.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/conversion_sink.h"
+#include "app/window_shell.h"
+
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDragLeaveEvent;
+class QDropEvent;
+class QFileDialog;
+class QMimeData;
+class QListWidget;
+class QLabel;
+class QPushButton;
+class QCheckBox;
+class QLineEdit;
+
+class TolvexMainWindow : public QWidget, public WindowShell {
+ public:
+  // Builds every control and installs itself as g_windowShell.
+  TolvexMainWindow();
+  ~TolvexMainWindow() override;
+
+  // The control created for `id` (kControls), or null.
+  QWidget* Control(int id) const;
+  QListWidget* FileList() const { return list_; }
+
+  // Test seams. A message hook answers message boxes instead of showing
+  // them; a dialog runner replaces QDialog::exec for the file and folder
+  // dialogs (it may fill the dialog and returns the dialog's result code);
+  // a worker starter replaces the real worker thread.
+  using MessageHook =
+      std::function<void(std::u16string_view text, std::u16string_view caption, MessageIcon icon)>;
+  using DialogRunner = std::function<int(QFileDialog& dialog)>;
+  using WorkerStarter = std::function<bool(std::unique_ptr<ConversionJob> job)>;
+  void SetMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
+  void SetDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
+  void SetWorkerStarter(WorkerStarter starter) { workerStarter_ = std::move(starter); }
+
+  // The drag-and-drop target behaviour shared by the window and the list.
+  void HandleDragEnter(QDragEnterEvent* event);
+  void HandleDragMove(QDragMoveEvent* event);
+  void HandleDragLeave(QDragLeaveEvent* event);
+  void HandleDrop(QDropEvent* event);
+
+  // WindowShell.
+  void SetListRows(const std::vector<std::u16string>& rows) override;
+  int ListRowCount() const override;
+  std::vector<int> SelectedRows() const override;
+  void SetRowSelected(int row, bool selected) override;
+  void RepaintList() override;
+  void SetStatusText(std::u16string_view text) override;
+  void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
+  void EnableConvertButton(bool enabled) override;
+  bool IsMergeChecked() const override;
+  std::u16string MergeNameText() const override;
+  bool ChooseFiles(std::vector<std::u16string>* paths) override;
+  bool ChooseFolder(std::u16string* folder) override;
+  bool StartWorker(std::unique_ptr<ConversionJob> job) override;
+  void FinishWorker() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override { HandleDragEnter(event); }
+  void dragMoveEvent(QDragMoveEvent* event) override { HandleDragMove(event); }
+  void dragLeaveEvent(QDragLeaveEvent* event) override { HandleDragLeave(event); }
+  void dropEvent(QDropEvent* event) override { HandleDrop(event); }
+
+ private:
+  void CreateControls();
+  int RunDialog(QFileDialog& dialog);
+
+  std::map<int, QWidget*> controls_;
+  QListWidget* list_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPushButton* convert_ = nullptr;
+  QCheckBox* merge_ = nullptr;
+  QLineEdit* mergeName_ = nullptr;
+  bool dragAccepted_ = false;
+  MessageHook messageHook_;
+  DialogRunner dialogRunner_;
+  WorkerStarter workerStarter_;
+  ConversionSink sink_;  // queues the worker's reports to this window's thread
+  std::thread worker_;
+};
+
+// The window's font: "Microsoft YaHei UI" at 15 pixels, then "微软雅黑", then
+// the system's default family.
+QFont MakeWindowFont();
+
+// The open-file dialog: title, the six filters in order (the first selected),
+// multiple existing files.
+void ConfigureOpenFilesDialog(QFileDialog& dialog);
+// The folder dialog: title, folders only.
+void ConfigureFolderDialog(QFileDialog& dialog);
+// kOpenFilesFilters in Qt's "description (pattern pattern)" form, in order.
+QStringList OpenFilesNameFilters();
+
+// The paths of a drag's data when it carries local file URLs only; empty
+// otherwise (text, remote URLs, no URLs). Paths keep their bytes: a file name
+// that is not valid UTF-8 survives.
+std::vector<std::u16string> LocalPathsOfDrag(const QMimeData* data);
+
+// A QColor of a 0x00BBGGRR value.
+QColor ColourOf(std::uint32_t colorref);
+
+// UTF-16 text to a QString and back.
+QString ToQString(std::u16string_view text);
+std::u16string FromQString(const QString& text);

@@ -1,0 +1,157 @@
+// The automation seam over OLE Automation: late-bound IDispatch calls by
+// member name, with VARIANTs of four kinds made and cleared here.
+#include "platform/win32/automation_com.h"
+
+#include <oleauto.h>
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+// One VARIANT, initialised on construction and cleared by its owner.
+struct Variant {
+  VARIANT v;
+  Variant() { VariantInit(&v); }
+  ~Variant() { VariantClear(&v); }
+  Variant(const Variant&) = delete;
+  Variant& operator=(const Variant&) = delete;
+};
+
+class ComObject;
+
+// Fills `out` (initialised, empty) from `value`; false for a value that COM
+// cannot carry (an object of another backend).
+bool ToVariant(const AutomationValue& value, VARIANT& out);
+
+AutomationValue FromVariant(VARIANT& v);
+
+class ComObject final : public AutomationObject {
+ public:
+  explicit ComObject(IDispatch* dispatch) : dispatch_(dispatch) {}
+  ~ComObject() { dispatch_->Release(); }
+  ComObject(const ComObject&) = delete;
+  ComObject& operator=(const ComObject&) = delete;
+
+  IDispatch* dispatch() const { return dispatch_; }
+
+  bool Invoke(std::u16string_view member, InvokeKind kind, std::span<AutomationValue* const> args,
+              AutomationValue* result) override {
+    std::wstring name(member.begin(), member.end());
+    LPOLESTR names[] = {name.data()};
+    DISPID id = 0;
+    if (FAILED(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+
+    // The values as VARIANTs, each cleared by its owner; Invoke takes them
+    // last argument first, so a second array holds shallow copies reversed.
+    const std::size_t count = args.size();
+    std::vector<Variant> values(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!ToVariant(*args[i], values[i].v)) return false;
+    }
+    std::vector<VARIANT> reversed(count);
+    for (std::size_t i = 0; i < count; ++i) reversed[i] = values[count - 1 - i].v;
+
+    DISPPARAMS params{};
+    params.cArgs = static_cast<UINT>(count);
+    params.rgvarg = count ? reversed.data() : nullptr;
+    DISPID namedPut = DISPID_PROPERTYPUT;
+    WORD flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+    if (kind == InvokeKind::PropertyGet) flags = DISPATCH_PROPERTYGET;
+    if (kind == InvokeKind::PropertyPut) {
+      // A put names its one value as the property's new value.
+      flags = DISPATCH_PROPERTYPUT;
+      params.cNamedArgs = 1;
+      params.rgdispidNamedArgs = &namedPut;
+    }
+    Variant out;
+    HRESULT hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                                   kind == InvokeKind::PropertyPut ? nullptr : &out.v, nullptr, nullptr);
+    if (FAILED(hr)) return false;
+    if (result) *result = FromVariant(out.v);
+    return true;
+  }
+
+  void Release() override { delete this; }
+
+ private:
+  IDispatch* dispatch_;
+};
+
+bool ToVariant(const AutomationValue& value, VARIANT& out) {
+  switch (value.kind()) {
+    case AutomationValue::Kind::Empty:
+      return true;
+    case AutomationValue::Kind::Text: {
+      const std::u16string& text = value.text();
+      BSTR b = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
+      if (!b) return false;
+      out.vt = VT_BSTR;
+      out.bstrVal = b;
+      return true;
+    }
+    case AutomationValue::Kind::Int32:
+      out.vt = VT_I4;
+      out.lVal = value.number();
+      return true;
+    case AutomationValue::Kind::Bool:
+      out.vt = VT_BOOL;
+      out.boolVal = value.flag() ? VARIANT_TRUE : VARIANT_FALSE;
+      return true;
+    case AutomationValue::Kind::Object: {
+      auto* com = dynamic_cast<ComObject*>(value.object());
+      if (value.object() && !com) return false;
+      out.vt = VT_DISPATCH;
+      out.pdispVal = com ? com->dispatch() : nullptr;
+      if (out.pdispVal) out.pdispVal->AddRef();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Takes what `v` holds; an object reference moves into the value, anything
+// else is copied (and `v`'s owner clears it).
+AutomationValue FromVariant(VARIANT& v) {
+  switch (v.vt) {
+    case VT_DISPATCH: {
+      IDispatch* d = v.pdispVal;
+      v.vt = VT_EMPTY;
+      v.pdispVal = nullptr;
+      return AutomationValue::FromObject(WrapDispatch(d));
+    }
+    case VT_BSTR:
+      return AutomationValue::FromText(
+          std::u16string_view(reinterpret_cast<const char16_t*>(v.bstrVal), v.bstrVal ? SysStringLen(v.bstrVal) : 0));
+    case VT_I4:
+      return AutomationValue::FromInt32(v.lVal);
+    case VT_BOOL:
+      return AutomationValue::FromBool(v.boolVal != VARIANT_FALSE);
+    default:
+      return AutomationValue();
+  }
+}
+
+}  // namespace
+
+AutomationRef WrapDispatch(IDispatch* dispatch) {
+  return dispatch ? AutomationRef(new ComObject(dispatch)) : AutomationRef();
+}
+
+CreateStatus CreateNativeAutomationObject(std::u16string_view progId, AutomationRef& object) {
+  std::wstring name(progId.begin(), progId.end());
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(name.c_str(), &clsid))) return CreateStatus::NotRegistered;
+  // The suite runs in its own process; ask for IDispatch directly.
+  IDispatch* dispatch = nullptr;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                reinterpret_cast<void**>(&dispatch));
+  if (FAILED(hr) || !dispatch) {
+    if (dispatch) dispatch->Release();
+    return CreateStatus::CannotStart;
+  }
+  object = WrapDispatch(dispatch);
+  return CreateStatus::Created;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/win32/dialogs.h"
+
+#include <string_view>
+
+#include "app/input_list.h"
+#include "app/window_layout.h"
+#include "platform/win32/wide.h"
+
+namespace {
+
+// The filter pairs of the layout as the dialog wants them: description and
+// patterns, each zero-terminated, the list ending in an empty string.
+std::wstring FilterList() {
+  std::wstring list;
+  for (const FileFilter& filter : kOpenFilesFilters) {
+    list += ToWstring(filter.description);
+    list += L'\0';
+    list += ToWstring(filter.patterns);
+    list += L'\0';
+  }
+  list += L'\0';
+  return list;
+}
+
+}  // namespace
+
+bool ChooseFiles(HWND owner, std::vector<std::u16string>* paths) {
+  std::wstring buffer(kOpenFilesBufferChars, L'\0');
+  const std::wstring filter = FilterList();
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(kOpenFilesBufferChars);
+  dialog.lpstrTitle = reinterpret_cast<const wchar_t*>(kOpenFilesTitle);
+  dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  if (!g_dialogFunctions.getOpenFileName(&dialog)) return false;
+  *paths = ParseOpenFileNames(FromWide(buffer.data(), buffer.size()), dialog.nFileOffset);
+  return true;
+}

@@ -1,0 +1,86 @@
+// Converters and merges of the tests' own making, so the worker's logic runs
+// without real images, office suites or PDF engines.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/conversion_job.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "app/conversion_sink.h"
+#include "app/conversion_steps.h"
+#include "app/conversion_worker.h"
+#include "platform/fs.h"
+
+struct FakeEngines {
+  // Conversion: writes "from:<source>" to the destination, unless the file
+  // name is listed in failWith (then it fails with that reason, leaving a
+  // partial file behind when leavePartial is set).
+  std::map<std::u16string, std::u16string> failWith;
+  bool leavePartial = false;
+  std::vector<std::u16string> convertedDestinations;
+
+  // Merge: records its arguments, returns `status` with `result`, and writes
+  // "merged" to the output when the status is 0.
+  bool mergeCalled = false;
+  std::vector<std::u16string> mergePaths, mergeTitles;
+  std::u16string mergeOutput;
+  std::int32_t status = 0;
+  MergeResult result;
+  // Something another process puts at this path while the merge runs.
+  std::u16string plantDuringMerge;
+};
+
+inline FakeEngines& Fakes() {
+  static FakeEngines engines;
+  return engines;
+}
+
+inline bool FakeConvert(const std::u16string& source, const std::u16string& destination, std::u16string& error) {
+  FakeEngines& f = Fakes();
+  auto it = f.failWith.find(PathFileName(source));
+  if (it != f.failWith.end()) {
+    if (f.leavePartial) platform::WriteNewFile(destination, "partial");
+    error = it->second;
+    return false;
+  }
+  f.convertedDestinations.push_back(destination);
+  return platform::WriteNewFile(destination, "from:" + Utf16ToUtf8(source));
+}
+
+inline std::int32_t FakeMerge(const std::vector<std::u16string>& paths, const std::vector<std::u16string>& titles,
+                              const std::u16string& output, MergeResult& result) {
+  FakeEngines& f = Fakes();
+  f.mergeCalled = true;
+  f.mergePaths = paths;
+  f.mergeTitles = titles;
+  f.mergeOutput = output;
+  result = f.result;
+  result.status = f.status;
+  if (!f.plantDuringMerge.empty()) platform::WriteNewFile(f.plantDuringMerge, "planted");
+  if (f.status == 0 && !platform::WriteWholeFile(output, "merged")) return 3;
+  return f.status;
+}
+
+// Runs one batch with the fakes and keeps what the sink heard.
+struct BatchRun {
+  std::vector<std::u16string> statuses;
+  std::vector<std::u16string> done;
+  BatchOutcome outcome;
+
+  BatchRun(const std::vector<std::u16string>& files, bool merge, const std::u16string& mergeName = u"",
+           const std::u16string& outputPath = u"") {
+    ConversionSink sink;
+    sink.status = [this](std::u16string t) { statuses.push_back(std::move(t)); };
+    sink.jobDone = [this](std::u16string t) { done.push_back(std::move(t)); };
+    ConversionSteps steps;
+    steps.convert = &FakeConvert;
+    steps.merge = &FakeMerge;
+    auto job = BuildConversionJob(files, merge, mergeName);
+    job->mergeOutputPath = outputPath;
+    outcome = RunConversionBatch(*job, sink, steps);
+  }
+  std::u16string text() const { return done.size() == 1 ? done[0] : u"<not exactly one job-done>"; }
+};

@@ -1,0 +1,230 @@
+#include "app/input_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/window_layout.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+#include "window_fake_shell.h"
+
+namespace {
+
+using Paths = std::vector<std::u16string>;
+
+std::string Show(const Paths& paths) {
+  std::string out;
+  for (const std::u16string& p : paths) out += Utf16ToUtf8(p) + " | ";
+  return out;
+}
+
+class InputListTest : public WindowTest {
+ protected:
+  // The view must show exactly the model after every operation.
+  void ExpectList(const Paths& expected) {
+    EXPECT_EQ(g_inputFiles, expected) << Show(g_inputFiles);
+    EXPECT_EQ(shell.rows, g_inputFiles);
+  }
+};
+
+struct AddCase {
+  const char* what;
+  Paths listed;
+  Paths batch;
+  Paths expected;
+};
+
+TEST_F(InputListTest, AddPathsSortsEachBatchByFoldedNameAndDropsDuplicates) {
+  const AddCase cases[] = {
+      {"sorted by folded name, stable for the key", {}, {u"d\\b.jpg", u"d\\A.png", u"d\\a.jpg"},
+       {u"d\\a.jpg", u"d\\A.png", u"d\\b.jpg"}},
+      {"a case variant of a listed path adds nothing", {u"c:\\a\\photo.jpg"}, {u"C:\\A\\Photo.JPG"},
+       {u"c:\\a\\photo.jpg"}},
+      {"non-ASCII letters are not folded", {u"x\\ä.jpg"}, {u"x\\Ä.jpg"}, {u"x\\ä.jpg", u"x\\Ä.jpg"}},
+      {"a batch goes behind existing entries", {u"z\\z.jpg"}, {u"a\\a.jpg"}, {u"z\\z.jpg", u"a\\a.jpg"}},
+      {"duplicates inside one batch: the first in sorted order stays", {},
+       {u"q\\b.jpg", u"P\\X.JPG", u"p\\x.jpg"}, {u"q\\b.jpg", u"P\\X.JPG"}},
+      {"folders are not part of the key", {}, {u"b\\1.jpg", u"a\\2.jpg", u"c\\1.png"},
+       {u"b\\1.jpg", u"c\\1.png", u"a\\2.jpg"}},
+      {"digits compare as text, a prefix sorts first", {}, {u"2.jpg", u"10.jpg", u"1.jpg", u"1.jpgx"},
+       {u"1.jpg", u"1.jpgx", u"10.jpg", u"2.jpg"}},
+      {"code units compare unsigned", {}, {u"é.jpg", u"z.jpg", u"Z.png"},
+       {u"z.jpg", u"Z.png", u"é.jpg"}},
+      {"same name in two folders: both", {}, {u"b/a.jpg", u"a/a.jpg"}, {u"b/a.jpg", u"a/a.jpg"}},
+      {"no extension or existence check", {}, {u"/nowhere/notes.zip"}, {u"/nowhere/notes.zip"}},
+  };
+  for (const AddCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    List(c.listed);
+    AddPaths(c.batch);
+    ExpectList(c.expected);
+  }
+}
+
+struct MoveCase {
+  const char* what;
+  int kind;
+  std::vector<int> selection;
+  std::vector<int> order;  // former row indices, new order
+  std::vector<int> selectedAfter;
+};
+
+TEST_F(InputListTest, MoveSelectionMovesBlocksAndRestoresTheSelection) {
+  const MoveCase cases[] = {
+      {"up: {0,2} swaps rows 1 and 2", 1, {0, 2}, {0, 2, 1, 3, 4}, {0, 1}},
+      {"up: a run at the top stays", 1, {0, 1}, {0, 1, 2, 3, 4}, {0, 1}},
+      {"up: runs move as blocks", 1, {1, 2, 4}, {1, 2, 0, 4, 3}, {0, 1, 3}},
+      {"down: the last row stays", 2, {4}, {0, 1, 2, 3, 4}, {4}},
+      {"down: runs move as blocks", 2, {0, 1, 3}, {2, 0, 1, 4, 3}, {1, 2, 4}},
+      {"top: selected first, both groups in order", 3, {1, 3}, {1, 3, 0, 2, 4}, {0, 1}},
+      {"bottom: selected last", 4, {1, 3}, {0, 2, 4, 1, 3}, {3, 4}},
+      {"any other kind acts as bottom", 9, {0}, {1, 2, 3, 4, 0}, {4}},
+      {"everything selected, top", 3, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+  };
+  const Paths rows = {u"r0.jpg", u"R1.png", u"r2.pdf", u"r3.doc", u"r4.txt"};
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    List(rows);
+    for (int r : c.selection) shell.selected[static_cast<std::size_t>(r)] = true;
+    MoveSelection(c.kind);
+    Paths expected;
+    for (int i : c.order) expected.push_back(rows[static_cast<std::size_t>(i)]);
+    ExpectList(expected);
+    EXPECT_EQ(shell.SelectedRows(), c.selectedAfter);
+  }
+}
+
+TEST_F(InputListTest, OperationsWithoutSelectionOrRowsChangeNothing) {
+  for (int kind = 1; kind <= 4; ++kind) {
+    List({u"a.jpg", u"b.jpg"});
+    const int before = shell.refreshes;
+    MoveSelection(kind);
+    RemoveSelection();
+    EXPECT_EQ(shell.refreshes, before) << kind;
+    ExpectList({u"a.jpg", u"b.jpg"});
+  }
+  List({});
+  MoveSelection(MoveKind::Up);
+  RemoveSelection();
+  ClearList();
+  ExpectList({});
+}
+
+TEST_F(InputListTest, RemoveSelectionKeepsTheRestInOrderWithNothingSelected) {
+  List({u"r0", u"r1", u"r2", u"r3", u"r4"});
+  shell.Select({1, 3, 4});
+  RemoveSelection();
+  ExpectList({u"r0", u"r2"});
+  EXPECT_TRUE(shell.SelectedRows().empty());
+  ClearList();
+  ExpectList({});
+}
+
+TEST(ParseOpenFileNames, SingleAndMultipleSelections) {
+  using namespace std::string_literals;
+  // One file: the offset points into the path, just after its last separator.
+  EXPECT_EQ(ParseOpenFileNames(u"C:\\x\\a.jpg\0\0\0"s, 5), (Paths{u"C:\\x\\a.jpg"}));
+  EXPECT_EQ(ParseOpenFileNames(u"a.jpg\0\0"s, 0), (Paths{u"a.jpg"}));
+  // Several: folder, names, empty string.
+  EXPECT_EQ(ParseOpenFileNames(u"C:\\x\0a.jpg\0b.jpg\0\0\0\0"s, 5),
+            (Paths{PathJoin(u"C:\\x", u"a.jpg"), PathJoin(u"C:\\x", u"b.jpg")}));
+  // The root folder already ends in its separator.
+  EXPECT_EQ(ParseOpenFileNames(u"C:\\\0a.jpg\0b.jpg\0\0"s, 4), (Paths{u"C:\\a.jpg", u"C:\\b.jpg"}));
+  EXPECT_TRUE(ParseOpenFileNames(u""s, 0).empty());
+}
+
+// A real folder: one file per extension (listing order within an extension is
+// the system's), a folder whose name carries an extension, a nested file, a
+// hidden file, and files the scan must not take.
+class ScanFolderTest : public InputListTest {
+ protected:
+  void SetUp() override {
+    InputListTest::SetUp();
+    for (const char16_t* name : {u"b.jpg", u"C.PNG", u"a.txt", u".hidden.pdf", u"notes.zip",
+                                 u"report.rtf", u"noext"})
+      ASSERT_TRUE(platform::WriteWholeFile(dir / name, "x"));
+    ASSERT_TRUE(platform::CreateFolder(dir / u"album.jpg"));
+    ASSERT_TRUE(platform::CreateFolder(dir / u"sub"));
+    ASSERT_TRUE(platform::WriteWholeFile(PathJoin(dir / u"sub", u"deep.jpg"), "x"));
+    ASSERT_TRUE(platform::CreateFolder(dir / u"empty"));
+    ASSERT_TRUE(platform::WriteWholeFile(PathJoin(dir / u"empty", u"x.zip"), "x"));
+  }
+  TempDir dir;
+  std::u16string Folder() const {
+    std::u16string f = dir.path();
+    f.pop_back();  // as a dialog gives it, without the trailing separator
+    return f;
+  }
+};
+
+TEST_F(ScanFolderTest, TakesConvertibleFilesOneLevelDeepGroupedByExtension) {
+  Paths batch = {u"kept.jpg"};
+  ScanFolder(Folder(), batch);
+  EXPECT_EQ(batch, (Paths{u"kept.jpg", dir / u"b.jpg", dir / u"C.PNG", dir / u"report.rtf",
+                          dir / u"a.txt", dir / u".hidden.pdf"}))
+      << Show(batch);
+
+  Paths none;
+  ScanFolder(dir / u"missing", none);
+  ScanFolder(dir / u"empty", none);
+  EXPECT_TRUE(none.empty()) << Show(none);
+}
+
+TEST_F(ScanFolderTest, AddFolderAddsSortedOrTellsAboutAnEmptyFolder) {
+  shell.folderChosen = true;
+  shell.chosenFolder = dir / u"empty";
+  OnAddFolder();
+  ASSERT_EQ(shell.messages.size(), 1u);
+  EXPECT_EQ(shell.messages[0].text, u"该文件夹中没有可转换的文件。");
+  EXPECT_EQ(shell.messages[0].caption, u"提示");
+  EXPECT_EQ(shell.messages[0].icon, MessageIcon::Information);
+  ExpectList({});
+
+  shell.chosenFolder = Folder();
+  OnAddFolder();
+  ExpectList({dir / u".hidden.pdf", dir / u"a.txt", dir / u"b.jpg", dir / u"C.PNG",
+              dir / u"report.rtf"});
+  EXPECT_EQ(shell.messages.size(), 1u);
+
+  shell.folderChosen = false;  // cancelled
+  OnAddFolder();
+  EXPECT_EQ(g_inputFiles.size(), 5u);
+  EXPECT_EQ(shell.messages.size(), 1u);
+}
+
+TEST_F(ScanFolderTest, DropsExpandFoldersTakeAnyFileAndSkipMissingPaths) {
+  const std::u16string before = shell.status;
+  AddDroppedPaths({dir / u"notes.zip", dir / u"missing.jpg", dir / u"sub", dir / u"a.txt"});
+  ExpectList({dir / u"a.txt", PathJoin(dir / u"sub", u"deep.jpg"), dir / u"notes.zip"});
+  EXPECT_EQ(shell.status, before);
+
+  // A second drop of the same items adds nothing new.
+  AddDroppedPaths({dir / u"A.TXT", dir / u"notes.zip"});
+  EXPECT_EQ(g_inputFiles.size(), 3u);
+}
+
+TEST_F(ScanFolderTest, ADropWithNothingUsableOnlySetsTheStatusLine) {
+  List({u"kept.jpg"});
+  const int refreshes = shell.refreshes;
+  AddDroppedPaths({dir / u"missing", dir / u"empty"});
+  EXPECT_EQ(shell.status, kStatusNothingDropped);
+  EXPECT_EQ(shell.refreshes, refreshes);
+  ExpectList({u"kept.jpg"});
+}
+
+TEST_F(InputListTest, AddFilesAddsTheDialogsChoiceOrNothingWhenCancelled) {
+  shell.filesChosen = false;
+  OnAddFiles();
+  ExpectList({});
+  shell.filesChosen = true;
+  shell.chosenFiles = {u"x\\b.jpg", u"x\\a.pdf"};
+  OnAddFiles();
+  ExpectList({u"x\\a.pdf", u"x\\b.jpg"});
+  EXPECT_TRUE(shell.messages.empty());
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The merge phase with a fake merge: output naming, the texts of every
+// outcome, and that no file of the user is ever replaced.
+#include "app/merge_phase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/batch_fakes.h"
+#include "base/format.h"
+#include "base/path.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<std::u16string> NumberedLines(int count) {
+  std::vector<std::u16string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back(FormatText(u"[PdfMerger] line %d\n", i));
+  return lines;
+}
+
+std::u16string FirstNumbered(int count) {
+  std::u16string text;
+  for (int i = 1; i <= count; ++i) text += FormatText(u"[PdfMerger] line %d\n", i);
+  return text;
+}
+
+TEST(ListFirstLines, Table) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> lines;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"empty list", {}, u""},
+      {"breaks stripped, empty lines dropped", {u"a\r\n", u"\n", u"\r\n\r\n", u"b", u"c\n\n"}, u"a\nb\nc\n"},
+      {"exactly twelve: no count line", NumberedLines(12), FirstNumbered(12)},
+      {"thirteen", NumberedLines(13), FirstNumbered(12) + u"…（共 13 条）\n"},
+      {"twenty", NumberedLines(20), FirstNumbered(12) + u"…（共 20 条）\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListFirstLines(c.lines), c.expected) << c.what;
+
+  // Only the first twelve are looked at, even when some of them are empty.
+  std::vector<std::u16string> lines(12, u"\n");
+  lines.push_back(u"late");
+  EXPECT_EQ(ListFirstLines(lines), u"…（共 13 条）\n");
+}
+
+class MergePhaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Fakes() = FakeEngines(); }
+  TempDir dir;
+  std::string Read(const std::u16string& path) {
+    std::string data;
+    platform::ReadWholeFile(path, data);
+    return data;
+  }
+};
+
+TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
+  ASSERT_TRUE(platform::CreateFolder(dir / u"sub"));
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"sub/Doc.PDF", "pdf"));
+  Fakes().failWith = {{u"broken.jpg", u"无法解码图片"}};
+  Fakes().result.pageCount = 3;
+  Fakes().result.bookmarkCount = 2;
+  const std::vector<std::u16string> inputs = {dir / u"broken.jpg", dir / u"sub/Doc.PDF", dir / u"x.png"};
+  Fakes().result.mergedSources = {inputs[1], u"tmp"};
+
+  BatchRun first(inputs, true);
+  const std::u16string target = dir / u"sub/转换结果_合并.pdf";
+  EXPECT_EQ(first.text(), u"合并完成\n已生成：\n" + target + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）" +
+                              u"\n\n转换失败 1 个：\nbroken.jpg  (无法解码图片)\n");
+  EXPECT_EQ(Read(target), "merged");
+  EXPECT_EQ(Fakes().mergeTitles, (std::vector<std::u16string>{u"Doc", u"x"}));
+  ASSERT_EQ(Fakes().mergePaths.size(), 2u);
+  EXPECT_EQ(Fakes().mergePaths[0], inputs[1]);
+  EXPECT_EQ(PathFileName(Fakes().mergePaths[1]), u"0003.pdf");
+  // Written in the batch's own folder first, which is gone afterwards.
+  EXPECT_NE(Fakes().mergeOutput, target);
+  EXPECT_FALSE(platform::PathExists(PathDirectory(Fakes().mergeOutput)));
+  EXPECT_EQ(first.statuses.back(), u"正在合并PDF...");
+  EXPECT_EQ(first.outcome.produced, 1);
+  EXPECT_EQ(first.outcome.skipped, 0);
+  EXPECT_EQ(first.outcome.failCount, 1);
+
+  BatchRun second(inputs, true);
+  EXPECT_EQ(Read(dir / u"sub/转换结果_合并(2).pdf"), "merged");
+  EXPECT_EQ(Read(dir / u"sub/Doc.PDF"), "pdf");
+}
+
+TEST_F(MergePhaseTest, SkippedSourcesAndTheirLinesAreShown) {
+  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf"}) ASSERT_TRUE(platform::WriteNewFile(dir / name, "p"));
+  Fakes().result.pageCount = 4;
+  Fakes().result.bookmarkCount = 2;
+  Fakes().result.mergedSources = {dir / u"a.pdf", dir / u"c.pdf"};
+  Fakes().result.diagnostics = NumberedLines(20);
+  BatchRun run({dir / u"a.pdf", dir / u"b.pdf", dir / u"c.pdf"}, true, u"报告");
+
+  EXPECT_EQ(run.text(), u"合并完成\n已生成：\n" + (dir / u"报告_合并.pdf") +
+                            u"\n\n共 4 页 / 2 个书签（并入 2 个文件）\n\n有 1 个文件无法解析，已跳过：\n" +
+                            FirstNumbered(12) + u"…（共 20 条）\n");
+  EXPECT_EQ(run.outcome.skipped, 1);
+}
+
+TEST_F(MergePhaseTest, FailureTexts) {
+  struct Case {
+    const char* what;
+    std::int32_t status;
+    std::vector<std::u16string> diagnostics;
+    std::u16string body;
+  };
+  const Case cases[] = {
+      {"no pages", 4, {u"[PdfMerger] 未找到页面: x\n"}, u"没有可合并的页面（源文件均无法解析）。\n\n[PdfMerger] 未找到页面: x\n"},
+      {"write failed, no lines", 3, {}, u"写出合并结果失败（错误码 3），请检查目标目录是否可写。"},
+      {"other status", 1, {u"d\n"}, u"写出合并结果失败（错误码 1），请检查目标目录是否可写。\n\nd\n"},
+  };
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", "p"));
+  for (const Case& c : cases) {
+    Fakes() = FakeEngines();
+    Fakes().status = c.status;
+    Fakes().result.diagnostics = c.diagnostics;
+    BatchRun run({dir / u"in.pdf"}, true);
+    EXPECT_EQ(run.text(), u"合并失败\n" + c.body) << c.what;
+    EXPECT_EQ(run.outcome.produced, 0) << c.what;
+    EXPECT_FALSE(platform::PathExists(dir / u"转换结果_合并.pdf")) << c.what;
+  }
+}
+
+TEST_F(MergePhaseTest, NothingUsableDoesNotCallTheMerge) {
+  Fakes().failWith = {{u"a.jpg", u"无法解码图片"}, {u"b.doc", u"未安装 Word"}};
+  BatchRun run({dir / u"a.jpg", dir / u"b.doc"}, true);
+  EXPECT_FALSE(Fakes().mergeCalled);
+  EXPECT_EQ(run.text(), u"合并失败\n没有可合并的页面（源文件均无法解析）。\n\n转换失败 2 个：\n"
+                        u"a.jpg  (无法解码图片)\nb.doc  (未安装 Word)\n");
+}
+
+TEST_F(MergePhaseTest, EveryNameTakenWritesNothing) {
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", "p"));
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"转换结果_合并.pdf", "keep"));
+  for (int n = 2; n <= 999; ++n)
+    ASSERT_TRUE(platform::WriteNewFile(dir / FormatText(u"转换结果_合并(%d).pdf", n), "keep"));
+  BatchRun run({dir / u"in.pdf"}, true);
+  EXPECT_FALSE(Fakes().mergeCalled);
+  EXPECT_EQ(run.text(), u"合并失败\n合并文件名及其编号文件名（(2) 至 (999)）均已被占用，未写出合并结果：\n" +
+                            (dir / u"转换结果_合并.pdf"));
+  EXPECT_EQ(Read(dir / u"转换结果_合并.pdf"), "keep");
+  EXPECT_EQ(run.outcome.produced, 0);
+}
+
+TEST_F(MergePhaseTest, ExactOutputIsNeverReplaced) {
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", "p"));
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"out.pdf", "keep"));
+  BatchRun taken({dir / u"in.pdf"}, false, u"", dir / u"out.pdf");
+  EXPECT_FALSE(Fakes().mergeCalled);
+  EXPECT_EQ(taken.text(), u"合并失败\n输出文件已存在，未写出合并结果：\n" + (dir / u"out.pdf"));
+
+  // The name appears while the merge runs: the newcomer stays.
+  Fakes() = FakeEngines();
+  Fakes().plantDuringMerge = dir / u"late.pdf";
+  BatchRun raced({dir / u"in.pdf"}, false, u"", dir / u"late.pdf");
+  EXPECT_TRUE(Fakes().mergeCalled);
+  EXPECT_EQ(raced.text(), u"合并失败\n输出文件已存在，未写出合并结果：\n" + (dir / u"late.pdf"));
+  EXPECT_EQ(Read(dir / u"late.pdf"), "planted");
+
+  Fakes() = FakeEngines();
+  Fakes().result.mergedSources = {dir / u"in.pdf"};
+  BatchRun fresh({dir / u"in.pdf"}, false, u"ignored", dir / u"new.pdf");
+  EXPECT_EQ(Read(dir / u"new.pdf"), "merged");
+  EXPECT_EQ(fresh.outcome.produced, 1);
+}
+
+TEST_F(MergePhaseTest, ANameTakenDuringTheMergeGoesToTheNextNumber) {
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", "p"));
+  Fakes().plantDuringMerge = dir / u"转换结果_合并.pdf";
+  Fakes().result.mergedSources = {dir / u"in.pdf"};
+  BatchRun run({dir / u"in.pdf"}, true);
+  EXPECT_EQ(Read(dir / u"转换结果_合并.pdf"), "planted");
+  EXPECT_EQ(Read(dir / u"转换结果_合并(2).pdf"), "merged");
+  EXPECT_NE(run.text().find(dir / u"转换结果_合并(2).pdf"), std::u16string::npos);
+}
+
+}  // namespace

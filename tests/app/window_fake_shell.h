@@ -1,0 +1,119 @@
+// A WindowShell over plain data for the portable window tests: rows and
+// selection as vectors, message boxes recorded (and answered at once), the
+// dialogs and the worker scripted by the test. The fixture installs it and
+// resets the process-wide window state around each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/conversion_job.h"
+#include "app/input_list.h"
+#include "app/window.h"
+#include "app/window_shell.h"
+
+struct ShownMessage {
+  std::u16string text;
+  std::u16string caption;
+  MessageIcon icon;
+};
+
+struct StartedWorker {
+  std::vector<std::u16string> files;
+  bool merge;
+  std::u16string mergeName;
+};
+
+class FakeShell : public WindowShell {
+ public:
+  std::vector<std::u16string> rows;
+  std::vector<bool> selected;
+  int refreshes = 0;
+  int repaints = 0;
+  std::u16string status;
+  std::vector<std::u16string> statusHistory;
+  std::vector<ShownMessage> messages;
+  std::function<void(const ShownMessage&)> onMessage;  // runs while the box is "open"
+  bool convertEnabled = true;
+  bool mergeChecked = false;
+  std::u16string mergeName = u"转换结果";
+  bool filesChosen = false;
+  std::vector<std::u16string> chosenFiles;
+  bool folderChosen = false;
+  std::u16string chosenFolder;
+  bool workerStarts = true;
+  std::vector<StartedWorker> workers;
+  int finished = 0;
+
+  void SetListRows(const std::vector<std::u16string>& r) override {
+    rows = r;
+    selected.assign(r.size(), false);
+    ++refreshes;
+  }
+  int ListRowCount() const override { return static_cast<int>(rows.size()); }
+  std::vector<int> SelectedRows() const override {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < selected.size(); ++i)
+      if (selected[i]) out.push_back(static_cast<int>(i));
+    return out;
+  }
+  void SetRowSelected(int row, bool on) override { selected.at(static_cast<std::size_t>(row)) = on; }
+  void RepaintList() override { ++repaints; }
+  void SetStatusText(std::u16string_view text) override {
+    status = text;
+    statusHistory.emplace_back(text);
+  }
+  void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override {
+    messages.push_back({std::u16string(text), std::u16string(caption), icon});
+    if (onMessage) onMessage(messages.back());
+  }
+  void EnableConvertButton(bool enabled) override { convertEnabled = enabled; }
+  bool IsMergeChecked() const override { return mergeChecked; }
+  std::u16string MergeNameText() const override { return mergeName; }
+  bool ChooseFiles(std::vector<std::u16string>* paths) override {
+    if (filesChosen) *paths = chosenFiles;
+    return filesChosen;
+  }
+  bool ChooseFolder(std::u16string* folder) override {
+    if (folderChosen) *folder = chosenFolder;
+    return folderChosen;
+  }
+  bool StartWorker(std::unique_ptr<ConversionJob> job) override {
+    if (!workerStarts) return false;
+    workers.push_back({job->files, job->merge, job->mergeName});
+    return true;
+  }
+  void FinishWorker() override { ++finished; }
+
+  // Selects exactly `which`.
+  void Select(std::initializer_list<int> which) {
+    std::fill(selected.begin(), selected.end(), false);
+    for (int r : which) selected.at(static_cast<std::size_t>(r)) = true;
+  }
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_inputFiles.clear();
+    g_busy = false;
+    g_dropHighlight = false;
+    g_windowShell = &shell;
+  }
+  void TearDown() override {
+    g_windowShell = nullptr;
+    g_inputFiles.clear();
+    g_busy = false;
+    g_dropHighlight = false;
+  }
+  // Lists `paths` as they are, unsorted.
+  void List(std::vector<std::u16string> paths) {
+    g_inputFiles = std::move(paths);
+    RefreshListBox();
+  }
+  FakeShell shell;
+};

@@ -1,0 +1,357 @@
+// tolvex-pdf end to end: the real binary on real inputs (the samples) in
+// temporary folders, with its own temporary folder redirected to one the test
+// watches. On Windows the same tests drive tolvex-pdf.exe under Wine, where
+// images go through GDI+ and no office suite is installed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "base/path.h"
+#include "base/text.h"
+#include "platform/fs.h"
+#include "process.h"
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::u16string Sample(std::u16string_view name) { return PathJoin(Utf8ToUtf16(TOLVEX_SAMPLES_DIR), name); }
+
+std::string Read(const std::u16string& path) {
+  std::string data;
+  platform::ReadWholeFile(path, data);
+  return data;
+}
+
+void Put(const std::u16string& path, std::string_view data) { ASSERT_TRUE(platform::WriteNewFile(path, data)); }
+void CopySample(std::u16string_view sample, const std::u16string& to) { Put(to, Read(Sample(sample))); }
+
+std::vector<std::u16string> Lines(const std::string& bytes) {
+  std::vector<std::u16string> lines;
+  std::u16string text = Utf8ToUtf16(bytes);
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find(u'\n', start)) != std::u16string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::u16string> Names(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  for (const platform::FolderEntry& e : platform::ListFolder(folder, u"")) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool LooksLikePdf(const std::u16string& path) {
+  std::string data = Read(path);
+  return data.rfind("%PDF-", 0) == 0 && data.find("%%EOF") != std::string::npos;
+}
+
+#ifndef _WIN32
+// Checked by an independent reader.
+int QpdfPages(const std::u16string& pdf) {
+  RunResult r = RunProgram(u"/usr/bin/qpdf", {u"--show-npages", pdf}, {});
+  return r.exitCode == 0 ? std::stoi(r.out) : -1;
+}
+
+std::vector<std::string> QpdfOutlineTitles(const std::u16string& pdf) {
+  RunResult r = RunProgram(u"/usr/bin/qpdf", {u"--json", u"--json-key=outlines", pdf}, {});
+  std::vector<std::string> titles;
+  const std::string key = "\"title\": \"";
+  for (std::size_t at = r.out.find(key); at != std::string::npos; at = r.out.find(key, at)) {
+    at += key.size();
+    titles.push_back(r.out.substr(at, r.out.find('"', at) - at));
+  }
+  return titles;
+}
+
+bool QpdfChecks(const std::u16string& pdf) {
+  return RunProgram(u"/usr/bin/qpdf", {u"--check", pdf}, {}).exitCode == 0;
+}
+#endif
+
+class CliTest : public ::testing::Test {
+ protected:
+  TempDir dir;      // inputs and outputs
+  TempDir tmpRoot;  // the child's temporary path
+
+  RunResult Run(const std::vector<std::u16string>& args, std::function<void(std::uint32_t)> beforeStart = {},
+                const std::u16string& workingFolder = u"") {
+    RunOptions options;
+    options.workingFolder = workingFolder;
+    std::string temp = Utf16ToUtf8(tmpRoot.path());
+    options.env = {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}};
+    options.beforeStart = std::move(beforeStart);
+    return RunProgram(TolvexPdfPath(), args, options);
+  }
+};
+
+TEST_F(CliTest, WithoutMergingEachOutputLandsBesideItsInput) {
+  CopySample(u"01-照片.jpg", dir / u"a.jpg");
+  CopySample(u"02-logo.png", dir / u"a.png");
+  CopySample(u"06-说明.txt", dir / u"report.txt");
+  Put(dir / u"report.pdf", "the user's own report");
+  CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  const std::string twoBefore = Read(dir / u"two.pdf");
+
+  RunResult r = Run({dir / u"a.jpg", dir / u"a.png", dir / u"report.txt", dir / u"two.pdf"});
+
+  const std::vector<std::u16string> progress = {u"正在转换 (1/4)：a.jpg", u"正在转换 (2/4)：a.png",
+                                                u"正在转换 (3/4)：report.txt", u"正在转换 (4/4)：two.pdf"};
+  EXPECT_EQ(Lines(r.err), progress);
+  EXPECT_TRUE(LooksLikePdf(dir / u"a.pdf"));
+  EXPECT_TRUE(LooksLikePdf(dir / u"a(2).pdf"));
+  EXPECT_EQ(Read(dir / u"report.pdf"), "the user's own report");
+  EXPECT_EQ(Read(dir / u"two.pdf"), twoBefore);
+  EXPECT_FALSE(platform::PathExists(dir / u"two(2).pdf"));
+#ifdef _WIN32
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Utf8ToUtf16(r.out),
+            u"部分转换失败\n成功：2 个\n失败：1 个\n\n失败文件：\nreport.txt  (未安装 Word)\n");
+  EXPECT_FALSE(platform::PathExists(dir / u"report(2).pdf"));
+#else
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Utf8ToUtf16(r.out), u"转换完成\n全部转换成功，共 3 个文件。\n\n输出目录：\n" + dir.path() + u"\n");
+  EXPECT_TRUE(LooksLikePdf(dir / u"report(2).pdf"));
+  EXPECT_TRUE(QpdfChecks(dir / u"a.pdf"));
+  EXPECT_EQ(QpdfPages(dir / u"a(2).pdf"), 1);
+#endif
+  EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "temporary folder left behind";
+}
+
+TEST_F(CliTest, FailuresAreListedWithTheirReasons) {
+  Put(dir / u"bad.jpg", "this is no image");
+  Put(dir / u"notes.zip", "PK");
+  CopySample(u"03-badge.gif", dir / u"good.gif");
+  CopySample(u"04-gradient.bmp", dir / u"grad.bmp");
+  CopySample(u"05-scan.tif", dir / u"scan.tif");
+  std::vector<std::u16string> args = {dir / u"bad.jpg", dir / u"good.gif", dir / u"notes.zip", dir / u"grad.bmp",
+                                      dir / u"scan.tif"};
+#ifdef _WIN32
+  Put(dir / u"slides.pptx", "not opened: there is no PowerPoint");
+  args.push_back(dir / u"slides.pptx");
+#endif
+  RunResult r = Run(args);
+  EXPECT_EQ(r.exitCode, 1);
+  std::u16string expected = u"部分转换失败\n成功：3 个\n失败：";
+#ifdef _WIN32
+  expected += u"3 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\nslides.pptx  (未安装 PowerPoint)\n";
+#else
+  expected += u"2 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\n";
+#endif
+  EXPECT_EQ(Utf8ToUtf16(r.out), expected);
+  for (const char16_t* out : {u"good.pdf", u"grad.pdf", u"scan.pdf"}) EXPECT_TRUE(LooksLikePdf(dir / out)) << Utf16ToUtf8(out);
+
+  // Nothing produced at all.
+  RunResult none = Run({dir / u"bad.jpg"});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_EQ(Utf8ToUtf16(none.out), u"部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nbad.jpg  (无法解码图片)\n");
+}
+
+TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
+  CopySample(u"01-照片.jpg", dir / u"封面.jpg");
+  CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  CopySample(u"08-damaged.pdf", dir / u"damaged.pdf");
+  CopySample(u"02-logo.png", dir / u"logo.png");
+  Put(dir / u"broken.pdf", "%PDF-1.4\nnothing else\n");
+  Put(dir / u"ignored.zip", "not scanned: no convertible extension");
+
+  // One argument: the folder's files sorted by name.
+  RunResult r = Run({u"--merge", dir.path()});
+  const std::u16string merged = dir / u"转换结果_合并.pdf";
+  std::vector<std::u16string> progress = {u"正在转换 (1/5)：broken.pdf", u"正在转换 (2/5)：damaged.pdf",
+                                          u"正在转换 (3/5)：logo.png", u"正在转换 (4/5)：two.pdf",
+                                          u"正在转换 (5/5)：封面.jpg", u"正在合并PDF..."};
+  EXPECT_EQ(Lines(r.err), progress);
+  EXPECT_EQ(r.exitCode, 1) << "a skipped source is a partial success";
+  const std::u16string out = Utf8ToUtf16(r.out);
+  const std::u16string head = u"合并完成\n已生成：\n" + merged +
+                              u"\n\n共 6 页 / 4 个书签（并入 4 个文件）\n\n有 1 个文件无法解析，已跳过：\n";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  EXPECT_NE(out.find(u"[PdfMerger] 跳过无法解析的文件: " + (dir / u"broken.pdf") + u" ("), std::u16string::npos) << Utf16ToUtf8(out);
+  EXPECT_TRUE(LooksLikePdf(merged));
+#ifndef _WIN32
+  EXPECT_TRUE(QpdfChecks(merged));
+  EXPECT_EQ(QpdfPages(merged), 6);
+  EXPECT_EQ(QpdfOutlineTitles(merged), (std::vector<std::string>{"damaged", "logo", "two", "封面"}));
+#endif
+  EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "temporary folder left behind";
+
+  // The same again: the name is taken, so the next number.
+  RunResult again = Run({u"-m", dir / u"two.pdf"});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(Utf8ToUtf16(again.out),
+            u"合并完成\n已生成：\n" + (dir / u"转换结果_合并(2).pdf") + u"\n\n共 2 页 / 1 个书签（并入 1 个文件）\n");
+  RunResult named = Run({u"-m", u"-n", u"季度 报告", dir / u"two.pdf"});
+  EXPECT_EQ(named.exitCode, 0);
+  EXPECT_TRUE(LooksLikePdf(dir / u"季度 报告_合并.pdf"));
+}
+
+TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
+  // Relative names keep the twelve lines inside the 1023 characters of the
+  // formatted notice, whatever the length of the temporary path.
+  std::vector<std::u16string> args = {u"--merge"};
+  for (int i = 1; i <= 20; ++i) {
+    std::u16string name = FormatText(u"b%02d.pdf", i);
+    Put(dir / name, "not a pdf");
+    args.push_back(name);
+  }
+  CopySample(u"07-two-pages.pdf", dir / u"z.pdf");
+  args.push_back(u"z.pdf");
+  RunResult r = Run(args, {}, dir.path());
+  EXPECT_EQ(r.exitCode, 1);
+  std::vector<std::u16string> lines = Lines(r.out);
+  int shown = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::u16string& l) {
+    return l.rfind(u"[PdfMerger] 跳过无法解析的文件: ", 0) == 0;
+  }));
+  EXPECT_EQ(shown, 12);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), u"…（共 20 条）");
+  EXPECT_NE(Utf8ToUtf16(r.out).find(u"[PdfMerger] 跳过无法解析的文件: b12.pdf ("), std::u16string::npos);
+  EXPECT_EQ(Utf8ToUtf16(r.out).find(u"b13.pdf"), std::u16string::npos);
+  EXPECT_NE(Utf8ToUtf16(r.out).find(u"共 2 页 / 1 个书签（并入 1 个文件）\n\n有 20 个文件无法解析"), std::u16string::npos);
+}
+
+TEST_F(CliTest, OutputOptionWritesExactlyThereAndNeverOverAFile) {
+  CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  CopySample(u"03-badge.gif", dir / u"badge.gif");
+  const std::u16string target = dir / u"合并 结果.pdf";
+  RunResult r = Run({u"-o", target, dir / u"badge.gif", dir / u"two.pdf"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Utf8ToUtf16(r.out), u"合并完成\n已生成：\n" + target + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）\n");
+#ifndef _WIN32
+  EXPECT_EQ(QpdfPages(target), 3);
+#endif
+  const std::string first = Read(target);
+  RunResult refused = Run({u"--output=" + target, dir / u"two.pdf"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(Utf8ToUtf16(refused.err).find(u"输出文件已存在"), std::u16string::npos);
+  EXPECT_TRUE(refused.out.empty());
+  EXPECT_EQ(Read(target), first);
+
+  // A folder that does not exist: the merge works, the file cannot be placed.
+  RunResult nowhere = Run({u"-o", dir / u"no-such-folder/x.pdf", dir / u"two.pdf"});
+  EXPECT_EQ(nowhere.exitCode, 2);
+  EXPECT_EQ(Utf8ToUtf16(nowhere.out), u"合并失败\n写出合并结果失败（错误码 3），请检查目标目录是否可写。\n");
+  EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "the staged merge stayed behind";
+}
+
+TEST_F(CliTest, UsageErrorsHelpAndVersion) {
+  Put(dir / u"a.pdf", "x");
+  const std::vector<std::vector<std::u16string>> bad = {
+      {},
+      {u"--bogus", dir / u"a.pdf"},
+      {u"-m"},
+      {u"-o"},
+      {u"-n", u"名", dir / u"a.pdf"},
+      {u"-n", u"名", u"-o", dir / u"o.pdf", dir / u"a.pdf"},
+  };
+  for (const auto& args : bad) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 64) << Utf16ToUtf8(args.empty() ? u"(none)" : args[0]);
+    EXPECT_NE(Utf8ToUtf16(r.err).find(u"用法：tolvex-pdf"), std::u16string::npos);
+    EXPECT_TRUE(r.out.empty());
+  }
+  RunResult help = Run({u"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(Utf8ToUtf16(help.out).rfind(u"用法：tolvex-pdf [-m|--merge]", 0), 0u);
+  EXPECT_NE(Utf8ToUtf16(help.out).find(u"退出状态"), std::u16string::npos);
+  RunResult version = Run({u"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("tolvex-pdf ", 0), 0u);
+
+  // "--" ends the options: an input may begin with a dash.
+  CopySample(u"03-badge.gif", dir / u"-dash.gif");
+  RunResult dash = Run({u"--", dir / u"-dash.gif"});
+  EXPECT_EQ(dash.exitCode, 0) << dash.err;
+  EXPECT_TRUE(LooksLikePdf(dir / u"-dash.pdf"));
+}
+
+TEST_F(CliTest, MissingInputsAreSkippedAndCounted) {
+  CopySample(u"03-badge.gif", dir / u"badge.gif");
+  RunResult some = Run({dir / u"missing.jpg", dir / u"badge.gif"});
+  EXPECT_EQ(some.exitCode, 1);
+  EXPECT_EQ(Lines(some.err).front(), u"跳过不存在的输入：" + (dir / u"missing.jpg"));
+  EXPECT_TRUE(LooksLikePdf(dir / u"badge.pdf"));
+
+  RunResult none = Run({dir / u"missing.jpg"});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_EQ(Lines(none.err).back(), u"没有可转换的文件。");
+
+  // A file already listed through its folder is not taken twice.
+  RunResult twice = Run({u"-m", dir.path(), dir / u"badge.gif"});
+  EXPECT_EQ(twice.exitCode, 0) << twice.err;
+  EXPECT_EQ(Lines(twice.err), (std::vector<std::u16string>{u"正在转换 (1/2)：badge.gif", u"正在转换 (2/2)：badge.pdf",
+                                                           u"正在合并PDF..."}));
+}
+
+#ifndef _WIN32
+// A Linux file name need not be UTF-8: its bytes survive into the output name
+// and the progress line.
+TEST_F(CliTest, NamesThatAreNotUtf8SurviveTheRoundTrip) {
+  const std::u16string input = dir / Utf8ToUtf16("\xff\xfe \xe5\x90\x8d.gif");
+  CopySample(u"03-badge.gif", input);
+  RunResult r = Run({input});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "\xe6\xad\xa3\xe5\x9c\xa8\xe8\xbd\xac\xe6\x8d\xa2 (1/1)\xef\xbc\x9a\xff\xfe \xe5\x90\x8d.gif\n");
+  EXPECT_TRUE(LooksLikePdf(dir / Utf8ToUtf16("\xff\xfe \xe5\x90\x8d.pdf")));
+}
+#endif
+
+// Someone who knows our process id can plant folders and links under every
+// name the batch may pick. The batch must skip them all and write into none.
+TEST_F(CliTest, PlantedTemporaryNamesAreNeverWrittenInto) {
+  CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  CopySample(u"03-badge.gif", dir / u"badge.gif");
+  TempDir trap;
+  // Names are planted for a window of tick counts that begins once planting
+  // is done (Wine creates folders far slower than the clock runs); the child
+  // starts only when the window has begun.
+#ifdef _WIN32
+  const std::uint64_t lead = 12000, window = 3000;
+#else
+  const std::uint64_t lead = 500, window = 4000;
+#endif
+  std::uint64_t from = 0;
+  std::vector<std::u16string> planted;
+  RunResult r = Run({u"-m", dir / u"badge.gif", dir / u"two.pdf"}, [&](std::uint32_t pid) {
+    from = platform::TickCount64() + lead;
+    for (std::uint64_t t = from; t < from + window; ++t) {
+      std::u16string name = FormatText(u"%sTolvexPdfTools_%lu_%llu", tmpRoot.path(), pid, t);
+#ifndef _WIN32
+      if (t % 2 == 1) {
+        ASSERT_EQ(::symlink(Utf16ToUtf8(trap.path()).c_str(), Utf16ToUtf8(name).c_str()), 0);
+        planted.push_back(name);
+        continue;
+      }
+#endif
+      ASSERT_TRUE(platform::CreateFolder(name));
+      planted.push_back(name);
+    }
+    ASSERT_LT(platform::TickCount64(), from + window / 2) << "planting took too long";
+    while (platform::TickCount64() < from) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  // The whole run fell inside the planted window, so every name it could
+  // have picked first was taken.
+  ASSERT_LT(platform::TickCount64(), from + window) << "planting or the run took too long to show anything";
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(LooksLikePdf(dir / u"转换结果_合并.pdf"));
+  EXPECT_TRUE(Names(trap.path()).empty());
+  for (const std::u16string& p : planted) {
+    ASSERT_TRUE(platform::PathExists(p));
+    EXPECT_TRUE(platform::ListFolder(p, u"").empty()) << Utf16ToUtf8(p);
+  }
+  EXPECT_EQ(Names(tmpRoot.path()).size(), planted.size()) << "the batch's own folder stayed behind";
+  for (const std::u16string& p : planted) RemoveTree(p);
+}
+
+}  // namespace

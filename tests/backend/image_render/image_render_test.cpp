@@ -1,0 +1,163 @@
+// Converted images rendered by an independent reader (pdftoppm) and checked
+// pixel by pixel: what a user sees, not only what the file says.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "convert/image_to_pdf.h"
+#include "convert/jpeg_markers.h"
+#include "convert/single_image_pdf.h"
+#include "platform/fs.h"
+#include "platform/imaging.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+struct Raster {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  const std::uint8_t* At(int x, int y) const {
+    return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+  }
+};
+
+// Runs pdftoppm (no shell) at `dpi` into one PPM file and reads it back.
+bool Render(const std::u16string& pdf, int dpi, Raster& out) {
+  const std::string in = Utf16ToUtf8(pdf);
+  const std::string stem = in + ".render";
+  const std::string dpiText = std::to_string(dpi);
+  std::vector<std::string> args = {"pdftoppm", "-r", dpiText, "-singlefile", in, stem};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "pdftoppm", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+
+  std::string ppm;
+  if (platform::ReadWholeFile(Utf8ToUtf16(stem + ".ppm"), ppm) != platform::ReadStatus::Ok) return false;
+  // "P6\n<w> <h>\n255\n" then the pixels.
+  std::size_t pos = 0;
+  auto field = [&]() {
+    while (pos < ppm.size() && (ppm[pos] == ' ' || ppm[pos] == '\n')) ++pos;
+    std::size_t start = pos;
+    while (pos < ppm.size() && ppm[pos] != ' ' && ppm[pos] != '\n') ++pos;
+    return ppm.substr(start, pos - start);
+  };
+  if (field() != "P6") return false;
+  out.width = std::atoi(field().c_str());
+  out.height = std::atoi(field().c_str());
+  if (field() != "255" || out.width <= 0 || out.height <= 0) return false;
+  ++pos;
+  const std::size_t n = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3;
+  if (ppm.size() - pos != n) return false;
+  out.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(pos), ppm.end());
+  return true;
+}
+
+std::u16string Fixture(const char* name) { return TestDataPath(u"images/" + AsciiToUtf16(name)); }
+
+struct Sample {
+  int x;
+  int r, g, b;
+};
+
+void ExpectRow(const Raster& raster, const std::vector<Sample>& samples, int tolerance) {
+  const int y = raster.height / 2;
+  for (const Sample& s : samples) {
+    const std::uint8_t* p = raster.At(s.x, y);
+    EXPECT_NEAR(p[0], s.r, tolerance) << "x=" << s.x;
+    EXPECT_NEAR(p[1], s.g, tolerance) << "x=" << s.x;
+    EXPECT_NEAR(p[2], s.b, tolerance) << "x=" << s.x;
+  }
+}
+
+class ImageRender : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(platform::ImagingStartup()); }
+  static void TearDownTestSuite() { platform::ImagingShutdown(); }
+  TempDir dir_;
+};
+
+// The four bands of the CMYK fixtures (red, green, blue, white; 16 pixels
+// each), sampled in their middles. Readers turn DeviceCMYK into RGB by their
+// own approximations (poppler gives green as 0 166 80), so a band is checked
+// by its dominant channel, not by exact values.
+void ExpectCmykBands(const Raster& raster) {
+  const int y = raster.height / 2;
+  for (int band = 0; band < 3; ++band) {
+    const std::uint8_t* p = raster.At(8 + 16 * band, y);
+    const int main = p[band], other1 = p[(band + 1) % 3], other2 = p[(band + 2) % 3];
+    EXPECT_GE(main, 140) << "band " << band << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    EXPECT_GE(main - other1, 60) << "band " << band;
+    EXPECT_GE(main - other2, 60) << "band " << band;
+  }
+  const std::uint8_t* white = raster.At(56, y);
+  for (int i = 0; i < 3; ++i) EXPECT_GE(white[i], 230) << "white band";
+}
+
+TEST_F(ImageRender, AdobeCmykJpegShowsItsColours) {
+  for (const char* name : {"cmyk_96.jpg", "cmyk_300.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::u16string pdf = dir_ / u"cmyk.pdf";
+    std::u16string error;
+    ASSERT_TRUE(ConvertImageToPdf(Fixture(name), pdf, error));
+    Raster raster;
+    // Rendered at the file's own resolution: one output pixel per image pixel.
+    ASSERT_TRUE(Render(pdf, name == std::string("cmyk_96.jpg") ? 96 : 300, raster));
+    ASSERT_EQ(raster.width, 64);
+    ASSERT_EQ(raster.height, 48);
+    ExpectCmykBands(raster);
+  }
+}
+
+TEST_F(ImageRender, WithoutTheDecodeArrayAdobeCmykComesOutNegative) {
+  // The fault the Decode array mends, shown on the same data: written without
+  // it, the red band renders near black and the white band near black too.
+  std::string jpeg;
+  ASSERT_EQ(platform::ReadWholeFile(Fixture("cmyk_96.jpg"), jpeg), platform::ReadStatus::Ok);
+  JpegFrameInfo frame;
+  ASSERT_TRUE(ScanJpegFrame(jpeg, frame));
+  ASSERT_TRUE(frame.adobeMarker);
+  const std::u16string pdf = dir_ / u"plain.pdf";
+  ASSERT_TRUE(WriteSingleImagePdf(pdf, jpeg, 64, 48, true, 4, 48, 36, false));
+  Raster raster;
+  ASSERT_TRUE(Render(pdf, 96, raster));
+  const std::uint8_t* red = raster.At(8, 24);
+  const std::uint8_t* white = raster.At(56, 24);
+  EXPECT_LT(red[0] + red[1] + red[2], 3 * 60);
+  EXPECT_LT(white[0] + white[1] + white[2], 3 * 60);
+}
+
+TEST_F(ImageRender, TransparencyRendersWhite) {
+  const struct {
+    const char* name;
+    int dpi;  // the file's own: one output pixel per image pixel
+    int width;
+    std::vector<Sample> samples;
+  } cases[] = {
+      {"alpha.png", 72, 60, {{5, 255, 255, 255}, {30, 128, 128, 128}, {55, 0, 0, 255}}},
+      {"transparent.gif", 96, 32, {{4, 255, 255, 255}, {28, 255, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string pdf = dir_ / u"alpha.pdf";
+    std::u16string error;
+    ASSERT_TRUE(ConvertImageToPdf(Fixture(c.name), pdf, error));
+    Raster raster;
+    ASSERT_TRUE(Render(pdf, c.dpi, raster));
+    ASSERT_NEAR(raster.width, c.width, 1);  // 72 dpi in pixels per metre is 71.98
+    ExpectRow(raster, c.samples, 6);
+  }
+}
+
+}  // namespace

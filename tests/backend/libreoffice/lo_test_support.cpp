@@ -1,0 +1,46 @@
+#include "lo_test_support.h"
+
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char** environ;
+
+std::string PdfText(const std::u16string& pdf) {
+  TempDir dir;
+  const std::string out = Utf16ToUtf8(dir / u"text.txt");
+  const std::string in = Utf16ToUtf8(pdf);
+  std::vector<char*> argv = {const_cast<char*>("pdftotext"), const_cast<char*>("-q"),
+                             const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, "pdftotext", nullptr, nullptr, argv.data(), environ) != 0) return {};
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::string text;
+  platform::ReadWholeFile(Utf8ToUtf16(out), text);
+  return text;
+}
+
+bool CopyTo(const std::u16string& from, const std::u16string& to) {
+  std::string data;
+  return platform::ReadWholeFile(from, data) == platform::ReadStatus::Ok && platform::WriteNewFile(to, data);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = getenv(name)) {
+    had_ = true;
+    old_ = old;
+  }
+  setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) {
+    setenv(name_.c_str(), old_.c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}

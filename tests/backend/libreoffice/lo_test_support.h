@@ -1,0 +1,28 @@
+// Helpers of the LibreOffice backend tests.
+#pragma once
+
+#include <string>
+
+#include "base/text.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+// The text pdftotext finds in `pdf`, or "" when it finds none.
+std::string PdfText(const std::u16string& pdf);
+
+// Copies `from` to a new file `to`.
+bool CopyTo(const std::u16string& from, const std::u16string& to);
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};

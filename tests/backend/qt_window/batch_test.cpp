@@ -1,0 +1,207 @@
+// Batches through the real window: the busy state and the refusal to close
+// with a worker the test holds, then whole batches of the sample files with
+// the real worker, with and without merging.
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "app/conversion_job.h"
+#include "base/format.h"
+#include "base/path.h"
+#include "platform/fs.h"
+#include "qt_window_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Paths = std::vector<std::u16string>;
+
+TEST_F(QtWindowTest, CloseIsRefusedWhileABatchRunsAndWhileItsResultIsShown) {
+  std::unique_ptr<ConversionJob> held;
+  window->SetWorkerStarter([&](std::unique_ptr<ConversionJob> job) {
+    held = std::move(job);
+    return true;
+  });
+  g_inputFiles = {u"/x/a.jpg"};
+  RefreshListBox();
+  Click(IDC_CONVERT);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->files, g_inputFiles);
+  EXPECT_FALSE(held->merge);
+  EXPECT_EQ(held->mergeName, u"转换结果");
+  EXPECT_TRUE(g_busy);
+  EXPECT_FALSE(Control(IDC_CONVERT)->isEnabled());
+  EXPECT_EQ(Status(), u"正在处理，请稍候...");
+
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"正在转换，请稍候...");
+  EXPECT_EQ(boxes[0].caption, u"提示");
+  EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
+
+  // List operations stay allowed and leave the running batch alone.
+  Click(IDC_CLEAR_LIST);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(held->files.size(), 1u);
+
+  bool closedWhileShown = true;
+  whileBoxOpen = [&](const Box& b) {
+    if (b.caption == u"转换完成") closedWhileShown = window->close();
+  };
+  std::u16string done = u"转换完成\n全部转换成功，共 1 个文件。\n\n输出目录：\n/x/";
+  OnJobDone(&done);
+  EXPECT_FALSE(closedWhileShown);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1].text, u"全部转换成功，共 1 个文件。\n\n输出目录：\n/x/");
+  EXPECT_EQ(boxes[1].icon, MessageIcon::Information);
+  EXPECT_EQ(boxes[2].text, u"正在转换，请稍候...");
+  EXPECT_EQ(Status(), u"就绪");
+  EXPECT_TRUE(Control(IDC_CONVERT)->isEnabled());
+  EXPECT_FALSE(g_busy);
+  whileBoxOpen = nullptr;
+  EXPECT_TRUE(window->close());
+}
+
+TEST_F(QtWindowTest, AWorkerThreadThatCannotStartIsReported) {
+  window->SetWorkerStarter([](std::unique_ptr<ConversionJob>) { return false; });
+  g_inputFiles = {u"/x/a.jpg"};
+  Click(IDC_CONVERT);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"无法创建工作线程。");
+  EXPECT_EQ(boxes[0].caption, u"错误");
+  EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
+  EXPECT_FALSE(g_busy);
+  EXPECT_TRUE(Control(IDC_CONVERT)->isEnabled());
+  EXPECT_TRUE(window->close());
+}
+
+TEST_F(QtWindowTest, TheJobTakesTheMergeFlagAndAtMost511CharactersOfTheName) {
+  std::unique_ptr<ConversionJob> held;
+  window->SetWorkerStarter([&](std::unique_ptr<ConversionJob> job) {
+    held = std::move(job);
+    return true;
+  });
+  g_inputFiles = {u"/x/a.jpg"};
+  QTest::mouseClick(Control<QCheckBox>(IDC_MERGE), Qt::LeftButton);
+  Control<QLineEdit>(IDC_MERGE_NAME)->setText(QString(600, QChar(u'名')));
+  Click(IDC_CONVERT);
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->merge);
+  EXPECT_EQ(held->mergeName, std::u16string(511, u'名'));
+  OnJobDone(nullptr);
+  EXPECT_FALSE(g_busy);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// The committed samples, copied into a fresh folder and dropped on the list.
+class QtSampleBatchTest : public QtWindowTest {
+ protected:
+  void SetUp() override {
+    QtWindowTest::SetUp();
+    QDir samples(QStringLiteral(TOLVEX_SAMPLES_DIR));
+    for (const QString& name : samples.entryList(QDir::Files, QDir::Name)) {
+      if (name.endsWith(QStringLiteral(".sh")) || name.startsWith(u'.')) continue;
+      std::string data;
+      std::u16string from = FromQString(samples.filePath(name));
+      if (platform::ReadWholeFile(from, data) != platform::ReadStatus::Ok) continue;
+      ASSERT_TRUE(platform::WriteWholeFile(dir / FromQString(name), data));
+      names.push_back(FromQString(name));
+    }
+    ASSERT_GE(names.size(), 3u);
+    std::u16string folder = dir.path();
+    folder.pop_back();
+    AddDroppedPaths({folder});
+    ASSERT_EQ(g_inputFiles.size(), names.size());
+    recorder = std::make_unique<RecordingShell>(window.get());
+    g_windowShell = recorder.get();
+  }
+
+  // Presses the button and waits for the result box.
+  const Box& RunBatch() {
+    Click(IDC_CONVERT);
+    EXPECT_TRUE(g_busy);
+    EXPECT_FALSE(Control(IDC_CONVERT)->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !g_busy; }, 240000));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(Control(IDC_CONVERT)->isEnabled());
+    EXPECT_EQ(Status(), u"就绪");
+    return boxes.back();
+  }
+
+  // The progress texts the worker must have sent, in order.
+  Paths ExpectedProgress() {
+    Paths out = {u"正在处理，请稍候..."};
+    const int n = static_cast<int>(g_inputFiles.size());
+    for (int i = 0; i < n; ++i)
+      out.push_back(FormatText(u"正在转换 (%d/%d)：%s", i + 1, n,
+                               PathFileName(g_inputFiles[static_cast<std::size_t>(i)])));
+    return out;
+  }
+
+  TempDir dir;
+  Paths names;
+  std::unique_ptr<RecordingShell> recorder;
+};
+
+TEST_F(QtSampleBatchTest, WithoutMergingEachInputGetsItsPdfBesideIt) {
+  const Box& result = RunBatch();
+  Paths progress = ExpectedProgress();
+  progress.push_back(u"就绪");
+  EXPECT_EQ(recorder->statuses, progress);
+
+  int converted = 0;
+  for (const std::u16string& name : names) {
+    if (PathExtensionLower(name) == u".pdf") continue;
+    ++converted;
+    std::string pdf;
+    EXPECT_EQ(platform::ReadWholeFile(dir / (PathStem(name) + u".pdf"), pdf), platform::ReadStatus::Ok)
+        << Utf16ToUtf8(name);
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u) << Utf16ToUtf8(name);
+  }
+  EXPECT_EQ(result.caption, u"转换完成") << Utf16ToUtf8(result.text);
+  EXPECT_EQ(result.text, FormatText(u"全部转换成功，共 %d 个文件。\n\n输出目录：\n%s", converted,
+                                    dir.path()));
+  EXPECT_EQ(result.icon, MessageIcon::Information);
+}
+
+TEST_F(QtSampleBatchTest, WithMergingEverythingBecomesOnePdf) {
+  QTest::mouseClick(Control<QCheckBox>(IDC_MERGE), Qt::LeftButton);
+  Control<QLineEdit>(IDC_MERGE_NAME)->setText(QStringLiteral("样例"));
+  const Box& result = RunBatch();
+  Paths progress = ExpectedProgress();
+  progress.push_back(u"正在合并PDF...");
+  progress.push_back(u"就绪");
+  EXPECT_EQ(recorder->statuses, progress);
+
+  const std::u16string merged = dir / u"样例_合并.pdf";
+  EXPECT_EQ(result.caption, u"合并完成") << Utf16ToUtf8(result.text);
+  EXPECT_EQ(result.text.rfind(u"已生成：\n" + merged + u"\n\n共 ", 0), 0u) << Utf16ToUtf8(result.text);
+  // One bookmark per merged file; merged and skipped files add up to the inputs.
+  QRegularExpression counts(QStringLiteral("共 (\\d+) 页 / (\\d+) 个书签（并入 (\\d+) 个文件）"));
+  QRegularExpressionMatch m = counts.match(ToQString(result.text));
+  ASSERT_TRUE(m.hasMatch()) << Utf16ToUtf8(result.text);
+  const int pages = m.captured(1).toInt(), bookmarks = m.captured(2).toInt();
+  const int mergedFiles = m.captured(3).toInt();
+  EXPECT_EQ(bookmarks, mergedFiles);
+  EXPECT_GE(pages, mergedFiles);
+  int skipped = 0;
+  QRegularExpressionMatch s =
+      QRegularExpression(QStringLiteral("有 (\\d+) 个文件无法解析，已跳过")).match(ToQString(result.text));
+  if (s.hasMatch()) skipped = s.captured(1).toInt();
+  EXPECT_EQ(mergedFiles + skipped, static_cast<int>(names.size()));
+  std::string pdf;
+  ASSERT_EQ(platform::ReadWholeFile(merged, pdf), platform::ReadStatus::Ok);
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  QProcess qpdf;
+  qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), ToQString(merged)});
+  ASSERT_TRUE(qpdf.waitForFinished(60000));
+  EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+  // No per-input PDF is placed when merging.
+  for (const std::u16string& name : names) {
+    if (PathExtensionLower(name) == u".pdf") continue;
+    EXPECT_FALSE(platform::PathExists(dir / (PathStem(name) + u".pdf"))) << Utf16ToUtf8(name);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Drops synthesised with QMimeData: local file URLs are accepted on the list
+// and on the rest of the window, light the list up while hovering and arrive
+// later, from the event loop; anything else is refused.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "base/path.h"
+#include "platform/fs.h"
+#include "qt_window_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Paths = std::vector<std::u16string>;
+
+const QColor kWhite(255, 255, 255);
+const QColor kPaleYellow(255, 255, 200);
+
+std::unique_ptr<QMimeData> FileUrls(const Paths& paths) {
+  auto mime = std::make_unique<QMimeData>();
+  QList<QUrl> urls;
+  for (const std::u16string& p : paths) urls << QUrl::fromLocalFile(ToQString(p));
+  mime->setUrls(urls);
+  return mime;
+}
+
+bool Enter(QWidget* target, const QMimeData* mime) {
+  QDragEnterEvent e(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &e);
+  return e.isAccepted();
+}
+
+bool Move(QWidget* target, const QMimeData* mime) {
+  QDragMoveEvent e(QPoint(30, 30), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &e);
+  return e.isAccepted();
+}
+
+void Leave(QWidget* target) {
+  QDragLeaveEvent e;
+  QCoreApplication::sendEvent(target, &e);
+}
+
+bool Drop(QWidget* target, const QMimeData* mime) {
+  QDropEvent e(QPointF(30, 30), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
+               Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &e);
+  return e.isAccepted();
+}
+
+class QtDropTest : public QtWindowTest {
+ protected:
+  void SetUp() override {
+    QtWindowTest::SetUp();
+    for (const char16_t* name : {u"b.jpg", u"a.pdf", u"notes.zip"})
+      ASSERT_TRUE(platform::WriteWholeFile(dir / name, "x"));
+    ASSERT_TRUE(platform::CreateFolder(dir / u"album"));
+    for (const char16_t* name : {u"2.png", u"1.gif", u"readme.md"})
+      ASSERT_TRUE(platform::WriteWholeFile(PathJoin(dir / u"album", name), "x"));
+  }
+  QWidget* ListTarget() { return List()->viewport(); }
+  TempDir dir;
+};
+
+TEST_F(QtDropTest, HoveringWithFilesLightsTheListUntilTheDragLeaves) {
+  auto mime = FileUrls({dir / u"b.jpg"});
+  for (QWidget* target : {ListTarget(), static_cast<QWidget*>(window.get())}) {
+    EXPECT_TRUE(Enter(target, mime.get()));
+    EXPECT_EQ(ListBase(), kPaleYellow);
+    EXPECT_TRUE(Move(target, mime.get()));
+    EXPECT_EQ(ListBase(), kPaleYellow);
+    Leave(target);
+    EXPECT_EQ(ListBase(), kWhite);
+  }
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(QtDropTest, AFolderAZipAndAMissingPathDroppedOnTheList) {
+  auto mime = FileUrls({dir / u"album", dir / u"notes.zip", dir / u"gone.jpg", dir / u"b.jpg"});
+  ASSERT_TRUE(Enter(ListTarget(), mime.get()));
+  ASSERT_TRUE(Drop(ListTarget(), mime.get()));
+  EXPECT_EQ(ListBase(), kWhite);  // off at the drop
+  EXPECT_TRUE(Rows().empty());    // delivered later, not inside the drop
+  QCoreApplication::processEvents();
+  std::u16string album = dir / u"album";
+  EXPECT_EQ(Rows(), (Paths{PathJoin(album, u"1.gif"), PathJoin(album, u"2.png"), dir / u"b.jpg",
+                           dir / u"notes.zip"}));
+  EXPECT_EQ(Rows(), g_inputFiles);
+}
+
+TEST_F(QtDropTest, ADropOnTheWindowOutsideTheListIsTakenToo) {
+  auto mime = FileUrls({dir / u"a.pdf"});
+  ASSERT_TRUE(Enter(window.get(), mime.get()));
+  ASSERT_TRUE(Drop(window.get(), mime.get()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Rows(), (Paths{dir / u"a.pdf"}));
+}
+
+TEST_F(QtDropTest, NothingUsableInADropOnlySetsTheStatusLine) {
+  auto mime = FileUrls({dir / u"gone.jpg", PathJoin(dir / u"album", u"none")});
+  ASSERT_TRUE(Enter(ListTarget(), mime.get()));
+  ASSERT_TRUE(Drop(ListTarget(), mime.get()));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(Status(), kStatusNothingDropped);
+}
+
+TEST_F(QtDropTest, TextAndRemoteUrlsAreRefusedAndTheListStaysWhite) {
+  QMimeData text;
+  text.setText(ToQString(dir / u"b.jpg"));
+  QMimeData remote;
+  remote.setUrls({QUrl(QStringLiteral("https://example.com/a.jpg"))});
+  QMimeData mixed;
+  mixed.setUrls({QUrl::fromLocalFile(ToQString(dir / u"b.jpg")),
+                 QUrl(QStringLiteral("sftp://host/c.jpg"))});
+  for (const QMimeData* mime : {&text, &remote, &mixed}) {
+    for (QWidget* target : {ListTarget(), static_cast<QWidget*>(window.get())}) {
+      EXPECT_FALSE(Enter(target, mime));
+      EXPECT_EQ(ListBase(), kWhite);
+      EXPECT_FALSE(Move(target, mime));
+      EXPECT_FALSE(Drop(target, mime));
+    }
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(QtDropTest, AFileNameThatIsNotUtf8KeepsItsBytes) {
+  // The byte 0xFF alone is not UTF-8; the program holds it as U+DCFF.
+  const std::u16string odd = dir / std::u16string(u"\xDCFF" u"name.jpg");
+  ASSERT_TRUE(platform::WriteWholeFile(odd, "x"));
+  QMimeData mime;
+  std::string url = "file://" + Utf16ToUtf8(dir.path());
+  mime.setUrls({QUrl::fromEncoded(QByteArray::fromStdString(url) + "%FFname.jpg")});
+  ASSERT_TRUE(Enter(ListTarget(), &mime));
+  ASSERT_TRUE(Drop(ListTarget(), &mime));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g_inputFiles, (Paths{odd}));
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The window as built: size, title, flags, font, every control of the layout
+// table at its place with its text, and the Tab order.
+#include <QFontInfo>
+
+#include "qt_window_fixture.h"
+
+namespace {
+
+TEST_F(QtWindowTest, WindowIsFixedSizeWithItsTitleAndNoMaximiseButton) {
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Tolvex PDF工具"));
+  EXPECT_EQ(window->size(), QSize(780, 580));
+  EXPECT_EQ(window->minimumSize(), QSize(780, 580));
+  EXPECT_EQ(window->maximumSize(), QSize(780, 580));
+  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(window->acceptDrops());
+}
+
+TEST_F(QtWindowTest, FontPrefersYaHeiAt15PixelsThenTheSystemDefault) {
+  const QFont font = window->font();
+  ASSERT_GE(font.families().size(), 3);
+  EXPECT_EQ(font.families()[0], QStringLiteral("Microsoft YaHei UI"));
+  EXPECT_EQ(font.families()[1], QStringLiteral("微软雅黑"));
+  EXPECT_EQ(font.pixelSize(), 15);
+  EXPECT_EQ(font.weight(), QFont::Normal);
+  EXPECT_EQ(Control(IDC_CONVERT)->font().pixelSize(), 15);  // inherited by every control
+}
+
+TEST_F(QtWindowTest, EveryControlOfTheLayoutTableIsInPlaceWithItsText) {
+  for (const ControlLayout& c : kControls) {
+    SCOPED_TRACE(c.id);
+    QWidget* w = window->Control(c.id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.width, c.height));
+    EXPECT_TRUE(w->isVisible());
+    const QString text = ToQString(c.text);
+    switch (c.kind) {
+      case ControlKind::PushButton:
+        ASSERT_NE(qobject_cast<QPushButton*>(w), nullptr);
+        EXPECT_EQ(qobject_cast<QPushButton*>(w)->text(), text);
+        break;
+      case ControlKind::CheckBox:
+        ASSERT_NE(qobject_cast<QCheckBox*>(w), nullptr);
+        EXPECT_EQ(qobject_cast<QCheckBox*>(w)->text(), text);
+        EXPECT_FALSE(qobject_cast<QCheckBox*>(w)->isChecked());
+        break;
+      case ControlKind::Edit:
+        ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(w)->text(), QStringLiteral("转换结果"));
+        break;
+      case ControlKind::Static:
+        ASSERT_NE(qobject_cast<QLabel*>(w), nullptr);
+        EXPECT_EQ(qobject_cast<QLabel*>(w)->text(), text);
+        break;
+      case ControlKind::ListBox: {
+        auto* list = qobject_cast<QListWidget*>(w);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 0);
+        EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        EXPECT_FALSE(list->isSortingEnabled());
+        EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_TRUE(list->acceptDrops());
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(Control<QPushButton>(IDC_ADD_FILES)->text(), QStringLiteral("添加文件"));
+  EXPECT_EQ(Control<QPushButton>(IDC_MOVE_BOTTOM)->geometry(), QRect(616, 12, 66, 28));
+  EXPECT_EQ(Status(), u"就绪：拖入文件或点击“添加文件”");
+  EXPECT_EQ(ListBase(), QColor(255, 255, 255));
+}
+
+TEST_F(QtWindowTest, TabVisitsTheTabStopsInCreationOrder) {
+  std::vector<QWidget*> expected;
+  for (const ControlLayout& c : kControls)
+    if (c.styles & kStyleTabStop) expected.push_back(window->Control(c.id));
+  ASSERT_EQ(expected.size(), 12u);  // 8 buttons, list, check box, name box, convert
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  expected.front()->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), expected.front());
+  for (std::size_t i = 1; i <= expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), expected[i % expected.size()]) << i;
+  }
+  for (int id : {IDC_STATUS, IDC_SUPPORT_NOTE, IDC_MERGE_NAME_LABEL})
+    EXPECT_EQ(window->Control(id)->focusPolicy(), Qt::NoFocus);
+}
+
+}  // namespace

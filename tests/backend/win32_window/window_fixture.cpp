@@ -1,0 +1,181 @@
+#include "window_fixture.h"
+
+#include <ole2.h>
+
+#include "platform/fs.h"
+#include "platform/win32/wide.h"
+
+std::vector<ShownBox> WindowTest::boxes;
+std::function<void(const ShownBox&)> WindowTest::onBox;
+std::function<BOOL(OPENFILENAMEW*)> WindowTest::openFileAnswer;
+std::function<PIDLIST_ABSOLUTE(BROWSEINFOW*)> WindowTest::folderAnswer;
+
+namespace {
+
+int WINAPI RecordBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  ShownBox box{owner, FromWide(text), FromWide(caption), type & MB_ICONMASK};
+  WindowTest::boxes.push_back(box);
+  if (WindowTest::onBox) {
+    // Copy first: the hook may replace itself.
+    std::function<void(const ShownBox&)> hook = WindowTest::onBox;
+    hook(box);
+  }
+  return IDOK;
+}
+
+BOOL WINAPI AnswerOpenFile(OPENFILENAMEW* dialog) {
+  return WindowTest::openFileAnswer ? WindowTest::openFileAnswer(dialog) : FALSE;
+}
+
+PIDLIST_ABSOLUTE WINAPI AnswerFolder(BROWSEINFOW* browse) {
+  return WindowTest::folderAnswer ? WindowTest::folderAnswer(browse) : nullptr;
+}
+
+// OLE (drag-and-drop registration) and the window class, once per run, as
+// the entry point sets them up.
+class WindowEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    g_uiFont = CreateUiFont();
+    ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
+  }
+  void TearDown() override {
+    if (g_uiFont) DeleteObject(g_uiFont);
+    OleUninitialize();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kWindowEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
+
+void DrainMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;  // each destroyed window posts one
+    DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
+
+void WindowTest::SetUp() {
+  boxes.clear();
+  onBox = nullptr;
+  openFileAnswer = nullptr;
+  folderAnswer = nullptr;
+  g_messageBox = RecordBox;
+  g_dialogFunctions = {AnswerOpenFile, AnswerFolder};
+  g_inputFiles.clear();
+  g_busy = false;
+  g_dropHighlight = false;
+  ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr)), nullptr);
+  DrainMessages();
+}
+
+void WindowTest::TearDown() {
+  onBox = nullptr;
+  g_busy = false;
+  if (g_mainWnd && IsWindow(g_mainWnd)) SendMessageW(g_mainWnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(g_mainWnd));
+  EXPECT_EQ(g_windowDropTarget, nullptr);
+  EXPECT_EQ(g_listDropTarget, nullptr);
+  DrainMessages();
+  g_mainWnd = g_listBox = g_statusLine = nullptr;
+  g_messageBox = MessageBoxW;
+}
+
+void WindowTest::Command(int id, int notification) {
+  SendMessageW(g_mainWnd, WM_COMMAND, MAKEWPARAM(id, notification), 0);
+}
+
+std::vector<std::u16string> WindowTest::ListRows() {
+  std::vector<std::u16string> rows;
+  const LRESULT count = SendMessageW(g_listBox, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(g_listBox, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(g_listBox, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    rows.push_back(FromWide(text.c_str()));
+  }
+  return rows;
+}
+
+std::vector<int> WindowTest::ListSelection() {
+  const LRESULT count = SendMessageW(g_listBox, LB_GETSELCOUNT, 0, 0);
+  std::vector<int> rows(count > 0 ? static_cast<std::size_t>(count) : 0);
+  if (count > 0)
+    SendMessageW(g_listBox, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(rows.data()));
+  return rows;
+}
+
+void WindowTest::SelectRows(const std::vector<int>& rows) {
+  SendMessageW(g_listBox, LB_SETSEL, FALSE, -1);
+  for (int row : rows) SendMessageW(g_listBox, LB_SETSEL, TRUE, row);
+}
+
+std::u16string WindowTest::StatusText() {
+  wchar_t text[1024] = {};
+  GetWindowTextW(g_statusLine, text, 1024);
+  return FromWide(text);
+}
+
+std::u16string WindowTest::ControlText(int id) {
+  wchar_t text[1024] = {};
+  GetDlgItemTextW(g_mainWnd, id, text, 1024);
+  return FromWide(text);
+}
+
+bool WindowTest::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      DispatchMessageW(&msg);
+      if (done()) return true;  // looked at after every message
+    }
+  }
+  return true;
+}
+
+void FillOpenFileResult(OPENFILENAMEW* dialog, const std::wstring& buffer, WORD fileOffset) {
+  ASSERT_LE(buffer.size(), dialog->nMaxFile);
+  std::copy(buffer.begin(), buffer.end(), dialog->lpstrFile);
+  dialog->nFileOffset = fileOffset;
+}
+
+bool WriteTestFile(const std::u16string& path, const std::string& bytes) {
+  return platform::WriteWholeFile(path, bytes);
+}
+
+std::string SmallBmp(int width, int height) {
+  const int rowBytes = (width * 3 + 3) & ~3;
+  const int imageBytes = rowBytes * height;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(imageBytes);
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  info.biSizeImage = static_cast<DWORD>(imageBytes);
+  std::string bmp(reinterpret_cast<const char*>(&file), sizeof(file));
+  bmp.append(reinterpret_cast<const char*>(&info), sizeof(info));
+  for (int y = 0; y < height; ++y) {
+    std::string row(static_cast<std::size_t>(rowBytes), '\0');
+    for (int x = 0; x < width; ++x) {
+      row[static_cast<std::size_t>(x * 3)] = static_cast<char>(40 * x);        // blue
+      row[static_cast<std::size_t>(x * 3 + 1)] = static_cast<char>(60 * y);    // green
+      row[static_cast<std::size_t>(x * 3 + 2)] = static_cast<char>(200);       // red
+    }
+    bmp += row;
+  }
+  return bmp;
+}

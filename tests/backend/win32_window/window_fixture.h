@@ -1,0 +1,62 @@
+// The real main window, created as the program creates it, with its message
+// boxes and dialogs answered by the test: every box is recorded (owner, text,
+// caption, icon) and dismissed at once, so nothing ever waits for a person.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/input_list.h"
+#include "app/window.h"
+#include "app/window_layout.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/main_window.h"
+
+struct ShownBox {
+  HWND owner;
+  std::u16string text;
+  std::u16string caption;
+  UINT icon;  // the MB_ICON* bits
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Sends WM_COMMAND as a control does: identifier in the low word,
+  // notification code in the high word.
+  static void Command(int id, int notification = BN_CLICKED);
+  static std::vector<std::u16string> ListRows();  // read back with LB_GETTEXT
+  static std::vector<int> ListSelection();
+  static void SelectRows(const std::vector<int>& rows);
+  static std::u16string StatusText();
+  static std::u16string ControlText(int id);
+  // Dispatches the thread's messages until `done` holds or `timeoutMs` passed;
+  // `done` is asked again after every message.
+  static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+
+
+ public:
+  // Boxes shown so far; `onBox` runs while a box is "open".
+  static std::vector<ShownBox> boxes;
+  static std::function<void(const ShownBox&)> onBox;
+  // The open-file and folder dialogs' answers.
+  static std::function<BOOL(OPENFILENAMEW*)> openFileAnswer;
+  static std::function<PIDLIST_ABSOLUTE(BROWSEINFOW*)> folderAnswer;
+};
+
+// Fills the open-file buffer as the dialog does; `buffer` carries its embedded
+// zeros and must end with the empty name that ends the list.
+void FillOpenFileResult(OPENFILENAMEW* dialog, const std::wstring& buffer, WORD fileOffset);
+
+// Writes a file of `bytes` (ASSERT-style helper returning success).
+bool WriteTestFile(const std::u16string& path, const std::string& bytes);
+
+// A small 24-bit BMP image of `width` x `height` pixels.
+std::string SmallBmp(int width, int height);

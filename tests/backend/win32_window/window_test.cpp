@@ -1,0 +1,415 @@
+// The real TolvexPdfToolsWnd driven through its messages: creation and layout,
+// every button, the dialogs, drops, the list colours, the application
+// messages and the refusal to close while busy.
+#include <windows.h>
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "fake_data_object.h"
+#include "platform/fs.h"
+#include "platform/win32/drop_target.h"
+#include "platform/win32/wide.h"
+#include "support/temp_dir.h"
+#include "window_fixture.h"
+
+namespace {
+
+using Rows = std::vector<std::u16string>;
+
+std::u16string ClassNameOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return FromWide(name);
+}
+
+TEST_F(WindowTest, CreationBuildsTheFixedWindowAndEveryControl) {
+  RECT client{};
+  GetClientRect(g_mainWnd, &client);
+  EXPECT_EQ(client.right - client.left, kClientWidth);
+  EXPECT_EQ(client.bottom - client.top, kClientHeight);
+  const LONG_PTR style = GetWindowLongPtrW(g_mainWnd, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);  // neither resized nor maximised
+  EXPECT_EQ(GetClassLongPtrW(g_mainWnd, GCL_STYLE) & (CS_HREDRAW | CS_VREDRAW), CS_HREDRAW | CS_VREDRAW);
+  EXPECT_EQ(ClassNameOf(g_mainWnd), kWindowClassName);
+  wchar_t title[64] = {};
+  GetWindowTextW(g_mainWnd, title, 64);
+  EXPECT_EQ(FromWide(title), kWindowTitle);
+
+  for (const ControlLayout& control : kControls) {
+    SCOPED_TRACE(control.id);
+    HWND child = GetDlgItem(g_mainWnd, control.id);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ToLowerAscii(ClassNameOf(child)), ToLowerAscii(ControlClassName(control.kind)));
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, g_mainWnd, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, control.x);
+    EXPECT_EQ(r.top, control.y);
+    EXPECT_EQ(r.right - r.left, control.width);
+    EXPECT_EQ(r.bottom - r.top, control.height);
+    EXPECT_EQ(ControlText(control.id), control.text);
+    const LONG_PTR childStyle = GetWindowLongPtrW(child, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(child, GWL_EXSTYLE);
+    EXPECT_EQ((childStyle & WS_TABSTOP) != 0, (control.styles & kStyleTabStop) != 0);
+    EXPECT_EQ((exStyle & WS_EX_CLIENTEDGE) != 0, (control.styles & kStyleClientEdge) != 0);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), g_uiFont);
+  }
+  const LONG_PTR listStyle = GetWindowLongPtrW(g_listBox, GWL_STYLE);
+  // WS_VSCROLL and WS_HSCROLL come and go as the list box shows or hides its
+  // bars, so only the list box's own styles are checked.
+  const LONG_PTR listBits = LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL;
+  EXPECT_EQ(listStyle & listBits, listBits);
+  EXPECT_EQ(listStyle & (LBS_SORT | LBS_NOTIFY), 0);
+  EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(g_mainWnd, IDC_MERGE), GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(IsDlgButtonChecked(g_mainWnd, IDC_MERGE), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_NE(GetWindowLongPtrW(GetDlgItem(g_mainWnd, IDC_MERGE_NAME), GWL_STYLE) & ES_AUTOHSCROLL, 0);
+  EXPECT_EQ(g_listBox, GetDlgItem(g_mainWnd, IDC_FILE_LIST));
+  EXPECT_EQ(g_statusLine, GetDlgItem(g_mainWnd, IDC_STATUS));
+
+  // Both drop targets are registered: a second registration is refused.
+  ASSERT_NE(g_windowDropTarget, nullptr);
+  ASSERT_NE(g_listDropTarget, nullptr);
+  EXPECT_EQ(StatusText(), kInitialStatusText);
+  TolvexDropTarget* probe = new TolvexDropTarget(g_mainWnd, nullptr, nullptr);
+  EXPECT_EQ(RegisterDragDrop(g_mainWnd, probe), DRAGDROP_E_ALREADYREGISTERED);
+  EXPECT_EQ(RegisterDragDrop(g_listBox, probe), DRAGDROP_E_ALREADYREGISTERED);
+  probe->Release();
+}
+
+TEST_F(WindowTest, CreateButtonMakesATabStopPushButtonWithTheFont) {
+  HWND button = CreateButton(g_mainWnd, 4242, L"试验", 5, 6, 70, 20);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(button), 4242);
+  const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | WS_TABSTOP), WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+  EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON);
+  EXPECT_EQ(GetWindowLongPtrW(button, GWL_EXSTYLE) & ~WS_EX_NOPARENTNOTIFY, 0);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)), g_uiFont);
+}
+
+TEST_F(WindowTest, AddFilesReadsTheDialogAndSortsEachBatch) {
+  OPENFILENAMEW seen{};
+  std::wstring filter;
+  openFileAnswer = [&](OPENFILENAMEW* dialog) {
+    seen = *dialog;
+    for (const wchar_t* p = dialog->lpstrFilter; *p; p += wcslen(p) + 1) filter += std::wstring(p) + L"|";
+    EXPECT_TRUE(std::all_of(dialog->lpstrFile, dialog->lpstrFile + dialog->nMaxFile, [](wchar_t c) { return c == 0; }));
+    FillOpenFileResult(dialog, std::wstring(L"C:\\x\0b.jpg\0A.png\0a.jpg\0\0", 25), 5);
+    return TRUE;
+  };
+  Command(IDC_ADD_FILES);
+  EXPECT_EQ(ListRows(), (Rows{u"C:\\x\\a.jpg", u"C:\\x\\A.png", u"C:\\x\\b.jpg"}));
+  EXPECT_EQ(SendMessageW(g_listBox, LB_GETHORIZONTALEXTENT, 0, 0), 1200);
+  EXPECT_EQ(seen.hwndOwner, g_mainWnd);
+  EXPECT_EQ(seen.nMaxFile, 65536u);
+  EXPECT_EQ(seen.nFilterIndex, 1u);
+  EXPECT_EQ(FromWide(seen.lpstrTitle), u"选择要转换的文件");
+  EXPECT_EQ(seen.Flags, static_cast<DWORD>(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST |
+                                            OFN_HIDEREADONLY | OFN_ENABLESIZING));
+  EXPECT_EQ(filter,
+            L"支持的文件|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.doc;*.docx;*.rtf;*.txt;*.ppt;*.pptx;*.pdf|"
+            L"图片文件|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff|Word文件|*.doc;*.docx;*.rtf;*.txt|"
+            L"PPT文件|*.ppt;*.pptx|PDF文件|*.pdf|所有文件|*.*|");
+
+  struct Case {
+    const char* what;
+    std::wstring buffer;
+    WORD offset;
+    Rows expected;
+  };
+  const Case cases[] = {
+      {"several in the root C:\\ go behind, each joined without a doubled backslash",
+       std::wstring(L"C:\\\0z.pdf\0c.docx\0\0", 18), 4,
+       {u"C:\\x\\a.jpg", u"C:\\x\\A.png", u"C:\\x\\b.jpg", u"C:\\c.docx", u"C:\\z.pdf"}},
+      {"one file: the whole path; a case-folded duplicate adds nothing",
+       std::wstring(L"C:\\X\\B.JPG\0\0", 12), 5,
+       {u"C:\\x\\a.jpg", u"C:\\x\\A.png", u"C:\\x\\b.jpg", u"C:\\c.docx", u"C:\\z.pdf"}},
+      {"one file with a Chinese name", std::wstring(L"D:\\资料\\报告.docx\0\0", 15), 6,
+       {u"C:\\x\\a.jpg", u"C:\\x\\A.png", u"C:\\x\\b.jpg", u"C:\\c.docx", u"C:\\z.pdf", u"D:\\资料\\报告.docx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openFileAnswer = [&](OPENFILENAMEW* dialog) {
+      FillOpenFileResult(dialog, c.buffer, c.offset);
+      return TRUE;
+    };
+    Command(IDC_ADD_FILES);
+    EXPECT_EQ(ListRows(), c.expected);
+  }
+
+  openFileAnswer = [](OPENFILENAMEW*) { return FALSE; };  // cancelled
+  Command(IDC_ADD_FILES);
+  EXPECT_EQ(ListRows().size(), 6u);
+  EXPECT_TRUE(boxes.empty());
+}
+
+class FolderTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    for (const char16_t* name : {u"b.jpg", u"a.PDF", u"c.txt", u"notes.zip", u"图.png"})
+      ASSERT_TRUE(WriteTestFile(dir / name, "x"));
+    ASSERT_TRUE(platform::CreateFolder(dir / u"sub"));
+    ASSERT_TRUE(WriteTestFile(dir / u"sub\\deep.jpg", "x"));
+    ASSERT_TRUE(platform::CreateFolder(dir / u"empty"));
+  }
+  // A shell item for `path`, as the folder browser returns it.
+  static PIDLIST_ABSOLUTE ItemFor(const std::u16string& path) { return ILCreateFromPathW(WidePtr(path)); }
+  std::u16string Folder() const { return dir.path().substr(0, dir.path().size() - 1); }
+
+  TempDir dir;
+};
+
+TEST_F(FolderTest, AddFolderTakesOnlyConvertibleFilesOneLevelDeep) {
+  BROWSEINFOW seen{};
+  folderAnswer = [&](BROWSEINFOW* browse) {
+    seen = *browse;
+    return ItemFor(Folder());
+  };
+  Command(IDC_ADD_FOLDER);
+  EXPECT_EQ(seen.hwndOwner, g_mainWnd);
+  EXPECT_EQ(seen.pidlRoot, nullptr);
+  EXPECT_EQ(FromWide(seen.lpszTitle), u"选择文件夹（只取其中可转换的文件）");
+  EXPECT_EQ(seen.ulFlags, static_cast<UINT>(BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE));
+  const std::u16string f = Folder() + u"\\";
+  EXPECT_EQ(ListRows(), (Rows{f + u"a.PDF", f + u"b.jpg", f + u"c.txt", f + u"图.png"}));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FolderTest, AFolderWithNothingConvertibleIsReported) {
+  folderAnswer = [&](BROWSEINFOW*) { return ItemFor(dir / u"empty"); };
+  Command(IDC_ADD_FOLDER);
+  EXPECT_TRUE(ListRows().empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, g_mainWnd);
+  EXPECT_EQ(boxes[0].text, u"该文件夹中没有可转换的文件。");
+  EXPECT_EQ(boxes[0].caption, u"提示");
+  EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
+
+  folderAnswer = [](BROWSEINFOW*) { return nullptr; };  // cancelled
+  Command(IDC_ADD_FOLDER);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(ListRows().empty());
+}
+
+TEST_F(FolderTest, DroppedItemsAreExpandedAndAdded) {
+  auto drop = [](DroppedPaths paths) {
+    PostMessageW(g_mainWnd, WM_APP_FILES_DROPPED, 0, reinterpret_cast<LPARAM>(new DroppedPaths(std::move(paths))));
+    MSG msg;
+    while (PeekMessageW(&msg, g_mainWnd, WM_APP_FILES_DROPPED, WM_APP_FILES_DROPPED, PM_REMOVE)) DispatchMessageW(&msg);
+  };
+  const std::u16string f = Folder() + u"\\";
+
+  // Missing paths and folders without convertible files: nothing usable.
+  drop({dir / u"missing.jpg", dir / u"empty"});
+  EXPECT_TRUE(ListRows().empty());
+  EXPECT_EQ(StatusText(), kStatusNothingDropped);
+
+  SetWindowTextW(g_statusLine, L"before");
+  drop({dir / u"notes.zip", dir / u"missing.pdf", Folder()});
+  EXPECT_EQ(ListRows(), (Rows{f + u"a.PDF", f + u"b.jpg", f + u"c.txt", f + u"notes.zip", f + u"图.png"}));
+  EXPECT_EQ(StatusText(), u"before");  // a successful drop leaves the status line alone
+
+  SendMessageW(g_mainWnd, WM_APP_FILES_DROPPED, 0, 0);  // a null payload is ignored
+  EXPECT_EQ(ListRows().size(), 5u);
+  EXPECT_TRUE(boxes.empty());
+}
+
+struct MoveCase {
+  const char* what;
+  int command;
+  std::vector<int> selected;
+  Rows expectedOrder;
+  std::vector<int> expectedSelection;
+};
+
+class SelectionTest : public WindowTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(SelectionTest, ReordersAndKeepsTheSelection) {
+  const MoveCase& c = GetParam();
+  AddPaths({u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"});
+  ASSERT_EQ(ListRows(), (Rows{u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}));
+  SelectRows(c.selected);
+  Command(c.command);
+  EXPECT_EQ(ListRows(), c.expectedOrder);
+  EXPECT_EQ(g_inputFiles, c.expectedOrder);
+  EXPECT_EQ(ListSelection(), c.expectedSelection);
+}
+
+const MoveCase kMoveCases[] = {
+    {"up {0,2}: the run at row 0 stays, row 2 passes row 1", IDC_MOVE_UP, {0, 2},
+     {u"C:\\a", u"C:\\c", u"C:\\b", u"C:\\d", u"C:\\e"}, {0, 1}},
+    {"up {0,1}: a run at the top stays", IDC_MOVE_UP, {0, 1},
+     {u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}, {0, 1}},
+    {"down {0,2}", IDC_MOVE_DOWN, {0, 2}, {u"C:\\b", u"C:\\a", u"C:\\d", u"C:\\c", u"C:\\e"}, {1, 3}},
+    {"down the last row changes nothing", IDC_MOVE_DOWN, {4},
+     {u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}, {4}},
+    {"top {1,3}", IDC_MOVE_TOP, {1, 3}, {u"C:\\b", u"C:\\d", u"C:\\a", u"C:\\c", u"C:\\e"}, {0, 1}},
+    {"bottom {1,3}", IDC_MOVE_BOTTOM, {1, 3}, {u"C:\\a", u"C:\\c", u"C:\\e", u"C:\\b", u"C:\\d"}, {3, 4}},
+    {"move with nothing selected does nothing", IDC_MOVE_TOP, {},
+     {u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}, {}},
+    {"remove {1,3}: nothing selected afterwards", IDC_REMOVE_SELECTED, {1, 3}, {u"C:\\a", u"C:\\c", u"C:\\e"}, {}},
+    {"remove with nothing selected does nothing", IDC_REMOVE_SELECTED, {},
+     {u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}, {}},
+    {"clear", IDC_CLEAR_LIST, {2}, {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, SelectionTest, ::testing::ValuesIn(kMoveCases));
+
+TEST_F(WindowTest, ControlsWithoutACommandDoNothing) {
+  AddPaths({u"C:\\a.jpg"});
+  SetWindowTextW(g_statusLine, L"unchanged");
+  for (int id : {IDC_MERGE, IDC_MERGE_NAME_LABEL, IDC_MERGE_NAME, IDC_STATUS, 4711}) {
+    Command(id, EN_CHANGE);
+    Command(id, BN_CLICKED);
+  }
+  EXPECT_EQ(ListRows(), (Rows{u"C:\\a.jpg"}));
+  EXPECT_EQ(StatusText(), u"unchanged");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(g_busy);
+
+  Command(IDC_CLEAR_LIST);
+  Command(IDC_CLEAR_LIST);  // clearing an empty list keeps it empty
+  EXPECT_TRUE(ListRows().empty());
+}
+
+TEST_F(WindowTest, ConvertWithAnEmptyListWarns) {
+  Command(IDC_CONVERT);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, g_mainWnd);
+  EXPECT_EQ(boxes[0].text, u"请先添加需要转换的文件！");
+  EXPECT_EQ(boxes[0].caption, u"提示");
+  EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONWARNING));
+  EXPECT_FALSE(g_busy);
+  EXPECT_EQ(g_workerThread, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_mainWnd, IDC_CONVERT)));
+}
+
+TEST_F(WindowTest, ListBackgroundFollowsTheDropHighlight) {
+  HDC dc = GetDC(g_listBox);
+  auto colourMessage = [&] {
+    return reinterpret_cast<HBRUSH>(
+        SendMessageW(g_mainWnd, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(g_listBox)));
+  };
+  EXPECT_EQ(colourMessage(), g_listBrush);
+  EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
+
+  // A file list hovering over the list box's registered target lights it up.
+  FakeData files(CF_HDROP, DropFilesBlock({L"C:\\a.jpg"}));
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_NE(g_listDropTarget, nullptr);
+  g_listDropTarget->DragEnter(&files, 0, POINTL{20, 80}, &effect);
+  EXPECT_TRUE(g_dropHighlight);
+  EXPECT_EQ(colourMessage(), g_highlightBrush);
+  EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 200));
+  g_listDropTarget->DragLeave();
+  EXPECT_EQ(colourMessage(), g_listBrush);
+  EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
+
+  // Text is refused and leaves the list white.
+  FakeData text(CF_UNICODETEXT, std::string("a\0\0\0", 4));
+  g_windowDropTarget->DragEnter(&text, 0, POINTL{5, 5}, &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_EQ(colourMessage(), g_listBrush);
+  g_windowDropTarget->DragLeave();
+  ReleaseDC(g_listBox, dc);
+
+  LOGBRUSH brush{};
+  GetObjectW(g_highlightBrush, sizeof(brush), &brush);
+  EXPECT_EQ(brush.lbColor, RGB(255, 255, 200));
+  GetObjectW(g_listBrush, sizeof(brush), &brush);
+  EXPECT_EQ(brush.lbColor, RGB(255, 255, 255));
+}
+
+TEST_F(WindowTest, StatusMessagesSetTheLineAndANullOneIsIgnored) {
+  PostMessageW(g_mainWnd, WM_APP_STATUS, 0, reinterpret_cast<LPARAM>(new std::u16string(u"正在转换 (1/3)：a.jpg")));
+  PumpUntil([] { return StatusText() == u"正在转换 (1/3)：a.jpg"; }, 2000);
+  EXPECT_EQ(StatusText(), u"正在转换 (1/3)：a.jpg");
+  SendMessageW(g_mainWnd, WM_APP_STATUS, 0, 0);
+  EXPECT_EQ(StatusText(), u"正在转换 (1/3)：a.jpg");
+}
+
+struct JobDoneCase {
+  const char* what;
+  const char16_t* payload;  // null: no payload
+  const char16_t* caption;  // null: no box expected
+  const char16_t* text;
+};
+
+TEST_F(WindowTest, JobDoneShowsTheResultAndEndsTheBatch) {
+  const JobDoneCase cases[] = {
+      {"caption and body", u"转换完成\n全部转换成功，共 2 个文件。", u"转换完成", u"全部转换成功，共 2 个文件。"},
+      {"no line feed: caption 完成, the whole payload is the text", u"只有正文", u"完成", u"只有正文"},
+      {"split at the first line feed only", u"部分转换失败\n成功：1 个\n失败：1 个\n", u"部分转换失败",
+       u"成功：1 个\n失败：1 个\n"},
+      {"an empty caption", u"\nbody", u"", u"body"},
+      {"a null payload still ends the batch", nullptr, nullptr, nullptr},
+  };
+  for (const JobDoneCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    g_busy = true;
+    EnableWindow(GetDlgItem(g_mainWnd, IDC_CONVERT), FALSE);
+    SetWindowTextW(g_statusLine, L"正在处理，请稍候...");
+    bool busyWhileShown = false;
+    onBox = [&](const ShownBox&) { busyWhileShown = g_busy; };
+    SendMessageW(g_mainWnd, WM_APP_JOB_DONE, 0, c.payload ? reinterpret_cast<LPARAM>(new std::u16string(c.payload)) : 0);
+    if (c.caption) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].owner, g_mainWnd);
+      EXPECT_EQ(boxes[0].caption, c.caption);
+      EXPECT_EQ(boxes[0].text, c.text);
+      EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
+      EXPECT_TRUE(busyWhileShown);  // still running until the box is dismissed
+      EXPECT_EQ(StatusText(), u"就绪");
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    EXPECT_FALSE(g_busy);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_mainWnd, IDC_CONVERT)));
+    EXPECT_EQ(g_workerThread, nullptr);
+  }
+}
+
+TEST_F(WindowTest, ClosingIsRefusedWhileBusyAndWhileTheResultBoxIsOpen) {
+  g_busy = true;
+  SendMessageW(g_mainWnd, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(g_mainWnd));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, g_mainWnd);
+  EXPECT_EQ(boxes[0].text, u"正在转换，请稍候...");
+  EXPECT_EQ(boxes[0].caption, u"提示");
+  EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_NE(g_windowDropTarget, nullptr);  // nothing was revoked
+
+  // While the result box is up, a close request is refused as well.
+  onBox = [](const ShownBox& box) {
+    if (box.caption == u"转换完成") SendMessageW(g_mainWnd, WM_CLOSE, 0, 0);
+  };
+  SendMessageW(g_mainWnd, WM_APP_JOB_DONE, 0, reinterpret_cast<LPARAM>(new std::u16string(u"转换完成\n好")));
+  EXPECT_TRUE(IsWindow(g_mainWnd));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].text, u"正在转换，请稍候...");
+
+  // Idle again: closing revokes both targets and destroys the window.
+  onBox = nullptr;
+  SendMessageW(g_mainWnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(g_mainWnd));
+  EXPECT_EQ(g_windowDropTarget, nullptr);
+  EXPECT_EQ(g_listDropTarget, nullptr);
+  RevokeDropTargets(g_mainWnd);  // a second time is harmless
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0u);
+}
+
+}  // namespace

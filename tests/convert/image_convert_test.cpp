@@ -1,0 +1,273 @@
+// Image files through the imaging backend of the build (Qt natively, GDI+
+// under Wine) to PDF, checked by reading the PDF back: the image dictionary,
+// the media box, the embedded bytes and, for redrawn images, the pixels
+// (inflated and unfiltered here).
+#include "convert/image_to_pdf.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/fs.h"
+#include "platform/imaging.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct ImagePdf {
+  std::string imageDict;  // object 4 up to "stream"
+  std::string stream;     // object 4's data
+  double pageWidth = -1, pageHeight = -1;
+};
+
+// Reads back what the single-image writer wrote; fails the test on anything
+// else.
+bool ParseImagePdf(const std::string& pdf, ImagePdf& out) {
+  const std::size_t box = pdf.find("/MediaBox [0 0 ");
+  const std::size_t obj = pdf.find("4 0 obj\n");
+  if (box == std::string::npos || obj == std::string::npos) return false;
+  char* end = nullptr;
+  const char* p = pdf.c_str() + box + 15;
+  out.pageWidth = std::strtod(p, &end);
+  out.pageHeight = std::strtod(end, nullptr);
+  const std::size_t streamAt = pdf.find(">>\nstream\n", obj);
+  if (streamAt == std::string::npos) return false;
+  out.imageDict = pdf.substr(obj, streamAt - obj + 2);
+  const std::size_t len = out.imageDict.rfind("/Length ");
+  if (len == std::string::npos) return false;
+  const std::size_t n = std::stoul(out.imageDict.substr(len + 8));
+  const std::size_t data = streamAt + 10;
+  if (data + n + 10 > pdf.size() || pdf.compare(data + n, 10, "\nendstream") != 0) return false;
+  out.stream = pdf.substr(data, n);
+  return true;
+}
+
+// Inflates PNG-predicted RGB rows and undoes the filters: w * h * 3 bytes.
+std::vector<std::uint8_t> Unfilter(const std::string& zdata, int w, int h) {
+  const std::size_t row = static_cast<std::size_t>(w) * 3;
+  std::vector<std::uint8_t> raw((row + 1) * static_cast<std::size_t>(h));
+  uLongf size = static_cast<uLongf>(raw.size());
+  if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(zdata.data()),
+                 static_cast<uLong>(zdata.size())) != Z_OK ||
+      size != raw.size())
+    return {};
+  std::vector<std::uint8_t> px(row * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t filter = raw[static_cast<std::size_t>(y) * (row + 1)];
+    const std::uint8_t* in = &raw[static_cast<std::size_t>(y) * (row + 1) + 1];
+    std::uint8_t* cur = &px[static_cast<std::size_t>(y) * row];
+    const std::uint8_t* up = y ? cur - row : nullptr;
+    for (std::size_t i = 0; i < row; ++i) {
+      const int a = i >= 3 ? cur[i - 3] : 0, b = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
+      int pred = 0;
+      switch (filter) {
+        case 0: pred = 0; break;
+        case 1: pred = a; break;
+        case 2: pred = b; break;
+        case 3: pred = (a + b) / 2; break;
+        case 4: {
+          const int p0 = a + b - c, pa = std::abs(p0 - a), pb = std::abs(p0 - b), pc = std::abs(p0 - c);
+          pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+          break;
+        }
+        default: return {};
+      }
+      cur[i] = static_cast<std::uint8_t>(in[i] + pred);
+    }
+  }
+  return px;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+class ImageConvert : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(platform::ImagingStartup()); }
+  static void TearDownTestSuite() { platform::ImagingShutdown(); }
+
+  // Converts a fixture (or any path) and reads the PDF back.
+  bool Convert(const std::u16string& source, ImagePdf& pdf, std::u16string* error = nullptr) {
+    const std::u16string out = dir_ / u"out.pdf";
+    std::u16string text = u"untouched";
+    const bool ok = ConvertImageToPdf(source, out, text);
+    if (error) *error = text;
+    if (!ok) return false;
+    EXPECT_EQ(text, u"untouched") << "the error text stays as it was on success";
+    std::string bytes;
+    EXPECT_EQ(platform::ReadWholeFile(out, bytes), platform::ReadStatus::Ok);
+    EXPECT_TRUE(ParseImagePdf(bytes, pdf)) << "unexpected PDF layout";
+    lastPdfSize_ = bytes.size();
+    return true;
+  }
+
+  TempDir dir_;
+  std::size_t lastPdfSize_ = 0;
+};
+
+std::u16string Fixture(const char* name) { return TestDataPath(u"images/" + AsciiToUtf16(name)); }
+
+std::string ReadFixture(const char* name) {
+  std::string data;
+  platform::ReadWholeFile(Fixture(name), data);
+  return data;
+}
+
+TEST_F(ImageConvert, JpegsPassThroughByteForByte) {
+  const struct {
+    const char* prefix;
+    const char* colourSpace;
+  } kinds[] = {
+      {"grey", "/ColorSpace /DeviceGray /BitsPerComponent"},
+      {"rgb", "/ColorSpace /DeviceRGB /BitsPerComponent"},
+      // ImageMagick's CMYK JPEGs carry an Adobe APP14 segment: stored inverted.
+      {"cmyk", "/ColorSpace /DeviceCMYK /Decode [1 0 1 0 1 0 1 0] /BitsPerComponent"},
+      {"progressive", "/ColorSpace /DeviceRGB /BitsPerComponent"},
+  };
+  const struct {
+    const char* suffix;
+    double width, height;  // 64 x 48 pixels in points
+  } densities[] = {
+      {"_72.jpg", 64, 48},
+      {"_96.jpg", 48, 36},
+      {"_300.jpg", 15.36, 11.52},
+      {"_none.jpg", 48, 36},  // no resolution counts as 96 dpi
+  };
+  for (const auto& k : kinds) {
+    for (const auto& d : densities) {
+      const std::string name = std::string(k.prefix) + d.suffix;
+      SCOPED_TRACE(name);
+      ImagePdf pdf;
+      ASSERT_TRUE(Convert(Fixture(name.c_str()), pdf));
+      EXPECT_NE(pdf.imageDict.find("/Width 64 /Height 48 "), std::string::npos);
+      EXPECT_NE(pdf.imageDict.find(k.colourSpace), std::string::npos) << pdf.imageDict;
+      EXPECT_NE(pdf.imageDict.find("/Filter /DCTDecode"), std::string::npos);
+      const std::string input = ReadFixture(name.c_str());
+      EXPECT_EQ(pdf.stream, input) << "the JPEG is embedded unchanged";
+      EXPECT_LT(lastPdfSize_, input.size() + 1024);
+      EXPECT_DOUBLE_EQ(pdf.pageWidth, d.width);
+      EXPECT_DOUBLE_EQ(pdf.pageHeight, d.height);
+    }
+  }
+}
+
+TEST_F(ImageConvert, JpegExtensionIsFoldedAndPathsMayBeChinese) {
+  const std::string jpeg = ReadFixture("rgb_72.jpg");
+  for (const char16_t* name : {u"PHOTO.JPG", u"Bild.Jpeg", u"照片 一.jpg"}) {
+    const std::u16string path = dir_ / name;
+    ASSERT_TRUE(platform::WriteWholeFile(path, jpeg));
+    ImagePdf pdf;
+    ASSERT_TRUE(Convert(path, pdf)) << Utf16ToUtf8(name);
+    EXPECT_EQ(pdf.stream, jpeg) << Utf16ToUtf8(name);
+  }
+  // The same bytes under another image extension take the re-encoding road.
+  ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"photo.jpe", jpeg));
+  const std::u16string tif = dir_ / u"photo.png";
+  ASSERT_TRUE(platform::WriteWholeFile(tif, jpeg));
+  ImagePdf pdf;
+  ASSERT_TRUE(Convert(tif, pdf));
+  EXPECT_NE(pdf.imageDict.find("/Filter /FlateDecode"), std::string::npos);
+}
+
+TEST_F(ImageConvert, JpegPixelsAreNeverDecodedOnThePassThroughRoad) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine's GDI+ decodes all pixels when the bitmap is created and refuses a cut JPEG";
+#endif
+  // Entropy data cut short: a decoder would have to make up the missing rows,
+  // but the pass-through road reads only the headers and embeds the bytes.
+  const std::string jpeg = ReadFixture("rgb_96.jpg");
+  const std::size_t scan = jpeg.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  const std::string cut = jpeg.substr(0, scan + 40);
+  const std::u16string path = dir_ / u"cut.jpg";
+  ASSERT_TRUE(platform::WriteWholeFile(path, cut));
+  ImagePdf pdf;
+  ASSERT_TRUE(Convert(path, pdf));
+  EXPECT_EQ(pdf.stream, cut);
+  EXPECT_DOUBLE_EQ(pdf.pageWidth, 48);
+}
+
+TEST_F(ImageConvert, RedrawnImagesComeOutOnWhite) {
+  const struct {
+    const char* name;
+    int width, height;
+    double pageWidth, pageHeight;  // within 0.05 pt: pixels-per-metre files
+    std::vector<std::pair<int, Rgb>> samples;  // x in the middle row -> colour
+  } cases[] = {
+      {"really_png.jpg", 30, 20, 30, 20, {{15, {0, 128, 0}}}},
+      // FF 00 00 04 and a comment holding FF D9: the marker walk meets the end
+      // of image first and falls back; decoders skip the stray bytes.
+      {"eoi_before_frame.jpg", 40, 20, 40, 20, {{20, {255, 165, 0}}}},
+      {"alpha.png", 60, 30, 60, 30, {{5, {255, 255, 255}}, {30, {128, 128, 128}}, {50, {0, 0, 255}}}},
+      {"plain.png", 48, 24, 36, 18, {}},
+      {"transparent.gif", 32, 16, 24, 12, {{4, {255, 255, 255}}, {24, {255, 0, 0}}}},
+      {"animated.gif", 16, 16, 12, 12, {{8, {255, 0, 0}}}},  // the first frame
+      {"photo.bmp", 40, 30, 40, 30, {}},
+      {"single.tif", 60, 30, 14.4, 7.2, {{30, {128, 0, 128}}}},
+      {"multipage.tif", 20, 20, 20, 20, {{10, {255, 0, 0}}}},  // the first page
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImagePdf pdf;
+    ASSERT_TRUE(Convert(Fixture(c.name), pdf));
+    const std::string dims = "/Width " + std::to_string(c.width) + " /Height " + std::to_string(c.height) + " ";
+    EXPECT_NE(pdf.imageDict.find(dims), std::string::npos) << pdf.imageDict;
+    EXPECT_NE(pdf.imageDict.find("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode "
+                                 "/DecodeParms << /Predictor 15 /Columns " +
+                                 std::to_string(c.width) + " /Colors 3 /BitsPerComponent 8 >>"),
+              std::string::npos);
+    EXPECT_NEAR(pdf.pageWidth, c.pageWidth, 0.05);
+    EXPECT_NEAR(pdf.pageHeight, c.pageHeight, 0.05);
+    const std::vector<std::uint8_t> px = Unfilter(pdf.stream, c.width, c.height);
+    ASSERT_FALSE(px.empty()) << "the stream is zlib data of PNG-filtered RGB rows";
+    for (const auto& [x, want] : c.samples) {
+      const std::size_t at = (static_cast<std::size_t>(c.height / 2) * static_cast<std::size_t>(c.width) +
+                              static_cast<std::size_t>(x)) * 3;
+      EXPECT_NEAR(px[at], want.r, 3) << "x=" << x;
+      EXPECT_NEAR(px[at + 1], want.g, 3) << "x=" << x;
+      EXPECT_NEAR(px[at + 2], want.b, 3) << "x=" << x;
+    }
+  }
+}
+
+TEST_F(ImageConvert, FailuresSayWhy) {
+  const std::u16string kDecode = u"无法解码图片";
+  const std::u16string kFailed = u"图片转PDF失败";
+  ImagePdf pdf;
+  std::u16string error;
+  EXPECT_FALSE(Convert(Fixture("not_image.png"), pdf, &error));
+  EXPECT_EQ(error, kDecode);
+  EXPECT_FALSE(Convert(dir_ / u"missing.jpg", pdf, &error));
+  EXPECT_EQ(error, kDecode);
+  ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"empty.gif", ""));
+  EXPECT_FALSE(Convert(dir_ / u"empty.gif", pdf, &error));
+  EXPECT_EQ(error, kDecode);
+
+  // Neither road can write into a folder that does not exist.
+  std::u16string text = u"old";
+  EXPECT_FALSE(ConvertImageToPdf(Fixture("rgb_96.jpg"), dir_ / u"nowhere/out.pdf", text));
+  EXPECT_EQ(text, kFailed);
+  text = u"old";
+  EXPECT_FALSE(ConvertImageToPdf(Fixture("alpha.png"), dir_ / u"nowhere/out.pdf", text));
+  EXPECT_EQ(text, kFailed);
+}
+
+TEST_F(ImageConvert, AnExistingDestinationIsReplaced) {
+  const std::u16string out = dir_ / u"out.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(out, std::string(100000, 'x')));
+  std::u16string text;
+  ASSERT_TRUE(ConvertImageToPdf(Fixture("grey_72.jpg"), out, text));
+  std::string bytes;
+  ASSERT_EQ(platform::ReadWholeFile(out, bytes), platform::ReadStatus::Ok);
+  EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.4");
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), "%%EOF\n");
+}
+
+}  // namespace

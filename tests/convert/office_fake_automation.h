@@ -1,0 +1,174 @@
+// A scripted automation server for the converter tests: objects made from
+// templates whose members succeed, fail, return an object or a plain value,
+// or are missing; every creation, invocation and release goes into one log.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/automation.h"
+
+namespace fake {
+
+struct Member {
+  enum class Outcome { Ok, Fail, Object, Number };
+  Outcome outcome = Outcome::Ok;
+  std::string objectTemplate;  // for Object: the template of the returned object
+};
+
+inline Member Ok() { return {}; }
+inline Member Fail() { return {Member::Outcome::Fail, {}}; }
+inline Member Returns(std::string objectTemplate) { return {Member::Outcome::Object, std::move(objectTemplate)}; }
+inline Member ReturnsNumber() { return {Member::Outcome::Number, {}}; }
+
+using Template = std::map<std::string, Member>;  // members by name; absent = unknown
+
+class Server;
+
+class Object final : public platform::AutomationObject {
+ public:
+  Object(Server& server, std::string name, const Template& members)
+      : server_(server), name_(std::move(name)), members_(members) {}
+  bool Invoke(std::u16string_view member, platform::InvokeKind kind,
+              std::span<platform::AutomationValue* const> args, platform::AutomationValue* result) override;
+  void Release() override;
+
+  const std::string& name() const { return name_; }
+  int releases = 0;
+
+ private:
+  Server& server_;
+  std::string name_;
+  Template members_;
+};
+
+class Server {
+ public:
+  // How the creator answers for a programmatic name without a template.
+  platform::CreateStatus unknownStatus = platform::CreateStatus::NotRegistered;
+  bool createGivesNull = false;  // reports Created but hands out no object
+  std::map<std::string, Template> templates;
+  std::vector<std::string> log;
+  std::vector<std::unique_ptr<Object>> objects;
+
+  Server() {
+    platform::SetAutomationCreatorForTesting(
+        [this](std::u16string_view progId, platform::AutomationRef& out) { return Create(progId, out); });
+  }
+  ~Server() { platform::SetAutomationCreatorForTesting({}); }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  Object* Instantiate(const std::string& templateName) {
+    int serial = ++serials_[templateName];
+    objects.push_back(std::make_unique<Object>(*this, templateName + "#" + std::to_string(serial),
+                                               templates[templateName]));
+    return objects.back().get();
+  }
+
+  // Objects not released exactly once, by name.
+  std::vector<std::string> Unbalanced() const {
+    std::vector<std::string> names;
+    for (const auto& o : objects) {
+      if (o->releases != 1) names.push_back(o->name() + " released " + std::to_string(o->releases) + "x");
+    }
+    return names;
+  }
+
+ private:
+  platform::CreateStatus Create(std::u16string_view progId, platform::AutomationRef& out) {
+    std::string name = Utf16ToUtf8(progId);
+    log.push_back("create " + name);
+    if (!templates.count(name)) return unknownStatus;
+    if (createGivesNull) return platform::CreateStatus::Created;
+    out = platform::AutomationRef(Instantiate(name));
+    return platform::CreateStatus::Created;
+  }
+
+  std::map<std::string, int> serials_;
+};
+
+inline std::string Render(const platform::AutomationValue& v) {
+  using K = platform::AutomationValue::Kind;
+  switch (v.kind()) {
+    case K::Text: {
+      std::string quoted(1, '\'');
+      quoted.append(Utf16ToUtf8(v.text()));
+      quoted.push_back('\'');
+      return quoted;
+    }
+    case K::Int32: return std::to_string(v.number());
+    case K::Bool: return v.flag() ? "true" : "false";
+    case K::Object: return "object";
+    case K::Empty: break;
+  }
+  return "empty";
+}
+
+inline bool Object::Invoke(std::u16string_view member, platform::InvokeKind kind,
+                           std::span<platform::AutomationValue* const> args, platform::AutomationValue* result) {
+  std::string line = name_;
+  switch (kind) {
+    case platform::InvokeKind::PropertyGet: line += " get "; break;
+    case platform::InvokeKind::PropertyPut: line += " put "; break;
+    case platform::InvokeKind::MethodOrGet: line += " call "; break;
+  }
+  line += Utf16ToUtf8(member) + "(";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i) line += ", ";
+    line += Render(*args[i]);
+  }
+  line += ")";
+  if (releases != 0) line += " AFTER RELEASE";
+  if (result && result->kind() != platform::AutomationValue::Kind::Empty) line += " RESULT NOT EMPTY";
+
+  auto found = members_.find(Utf16ToUtf8(member));
+  bool ok = true;
+  if (found == members_.end()) {
+    line += " -> missing";
+    ok = false;
+  } else {
+    switch (found->second.outcome) {
+      case Member::Outcome::Ok: line += " -> ok"; break;
+      case Member::Outcome::Fail: line += " -> fail"; ok = false; break;
+      case Member::Outcome::Number:
+        line += " -> 1";
+        if (result) *result = platform::AutomationValue::FromInt32(1);
+        break;
+      case Member::Outcome::Object: {
+        Object* o = server_.Instantiate(found->second.objectTemplate);
+        line += " -> " + o->name();
+        if (result) {
+          *result = platform::AutomationValue::FromObject(platform::AutomationRef(o));
+        } else {
+          o->releases = 1;  // nobody could take it: count it as given back
+        }
+        break;
+      }
+    }
+  }
+  server_.log.push_back(line);
+  return ok;
+}
+
+inline void Object::Release() {
+  ++releases;
+  server_.log.push_back("release " + name_);
+}
+
+// A Word and a PowerPoint whose every member the converters use succeeds.
+inline void ScriptWorkingOffice(Server& server) {
+  server.templates["Word.Application"] = {
+      {"Visible", Ok()}, {"DisplayAlerts", Ok()}, {"Documents", Returns("Documents")}, {"Quit", Ok()}};
+  server.templates["Documents"] = {{"Open", Returns("Document")}};
+  server.templates["Document"] = {
+      {"ExportAsFixedFormat", Ok()}, {"SaveAs2", Ok()}, {"SaveAs", Ok()}, {"Close", Ok()}};
+  server.templates["PowerPoint.Application"] = {{"Presentations", Returns("Presentations")}, {"Quit", Ok()}};
+  server.templates["Presentations"] = {{"Open", Returns("Presentation")}};
+  server.templates["Presentation"] = {{"SaveAs", Ok()}, {"ExportAsFixedFormat", Ok()}, {"Close", Ok()}};
+}
+
+}  // namespace fake

@@ -1,0 +1,151 @@
+#include "convert/single_image_pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string Number(double v) {
+  std::string s;
+  AppendImagePdfNumber(s, v);
+  return s;
+}
+
+TEST(PdfNumber, IntegersPlainEverythingElseFourDecimals) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {480.0, "480"},
+      {75.75, "75.7500"},
+      {0.75, "0.7500"},
+      {-0.0, "0"},
+      {-12.0, "-12"},
+      {-0.5, "-0.5000"},
+      {595.2, "595.2000"},
+      {841.92, "841.9200"},
+      {999999999999999.0, "999999999999999"},
+      {1e15, "1000000000000000.0000"},
+      {-1e15, "-1000000000000000.0000"},
+      {1e20, "100000000000000000000.0000"},
+      {0.00001, "0.0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Number(c.value), c.text) << c.value;
+  EXPECT_NE(Number(std::numeric_limits<double>::quiet_NaN()).find("nan"), std::string::npos);
+  // The largest double has 309 integer digits: never cut, never in exponent form.
+  std::string huge = Number(std::numeric_limits<double>::max());
+  EXPECT_EQ(huge.size(), 309u + 5u);
+  EXPECT_EQ(huge.find('e'), std::string::npos);
+  // Appends, never replaces.
+  std::string s = "x ";
+  AppendImagePdfNumber(s, 3);
+  EXPECT_EQ(s, "x 3");
+}
+
+// The xref entry of object n (1-based) read back as an offset.
+long long XrefOffset(const std::string& pdf, int n) {
+  std::size_t xref = pdf.find("\nxref\n") + 1;
+  std::size_t entry = xref + std::string("xref\n0 6\n").size() + 20 * static_cast<std::size_t>(n);
+  return std::stoll(pdf.substr(entry, 10));
+}
+
+TEST(SingleImagePdf, GoldenDctFile) {
+  const std::string jpeg(1000, '\x5A');
+  const std::string pdf = BuildSingleImagePdf(jpeg, 640, 480, true, 3, 480, 360);
+  const std::string expected =
+      "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 480 360] /Resources << /XObject << "
+      "/Im0 4 0 R >> /ProcSet [/PDF /ImageC] >> /Contents 5 0 R >>\nendobj\n"
+      "4 0 obj\n<< /Type /XObject /Subtype /Image /Width 640 /Height 480 /ColorSpace /DeviceRGB "
+      "/BitsPerComponent 8 /Filter /DCTDecode /Length 1000 >>\nstream\n" +
+      jpeg +
+      "\nendstream\nendobj\n"
+      "5 0 obj\n<< /Length 31 >>\nstream\nq\n480 0 0 360 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n"
+      "xref\n0 6\n0000000000 65535 f \n0000000015 00000 n \n0000000064 00000 n \n"
+      "0000000121 00000 n \n0000000275 00000 n \n0000001443 00000 n \n"
+      "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n1523\n%%EOF\n";
+  EXPECT_EQ(pdf, expected);
+  EXPECT_EQ(pdf.size(), 1707u);
+  const long long offsets[] = {15, 64, 121, 275, 1443};
+  for (int n = 1; n <= 5; ++n) {
+    EXPECT_EQ(XrefOffset(pdf, n), offsets[n - 1]);
+    EXPECT_EQ(pdf.compare(static_cast<std::size_t>(offsets[n - 1]), 8, std::to_string(n) + " 0 obj\n"), 0);
+  }
+  EXPECT_EQ(pdf.find("\nxref\n") + 1, 1523u);
+}
+
+TEST(SingleImagePdf, GoldenFlateFile) {
+  const std::string idat = std::string("\x78\x9C", 2) + std::string(40, '\x01');
+  const std::string pdf = BuildSingleImagePdf(idat, 101, 50, false, 3, 75.75, 37.5);
+  const std::string page =
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 75.7500 37.5000] /Resources << "
+      "/XObject << /Im0 4 0 R >> /ProcSet [/PDF /ImageC] >> /Contents 5 0 R >>\nendobj\n";
+  const std::string image =
+      "4 0 obj\n<< /Type /XObject /Subtype /Image /Width 101 /Height 50 /ColorSpace /DeviceRGB "
+      "/BitsPerComponent 8 /Filter /FlateDecode /DecodeParms << /Predictor 15 /Columns 101 "
+      "/Colors 3 /BitsPerComponent 8 >> /Length 42 >>\nstream\n" +
+      idat + "\nendstream\nendobj\n";
+  const std::string content =
+      "5 0 obj\n<< /Length 39 >>\nstream\nq\n75.7500 0 0 37.5000 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n";
+  ASSERT_EQ(pdf.compare(121, page.size(), page), 0);
+  EXPECT_EQ(XrefOffset(pdf, 4), 283);
+  EXPECT_EQ(pdf.compare(283, image.size(), image), 0);
+  const std::size_t xref = 283 + image.size() + content.size();
+  EXPECT_EQ(pdf.compare(283 + image.size(), content.size(), content), 0);
+  EXPECT_EQ(XrefOffset(pdf, 5), static_cast<long long>(283 + image.size()));
+  const std::string tail = "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  ASSERT_GT(pdf.size(), tail.size());
+  EXPECT_EQ(pdf.substr(pdf.size() - tail.size()), tail);
+  EXPECT_EQ(pdf.size(), xref + 6 * 20 + 9 + std::string("trailer\n<< /Size 6 /Root 1 0 R >>\n").size() + tail.size());
+  EXPECT_EQ(pdf.find("/Decode "), std::string::npos);
+}
+
+TEST(SingleImagePdf, ColourSpaceAndDecodeArray) {
+  const struct {
+    bool jpeg;
+    int components;
+    bool inverted;
+    const char* colourPart;
+  } cases[] = {
+      {true, 1, false, "/ColorSpace /DeviceGray /BitsPerComponent"},
+      {true, 3, false, "/ColorSpace /DeviceRGB /BitsPerComponent"},
+      {true, 4, false, "/ColorSpace /DeviceCMYK /BitsPerComponent"},
+      {true, 2, false, "/ColorSpace /DeviceRGB /BitsPerComponent"},
+      {true, 4, true, "/ColorSpace /DeviceCMYK /Decode [1 0 1 0 1 0 1 0] /BitsPerComponent"},
+      // The Adobe flag means nothing to three-component data or the Flate form.
+      {true, 3, true, "/ColorSpace /DeviceRGB /BitsPerComponent"},
+      {false, 4, true, "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode"},
+      {false, 1, false, "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode"},
+  };
+  for (const auto& c : cases) {
+    const std::string pdf = BuildSingleImagePdf("data", 2, 2, c.jpeg, c.components, 10, 10, c.inverted);
+    EXPECT_NE(pdf.find(c.colourPart), std::string::npos) << c.components << " " << c.inverted;
+    EXPECT_EQ(pdf.find("/Decode ") != std::string::npos, c.jpeg && c.components == 4 && c.inverted);
+    // Fixed layout whatever the inputs: six xref entries, /Size 6.
+    EXPECT_NE(pdf.find("xref\n0 6\n0000000000 65535 f \n"), std::string::npos);
+    EXPECT_NE(pdf.find("<< /Size 6 /Root 1 0 R >>"), std::string::npos);
+  }
+}
+
+TEST(SingleImagePdf, WritesReplacesAndFails) {
+  TempDir dir;
+  const std::u16string path = dir / u"图片 out.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(path, std::string(5000, 'x')));
+  ASSERT_TRUE(WriteSingleImagePdf(path, "abc", 1, 1, true, 3, 1, 1));
+  std::string written;
+  ASSERT_EQ(platform::ReadWholeFile(path, written), platform::ReadStatus::Ok);
+  EXPECT_EQ(written, BuildSingleImagePdf("abc", 1, 1, true, 3, 1, 1)) << "a longer old file is truncated";
+
+  EXPECT_FALSE(WriteSingleImagePdf(dir / u"no such folder/out.pdf", "abc", 1, 1, true, 3, 1, 1));
+  EXPECT_FALSE(platform::PathExists(dir / u"no such folder"));
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "pdf/merge/import.h"
+
+#include <gtest/gtest.h>
+
+#include "merge_test_util.h"
+
+namespace {
+
+using mergetest::ObjectText;
+using mergetest::PageRefs;
+using mergetest::Text;
+
+class ImportTest : public ::testing::Test {
+ protected:
+  // Loads the builder's file; objects are then imported from `doc`.
+  void Load(pdftest::PdfBuilder& b) {
+    pdftest::XrefOptions o;
+    o.trailerExtra = "/Root 1 0 R";
+    ASSERT_TRUE(doc.OpenFromBytes(b.Build(o)));
+  }
+  void ImportPageNumber(int number, const InheritedAttributes& inherited = {}) {
+    ImportPage(state, doc, doc.GetObject(number), inherited, renumber);
+  }
+
+  PdfDocument doc;
+  PdfMerger state;
+  RenumberMap renumber;
+};
+
+TEST_F(ImportTest, EverythingAPageReachesIsNumberedBeforeThePage) {
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Resources 8 0 R >>");
+  b.AddStream(7, "", "BT ET");
+  b.AddObject(8, "<< /Font << /F1 9 0 R >> >>");
+  b.AddObject(9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  Load(b);
+  ImportPageNumber(1);
+  ASSERT_EQ(state.objects.size(), 4u);
+  EXPECT_EQ(ObjectText(state, 3), "<</Length 5 >>\nstream\nBT ET\nendstream");
+  EXPECT_EQ(ObjectText(state, 4), "<</Font <</F1 5 0 R >> >>");
+  EXPECT_EQ(ObjectText(state, 5), "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  EXPECT_EQ(ObjectText(state, 6), "<</Type /Page /Contents 3 0 R /Resources 4 0 R /Parent 2 0 R >>");
+  EXPECT_EQ(PageRefs(state), "6 0 R");
+  EXPECT_EQ(renumber.count(1), 0u) << "a page's own number is not entered";
+  EXPECT_EQ(renumber.at(9), 5);
+}
+
+TEST_F(ImportTest, NumberingIsDepthFirstInEntryOrder) {
+  pdftest::PdfBuilder b;
+  // 10 reaches 11 (which reaches 13) before 12 is met.
+  b.AddObject(1, "<< /Type /Page /A 10 0 R /B 12 0 R >>");
+  b.AddObject(10, "[11 0 R 12 0 R]");
+  b.AddObject(11, "<< /Deep 13 0 R >>");
+  b.AddObject(12, "(twelve)");
+  b.AddObject(13, "42");
+  Load(b);
+  ImportPageNumber(1);
+  EXPECT_EQ(ObjectText(state, 3), "[4 0 R 6 0 R]");
+  EXPECT_EQ(ObjectText(state, 4), "<</Deep 5 0 R >>");
+  EXPECT_EQ(ObjectText(state, 5), "42");
+  EXPECT_EQ(ObjectText(state, 6), "<7477656C7665>");
+  EXPECT_EQ(ObjectText(state, 7), "<</Type /Page /A 3 0 R /B 6 0 R /Parent 2 0 R >>");
+}
+
+TEST_F(ImportTest, SharedObjectsOncePerWalkAndOncePerSource) {
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Page /Resources << /Font << /F 9 0 R >> >> >>");
+  b.AddObject(2, "<< /Type /Page /Resources << /Font << /F 9 0 R >> >> >>");
+  b.AddObject(9, "<< /Type /Font >>");
+  Load(b);
+  ImportPageNumber(1);
+  ImportPageNumber(2);
+  EXPECT_EQ(state.objects.size(), 3u) << "font once, two pages";
+  EXPECT_EQ(PageRefs(state), "4 0 R 5 0 R");
+  RenumberMap second;  // the next source's walk
+  ImportPage(state, doc, doc.GetObject(1), {}, second);
+  EXPECT_EQ(state.objects.size(), 5u) << "a second walk imports the font again";
+  EXPECT_EQ(ObjectText(state, 6), "<</Type /Font >>");
+  EXPECT_EQ(ObjectText(state, 7), "<</Type /Page /Resources <</Font <</F 6 0 R >> >> /Parent 2 0 R >>");
+}
+
+TEST_F(ImportTest, ValueRules) {
+  pdftest::PdfBuilder b;
+  b.AddObject(10, "<< /Other 11 0 R /Parent 5 0 R >>");
+  b.AddObject(11, "<< /Other 10 0 R >>");
+  // /Length points at object 99, which must not come along.
+  b.AddObject(20, "<< /Length 99 0 R /Filter /FlateDecode /Parent 1 0 R >>\nstream\n" + std::string(1000, 'z') +
+                      "\nendstream");
+  b.AddObject(99, "1000");
+  b.AddObject(30, "[40 3 R /Fit]");
+  b.AddObject(40, "null");
+  b.AddObject(50, "<< /Kids [<< /Parent 1 0 R /Parent 2 0 R /V 1 >>] /Parent 3 0 R >>");
+  b.AddObject(60, "61 0 R");
+  b.AddObject(61, "62 0 R");
+  b.AddObject(62, "true");
+  Load(b);
+  const struct {
+    const char* name;
+    int source;
+    std::vector<std::string> written;  // from the first new number on
+  } cases[] = {
+      {"objects referencing each other", 10, {"<</Other 4 0 R >>", "<</Other 3 0 R >>"}},
+      {"missing object becomes null", 77, {"null"}},
+      {"stream length direct and last", 20,
+       {"<</Filter /FlateDecode /Length 1000 >>\nstream\n" + std::string(1000, 'z') + "\nendstream"}},
+      {"generation becomes 0", 30, {"[4 0 R /Fit]", "null"}},
+      {"parent dropped at every depth", 50, {"<</Kids [<</V 1 >>] >>"}},
+      {"indirect chain", 60, {"4 0 R", "5 0 R", "true"}},
+  };
+  for (const auto& c : cases) {
+    PdfMerger fresh;
+    RenumberMap map;
+    EXPECT_EQ(ImportObject(fresh, doc, c.source, map), 3) << c.name;
+    EXPECT_EQ(ImportObject(fresh, doc, c.source, map), 3) << c.name << ": second meeting";
+    ASSERT_EQ(fresh.objects.size(), c.written.size()) << c.name;
+    for (std::size_t i = 0; i < c.written.size(); ++i) {
+      EXPECT_EQ(ObjectText(fresh, static_cast<int>(i) + 3), c.written[i]) << c.name << " object " << i + 3;
+    }
+    EXPECT_EQ(map.count(99), 0u) << c.name;
+  }
+}
+
+TEST_F(ImportTest, InheritedAttributesParentAndDestinations) {
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Page /Parent 2 0 R /CropBox [0 0 10 10] /Parent 7 0 R /Annots [5 0 R] >>");
+  b.AddObject(3, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
+  b.AddObject(5, "<< /Type /Annot /Subtype /Link /Dest [3 0 R /Fit] /P 1 0 R /Parent 9 0 R >>");
+  b.AddStream(6, "", "q Q");
+  Load(b);
+  InheritedAttributes inherited;
+  inherited["Rotate"] = MakeNumber(90);
+  inherited["MediaBox"] = MakeName("Box");
+  inherited["CropBox"] = MakeName("NotUsed");
+  ImportPageNumber(1, inherited);
+  // The link's /Dest pulls in a separate copy of page 3 (no /Parent, not a kid);
+  // its /P names page 1, which the map does not hold, so page 1 comes along as
+  // an ordinary object too.
+  EXPECT_EQ(ObjectText(state, 3), "<</Type /Annot /Subtype /Link /Dest [4 0 R /Fit] /P 6 0 R >>");
+  EXPECT_EQ(ObjectText(state, 4), "<</Type /Page /Contents 5 0 R >>");
+  EXPECT_EQ(ObjectText(state, 5), "<</Length 3 >>\nstream\nq Q\nendstream");
+  EXPECT_EQ(ObjectText(state, 6), "<</Type /Page /CropBox [0 0 10 10] /Annots [3 0 R] >>");
+  EXPECT_EQ(ObjectText(state, 7),
+            "<</Type /Page /CropBox [0 0 10 10] /Annots [3 0 R] /MediaBox /Box /Rotate 90 /Parent 2 0 R >>");
+  EXPECT_EQ(PageRefs(state), "7 0 R");
+}
+
+TEST_F(ImportTest, LongChainsAndDeepValuesDoNotExhaustTheStack) {
+  constexpr int kChain = 50000;
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Page /Next 2 0 R >>");
+  for (int i = 2; i < kChain; ++i) b.AddObject(i, "<< /Next " + std::to_string(i + 1) + " 0 R >>");
+  b.AddObject(kChain, "(end)");
+  Load(b);
+  ImportPageNumber(1);
+  ASSERT_EQ(state.objects.size(), static_cast<std::size_t>(kChain));
+  EXPECT_EQ(ObjectText(state, 3), "<</Next 4 0 R >>");
+  EXPECT_EQ(ObjectText(state, kChain + 1), "<656E64>");
+  EXPECT_EQ(PageRefs(state), std::to_string(kChain + 2) + " 0 R");
+
+  // A deeply nested value built in memory (deeper than any parser allows).
+  PdfObject deep = MakeReference(kChain);
+  for (int i = 0; i < 100000; ++i) {
+    PdfObject wrap;
+    wrap.kind = i % 2 ? PdfKind::Array : PdfKind::Dictionary;
+    if (wrap.kind == PdfKind::Array) {
+      wrap.items.push_back(std::move(deep));
+    } else {
+      wrap.entries.push_back(PdfDictEntry{"Parent", MakeNumber(1)});
+      wrap.entries.push_back(PdfDictEntry{"K", std::move(deep)});
+    }
+    deep = std::move(wrap);
+  }
+  PdfMerger fresh;
+  RenumberMap map;
+  PdfObject imported = ImportValue(fresh, doc, std::move(deep), map);
+  EXPECT_EQ(fresh.objects.size(), 1u);
+  const PdfObject* at = &imported;
+  int depth = 0;
+  while (at->kind != PdfKind::Reference) {
+    at = at->kind == PdfKind::Array ? &at->items[0] : &at->entries[0].value;
+    ++depth;
+  }
+  EXPECT_EQ(depth, 100000) << "every /Parent gone, the nesting kept";
+  EXPECT_EQ(at->refNum, 3);
+  // Taken apart level by level: the recursive destructor of a value this deep
+  // would need the stack this test is about.
+  while (imported.kind != PdfKind::Reference) {
+    PdfObject inner = imported.kind == PdfKind::Array ? std::move(imported.items[0]) : std::move(imported.entries[0].value);
+    imported = std::move(inner);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "pdf/merge/merge_pdf_files.h"
+
+#include <gtest/gtest.h>
+
+// Before the reader's header: on Windows it brings <windows.h>, whose GetObject
+// macro the document header then undoes.
+#include "support/env.h"
+
+#include "merge_test_util.h"
+#include "pdf/log/diagnostic_log.h"
+#include "pdf/merge/merge_driver.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class MergePdfFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DiagnosticLog::Clear();
+    g_pdfDebug = false;
+    SetTestEnv("TOLVEX_PDFDBG", nullptr);
+  }
+  void TearDown() override {
+    DiagnosticLog::Clear();
+    g_pdfDebug = false;
+    SetTestEnv("TOLVEX_PDFDBG", nullptr);
+  }
+
+  std::u16string Put(std::u16string_view name, const std::string& bytes) {
+    std::u16string path = dir / name;
+    EXPECT_TRUE(platform::WriteWholeFile(path, bytes));
+    return path;
+  }
+
+  std::string Read(const std::u16string& path) {
+    std::string bytes;
+    EXPECT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
+    return bytes;
+  }
+
+  TempDir dir;
+  MergeResult result;
+};
+
+TEST_F(MergePdfFilesTest, OnePageSourceGivesTheExampleFile) {
+  pdftest::PdfBuilder source = mergetest::WithCatalog();
+  source.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>");
+  source.AddObject(3, "<< /Type /Page /Parent 2 0 R >>");
+  std::u16string in = Put(u"source.pdf", mergetest::BuildWithRoot(source));
+  std::u16string out = dir / u"merged.pdf";
+  ASSERT_EQ(MergePdfFiles({in}, {u"a"}, out, result), MergeOk);
+  std::string merged = Read(out);
+  // The example: 552 bytes, the page carrying the media box it inherited.
+  EXPECT_EQ(merged.size(), 552u);
+  EXPECT_EQ(merged, mergetest::kOnePageFile);
+  EXPECT_EQ(result.pageCount, 1);
+  EXPECT_EQ(result.bookmarkCount, 1);
+  EXPECT_EQ(result.mergedSources, std::vector<std::u16string>{in});
+  EXPECT_TRUE(result.diagnostics.empty());
+
+  ASSERT_EQ(MergePdfFiles({in}, {u"a"}, out, result), MergeOk);
+  EXPECT_EQ(Read(out), merged) << "the same merge twice gives the same bytes";
+}
+
+TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
+  std::u16string first = Put(u"一.pdf", pdftest::SimpleDocument(10));
+  std::u16string broken = Put(u"二.pdf", "this is not a PDF at all");
+  std::u16string third = Put(u"三.final.pdf", pdftest::SimpleDocument(5));
+  std::u16string out = dir / u"合并.pdf";
+  ASSERT_EQ(MergePdfFiles({first, broken, third}, {u"First", u"ignored"}, out, result), MergeOk);
+  EXPECT_EQ(result.status, MergeOk);
+  EXPECT_EQ(result.pageCount, 15);
+  EXPECT_EQ(result.bookmarkCount, 2);
+  EXPECT_EQ(result.mergedSources, (std::vector<std::u16string>{first, third}));
+  ASSERT_EQ(result.diagnostics.size(), 1u);
+  EXPECT_EQ(result.diagnostics[0], u"[PdfMerger] 跳过无法解析的文件: " + broken + u" (不是PDF文件)\n");
+
+  std::string merged = Read(out);
+  PdfDocument check;
+  ASSERT_TRUE(check.OpenFromBytes(merged));
+  PdfObject pages = check.GetObject(2);
+  const PdfDictEntry* kids = DictFind(pages, "Kids");
+  ASSERT_TRUE(kids);
+  ASSERT_EQ(kids->value.items.size(), 15u);
+  // Bookmarks: the first source's title, then the third's file name without extension.
+  const int outlineRoot = static_cast<int>(check.xref.size()) - 2;  // N+3, with items N+4 and N+5
+  PdfObject second = check.GetObject(outlineRoot + 2);
+  EXPECT_EQ(mergetest::Text(DictFind(second, "Title")->value), "<FEFF4E09002E00660069006E0061006C>");
+  EXPECT_EQ(mergetest::Text(DictFind(check.GetObject(outlineRoot + 1), "Title")->value), "<FEFF00460069007200730074>");
+  // The second bookmark names the eleventh page.
+  EXPECT_EQ(mergetest::Text(DictFind(second, "Dest")->value), "[" + mergetest::Text(kids->value.items[10]) + " /Fit]");
+}
+
+TEST_F(MergePdfFilesTest, StatusCodes) {
+  std::u16string good = Put(u"good.pdf", pdftest::SimpleDocument(1));
+  LogDiagnostic(u"[PdfMerger] from before\n");
+  EXPECT_EQ(MergePdfFiles({good}, {}, u"", result), MergeNothingToDo);
+  EXPECT_EQ(result.pageCount, 0);
+  EXPECT_TRUE(result.diagnostics.empty());
+  EXPECT_EQ(DiagnosticLog::Lines().size(), 1u) << "the log of the previous merge stays";
+  EXPECT_EQ(MergePdfFiles({}, {}, dir / u"o.pdf", result), MergeNothingToDo);
+
+  std::u16string missing = dir / u"missing.pdf";
+  std::u16string empty = Put(u"empty-tree.pdf", pdftest::SimpleDocument(0));
+  EXPECT_EQ(MergePdfFiles({missing, empty}, {}, dir / u"o.pdf", result), MergeNoPages);
+  EXPECT_EQ(result.pageCount, 0);
+  EXPECT_TRUE(result.mergedSources.empty());
+  EXPECT_FALSE(platform::PathExists(dir / u"o.pdf"));
+  ASSERT_GE(result.diagnostics.size(), 3u);
+  EXPECT_EQ(result.diagnostics.front(), u"[PdfMerger] 跳过无法解析的文件: " + missing + u" (无法打开文件)\n");
+  EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 未找到页面: " + empty + u"\n");
+
+  EXPECT_EQ(MergePdfFiles({good}, {}, dir / u"no-such-folder/o.pdf", result), MergeWriteFailed);
+  EXPECT_EQ(result.pageCount, 0);
+  EXPECT_EQ(result.bookmarkCount, 0);
+  EXPECT_TRUE(result.mergedSources.empty());
+}
+
+TEST_F(MergePdfFilesTest, DebugSwitchAndFreshLogPerMerge) {
+  std::u16string good = Put(u"good.pdf", pdftest::SimpleDocument(1));
+  ASSERT_EQ(MergePdfFiles({good}, {}, dir / u"o.pdf", result), MergeOk);
+  EXPECT_TRUE(result.diagnostics.empty());
+  SetTestEnv("TOLVEX_PDFDBG", "1");
+  ASSERT_EQ(MergePdfFiles({good}, {}, dir / u"o.pdf", result), MergeOk);
+  bool found = false;
+  for (const std::u16string& line : result.diagnostics) {
+    if (line == u"[dbg] rootRef type=7 refNum=1 rootType=6 xrefHas=1\n") found = true;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(BookmarkTitle, FromPath) {
+  const struct {
+    std::u16string path, title;
+  } cases[] = {
+      {u"C:\\out\\report.final.pdf", u"report.final"},
+      {u"C:\\out\\0001.pdf", u"0001"},
+      {u"C:\\out\\.pdf", u".pdf"},
+      {u"C:\\out\\noext", u"noext"},
+      {u"C:\\a.b\\notes", u"notes"},
+      {u"C:\\out\\", u""},
+      {u"/home/u/报告.pdf", u"报告"},
+      {u"plain.pdf", u"plain"},
+      {u"mixed/dir\\name.x.pdf", u"name.x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BookmarkTitleFromPath(c.path), c.title);
+  }
+}
+
+}  // namespace

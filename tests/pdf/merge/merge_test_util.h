@@ -1,0 +1,85 @@
+// Helpers shared by the merger's tests: documents from builder bytes and the
+// written text of imported objects.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/merge/merger_state.h"
+#include "pdf/merge/serializer.h"
+#include "pdf/read/document.h"
+#include "support/pdf_builder.h"
+
+namespace mergetest {
+
+inline std::string Text(const PdfObject& value) {
+  std::string out;
+  SerializePdfValue(out, value);
+  return out;
+}
+
+// The body of merged object `number` (3 and up) as the writer will write it.
+inline std::string ObjectText(const PdfMerger& state, int number) {
+  std::size_t index = static_cast<std::size_t>(number - kFirstImportedObject);
+  if (number < kFirstImportedObject || index >= state.objects.size()) return "(no such object)";
+  return Text(state.objects[index]);
+}
+
+inline std::string PageRefs(const PdfMerger& state) {
+  std::string out;
+  for (const PdfObject& r : state.pageRefs) {
+    if (!out.empty()) out.push_back(' ');
+    out.append(Text(r));
+  }
+  return out;
+}
+
+// A builder file with the catalog 1 -> /Pages 2 already in place.
+inline pdftest::PdfBuilder WithCatalog() {
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  return b;
+}
+
+inline std::string BuildWithRoot(pdftest::PdfBuilder& b) {
+  pdftest::XrefOptions o;
+  o.trailerExtra = "/Root 1 0 R";
+  return b.Build(o);
+}
+
+// The merged file of one source whose root /Pages holds /Kids [3 0 R] /Count 1
+// /MediaBox [0 0 612 792], page 3 being /Type /Page /Parent 2 0 R, titled "a".
+inline const std::string kOnePageFile =
+    "%PDF-1.4\n"
+    "%\xE2\xE3\xCF\xD3\n"
+    "1 0 obj\n"
+    "<</Type /Catalog /Pages 2 0 R /Outlines 4 0 R /PageMode /UseOutlines >>\n"
+    "endobj\n"
+    "2 0 obj\n"
+    "<</Type /Pages /Kids [3 0 R] /Count 1 >>\n"
+    "endobj\n"
+    "3 0 obj\n"
+    "<</Type /Page /MediaBox [0 0 612 792] /Parent 2 0 R >>\n"
+    "endobj\n"
+    "4 0 obj\n"
+    "<</Type /Outlines /First 5 0 R /Last 5 0 R /Count 1 >>\n"
+    "endobj\n"
+    "5 0 obj\n"
+    "<</Title <FEFF0061> /Parent 4 0 R /Dest [3 0 R /Fit] >>\n"
+    "endobj\n"
+    "xref\n"
+    "0 6\n"
+    "0000000000 65535 f \n"
+    "0000000015 00000 n \n"
+    "0000000102 00000 n \n"
+    "0000000158 00000 n \n"
+    "0000000228 00000 n \n"
+    "0000000298 00000 n \n"
+    "trailer\n"
+    "<< /Size 6 /Root 1 0 R >>\n"
+    "startxref\n"
+    "369\n"
+    "%%EOF\n";
+
+}  // namespace mergetest

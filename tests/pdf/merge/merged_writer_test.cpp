@@ -1,0 +1,182 @@
+#include "pdf/merge/merged_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+#include "merge_test_util.h"
+
+namespace {
+
+PdfObject Dict(std::vector<PdfDictEntry> entries) {
+  PdfObject o;
+  o.kind = PdfKind::Dictionary;
+  o.entries = std::move(entries);
+  return o;
+}
+
+PdfObject Arr(std::vector<PdfObject> items) {
+  PdfObject o;
+  o.kind = PdfKind::Array;
+  o.items = std::move(items);
+  return o;
+}
+
+// The state that importing one page with an inherited media box leaves.
+PdfMerger OnePageState() {
+  PdfMerger state;
+  state.objects.push_back(Dict({{"Type", MakeName("Page")},
+                                {"MediaBox", Arr({MakeNumber(0), MakeNumber(0), MakeNumber(612), MakeNumber(792)})},
+                                {"Parent", MakeReference(2)}}));
+  state.pageRefs.push_back(MakeReference(3));
+  state.bookmarks.push_back(Bookmark{u"a", 3});
+  return state;
+}
+
+
+
+// The body line of object `number` in a built file.
+std::string ObjectBody(const std::string& file, int number) {
+  std::string header = "\n";
+  header.append(std::to_string(number)).append(" 0 obj\n");
+  std::size_t at = file.find(header);
+  if (at == std::string::npos) return "(missing)";
+  at += header.size();
+  return file.substr(at, file.find("\nendobj\n", at) - at);
+}
+
+TEST(MergedWriter, OnePageExampleToTheByte) {
+  std::string file = BuildMergedPdf(OnePageState());
+  EXPECT_EQ(file.size(), 552u);
+  EXPECT_EQ(file, mergetest::kOnePageFile);
+}
+
+PdfObject Stream(std::string data) {
+  PdfObject stream;
+  stream.kind = PdfKind::Stream;
+  stream.entries.push_back({"Length", MakeNumber(static_cast<double>(data.size()))});
+  stream.streamData = std::move(data);
+  return stream;
+}
+
+TEST(MergedWriter, ObjectsWrittenOutEarlyGiveTheSameBytes) {
+  PdfMerger state = OnePageState();
+  state.objects.push_back(Stream("BT\nE" + std::string(100, '%')));
+  state.objects.push_back(MakeNumber(1.5));
+  PdfMerger early = state;
+  FlushFinishedObjects(early);
+  for (const PdfObject& o : early.objects) {
+    EXPECT_EQ(o.kind, PdfKind::Null) << "written out";
+    EXPECT_EQ(o.streamData.capacity(), std::string().capacity()) << "and its memory given back";
+  }
+  for (PdfMerger* s : {&state, &early}) {
+    s->objects.push_back(Stream(std::string(300, 's')));
+    s->pageRefs.push_back(MakeReference(5));
+  }
+  std::string expected = BuildMergedPdf(state);
+  EXPECT_EQ(BuildMergedPdf(state), expected) << "deterministic";
+  EXPECT_EQ(ObjectBody(expected, 4), "<</Length 104 >>\nstream\nBT\nE" + std::string(100, '%') + "\nendstream");
+  EXPECT_EQ(ObjectBody(expected, 5), "1.5");
+  EXPECT_EQ(std::string(FinishMergedPdf(early)), expected);
+  EXPECT_EQ(std::string(FinishMergedPdf(early)), expected) << "a finished state answers the same file";
+}
+
+// Every cross-reference entry must name the byte where its object's header starts.
+void ExpectOffsetsPointAtHeaders(const std::string& file, int objects) {
+  std::size_t xref = file.rfind("xref\n0 ");
+  ASSERT_NE(xref, std::string::npos);
+  std::size_t startxref = file.rfind("startxref\n");
+  EXPECT_EQ(file.substr(startxref + 10, file.size() - startxref - 10 - 7), std::to_string(xref));
+  std::size_t line = file.find('\n', xref + 5) + 1 + 20;  // past "0 n" and the free entry
+  for (int k = 1; k <= objects; ++k, line += 20) {
+    std::size_t offset = std::stoull(file.substr(line, 10));
+    ASSERT_EQ(file.compare(offset, std::to_string(k).size() + 6, std::to_string(k) + " 0 obj"), 0) << k;
+    ASSERT_EQ(file.substr(line + 10, 10), " 00000 n \n");
+  }
+  EXPECT_EQ(file.compare(line, 8, "trailer\n"), 0);
+}
+
+TEST(MergedWriter, CrossReferenceOffsetsPointAtObjectHeaders) {
+  PdfMerger state = OnePageState();
+  state.objects.push_back(Stream(std::string(3000, 'x')));
+  state.objects.push_back(PdfObject());
+  std::string file = BuildMergedPdf(state);
+  ExpectOffsetsPointAtHeaders(file, 7);
+  EXPECT_EQ(ObjectBody(file, 5), "null");
+  EXPECT_NE(file.find("<< /Size 8 /Root 1 0 R >>"), std::string::npos);
+
+  // A page tree larger than the room kept in front of the written objects.
+  PdfMerger big;
+  for (int i = 0; i < 40000; ++i) {
+    big.objects.push_back(i % 2 ? Stream("q") : PdfObject());
+    big.pageRefs.push_back(MakeReference(i + 3));
+    if (i == 20000) FlushFinishedObjects(big);
+  }
+  big.bookmarks.push_back(Bookmark{u"big", 3});
+  std::string large = BuildMergedPdf(big);
+  ExpectOffsetsPointAtHeaders(large, 40004);
+  EXPECT_EQ(large.compare(0, 15, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"), 0);
+  EXPECT_EQ(ObjectBody(large, 40003), "<</Type /Outlines /First 40004 0 R /Last 40004 0 R /Count 1 >>");
+}
+
+TEST(MergedWriter, ThreeBookmarksAfterTenObjects) {
+  PdfMerger state;
+  for (int i = 0; i < 10; ++i) state.objects.push_back(MakeNumber(i));
+  for (int page : {3, 7, 12}) state.pageRefs.push_back(MakeReference(page));
+  state.bookmarks = {Bookmark{u"一", 3}, Bookmark{u"b", 7}, Bookmark{u"\U0001F600", 12}};
+  std::string file = BuildMergedPdf(state);
+  EXPECT_EQ(ObjectBody(file, 1), "<</Type /Catalog /Pages 2 0 R /Outlines 13 0 R /PageMode /UseOutlines >>");
+  EXPECT_EQ(ObjectBody(file, 2), "<</Type /Pages /Kids [3 0 R 7 0 R 12 0 R] /Count 3 >>");
+  EXPECT_EQ(ObjectBody(file, 13), "<</Type /Outlines /First 14 0 R /Last 16 0 R /Count 3 >>");
+  EXPECT_EQ(ObjectBody(file, 14), "<</Title <FEFF4E00> /Parent 13 0 R /Next 15 0 R /Dest [3 0 R /Fit] >>");
+  EXPECT_EQ(ObjectBody(file, 15),
+            "<</Title <FEFF0062> /Parent 13 0 R /Prev 14 0 R /Next 16 0 R /Dest [7 0 R /Fit] >>");
+  EXPECT_EQ(ObjectBody(file, 16), "<</Title <FEFFD83DDE00> /Parent 13 0 R /Prev 15 0 R /Dest [12 0 R /Fit] >>");
+  EXPECT_EQ(ObjectBody(file, 17), "(missing)");
+  EXPECT_NE(file.find("xref\n0 17\n"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 17 /Root 1 0 R >>"), std::string::npos);
+}
+
+TEST(MergedWriter, NoBookmarksMeansNoOutline) {
+  PdfMerger state = OnePageState();
+  state.bookmarks.clear();
+  state.bookmarks.shrink_to_fit();
+  std::string file = BuildMergedPdf(state);
+  EXPECT_EQ(ObjectBody(file, 1), "<</Type /Catalog /Pages 2 0 R >>");
+  EXPECT_EQ(ObjectBody(file, 4), "(missing)");
+  EXPECT_NE(file.find("xref\n0 4\n"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 4 /Root 1 0 R >>"), std::string::npos);
+  EXPECT_EQ(file.substr(file.size() - 6), "%%EOF\n");
+}
+
+TEST(MergedWriter, EmptyTitleIsJustTheByteOrderMark) {
+  PdfMerger state = OnePageState();
+  state.bookmarks[0].title.clear();
+  EXPECT_EQ(ObjectBody(BuildMergedPdf(state), 5), "<</Title <FEFF> /Parent 4 0 R /Dest [3 0 R /Fit] >>");
+}
+
+TEST(MergedWriter, WritesReplacesAndFails) {
+  TempDir dir;
+  std::u16string out = dir / u"合并 结果.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(out, std::string(5000, 'o')));
+  PdfMerger first = OnePageState();
+  EXPECT_TRUE(WriteMergedPdf(first, out)) << "an existing file is replaced";
+  std::string written;
+  ASSERT_EQ(platform::ReadWholeFile(out, written), platform::ReadStatus::Ok);
+  EXPECT_EQ(written, mergetest::kOnePageFile);
+
+  PdfMerger state = OnePageState();
+  FlushFinishedObjects(state);
+  EXPECT_TRUE(WriteMergedPdf(state, dir / u"again.pdf"));
+  ASSERT_EQ(platform::ReadWholeFile(dir / u"again.pdf", written), platform::ReadStatus::Ok);
+  EXPECT_EQ(written, mergetest::kOnePageFile);
+
+  PdfMerger third = OnePageState();
+  EXPECT_FALSE(WriteMergedPdf(third, dir / u"missing-folder/out.pdf"));
+  PdfMerger empty;
+  EXPECT_FALSE(WriteMergedPdf(empty, dir / u"none.pdf"));
+  EXPECT_FALSE(platform::PathExists(dir / u"none.pdf")) << "no pages: nothing is created";
+  EXPECT_TRUE(BuildMergedPdf(empty).empty());
+}
+
+}  // namespace
