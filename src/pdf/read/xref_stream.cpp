@@ -106,10 +106,12 @@ class HeaderProbe {
       }
       ++p;
     }
-    runs_[start] = p;
+    // Short runs cost little to walk again; only long ones are worth keeping.
+    if (p - start >= kRememberedRun) runs_[start] = p;
     return p;
   }
 
+  static constexpr std::uint64_t kRememberedRun = 32;
   const std::string& data_;
   std::map<std::uint64_t, std::uint64_t> runs_;  // run start -> run end, per class by its first byte
   std::unordered_map<std::int64_t, bool> answers_;
