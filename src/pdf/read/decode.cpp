@@ -147,11 +147,9 @@ std::string UndoPredictor(const std::string& bytes, std::int32_t predictor, std:
     std::string out = bytes;
     if (g.rowLength > size) return out;
     const std::size_t row = static_cast<std::size_t>(g.rowLength);
-    const std::size_t step =
-        static_cast<std::size_t>(std::max<std::int64_t>(1, std::min<std::int64_t>(g.bytesPerPixel,
-                                                                                  static_cast<std::int64_t>(row))));
-    const bool stepPastRow = g.bytesPerPixel > static_cast<std::int64_t>(row);
-    if (stepPastRow) return out;
+    // A pixel as wide as the row or wider leaves nothing to add to.
+    if (g.bytesPerPixel >= static_cast<std::int64_t>(row)) return out;
+    const std::size_t step = static_cast<std::size_t>(g.bytesPerPixel);  // at least 1
     for (std::size_t r = 0; r + row <= out.size(); r += row) {
       for (std::size_t i = step; i < row; ++i) {
         out[r + i] = static_cast<char>(static_cast<unsigned char>(out[r + i]) +

@@ -27,8 +27,15 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   }
   const std::int32_t containerNum = static_cast<std::int32_t>(entry.offset);
   const std::int32_t index = entry.gen;
-  PdfObject container = GetObject(containerNum);
-  if (container.kind != PdfKind::Stream) return PdfObject();
+  // The container is looked at in the cache rather than copied: a stream of
+  // many objects would otherwise be copied once for each of them.
+  auto containerIt = objectCache.find(containerNum);
+  if (containerIt == objectCache.end()) {
+    GetObject(containerNum);
+    containerIt = objectCache.find(containerNum);  // absent while it is being resolved
+  }
+  if (containerIt == objectCache.end() || containerIt->second.kind != PdfKind::Stream) return PdfObject();
+  const PdfObject& container = containerIt->second;  // map nodes stay put while the cache grows
 
   auto cached = streamCache.find(containerNum);
   if (cached == streamCache.end()) {

@@ -5,6 +5,7 @@
 #include "pdf/read/document.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -87,8 +88,15 @@ class HeaderProbe {
   }
 
   // The end of the run of the class starting at p (p itself when p is not
-  // in the class).
+  // in the class). Runs recorded are maximal to the right, so one that
+  // starts at or before p and reaches past it ends where p's run ends.
   std::uint64_t RunEnd(std::uint64_t p, bool digits) {
+    if (p >= data_.size() || !InClass(static_cast<unsigned char>(data_[p]), digits)) return p;
+    auto after = runs_.upper_bound(p);
+    if (after != runs_.begin()) {
+      auto known = std::prev(after);
+      if (known->second > p) return known->second;
+    }
     const std::uint64_t start = p;
     while (p < data_.size() && InClass(static_cast<unsigned char>(data_[p]), digits)) {
       auto known = runs_.find(p);
@@ -98,10 +106,12 @@ class HeaderProbe {
       }
       ++p;
     }
-    if (p != start) runs_[start] = p;
+    // Short runs cost little to walk again; only long ones are worth keeping.
+    if (p - start >= kRememberedRun) runs_[start] = p;
     return p;
   }
 
+  static constexpr std::uint64_t kRememberedRun = 32;
   const std::string& data_;
   std::map<std::uint64_t, std::uint64_t> runs_;  // run start -> run end, per class by its first byte
   std::unordered_map<std::int64_t, bool> answers_;

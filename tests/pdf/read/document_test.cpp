@@ -149,6 +149,22 @@ TEST_F(DocumentTest, ObjectStreamDecodedOnceAndEachLookupLogged) {
             FormatText(u"[dbg] obj6 -> ObjStm10 idx1: stmType=8 raw=%d N=2 First=9\n", raw));
 }
 
+TEST_F(DocumentTest, LargeObjectStreamHeaderIsReadOnce) {
+  // 20 000 objects in one stream: reading the header up to each index anew
+  // would cost 200 million pairs.
+  std::vector<std::pair<int, std::string>> objects;
+  for (int i = 0; i < 20000; ++i) objects.emplace_back(i + 2, std::to_string(i));
+  PdfBuilder b;
+  b.AddObjectStream(1, objects);
+  pdftest::XrefOptions o;
+  o.kind = pdftest::XrefOptions::Kind::Stream;
+  PdfDocument doc;
+  ASSERT_TRUE(doc.OpenFromBytes(b.Build(o)));
+  int right = 0;
+  for (int i = 0; i < 20000; ++i) right += doc.GetObject(i + 2).number == i;
+  EXPECT_EQ(right, 20000);
+}
+
 TEST_F(DocumentTest, ObjectStreamIndexDecidesNotTheHeaderNumbers) {
   // Header pairs out of object-number order, and numbers that match nothing.
   const std::string content = "9 7 3 0 (first)(second)";
@@ -201,6 +217,34 @@ TEST_F(DocumentTest, DecodeParmsThroughReferences) {
     if (std::string_view(parms).find(" R") != std::string_view::npos) {
       EXPECT_EQ(DecodeStreamData(stream, nullptr), rows) << "no document: references are not followed";
     }
+  }
+}
+
+TEST_F(DocumentTest, DecodeStreamDataByFilter) {
+  const std::string packed = Deflate("inflated");
+  std::string cut = packed;
+  cut.resize(cut.size() - 3);
+  struct Case {
+    const char* name;
+    std::string dict;
+    std::string data;
+    std::string want;
+  } cases[] = {
+      {"another filter: the raw bytes", "<< /Filter /LZWDecode >>", "\x80\x0B\x60", "\x80\x0B\x60"},
+      {"no filter", "<< >>", "raw", "raw"},
+      {"Flate", "<< /Filter /FlateDecode >>", packed, "inflated"},
+      {"Flate cut short: nothing", "<< /Filter /FlateDecode >>", cut, ""},
+      {"ASCII85 then Flate: inflated directly, which fails", "<< /Filter [/ASCII85Decode /FlateDecode] >>",
+       "GhVa9$", ""},
+      {"Flate behind another filter that is not applied", "<< /Filter [/Crypt /FlateDecode] >>", packed, "inflated"},
+  };
+  for (const Case& c : cases) {
+    PdfLexer lexer(c.dict);
+    PdfObject stream;
+    ASSERT_TRUE(ParseObject(lexer, stream)) << c.name;
+    stream.kind = PdfKind::Stream;
+    stream.streamData = c.data;
+    EXPECT_EQ(DecodeStreamData(stream, nullptr), c.want) << c.name;
   }
 }
 

@@ -138,6 +138,26 @@ TEST_F(XrefStreamTest, EntriesAndRanges) {
   EXPECT_EQ(types.xref.at(2).gen, 3);
 }
 
+TEST_F(XrefStreamTest, EntriesIntoOneLongRunAreCheckedOnce) {
+  // 20 000 entries point at different places of one long white-space run in
+  // front of the only header: each check would walk the rest of the run.
+  std::string bytes = "%PDF-1.5\n" + std::string(200000, ' ') + "1 0 obj (one) endobj\n";
+  const std::size_t xrefAt = bytes.size();
+  std::string rows;
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint32_t offset = 9 + static_cast<std::uint32_t>(i) * 10;
+    rows += std::string{'\x01', static_cast<char>(offset >> 16), static_cast<char>((offset >> 8) & 0xFF),
+                        static_cast<char>(offset & 0xFF)};
+  }
+  bytes += "2 0 obj << /Type /XRef /W [1 3 0] /Size 20001 /Index [1 20000] /Length " +
+           std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" +
+           std::to_string(xrefAt) + "\n%%EOF\n";
+  PdfDocument doc;
+  ASSERT_TRUE(doc.OpenFromBytes(bytes));
+  EXPECT_EQ(ChosenLine(), u"[dbg] xref选用 Predictor=1（声明=1, 声明Columns=4, 行宽=4）得分=1000\n");
+  EXPECT_EQ(doc.GetObject(20000).text, "one");
+}
+
 TEST_F(XrefStreamTest, BrokenSectionsFail) {
   const std::string rows = Row(1, 9, 0);
   struct Case {
