@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/diagnostic_fixture.h"
+
 #include "support/env.h"
 
 namespace {
 
-class DiagnosticLogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    DiagnosticLog::Clear();
-    g_pdfDebug = false;
-  }
-  void TearDown() override {
-    DiagnosticLog::Clear();
-    g_pdfDebug = false;
-    SetTestEnv("TOLVEX_PDFDBG", nullptr);
-  }
-};
+using DiagnosticLogTest = DiagnosticTest;
 
 TEST_F(DiagnosticLogTest, LinesAreCutAtTheirCaps) {
   std::u16string path(3000, u'p');

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/diagnostic_fixture.h"
+
 // Before the reader's header: on Windows it brings <windows.h>, whose GetObject
 // macro the document header then undoes.
 #include "support/env.h"
@@ -14,18 +16,8 @@
 
 namespace {
 
-class MergePdfFilesTest : public ::testing::Test {
+class MergePdfFilesTest : public DiagnosticTest {
  protected:
-  void SetUp() override {
-    DiagnosticLog::Clear();
-    g_pdfDebug = false;
-    SetTestEnv("TOLVEX_PDFDBG", nullptr);
-  }
-  void TearDown() override {
-    DiagnosticLog::Clear();
-    g_pdfDebug = false;
-    SetTestEnv("TOLVEX_PDFDBG", nullptr);
-  }
 
   std::u16string Put(std::u16string_view name, const std::string& bytes) {
     std::u16string path = dir / name;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/diagnostic_fixture.h"
+
 #include "merge_test_util.h"
 #include "pdf/log/diagnostic_log.h"
 
@@ -11,16 +13,8 @@ using mergetest::ObjectText;
 using mergetest::PageRefs;
 using mergetest::Text;
 
-class PageCollectionTest : public ::testing::Test {
+class PageCollectionTest : public DiagnosticTest {
  protected:
-  void SetUp() override {
-    DiagnosticLog::Clear();
-    g_pdfDebug = false;
-  }
-  void TearDown() override {
-    DiagnosticLog::Clear();
-    g_pdfDebug = false;
-  }
 
   // Loads `bytes` and runs the whole fallback chain on it.
   bool Collect(const std::string& bytes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/diagnostic_fixture.h"
+
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/read/parser.h"
 #include "support/pdf_builder.h"
@@ -19,17 +21,7 @@ PdfDocument WithObjects(const std::string& bytes, const XrefTable& table) {
   return doc;
 }
 
-class DocumentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    DiagnosticLog::Clear();
-    g_pdfDebug = false;
-  }
-  void TearDown() override {
-    DiagnosticLog::Clear();
-    g_pdfDebug = false;
-  }
-};
+using DocumentTest = DiagnosticTest;
 
 TEST_F(DocumentTest, AbsentNumbersResolveToACachedNull) {
   PdfDocument doc = WithObjects("%PDF-1.4\n1 0 obj 5 endobj", {{1, {1, 9, 0}}});

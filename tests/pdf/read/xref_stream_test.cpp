@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/diagnostic_fixture.h"
+
 #include "pdf/log/diagnostic_log.h"
 #include "support/pdf_builder.h"
 
@@ -10,15 +12,11 @@ namespace {
 using pdftest::PdfBuilder;
 using pdftest::XrefOptions;
 
-class XrefStreamTest : public ::testing::Test {
+class XrefStreamTest : public DiagnosticTest {
  protected:
   void SetUp() override {
-    DiagnosticLog::Clear();
+    DiagnosticTest::SetUp();
     g_pdfDebug = true;
-  }
-  void TearDown() override {
-    DiagnosticLog::Clear();
-    g_pdfDebug = false;
   }
   static std::size_t CandidateLines() {
     std::size_t n = 0;
