@@ -2,10 +2,10 @@
 
 namespace {
 
-void AppendPadded(std::u16string& out, std::u16string_view body, bool negative, const format_detail::Spec& spec) {
+void AppendPadded(std::u16string& out, std::u16string_view body, bool negative, const format_detail::Conversion& conv) {
   std::size_t len = body.size() + (negative ? 1 : 0);
-  std::size_t pad = spec.width > len ? spec.width - len : 0;
-  if (spec.zeroPad && spec.kind != FormatArg::Kind::Text) {
+  std::size_t pad = conv.width > len ? conv.width - len : 0;
+  if (conv.zeroPad && conv.kind != FormatArg::Kind::Text) {
     if (negative) out.push_back(u'-');
     out.append(pad, u'0');
   } else {
@@ -35,15 +35,15 @@ std::u16string FormatArgs(std::size_t cap, std::u16string_view format,
       out.push_back(format[i]);
       continue;
     }
-    format_detail::Spec spec = format_detail::ParseSpec(format, i);
-    if (!spec.valid || (!spec.literalPercent && (next >= args.size() || args[next].kind != spec.kind))) {
-      std::size_t end = spec.end > i ? spec.end : i + 1;
+    format_detail::Conversion conv = format_detail::ParseConversion(format, i);
+    if (!conv.valid || (!conv.literalPercent && (next >= args.size() || args[next].kind != conv.kind))) {
+      std::size_t end = conv.end > i ? conv.end : i + 1;
       out.append(format.substr(i, end - i));
       i = end - 1;
       continue;
     }
-    i = spec.end - 1;
-    if (spec.literalPercent) {
+    i = conv.end - 1;
+    if (conv.literalPercent) {
       out.push_back(u'%');
       continue;
     }
@@ -51,18 +51,18 @@ std::u16string FormatArgs(std::size_t cap, std::u16string_view format,
     char16_t buf[24];
     switch (arg.kind) {
       case FormatArg::Kind::Text:
-        AppendPadded(out, arg.text, false, spec);
+        AppendPadded(out, arg.text, false, conv);
         break;
       case FormatArg::Kind::I32:
       case FormatArg::Kind::I64: {
         auto value = static_cast<std::int64_t>(arg.bits);
         std::uint64_t magnitude = value < 0 ? 0 - arg.bits : arg.bits;
-        AppendPadded(out, Digits(magnitude, buf), value < 0, spec);
+        AppendPadded(out, Digits(magnitude, buf), value < 0, conv);
         break;
       }
       case FormatArg::Kind::U32:
       case FormatArg::Kind::U64:
-        AppendPadded(out, Digits(arg.bits, buf), false, spec);
+        AppendPadded(out, Digits(arg.bits, buf), false, conv);
         break;
     }
   }

@@ -59,7 +59,7 @@ FormatArg MakeArg(const T& value) {
 }
 
 // One parsed conversion; `kind` is what the conversion consumes.
-struct Spec {
+struct Conversion {
   bool zeroPad = false;
   std::size_t width = 0;
   FormatArg::Kind kind = FormatArg::Kind::Text;
@@ -69,8 +69,8 @@ struct Spec {
 };
 
 // Parses the conversion starting at fmt[pos] == '%'.
-constexpr Spec ParseSpec(std::u16string_view fmt, std::size_t pos) {
-  Spec s;
+constexpr Conversion ParseConversion(std::u16string_view fmt, std::size_t pos) {
+  Conversion s;
   std::size_t i = pos + 1;
   if (i < fmt.size() && fmt[i] == u'%') {
     s.literalPercent = s.valid = true;
@@ -119,12 +119,12 @@ class FormatString {
     std::size_t used = 0;
     for (std::size_t i = 0; i < text_.size(); ++i) {
       if (text_[i] != u'%') continue;
-      format_detail::Spec spec = format_detail::ParseSpec(text_, i);
-      if (!spec.valid) throw "unsupported conversion in format";
-      i = spec.end - 1;
-      if (spec.literalPercent) continue;
+      format_detail::Conversion conv = format_detail::ParseConversion(text_, i);
+      if (!conv.valid) throw "unsupported conversion in format";
+      i = conv.end - 1;
+      if (conv.literalPercent) continue;
       if (used >= sizeof...(Args)) throw "format has more conversions than arguments";
-      if (kinds[used] != spec.kind) throw "argument type does not match its conversion";
+      if (kinds[used] != conv.kind) throw "argument type does not match its conversion";
       ++used;
     }
     if (used != sizeof...(Args)) throw "format has fewer conversions than arguments";
