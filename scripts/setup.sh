@@ -45,11 +45,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/tolvex-setup.log 2>&1; then
+if ! $SUDO apt-get install -y -qq "${missing[@]}" >/tmp/tolvex-setup.log 2>&1; then
   # Install one by one so that the message names exactly what failed.
   failed=()
   for p in "${missing[@]}"; do
-    $SUDO apt-get install -y -qq --no-install-recommends "$p" >>/tmp/tolvex-setup.log 2>&1 || failed+=("$p")
+    $SUDO apt-get install -y -qq "$p" >>/tmp/tolvex-setup.log 2>&1 || failed+=("$p")
   done
   if [ ${#failed[@]} -ne 0 ]; then
     echo "setup: could not install: ${failed[*]} (see /tmp/tolvex-setup.log)" >&2
