@@ -13,6 +13,27 @@
 
 namespace mergetest {
 
+inline PdfObject Str(std::string bytes) {
+  PdfObject o;
+  o.kind = PdfKind::String;
+  o.text = std::move(bytes);
+  return o;
+}
+
+inline PdfObject Arr(std::vector<PdfObject> items) {
+  PdfObject o;
+  o.kind = PdfKind::Array;
+  o.items = std::move(items);
+  return o;
+}
+
+inline PdfObject Dict(std::vector<PdfDictEntry> entries) {
+  PdfObject o;
+  o.kind = PdfKind::Dictionary;
+  o.entries = std::move(entries);
+  return o;
+}
+
 inline std::string Text(const PdfObject& value) {
   std::string out;
   SerializePdfValue(out, value);

@@ -8,19 +8,9 @@
 
 namespace {
 
-PdfObject Dict(std::vector<PdfDictEntry> entries) {
-  PdfObject o;
-  o.kind = PdfKind::Dictionary;
-  o.entries = std::move(entries);
-  return o;
-}
-
-PdfObject Arr(std::vector<PdfObject> items) {
-  PdfObject o;
-  o.kind = PdfKind::Array;
-  o.items = std::move(items);
-  return o;
-}
+using mergetest::Arr;
+using mergetest::Dict;
+using mergetest::Str;
 
 // The state that importing one page with an inherited media box leaves.
 PdfMerger OnePageState() {

@@ -5,28 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "merge_test_util.h"
+
 namespace {
 
-PdfObject Str(std::string bytes) {
-  PdfObject o;
-  o.kind = PdfKind::String;
-  o.text = std::move(bytes);
-  return o;
-}
-
-PdfObject Arr(std::vector<PdfObject> items) {
-  PdfObject o;
-  o.kind = PdfKind::Array;
-  o.items = std::move(items);
-  return o;
-}
-
-PdfObject Dict(std::vector<PdfDictEntry> entries) {
-  PdfObject o;
-  o.kind = PdfKind::Dictionary;
-  o.entries = std::move(entries);
-  return o;
-}
+using mergetest::Arr;
+using mergetest::Dict;
+using mergetest::Str;
 
 PdfObject Bool(bool v) {
   PdfObject o;
