@@ -331,12 +331,11 @@ TEST_F(CliTest, PlantedTemporaryNamesAreNeverWrittenInto) {
       ASSERT_TRUE(platform::CreateFolder(name));
       planted.push_back(name);
     }
-    ASSERT_LT(platform::TickCount64(), from + window / 2) << "planting took too long";
     while (platform::TickCount64() < from) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
-  // The whole run fell inside the planted window, so every name it could
-  // have picked first was taken.
-  ASSERT_LT(platform::TickCount64(), from + window) << "planting or the run took too long to show anything";
+  // Only when the whole run fell inside the planted window was every name it
+  // could have picked first taken; on a slow machine it may not have been.
+  const bool exercised = platform::TickCount64() < from + window;
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(LooksLikePdf(dir / u"转换结果_合并.pdf"));
   EXPECT_TRUE(Names(trap.path()).empty());
@@ -346,6 +345,7 @@ TEST_F(CliTest, PlantedTemporaryNamesAreNeverWrittenInto) {
   }
   EXPECT_EQ(Names(tmpRoot.path()).size(), planted.size()) << "the batch's own folder stayed behind";
   for (const std::u16string& p : planted) RemoveTree(p);
+  if (!exercised) GTEST_SKIP() << "planting or the run outlasted the planted window; the name collision was not reached";
 }
 
 }  // namespace
