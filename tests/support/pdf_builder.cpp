@@ -81,6 +81,23 @@ void PutBigEndian(std::string& out, std::uint64_t value, int width) {
   for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// Calls fn(first, end, count) for each run of consecutive object numbers: one
+// cross-reference subsection each.
+template <typename Map, typename Fn>
+void ForEachRun(const Map& entries, Fn fn) {
+  auto it = entries.begin();
+  while (it != entries.end()) {
+    auto runEnd = it;
+    int count = 0;
+    while (runEnd != entries.end() && runEnd->first == it->first + count) {
+      ++runEnd;
+      ++count;
+    }
+    fn(it, runEnd, count);
+    it = runEnd;
+  }
+}
+
 }  // namespace
 
 std::string PdfBuilder::Build(const XrefOptions& options) {
@@ -90,16 +107,9 @@ std::string PdfBuilder::Build(const XrefOptions& options) {
     std::string table = "xref\n";
     // One subsection per run of consecutive numbers; object 0 only when the
     // run starts at 1 (a fresh file), as writers do.
-    auto it = entries_.begin();
     bool fresh = options.prev < 0;
     if (fresh) table += "0 1\n0000000000 65535 f \n";
-    while (it != entries_.end()) {
-      auto runEnd = it;
-      int count = 0;
-      while (runEnd != entries_.end() && runEnd->first == it->first + count) {
-        ++runEnd;
-        ++count;
-      }
+    ForEachRun(entries_, [&](auto it, auto runEnd, int count) {
       table += std::to_string(it->first) + " " + std::to_string(count) + "\n";
       for (auto e = it; e != runEnd; ++e) {
         char line[32];
@@ -112,8 +122,7 @@ std::string PdfBuilder::Build(const XrefOptions& options) {
         }
         table += line;
       }
-      it = runEnd;
-    }
+    });
     out_ += table;
     int size = entries_.empty() ? 1 : entries_.rbegin()->first + 1;
     out_ += "trailer\n<< /Size " + std::to_string(size) + prevEntry + " " + options.trailerExtra +
@@ -127,22 +136,14 @@ std::string PdfBuilder::Build(const XrefOptions& options) {
     const int width = options.widths[0] + options.widths[1] + options.widths[2];
     std::string rows;
     std::string index;
-    auto it = entries_.begin();
-    while (it != entries_.end()) {
-      auto runEnd = it;
-      int count = 0;
-      while (runEnd != entries_.end() && runEnd->first == it->first + count) {
-        ++runEnd;
-        ++count;
-      }
+    ForEachRun(entries_, [&](auto it, auto runEnd, int count) {
       index += std::to_string(it->first) + " " + std::to_string(count) + " ";
       for (auto e = it; e != runEnd; ++e) {
         PutBigEndian(rows, static_cast<std::uint64_t>(e->second.type), options.widths[0]);
         PutBigEndian(rows, static_cast<std::uint64_t>(e->second.field2), options.widths[1]);
         PutBigEndian(rows, static_cast<std::uint64_t>(e->second.field3), options.widths[2]);
       }
-      it = runEnd;
-    }
+    });
     std::string dict = "/Type /XRef /Size " + std::to_string(size) + " /W [" +
                        std::to_string(options.widths[0]) + " " + std::to_string(options.widths[1]) +
                        " " + std::to_string(options.widths[2]) + "] /Index [" + index + "]" +
