@@ -5,7 +5,7 @@
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 cd "$ROOT"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${TOLVEX_JOBS:-$(nproc 2>/dev/null || echo 2)}"  # TOLVEX_JOBS caps the build jobs
 
 scripts/setup.sh || { echo "test.sh: setup failed" >&2; exit 1; }
 

@@ -24,7 +24,7 @@
 #include "app/window.h"
 #include "app/window_layout.h"
 #include "base/text.h"
-#include "platform/qt/window_main.h"
+#include "gui/qt/window_main.h"
 
 struct Box {
   std::u16string text, caption;

@@ -1,6 +1,6 @@
 // TolvexDropTarget driven directly, as OLE would, with data objects of the
 // test's own: one carrying a shell file list, one carrying only text.
-#include "platform/win32/drop_target.h"
+#include "gui/win32/drop_target.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/window_layout.h"
-#include "platform/win32/main_window.h"
+#include "gui/win32/main_window.h"
 #include "platform/win32/wide.h"
 
 namespace {

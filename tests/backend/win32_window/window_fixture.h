@@ -14,8 +14,8 @@
 #include "app/input_list.h"
 #include "app/window.h"
 #include "app/window_layout.h"
-#include "platform/win32/dialogs.h"
-#include "platform/win32/main_window.h"
+#include "gui/win32/dialogs.h"
+#include "gui/win32/main_window.h"
 
 struct ShownBox {
   HWND owner;

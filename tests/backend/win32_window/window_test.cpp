@@ -15,7 +15,7 @@
 #include "base/text.h"
 #include "fake_data_object.h"
 #include "platform/fs.h"
-#include "platform/win32/drop_target.h"
+#include "gui/win32/drop_target.h"
 #include "platform/win32/wide.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"

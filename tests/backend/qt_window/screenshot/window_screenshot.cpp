@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "app/input_list.h"
-#include "platform/qt/window_main.h"
+#include "gui/qt/window_main.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 
 #include "app/window_layout.h"
-#include "platform/qt/window_main.h"
+#include "gui/qt/window_main.h"
 
 QStringList OpenFilesNameFilters() {
   QStringList filters;

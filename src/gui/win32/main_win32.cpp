@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include "platform/win32/main_window.h"
+#include "gui/win32/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   // Looked up by name: the call is missing on systems older than the program needs.

@@ -10,8 +10,8 @@
 #include "app/input_list.h"
 #include "app/window.h"
 #include "base/text.h"
-#include "platform/qt/window_file_list.h"
-#include "platform/qt/window_main.h"
+#include "gui/qt/window_file_list.h"
+#include "gui/qt/window_main.h"
 
 namespace {
 

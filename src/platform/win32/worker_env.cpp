@@ -1,6 +1,5 @@
 // The batch worker's thread on Windows: a single-threaded COM apartment for
-// office automation, and GDI+ for the image converter. Lives in the imaging
-// library because it needs GDI+ and ole32, which that library links.
+// office automation, and GDI+ for the image converter.
 #include "platform/worker_env.h"
 
 #include <windows.h>

@@ -1,12 +1,12 @@
-#include "platform/win32/window_shell_win32.h"
+#include "gui/win32/window_shell_win32.h"
 
 #include "app/conversion_job.h"
 #include "app/window_layout.h"
 #include "app/window_shell.h"
-#include "platform/win32/dialogs.h"
-#include "platform/win32/main_window.h"
+#include "gui/win32/dialogs.h"
+#include "gui/win32/main_window.h"
 #include "platform/win32/wide.h"
-#include "platform/win32/window_worker.h"
+#include "gui/win32/window_worker.h"
 
 namespace {
 

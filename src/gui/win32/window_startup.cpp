@@ -1,4 +1,4 @@
-#include "platform/win32/main_window.h"
+#include "gui/win32/main_window.h"
 
 #include "app/window_layout.h"
 

@@ -1,7 +1,7 @@
 // The Linux window: tolvex-pdf-tools. Command-line arguments are ignored.
 #include <QApplication>
 
-#include "platform/qt/window_main.h"
+#include "gui/qt/window_main.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "platform/win32/main_window.h"
+#include "gui/win32/main_window.h"
 
 #include <memory>
 #include <string>
@@ -6,8 +6,8 @@
 #include "app/input_list.h"
 #include "app/window.h"
 #include "app/window_layout.h"
-#include "platform/win32/drop_target.h"
-#include "platform/win32/window_shell_win32.h"
+#include "gui/win32/drop_target.h"
+#include "gui/win32/window_shell_win32.h"
 
 namespace {
 

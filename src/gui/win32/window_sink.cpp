@@ -1,8 +1,8 @@
 #include "app/conversion_sink.h"
 #include "app/window_layout.h"
-#include "platform/win32/drop_target.h"
-#include "platform/win32/main_window.h"
-#include "platform/win32/window_worker.h"
+#include "gui/win32/drop_target.h"
+#include "gui/win32/main_window.h"
+#include "gui/win32/window_worker.h"
 
 namespace {
 

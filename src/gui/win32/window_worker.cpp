@@ -1,4 +1,4 @@
-#include "platform/win32/window_worker.h"
+#include "gui/win32/window_worker.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 
 #include "app/conversion_job.h"
 #include "app/conversion_worker.h"
-#include "platform/win32/main_window.h"
+#include "gui/win32/main_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/dialogs.h"
+#include "gui/win32/dialogs.h"
 
 #include "app/window_layout.h"
 #include "platform/win32/wide.h"

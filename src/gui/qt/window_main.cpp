@@ -1,4 +1,4 @@
-#include "platform/qt/window_main.h"
+#include "gui/qt/window_main.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,7 +12,7 @@
 #include "app/conversion_worker.h"
 #include "app/window.h"
 #include "app/window_layout.h"
-#include "platform/qt/window_file_list.h"
+#include "gui/qt/window_file_list.h"
 
 QString ToQString(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));

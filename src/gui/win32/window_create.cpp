@@ -1,8 +1,8 @@
-#include "platform/win32/main_window.h"
+#include "gui/win32/main_window.h"
 
 #include "app/window.h"
 #include "app/window_layout.h"
-#include "platform/win32/drop_target.h"
+#include "gui/win32/drop_target.h"
 #include "platform/win32/wide.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32/dialogs.h"
+#include "gui/win32/dialogs.h"
 
 #include <string_view>
 

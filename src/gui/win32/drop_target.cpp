@@ -1,4 +1,4 @@
-#include "platform/win32/drop_target.h"
+#include "gui/win32/drop_target.h"
 
 #include "platform/win32/wide.h"
 
