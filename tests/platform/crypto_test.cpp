@@ -74,7 +74,8 @@ TEST(Crypto, HashVectors) {
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
-// RFC 6229: the key stream (the encryption of zeros) at offsets 0, 16 and 4096.
+// RFC 6229: the key stream (the encryption of zeros) at offsets 0, 16 and
+// 4096, for key sizes from the shortest to the longest PDF uses.
 TEST(Crypto, Rc4Vectors) {
   struct Case {
     const char* key;
@@ -85,10 +86,12 @@ TEST(Crypto, Rc4Vectors) {
   const Case cases[] = {
       {"0102030405", "b2396305f03dc027ccc3524a0a1118a8", "6982944f18fc82d589c403a47a0d0919",
        "ff25b58995996707e51fbdf08b34d875"},
+      {"01020304050607", "293f02d47f37c9b633f2af5285feb46b", "e620f1390d19bd84e2e0fd752031afc1",
+       "e74b0b9731227fd37c0ec08a47ddd8b8"},
+      {"0102030405060708090a", "ede3b04643e586cc907dc21851709902", "03516ba78f413beb223aa5d4d2df6711",
+       "08b6be45124a43e2eb77953f84dc8553"},
       {"0102030405060708090a0b0c0d0e0f10", "9ac7cc9a609d1ef7b2932899cde41b97", "5248c4959014126a6e8a84f11d1a9e1c",
        "a36a4c301ae8ac13610ccbc12256cacc"},
-      {"0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20", "eaa6bd25880bf93d3f5d1e4ca2611d91",
-       "cfa45c9f7e714b54bdfa80027cb14380", "f3e4c0a2e02d1d01f7f0a74618af2b48"},
   };
   for (const Case& c : cases) {
     std::string stream;
@@ -105,8 +108,9 @@ TEST(Crypto, Rc4Vectors) {
   std::string out = "stale";
   EXPECT_FALSE(platform::Rc4("", "data", out));
   EXPECT_TRUE(out.empty());
-  EXPECT_FALSE(platform::Rc4(std::string(65, 'k'), "data", out));
-  EXPECT_TRUE(platform::Rc4(std::string(64, 'k'), "", out));
+  EXPECT_FALSE(platform::Rc4("four", "data", out));
+  EXPECT_FALSE(platform::Rc4(std::string(17, 'k'), "data", out));
+  EXPECT_TRUE(platform::Rc4(std::string(16, 'k'), "", out));
   EXPECT_TRUE(out.empty());
 }
 

@@ -14,7 +14,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kAesBlock = 16;
-constexpr std::size_t kMaxRc4Key = 64;  // the seam's bound, which CNG sets
+constexpr std::size_t kMinRc4Key = 5;  // the seam's bounds, which Windows sets
+constexpr std::size_t kMaxRc4Key = 16;
 
 struct CipherContextFree {
   void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -88,7 +89,7 @@ std::string Hash(HashKind kind, std::string_view data) {
 
 bool Rc4(std::string_view key, std::string_view data, std::string& out) {
   out.clear();
-  if (key.empty() || key.size() > kMaxRc4Key) return false;
+  if (key.size() < kMinRc4Key || key.size() > kMaxRc4Key) return false;
   RC4_KEY schedule;
   RC4_set_key(&schedule, static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(key.data()));
   out.resize(data.size());

@@ -1,20 +1,23 @@
 // The crypto seam over CNG (bcrypt.dll, present on every Windows since Vista),
-// so the .exe needs no library beside it. Algorithm handles are opened per
-// call: the reader asks for a handful of digests and one cipher per string or
-// stream, far too few for the opening to matter.
+// so the .exe needs no library beside it. RC4 comes from the older CryptoAPI
+// (advapi32.dll, equally part of the system): Wine's CNG has no RC4, and one
+// path that runs the same on Windows and under Wine is the one we can test.
 #include "platform/crypto.h"
 
 #include <windows.h>
 
 #include <bcrypt.h>
+#include <wincrypt.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kAesBlock = 16;
-constexpr std::size_t kMaxRc4Key = 64;  // CNG's RC4 takes keys of 8 to 512 bits
+constexpr std::size_t kMinRc4Key = 5;   // the enhanced provider's RC4: 40 to 128 bits
+constexpr std::size_t kMaxRc4Key = 16;
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
@@ -159,12 +162,51 @@ std::string Hash(HashKind kind, std::string_view data) {
 
 bool Rc4(std::string_view key, std::string_view data, std::string& out) {
   out.clear();
-  if (key.empty() || key.size() > kMaxRc4Key) return false;
-  Algorithm rc4(BCRYPT_RC4_ALGORITHM);
-  if (!rc4.get()) return false;
-  KeyObject handle(rc4.get(), key);
-  if (!handle.get()) return false;
-  return RunCipher(handle.get(), std::string_view(), true, data, out);
+  if (key.size() < kMinRc4Key || key.size() > kMaxRc4Key) return false;
+  HCRYPTPROV provider = 0;
+  if (!CryptAcquireContextW(&provider, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
+    return false;
+  }
+  struct ProviderRelease {
+    HCRYPTPROV handle;
+    ~ProviderRelease() { CryptReleaseContext(handle, 0); }
+  } providerRelease{provider};
+  // A plain-text key blob: header, key size, key bytes.
+  struct {
+    BLOBHEADER header;
+    DWORD size;
+    BYTE bytes[kMaxRc4Key];
+  } blob{};
+  blob.header.bType = PLAINTEXTKEYBLOB;
+  blob.header.bVersion = CUR_BLOB_VERSION;
+  blob.header.aiKeyAlg = CALG_RC4;
+  // The provider salts a 40-bit key (the old export size) with zero bytes,
+  // and not every implementation honours CRYPT_NO_SALT. RC4's key schedule
+  // reads key[i mod length], so the key repeated a whole number of times is
+  // the same key: a short key goes in repeated as often as fits.
+  const std::size_t copies = kMaxRc4Key / key.size();
+  for (std::size_t i = 0; i < copies; ++i) std::copy(key.begin(), key.end(), blob.bytes + i * key.size());
+  const std::size_t size = copies * key.size();
+  blob.size = static_cast<DWORD>(size);
+  HCRYPTKEY handle = 0;
+  const BOOL imported = CryptImportKey(provider, reinterpret_cast<const BYTE*>(&blob),
+                                       static_cast<DWORD>(sizeof(BLOBHEADER) + sizeof(DWORD) + size), 0,
+                                       CRYPT_NO_SALT, &handle);
+  SecureZeroMemory(&blob, sizeof(blob));
+  if (!imported) return false;
+  struct KeyRelease {
+    HCRYPTKEY handle;
+    ~KeyRelease() { CryptDestroyKey(handle); }
+  } keyRelease{handle};
+  out.assign(data);
+  if (out.empty()) return true;
+  DWORD length = static_cast<DWORD>(out.size());
+  if (!CryptEncrypt(handle, 0, TRUE, 0, reinterpret_cast<BYTE*>(out.data()), &length, length) ||
+      length != out.size()) {
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 bool AesCbcDecrypt(std::string_view key, std::string_view iv, std::string_view data, std::string& out) {
