@@ -65,6 +65,7 @@ encrypt aes_256_r5 "" 256 "--force-R5"                  # V 5, R 5
 encrypt aes_256 "" 256 ""                               # V 5, R 6
 encrypt aes_256_objstm "" 256 "" "--object-streams=generate"
 encrypt user_password "secret" 256 ""
+encrypt user_password_rc4 "secret" 128 "--use-aes=n"
 
 # Hand-made shapes, each an incremental update appended to a file above.
 python3 - "$OUT" <<'PY'
@@ -135,7 +136,7 @@ PY
 
 for f in "$OUT"/*.pdf; do
   case "$f" in
-    */public_key.pdf|*/user_password.pdf) ;;
+    */public_key.pdf|*/user_password*.pdf) ;;
     *) qpdf --check "$f" >/dev/null 2>&1 || echo "warning: qpdf --check reports problems in $f" >&2 ;;
   esac
 done
