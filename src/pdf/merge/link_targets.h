@@ -19,8 +19,10 @@ struct LinkTargets {
   std::set<std::int32_t> reservedPages;  // merged numbers waiting for their page
   NamedDestinations names;               // loaded on the first named destination met
 
-  // Forgets everything: called when a walk of a source begins.
-  void Reset() { *this = LinkTargets(); }
+  // Called when a walk of a source begins: the names are read afresh (the
+  // document may have been rebuilt). Reserved pages stay until
+  // DropLinksToUnmergedPages settles them at the end of the source.
+  void StartWalk() { names = NamedDestinations(); }
 };
 
 // True for a dictionary whose first /Type is /Page.
