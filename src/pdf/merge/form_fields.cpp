@@ -4,18 +4,9 @@
 
 #include "pdf/merge/import.h"
 #include "pdf/merge/merger_state.h"
+#include "pdf/merge/source_values.h"
 
 namespace {
-
-PdfObject Resolved(PdfDocument& document, const PdfObject& value) {
-  if (value.kind != PdfKind::Reference) return value;
-  return document.ResolveDeep(document.GetObject(value.refNum), 1);
-}
-
-PdfObject ResolvedEntry(PdfDocument& document, const PdfObject& dictionary, std::string_view key) {
-  const PdfDictEntry* e = DictFind(dictionary, key);
-  return e ? Resolved(document, e->value) : PdfObject();
-}
 
 // The imported object `number` while it is still held in state.objects
 // (every object of the source being collected is), or nullptr.
@@ -33,7 +24,7 @@ void MergeResources(PdfMerger& state, PdfDocument& document, const PdfObject& so
   MergedForm& form = state.form;
   if (form.resources.kind != PdfKind::Dictionary) form.resources.kind = PdfKind::Dictionary;
   for (const PdfDictEntry& category : source.entries) {
-    PdfObject entries = Resolved(document, category.value);
+    PdfObject entries = ResolvedValue(document, category.value);
     PdfDictEntry* merged = DictFind(form.resources, category.key);
     if (entries.kind != PdfKind::Dictionary) {
       if (!merged) DictSet(form.resources, category.key, ImportValue(state, document, entries, renumber));
@@ -57,7 +48,8 @@ void MergeResources(PdfMerger& state, PdfDocument& document, const PdfObject& so
 }  // namespace
 
 std::string FieldNameWithSuffix(const std::string& name, int number) {
-  const std::string suffix = "_" + std::to_string(number);
+  std::string suffix(1, '_');
+  suffix.append(std::to_string(number));
   const bool utf16 = name.size() >= 2 && static_cast<unsigned char>(name[0]) == 0xFE &&
                      static_cast<unsigned char>(name[1]) == 0xFF;
   if (!utf16) return name + suffix;

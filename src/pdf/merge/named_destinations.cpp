@@ -4,25 +4,13 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-PdfObject Resolved(PdfDocument& document, const PdfObject& value) {
-  if (value.kind != PdfKind::Reference) return value;
-  return document.ResolveDeep(document.GetObject(value.refNum), 1);
-}
-
-PdfObject ResolvedEntry(PdfDocument& document, const PdfObject& dictionary, std::string_view key) {
-  const PdfDictEntry* e = DictFind(dictionary, key);
-  return e ? Resolved(document, e->value) : PdfObject();
-}
-
-}  // namespace
+#include "pdf/merge/source_values.h"
 
 void NamedDestinations::Load(PdfDocument& document) {
   loaded_ = true;
   const PdfDictEntry* root = DictFind(document.trailer, "Root");
   if (!root) return;
-  PdfObject catalog = Resolved(document, root->value);
+  PdfObject catalog = ResolvedValue(document, root->value);
   if (catalog.kind != PdfKind::Dictionary) return;
   dests_ = ResolvedEntry(document, catalog, "Dests");
   PdfObject names = ResolvedEntry(document, catalog, "Names");
@@ -44,7 +32,7 @@ void NamedDestinations::WalkNameTree(PdfDocument& document, const PdfObject& roo
     Node node = std::move(pending.back());
     pending.pop_back();
     if (node.value.kind == PdfKind::Reference && !seen.insert(node.value.refNum).second) continue;
-    PdfObject dictionary = Resolved(document, node.value);
+    PdfObject dictionary = ResolvedValue(document, node.value);
     if (dictionary.kind != PdfKind::Dictionary) continue;
     PdfObject pairs = ResolvedEntry(document, dictionary, "Names");
     if (pairs.kind == PdfKind::Array) {
@@ -71,7 +59,7 @@ PdfObject NamedDestinations::Resolve(PdfDocument& document, const PdfObject& nam
     auto found = byString_.find(name.text);
     if (found != byString_.end()) target = found->second;
   }
-  target = Resolved(document, target);
+  target = ResolvedValue(document, target);
   // A destination may be given as a dictionary whose /D is the array.
   if (target.kind == PdfKind::Dictionary) target = ResolvedEntry(document, target, "D");
   return target.kind == PdfKind::Array ? target : PdfObject();

@@ -4,18 +4,9 @@
 
 #include "pdf/merge/import.h"
 #include "pdf/merge/merger_state.h"
+#include "pdf/merge/source_values.h"
 
 namespace {
-
-PdfObject Resolved(PdfDocument& document, const PdfObject& value) {
-  if (value.kind != PdfKind::Reference) return value;
-  return document.ResolveDeep(document.GetObject(value.refNum), 1);
-}
-
-PdfObject ResolvedEntry(PdfDocument& document, const PdfObject& dictionary, std::string_view key) {
-  const PdfDictEntry* e = DictFind(dictionary, key);
-  return e ? Resolved(document, e->value) : PdfObject();
-}
 
 PdfObject EmptyArray() {
   PdfObject a;
@@ -48,7 +39,7 @@ void ImportOptionalContent(PdfMerger& state, PdfDocument& document, const PdfObj
   // stored directly or not, and imported on their own: their items are the
   // groups, which the import numbers once per source.
   auto import = [&](const PdfObject& value) {
-    return ImportValue(state, document, Resolved(document, value), renumber);
+    return ImportValue(state, document, ResolvedValue(document, value), renumber);
   };
   PdfObject groups = import(ResolvedEntry(document, properties, "OCGs"));
   if (merged.groups.kind != PdfKind::Array) merged.groups = EmptyArray();

@@ -31,7 +31,8 @@ class CatalogPartsTest : public DiagnosticTest {
 
   // The body of object `number` in the merged file.
   std::string Written(int number) const {
-    const std::string head = "\n" + std::to_string(number) + " 0 obj\n";
+    std::string head(1, '\n');
+    head.append(std::to_string(number)).append(" 0 obj\n");
     std::size_t at = file.find(head);
     if (at == std::string::npos) return "(no such object)";
     at += head.size();
