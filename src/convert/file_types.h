@@ -73,16 +73,24 @@ constexpr auto BuildText() {
   return fixed;
 }
 
-// Every extension in table order (only those of `*only` when it is set), each
-// as `prefix` + the extension without its dot; `within` goes between two of
-// one group, `between` between the last of a group and the first of the next.
-constexpr void WriteExtensions(TextWriter& w, const FileGroup* only, std::u16string_view prefix,
+// Which rows a text lists: every row, or those of one group.
+struct FileTypeSelection {
+  bool allGroups;
+  FileGroup group;
+};
+
+// The selected extensions in table order, each as `prefix` + the extension
+// without its dot; `within` goes between two of one group, `between` between
+// the last of a group and the first of the next.
+constexpr void WriteExtensions(TextWriter& w, FileTypeSelection selection, std::u16string_view prefix,
                                std::u16string_view within, std::u16string_view between) {
-  const FileType* previous = nullptr;
+  bool first = true;
+  FileGroup previous = FileGroup::Image;
   for (const FileType& type : kFileTypes) {
-    if (only && type.group != *only) continue;
-    if (previous) w.Put(previous->group == type.group ? within : between);
-    previous = &type;
+    if (!selection.allGroups && type.group != selection.group) continue;
+    if (!first) w.Put(previous == type.group ? within : between);
+    first = false;
+    previous = type.group;
     w.Put(prefix);
     w.Put(type.extension.substr(1));
   }
@@ -90,17 +98,17 @@ constexpr void WriteExtensions(TextWriter& w, const FileGroup* only, std::u16str
 
 template <FileGroup G>
 constexpr void WriteGroupNames(TextWriter& w) {
-  constexpr FileGroup group = G;
-  WriteExtensions(w, &group, u"", u"/", u"");
+  WriteExtensions(w, {false, G}, u"", u"/", u"");
 }
 template <FileGroup G>
 constexpr void WriteGroupPatterns(TextWriter& w) {
-  constexpr FileGroup group = G;
-  WriteExtensions(w, &group, u"*.", u";", u"");
+  WriteExtensions(w, {false, G}, u"*.", u";", u"");
 }
-constexpr void WriteAllPatterns(TextWriter& w) { WriteExtensions(w, nullptr, u"*.", u";", u";"); }
+constexpr void WriteAllPatterns(TextWriter& w) { WriteExtensions(w, {true, FileGroup::Image}, u"*.", u";", u";"); }
 // "jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf".
-constexpr void WriteAllExtensionNames(TextWriter& w) { WriteExtensions(w, nullptr, u"", u"/", u"、"); }
+constexpr void WriteAllExtensionNames(TextWriter& w) {
+  WriteExtensions(w, {true, FileGroup::Image}, u"", u"/", u"、");
+}
 
 // "jpg/jpeg/png/bmp/gif/tif/tiff" for FileGroup::Image.
 template <FileGroup G>
