@@ -5,7 +5,7 @@
 
 #include "base/path.h"
 #include "convert/image_page_size.h"
-#include "convert/jpeg_markers.h"
+#include "convert/jpeg_frame.h"
 #include "convert/png_idat.h"
 #include "convert/single_image_pdf.h"
 #include "platform/fs.h"
