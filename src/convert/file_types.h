@@ -16,13 +16,14 @@ struct FileType {
   std::u16string_view extension;  // lower case, with its dot
   ConverterKind kind;             // Unsupported for PDFs: they are merged, never converted
   FileGroup group;
+  bool jpeg = false;  // tried first for the byte-for-byte pass-through
 };
 
 // In the order of a folder scan, which is also the order every list of types
 // is written in; the rows of a group stand together.
 inline constexpr FileType kFileTypes[] = {
-    {u".jpg", ConverterKind::Image, FileGroup::Image},
-    {u".jpeg", ConverterKind::Image, FileGroup::Image},
+    {u".jpg", ConverterKind::Image, FileGroup::Image, true},
+    {u".jpeg", ConverterKind::Image, FileGroup::Image, true},
     {u".png", ConverterKind::Image, FileGroup::Image},
     {u".bmp", ConverterKind::Image, FileGroup::Image},
     {u".gif", ConverterKind::Image, FileGroup::Image},
@@ -36,6 +37,15 @@ inline constexpr FileType kFileTypes[] = {
     {u".pptx", ConverterKind::PowerPoint, FileGroup::PowerPoint},
     {u".pdf", ConverterKind::Unsupported, FileGroup::Pdf},
 };
+
+// The row of an extension as PathExtensionLower gives it ("" for none), or
+// null when the program does not take that type.
+constexpr const FileType* FindFileType(std::u16string_view foldedExtension) {
+  for (const FileType& type : kFileTypes) {
+    if (type.extension == foldedExtension) return &type;
+  }
+  return nullptr;
+}
 
 // Texts made from the table at compile time, so that the window's fixed
 // texts stay plain constants. A writer runs twice: once counting, once filling.
