@@ -115,18 +115,16 @@ constexpr void WriteGroupPatterns(TextWriter& w) {
   WriteExtensions(w, {false, G}, u"*.", u";", u"");
 }
 constexpr void WriteAllPatterns(TextWriter& w) { WriteExtensions(w, {true, FileGroup::Image}, u"*.", u";", u";"); }
-// "jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf".
+// Every extension without its dot: '/' within a group, '、' between groups.
 constexpr void WriteAllExtensionNames(TextWriter& w) {
   WriteExtensions(w, {true, FileGroup::Image}, u"", u"/", u"、");
 }
 
-// "jpg/jpeg/png/bmp/gif/tif/tiff" for FileGroup::Image.
+// The extensions of group G without their dots, joined by '/'.
 template <FileGroup G>
 inline constexpr auto kFileGroupNames = BuildText<&WriteGroupNames<G>>();
-// A dialog filter's patterns: "*.jpg;*.jpeg;..." for FileGroup::Image.
+// A dialog filter's patterns for group G: "*." and each extension, joined by ';'.
 template <FileGroup G>
 inline constexpr auto kFileGroupPatterns = BuildText<&WriteGroupPatterns<G>>();
 // The patterns of every type, in table order.
 inline constexpr auto kAllFilePatterns = BuildText<&WriteAllPatterns>();
-// Every group's names, the groups apart by '、' (WriteAllExtensionNames).
-inline constexpr auto kAllFileGroupNames = BuildText<&WriteAllExtensionNames>();
