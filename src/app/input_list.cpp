@@ -7,6 +7,7 @@
 #include "app/window_shell.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "convert/file_types.h"
 #include "platform/fs.h"
 
 std::vector<std::u16string> g_inputFiles;
@@ -62,8 +63,8 @@ void AddPaths(const std::vector<std::u16string>& batch) {
 }
 
 void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch) {
-  for (const char16_t* extension : kConvertibleExtensions) {
-    for (const platform::FolderEntry& e : platform::ListFolder(folder, extension)) {
+  for (const FileType& type : kFileTypes) {
+    for (const platform::FolderEntry& e : platform::ListFolder(folder, type.extension)) {
       if (!e.isFolder) batch.push_back(PathJoin(folder, e.name));
     }
   }

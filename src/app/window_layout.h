@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "convert/file_types.h"
+
 // Child-control identifiers; also the command identifiers.
 inline constexpr int IDC_FILE_LIST = 1001;
 inline constexpr int IDC_ADD_FILES = 1002;
@@ -134,8 +136,13 @@ inline constexpr const char16_t* kStatusDropRegistrationFailed =
 inline constexpr const char16_t* kStatusElevated =
     u"注意：本程序以管理员身份运行，Windows 会拦截从资源管理器拖入的文件，请用“添加文件/添加文件夹”按钮。";
 inline constexpr const char16_t* kStatusReady = u"就绪";
-inline constexpr const char16_t* kStatusNothingDropped =
-    u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf）";
+constexpr void WriteNothingDropped(TextWriter& w) {
+  w.Put(u"拖入的内容里没有可转换的文件（支持 ");
+  WriteAllExtensionNames(w);
+  w.Put(u"）");
+}
+inline constexpr auto kStatusNothingDroppedText = BuildText<&WriteNothingDropped>();
+inline constexpr const char16_t* kStatusNothingDropped = kStatusNothingDroppedText.text;
 
 // Message-box texts and captions (those of starting a batch are in
 // app/conversion_job.h).
@@ -156,17 +163,10 @@ struct FileFilter {
   const char16_t* patterns;  // separated by ';'
 };
 inline constexpr FileFilter kOpenFilesFilters[] = {
-    {u"支持的文件",
-     u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.doc;*.docx;*.rtf;*.txt;*.ppt;*.pptx;*.pdf"},
-    {u"图片文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
-    {u"Word文件", u"*.doc;*.docx;*.rtf;*.txt"},
-    {u"PPT文件", u"*.ppt;*.pptx"},
-    {u"PDF文件", u"*.pdf"},
+    {u"支持的文件", kAllFilePatterns.text},
+    {u"图片文件", kFileGroupPatterns<FileGroup::Image>.text},
+    {u"Word文件", kFileGroupPatterns<FileGroup::Word>.text},
+    {u"PPT文件", kFileGroupPatterns<FileGroup::PowerPoint>.text},
+    {u"PDF文件", kFileGroupPatterns<FileGroup::Pdf>.text},
     {u"所有文件", u"*.*"},
-};
-
-// The extensions a folder scan takes, in scan order.
-inline constexpr const char16_t* kConvertibleExtensions[] = {
-    u".jpg", u".jpeg", u".png", u".bmp", u".gif", u".tif",  u".tiff",
-    u".doc", u".docx", u".rtf", u".txt", u".ppt", u".pptx", u".pdf",
 };
