@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pdf/read/lexer.h"
+#include "pdf/read/object_stream.h"
 
 namespace {
 
