@@ -4,7 +4,8 @@
 // Nothing here fails loudly. Open reports a fixed Chinese reason in `error`;
 // every object that cannot be read resolves to a Null value (cached like any
 // other answer). A document is used by one thread at a time: even GetObject
-// mutates the caches.
+// mutates the caches. The bounds named below (kMaxPrevDepth, ...) are those of
+// pdf/read/limits.h.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +97,11 @@ class PdfDocument {
   // kMaxResolveNesting resolutions deep, yields Null for the inner request
   // without caching it; the outer request completes.
   PdfObject GetObject(std::int32_t num);
+#ifdef _WIN32
+  // <windows.h> included after this header renames calls of GetObject to
+  // GetObjectW; they land here.
+  PdfObject GetObjectW(std::int32_t num) { return GetObject(num); }
+#endif
 
   // The value GetObject(num) gives, for a caller that meets each object once
   // and keeps it (the merger's import). An object stored at a file offset
@@ -105,11 +111,6 @@ class PdfDocument {
   // second copy of the source. Any other object (already cached, inside an
   // object stream, absent) is GetObject's answer, cached as usual.
   PdfObject TakeObjectForImport(std::int32_t num);
-#ifdef _WIN32
-  // <windows.h> included after this header renames calls of GetObject to
-  // GetObjectW; they land here.
-  PdfObject GetObjectW(std::int32_t num) { return GetObject(num); }
-#endif
 
   // Follows references from `depth` while depth < kMaxReferenceSteps: callers
   // pass the result of one GetObject with depth 1, so at most
