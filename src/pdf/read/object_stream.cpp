@@ -2,6 +2,7 @@
 // header, and parsing the object at an index.
 #include "pdf/read/object_stream.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "pdf/log/diagnostic_log.h"
@@ -61,15 +62,7 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   auto header = objectStreamHeaders_.find(containerNum);
   if (header == objectStreamHeaders_.end()) {
     std::vector<double> offsets;
-    const std::uint64_t headerSize =
-        first <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(first), decoded.size());
-    PdfLexer lexer(decoded.data(), headerSize);
-    for (std::int32_t j = 0; j < n; ++j) {
-      double objectNumber = 0;
-      double offset = 0;
-      if (!lexer.ReadNumber(objectNumber) || !lexer.ReadNumber(offset)) break;
-      offsets.push_back(offset);
-    }
+    for (const ObjectStreamPair& pair : ReadObjectStreamHeader(decoded, n, first)) offsets.push_back(pair.offset);
     header = objectStreamHeaders_.emplace(containerNum, std::move(offsets)).first;
   }
   if (index < 0 || static_cast<std::size_t>(index) >= header->second.size()) return PdfObject();
@@ -121,10 +114,26 @@ std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream) {
   return result;
 }
 
+std::vector<ObjectStreamPair> ReadObjectStreamHeader(const std::string& decoded, std::int32_t n,
+                                                     std::int64_t first) {
+  std::vector<ObjectStreamPair> pairs;
+  const std::uint64_t headerSize =
+      first <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(first), decoded.size());
+  PdfLexer lexer(decoded.data(), headerSize);
+  for (std::int32_t j = 0; j < n; ++j) {
+    ObjectStreamPair pair;
+    if (!lexer.ReadNumber(pair.number) || !lexer.ReadNumber(pair.offset)) break;
+    pairs.push_back(pair);
+  }
+  return pairs;
+}
+
 std::int32_t CountObjectStreamPairs(const std::string& bytes, std::int32_t n, std::int64_t first) {
   if (bytes.empty() || n <= 0 || first <= 0 || static_cast<std::uint64_t>(first) > bytes.size()) {
     return 0;
   }
+  // Walked in place rather than through ReadObjectStreamHeader: this runs
+  // for every predictor reading tried and needs no list.
   const std::int64_t length = static_cast<std::int64_t>(bytes.size());
   PdfLexer lexer(bytes.data(), static_cast<std::uint64_t>(first));
   std::int32_t count = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pdf/read/object.h"
 
@@ -18,6 +19,18 @@ class PdfDocument;
 // colours, bits and columns from a DecodeParms dictionary written directly in
 // the stream, and without declared Columns only predictor 1 is tried.
 std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream);
+
+struct ObjectStreamPair {
+  double number = 0;
+  double offset = 0;  // from `first`
+};
+
+// The leading 'number offset' pairs of an object-stream header that read as
+// two numbers, at most n, stopping at the first that does not. The header is
+// the first `first` bytes of `decoded` (all of it when shorter; nothing when
+// `first` is not positive). Nothing is checked against the data.
+std::vector<ObjectStreamPair> ReadObjectStreamHeader(const std::string& decoded, std::int32_t n,
+                                                     std::int64_t first);
 
 // How many leading 'number offset' pairs of an object-stream header (the
 // first `first` bytes) are readable and point inside `bytes`, at most n.
