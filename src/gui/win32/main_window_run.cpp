@@ -1,5 +1,6 @@
 #include "gui/win32/main_window.h"
 
+#include "app/conversion_job.h"
 #include "app/window_layout.h"
 #include "gui/win32/drop_target.h"
 #include "gui/win32/window_identifiers.h"
