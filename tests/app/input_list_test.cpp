@@ -166,9 +166,7 @@ TEST_F(ScanFolderTest, AddFolderAddsSortedOrTellsAboutAnEmptyFolder) {
   shell.chosenFolder = dir / u"empty";
   model.AddFolder();
   ASSERT_EQ(shell.messages.size(), 1u);
-  EXPECT_EQ(shell.messages[0].text, u"该文件夹中没有可转换的文件。");
-  EXPECT_EQ(shell.messages[0].caption, u"提示");
-  EXPECT_EQ(shell.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(shell.messages[0], (ShownMessage{u"该文件夹中没有可转换的文件。", u"提示", MessageIcon::Information}));
   ExpectList({});
 
   shell.chosenFolder = Folder();

@@ -100,9 +100,7 @@ TEST_F(WindowTest, StartConversionTakesAtMost511CharactersOfTheName) {
 TEST_F(WindowTest, StartConversionRefusesAnEmptyListAndReportsAFailedThread) {
   model.StartConversion();
   ASSERT_EQ(shell.messages.size(), 1u);
-  EXPECT_EQ(shell.messages[0].text, u"请先添加需要转换的文件！");
-  EXPECT_EQ(shell.messages[0].caption, u"提示");
-  EXPECT_EQ(shell.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(shell.messages[0], (ShownMessage{u"请先添加需要转换的文件！", u"提示", MessageIcon::Warning}));
   EXPECT_FALSE(model.Busy());
   EXPECT_TRUE(shell.statusHistory.empty());
 
@@ -110,9 +108,7 @@ TEST_F(WindowTest, StartConversionRefusesAnEmptyListAndReportsAFailedThread) {
   shell.workerStarts = false;
   model.StartConversion();
   ASSERT_EQ(shell.messages.size(), 2u);
-  EXPECT_EQ(shell.messages[1].text, u"无法创建工作线程。");
-  EXPECT_EQ(shell.messages[1].caption, u"错误");
-  EXPECT_EQ(shell.messages[1].icon, MessageIcon::Error);
+  EXPECT_EQ(shell.messages[1], (ShownMessage{u"无法创建工作线程。", u"错误", MessageIcon::Error}));
   EXPECT_FALSE(model.Busy());
   EXPECT_TRUE(shell.convertEnabled);
   EXPECT_TRUE(model.HandleCloseRequest());
@@ -160,9 +156,7 @@ TEST_F(WindowTest, JobDoneShowsTheResultAndStaysBusyUntilTheBoxIsDismissed) {
   ASSERT_EQ(shell.messages.size(), 2u);
   EXPECT_EQ(shell.messages[0].text, u"全部转换成功，共 1 个文件。\n\n输出目录：\n/x/");
   EXPECT_EQ(shell.messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(shell.messages[1].text, u"正在转换，请稍候...");
-  EXPECT_EQ(shell.messages[1].caption, u"提示");
-  EXPECT_EQ(shell.messages[1].icon, MessageIcon::Information);
+  EXPECT_EQ(shell.messages[1], (ShownMessage{u"正在转换，请稍候...", u"提示", MessageIcon::Information}));
 
   EXPECT_FALSE(model.Busy());
   EXPECT_TRUE(shell.convertEnabled);

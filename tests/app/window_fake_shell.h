@@ -8,18 +8,25 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/conversion_job.h"
 #include "app/main_window_model.h"
 #include "app/window_shell.h"
+#include "base/text.h"
 
 struct ShownMessage {
   std::u16string text;
   std::u16string caption;
   MessageIcon icon;
+  friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
 };
+
+inline void PrintTo(const ShownMessage& m, std::ostream* os) {
+  *os << "{" << Utf16ToUtf8(m.caption) << ": " << Utf16ToUtf8(m.text) << ", icon " << static_cast<int>(m.icon) << "}";
+}
 
 struct StartedWorker {
   std::vector<std::u16string> files;

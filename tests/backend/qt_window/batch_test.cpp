@@ -32,9 +32,7 @@ TEST_F(QtWindowTest, CloseIsRefusedWhileABatchRunsAndWhileItsResultIsShown) {
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"正在转换，请稍候...");
-  EXPECT_EQ(boxes[0].caption, u"提示");
-  EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(boxes[0], (Box{u"正在转换，请稍候...", u"提示", MessageIcon::Information}));
 
   // List operations stay allowed and leave the running batch alone.
   Click(ControlId::ClearList);
@@ -64,9 +62,7 @@ TEST_F(QtWindowTest, AWorkerThreadThatCannotStartIsReported) {
   SetList({u"/x/a.jpg"});
   Click(ControlId::Convert);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"无法创建工作线程。");
-  EXPECT_EQ(boxes[0].caption, u"错误");
-  EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
+  EXPECT_EQ(boxes[0], (Box{u"无法创建工作线程。", u"错误", MessageIcon::Error}));
   EXPECT_FALSE(Model().Busy());
   EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
   EXPECT_TRUE(window->close());

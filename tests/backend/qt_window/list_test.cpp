@@ -110,9 +110,7 @@ TEST_F(QtWindowTest, AddFolderAddsItsConvertibleFilesOrTellsItHasNone) {
   };
   Click(ControlId::AddFolder);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"该文件夹中没有可转换的文件。");
-  EXPECT_EQ(boxes[0].caption, u"提示");
-  EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(boxes[0], (Box{u"该文件夹中没有可转换的文件。", u"提示", MessageIcon::Information}));
   EXPECT_TRUE(Rows().empty());
 
   pick = dir.path();
@@ -125,9 +123,7 @@ TEST_F(QtWindowTest, AddFolderAddsItsConvertibleFilesOrTellsItHasNone) {
 TEST_F(QtWindowTest, ConvertWithAnEmptyListWarnsAndTheOtherControlsDoNothing) {
   Click(ControlId::Convert);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"请先添加需要转换的文件！");
-  EXPECT_EQ(boxes[0].caption, u"提示");
-  EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(boxes[0], (Box{u"请先添加需要转换的文件！", u"提示", MessageIcon::Warning}));
   EXPECT_FALSE(Model().Busy());
   EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,12 @@
 struct Box {
   std::u16string text, caption;
   MessageIcon icon;
+  friend bool operator==(const Box&, const Box&) = default;
 };
+
+inline void PrintTo(const Box& b, std::ostream* os) {
+  *os << "{" << Utf16ToUtf8(b.caption) << ": " << Utf16ToUtf8(b.text) << ", icon " << static_cast<int>(b.icon) << "}";
+}
 
 // The shell the window's model talks to in tests: forwards every call to the
 // window except message boxes, which it records (text, caption, icon) and
