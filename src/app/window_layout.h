@@ -30,7 +30,7 @@ enum class ControlId : std::uint8_t {
   Status,
   SupportNote,
 };
-inline constexpr int kControlCount = 15;
+inline constexpr int kControlCount = static_cast<int>(ControlId::SupportNote) + 1;
 
 // The command a control gives when used: the eight buttons of the top row
 // and the convert button. The list, the check box, the label, the name box
