@@ -21,6 +21,8 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools imagemagick img2pdf
   # fixture scripts, and reading qpdf's JSON in the end-to-end tests
   python3
+  # whole-process timing in bench/
+  hyperfine
   # office documents on Linux
   libreoffice-writer-nogui libreoffice-impress-nogui
   # fuzzing and leak checks
