@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "pdf/merge/merger_state.h"
+#include "pdf/merge/pdf_merger.h"
 
 namespace {
 

@@ -9,11 +9,7 @@
 #include <string>
 
 #include "pdf/read/document.h"
-
-// Name trees deeper than this, or with more nodes than this plus one per
-// cross-reference entry, are cut there (a crafted tree cannot run away).
-inline constexpr int kMaxNameTreeDepth = 64;
-inline constexpr std::int64_t kNameTreeVisitAllowance = 4096;
+#include "pdf/read/limits.h"
 
 class NamedDestinations {
  public:

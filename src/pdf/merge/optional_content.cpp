@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pdf/merge/import.h"
-#include "pdf/merge/merger_state.h"
+#include "pdf/merge/pdf_merger.h"
 #include "pdf/merge/source_values.h"
 
 namespace {

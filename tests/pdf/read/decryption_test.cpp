@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "pdf/read/stream_decode.h"
 #include "support/temp_dir.h"
 
 namespace {

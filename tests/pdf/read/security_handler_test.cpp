@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "pdf/read/decode.h"
+#include "pdf/read/stream_decode.h"
 #include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
 #include "pdf/read/parser.h"
