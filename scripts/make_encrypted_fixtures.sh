@@ -17,8 +17,9 @@ find "$OUT" -maxdepth 1 -name '*.pdf' -delete
 # Two pages of text in compressed content streams, a text annotation whose
 # /Contents string must come out readable, an XMP metadata stream and an
 # /Info title: strings and streams both, reached from the pages and not.
-python3 - "$WORK/raw.pdf" <<'PY'
+PYTHONPATH="$ROOT/scripts" python3 - "$WORK/raw.pdf" <<'PY'
 import sys, zlib
+from classic_pdf import classic_pdf
 objs = {}
 objs[1] = b"<< /Type /Catalog /Pages 2 0 R /Metadata 10 0 R >>"
 objs[2] = b"<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 200] >>"
@@ -26,26 +27,15 @@ objs[7] = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
 objs[8] = b"<< /Type /Annot /Subtype /Text /Rect [20 150 40 170] /Contents (Note on page one) >>"
 objs[9] = b"<< /Title (Encrypted fixture) >>"
 xmp = b"<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'/><?xpacket end='w'?>"
-objs[10] = b"<< /Type /Metadata /Subtype /XML /Length %d >>\nstream\n%s\nendstream" % (len(xmp), xmp)
+objs[10] = (b"/Type /Metadata /Subtype /XML", xmp)
 for i, page in enumerate((3, 5)):
     text = b"BT /F1 28 Tf 30 90 Td (Page %d secret) Tj ET 0 0 1 rg 30 30 %d 20 re f" % (i + 1, 60 * (i + 1))
     data = zlib.compress(text, 9)
     annots = b" /Annots [8 0 R]" if i == 0 else b""
     objs[page] = (b"<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 7 0 R >> >> /Contents %d 0 R%s >>"
                   % (page + 1, annots))
-    objs[page + 1] = b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream"
-out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-offsets = {}
-for n in sorted(objs):
-    offsets[n] = len(out)
-    out += b"%d 0 obj\n%s\nendobj\n" % (n, objs[n])
-xref = len(out)
-size = max(objs) + 1
-out += b"xref\n0 %d\n0000000000 65535 f \n" % size
-for n in range(1, size):
-    out += b"%010d 00000 n \n" % offsets[n] if n in offsets else b"0000000000 65535 f \n"
-out += b"trailer\n<< /Size %d /Root 1 0 R /Info 9 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref)
-open(sys.argv[1], "wb").write(out)
+    objs[page + 1] = (b"/Filter /FlateDecode", data)
+open(sys.argv[1], "wb").write(classic_pdf(objs, b"/Root 1 0 R /Info 9 0 R"))
 PY
 
 Q=(qpdf --static-id --static-aes-iv)

@@ -15,27 +15,13 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 OUT="$ROOT/tests/data/pdf"
 mkdir -p "$OUT"
 
-python3 - "$OUT" <<'PY'
+PYTHONPATH="$ROOT/scripts" python3 - "$OUT" <<'PY'
 import sys
+from classic_pdf import classic_pdf
 out_dir = sys.argv[1]
 
-def write(name, objs, trailer=b"/Root 1 0 R"):
-    out = bytearray(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
-    offsets = {}
-    for n in sorted(objs):
-        body = objs[n]
-        if isinstance(body, tuple):  # (dictionary entries, stream data)
-            entries, data = body
-            body = b"<< %s /Length %d >>\nstream\n%s\nendstream" % (entries, len(data), data)
-        offsets[n] = len(out)
-        out += b"%d 0 obj\n%s\nendobj\n" % (n, body)
-    xref = len(out)
-    size = max(objs) + 1
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % size
-    for n in range(1, size):
-        out += b"%010d 00000 n \n" % offsets[n] if n in offsets else b"0000000000 65535 f \n"
-    out += b"trailer\n<< /Size %d %s >>\nstartxref\n%d\n%%%%EOF\n" % (size, trailer, xref)
-    open("%s/%s" % (out_dir, name), "wb").write(out)
+def write(name, objs):
+    open("%s/%s" % (out_dir, name), "wb").write(classic_pdf(objs, b"/Root 1 0 R", b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n"))
 
 def text(x, y, size, s):
     return b"BT /F1 %d Tf %d %d Td (%s) Tj ET" % (size, x, y, s)
@@ -54,7 +40,8 @@ toc = b" ".join([text(20, 250, 18, b"Contents"),
 objs[3] = b"<< /Type /Page /Parent 2 0 R %s /Contents 7 0 R /Annots [10 0 R 11 0 R 12 0 R] >>" % res
 objs[7] = (b"", toc)
 # Explicit destination, named destination of the name tree, named one of /Dests.
-objs[10] = b"<< /Type /Annot /Subtype /Link /Rect [30 205 200 222] /Border [0 0 0] /P 3 0 R /Dest [4 0 R /XYZ 0 300 0] >>"
+objs[10] = (b"<< /Type /Annot /Subtype /Link /Rect [30 205 200 222] /Border [0 0 0] /P 3 0 R "
+            b"/Dest [4 0 R /XYZ 0 300 0] >>")
 objs[11] = (b"<< /Type /Annot /Subtype /Link /Rect [30 175 200 192] /Border [0 0 0] /P 3 0 R "
             b"/A << /S /GoTo /D (chapter3) >> >>")
 objs[12] = b"<< /Type /Annot /Subtype /Link /Rect [30 145 200 162] /Border [0 0 0] /P 3 0 R /Dest /ch2 >>"

@@ -105,9 +105,8 @@ bool RunCipher(BCRYPT_KEY_HANDLE key, std::string_view iv, bool encrypt, std::st
   PUCHAR ivBytes = chain.empty() ? nullptr : chain.data();
   const ULONG ivSize = static_cast<ULONG>(chain.size());
   auto* output = reinterpret_cast<PUCHAR>(out.data());
-  const NTSTATUS status = encrypt
-                              ? BCryptEncrypt(key, Bytes(data), size, nullptr, ivBytes, ivSize, output, size, &written, 0)
-                              : BCryptDecrypt(key, Bytes(data), size, nullptr, ivBytes, ivSize, output, size, &written, 0);
+  const auto run = encrypt ? BCryptEncrypt : BCryptDecrypt;
+  const NTSTATUS status = run(key, Bytes(data), size, nullptr, ivBytes, ivSize, output, size, &written, 0);
   if (!Succeeded(status) || written != size) {
     out.clear();
     return false;
