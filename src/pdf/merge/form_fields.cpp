@@ -1,7 +1,5 @@
 #include "pdf/merge/form_fields.h"
 
-#include <algorithm>
-
 #include "pdf/merge/import.h"
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/merge/source_values.h"
@@ -75,10 +73,7 @@ void ImportForm(PdfMerger& state, PdfDocument& document, const PdfObject& catalo
     for (const PdfObject& root : roots.items) {
       if (root.kind != PdfKind::Reference) continue;  // a field is always an indirect object
       const std::int32_t number = ImportObject(state, document, root.refNum, renumber);
-      if (std::any_of(form.fields.items.begin(), form.fields.items.end(),
-                      [number](const PdfObject& r) { return r.refNum == number; })) {
-        continue;
-      }
+      if (!form.listed.insert(number).second) continue;  // listed twice by the source
       form.fields.items.push_back(MakeReference(number));
       PdfObject* field = HeldObject(state, number);
       PdfDictEntry* title = field ? DictFind(*field, "T") : nullptr;

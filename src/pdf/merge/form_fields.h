@@ -23,6 +23,7 @@ struct MergedForm {
   PdfObject appearance;        // /DA
   bool needAppearances = false;
   std::set<std::string> topNames;  // /T bytes of the roots listed so far
+  std::set<std::int32_t> listed;     // merged numbers in `fields`
 
   // The merged /AcroForm dictionary; Null when no source had one.
   PdfObject Build() const;
