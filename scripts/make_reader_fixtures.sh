@@ -111,6 +111,11 @@ for name, data in files.items():
     put(name + "-truncated", data[: len(data) // 2])
     # Every object shifted by a few bytes of junk after the header.
     put(name + "-shifted", data[:15] + b"% junk\n" + data[15:])
+# Encrypted files as they come: the decryption paths get mutated too.
+enc = os.path.join(src, "encrypted")
+for f in sorted(os.listdir(enc)):
+    if f.endswith(".pdf"):
+        put("encrypted-" + f[:-4], open(os.path.join(enc, f), "rb").read())
 plain = files["plain"]
 put("plain-encrypt", plain.replace(b"/Root 1 0 R", b"/Root 1 0 R /Encrypt null"))
 put("plain-prevloop", plain.replace(b"/Root 1 0 R", b"/Root 1 0 R /Prev %d" % plain.rindex(b"xref")))
