@@ -16,7 +16,7 @@ PACKAGES=(
   # fonts with Chinese glyphs
   fonts-noto-cjk
   # independent readers and peer tools for end-to-end tests and benchmarks
-  qpdf poppler-utils mupdf-tools imagemagick img2pdf
+  qpdf poppler-utils mupdf-tools imagemagick img2pdf ghostscript
   # office documents on Linux
   libreoffice-writer-nogui libreoffice-impress-nogui
   # fuzzing and leak checks
