@@ -41,6 +41,10 @@ struct PdfMerger {
   // objects[0, body.offsets.size()) have been written into `body` and are
   // left as Null shells (their numbers stay taken).
   MergedBody body;
+  // For the source being collected (the driver reports and clears them):
+  // source numbers that imported as Null, and pages whose /Contents did.
+  std::vector<std::int32_t> unresolvedImports;
+  std::int32_t pagesWithoutContent = 0;
 };
 
 // Source object number -> new object number, for one walk of one source.
