@@ -415,22 +415,24 @@ def trailer_damage(b):
     # parser knows after them.
     bad1 = b"<</Broken " + d[2:]
     bad2 = d[:-2] + b" /Junk ) >>"
+    # In a stream file the trailer is the stream's dictionary; its Length
+    # and the startxref offset stay right either way.
     for name, nd in (("key_without_value", bad1), ("bad_token", bad2)):
-        nb = b[:s.dict_start] + nd + b[s.dict_end:]
-        if s.kind == "classic":
-            out.append((name, nb, b))
-        # In a stream file the trailer is the stream's dictionary: the
-        # startxref offset stays right, the Length of the stream too.
-        else:
-            out.append((name, nb, b))
+        out.append((name, b[:s.dict_start] + nd + b[s.dict_end:], b))
     return out
 
 
-def prev_chain_damage(b):
+def updated(b):
+    """`b` with an update (with_update) and its sections, newest first; None
+    when no update can be made."""
     u = with_update(b)
-    if u is None:
+    return None if u is None else (u, sections(u))
+
+
+def prev_chain_damage(b):
+    if updated(b) is None:
         return []
-    secs = sections(u)
+    u, secs = updated(b)
     newest = secs[0]
     pm = re.search(rb"/Prev\s+(\d+)", newest.trailer)
     ps, pe = newest.dict_start + pm.start(1), newest.dict_start + pm.end(1)
@@ -445,10 +447,9 @@ def prev_chain_damage(b):
 
 
 def newest_update_broken(b):
-    u = with_update(b)
-    if u is None:
+    if updated(b) is None:
         return []
-    secs = sections(u)
+    u, secs = updated(b)
     newest = secs[0]
     k, off, ns, ne = last_startxref(u)
     out = [
