@@ -124,7 +124,8 @@ bool PdfDocument::LoadFromData() {
     return RebuildOnOpen(u"找不到 startxref");
   }
   const std::int64_t offset = TruncateTo64(number);
-  if (header > 0 && !SectionStartsAt(data, offset) && SectionStartsAt(data, offset + header)) {
+  if (header > 0 && offset >= 0 && offset < static_cast<std::int64_t>(data.size()) - header &&
+      !SectionStartsAt(data, offset) && SectionStartsAt(data, offset + header)) {
     // The junk in front came after the file was written: its offsets count
     // from the header.
     data.erase(0, static_cast<std::size_t>(header));

@@ -261,6 +261,8 @@ TEST(DamagedOpenTest, NothingToScanKeepsTheFailureText) {
       {"header beyond the first 1024 bytes, nothing else", std::string(1100, ' ') + "%PDF-1.4\n", u"不是PDF文件"},
       {"no startxref, nothing to scan", "%PDF-1.4\nnothing here\n", u"找不到 startxref"},
       {"startxref at junk, nothing to scan", "%PDF-1.4\njunk junk\nstartxref\n9\n%%EOF\n", u"xref 解析失败"},
+      {"junk before the header and the largest startxref", " %PDF-1.4\nstartxref\n99999999999999999999\n",
+       u"找不到 startxref"},
   };
   for (const Case& c : cases) {
     PdfDocument doc;
