@@ -18,7 +18,7 @@ PACKAGES=(
   # fonts with Chinese glyphs
   fonts-noto-cjk
   # independent readers and peer tools for end-to-end tests and benchmarks
-  qpdf poppler-utils mupdf-tools imagemagick img2pdf
+  qpdf poppler-utils mupdf-tools imagemagick img2pdf ghostscript
   # fixture scripts, and reading qpdf's JSON in the end-to-end tests
   python3
   # whole-process timing in bench/

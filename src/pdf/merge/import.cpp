@@ -91,6 +91,7 @@ class Importer {
         state_.links.reservedPages.insert(number);
         return;
       }
+      if (fetched.kind == PdfKind::Null) state_.unresolvedImports.push_back(source);
       if (IsContainer(fetched)) {
         Push(nullptr, slot);
         return;
@@ -125,6 +126,21 @@ class Importer {
   std::vector<Frame> stack_;
 };
 
+// True when an imported /Contents value leads to nothing: a null, or a
+// reference (or an array holding one) to an object that imported as Null.
+bool LostContent(const PdfMerger& state, const PdfObject& contents) {
+  auto lost = [&state](const PdfObject& value) {
+    if (value.kind == PdfKind::Null) return true;
+    if (value.kind != PdfKind::Reference) return false;
+    const std::int64_t slot = static_cast<std::int64_t>(value.refNum) - kFirstImportedObject;
+    return slot >= static_cast<std::int64_t>(state.body.offsets.size()) &&
+           slot < static_cast<std::int64_t>(state.objects.size()) &&
+           state.objects[static_cast<std::size_t>(slot)].kind == PdfKind::Null;
+  };
+  if (contents.kind != PdfKind::Array) return lost(contents);
+  return std::any_of(contents.items.begin(), contents.items.end(), lost);
+}
+
 }  // namespace
 
 PdfObject ImportValue(PdfMerger& state, PdfDocument& document, PdfObject value, RenumberMap& renumber) {
@@ -151,6 +167,9 @@ void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
     if (!DictFind(copy, key)) copy.entries.push_back(PdfDictEntry{key, value});
   }
   Importer(state, document, renumber).Run(copy);
+  if (const PdfDictEntry* contents = DictFind(copy, "Contents"); contents && LostContent(state, contents->value)) {
+    ++state.pagesWithoutContent;
+  }
   DictSet(copy, "Parent", MakeReference(kPageTreeRootObject));
   auto known = sourceNumber > 0 ? renumber.find(sourceNumber) : renumber.end();
   std::int32_t number = 0;

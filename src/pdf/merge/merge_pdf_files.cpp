@@ -9,6 +9,42 @@
 
 namespace {
 
+// Unresolved references named one by one up to this many per source; the
+// rest are counted in one line.
+constexpr std::size_t kNamedUnresolvedImports = 10;
+
+void LogOpenRecovery(const PdfDocument& document, const std::u16string& path) {
+  const std::int32_t entries = static_cast<std::int32_t>(document.xref.size());
+  if (document.recovery == PdfDocument::Recovery::Rebuilt) {
+    LogDiagnostic(u"[PdfMerger] 打开时扫描重建xref: %s 原因=%s xref条目=%d\n", path, document.recoveryReason,
+                  entries);
+  } else if (document.recovery == PdfDocument::Recovery::ChainPatched) {
+    LogDiagnostic(u"[PdfMerger] xref链中断，已读部分由扫描补全: %s xref条目=%d\n", path, entries);
+  }
+}
+
+// What the collection of one source could not bring over, so that no page
+// leaves blank or incomplete without a word; the counters are reset.
+void LogImportHoles(PdfMerger& state, const PdfDocument& document, const std::u16string& path) {
+  if (document.headerMismatchObject != 0) {
+    LogDiagnostic(u"[PdfMerger] 对象头与xref不符，已扫描重建: %s 对象=%d xref条目=%d\n", path,
+                  document.headerMismatchObject, static_cast<std::int32_t>(document.xref.size()));
+  }
+  const std::size_t unresolved = state.unresolvedImports.size();
+  for (std::size_t i = 0; i < unresolved && i < kNamedUnresolvedImports; ++i) {
+    LogDiagnostic(u"[PdfMerger] 引用的对象不存在，写为null: %s 对象=%d\n", path, state.unresolvedImports[i]);
+  }
+  if (unresolved > kNamedUnresolvedImports) {
+    LogDiagnostic(u"[PdfMerger] 另有%d个引用的对象不存在: %s\n",
+                  static_cast<std::int32_t>(unresolved - kNamedUnresolvedImports), path);
+  }
+  if (state.pagesWithoutContent > 0) {
+    LogDiagnostic(u"[PdfMerger] 页面内容丢失: %s %d页\n", path, state.pagesWithoutContent);
+  }
+  state.unresolvedImports.clear();
+  state.pagesWithoutContent = 0;
+}
+
 // Opens each path in turn (one document held at a time), collects its pages,
 // and records a bookmark and the path for every source that contributed
 // pages. Skips are logged, never fatal. True when state.pageRefs is not empty.
@@ -29,8 +65,10 @@ bool CollectAllSources(PdfMerger& state, const std::vector<std::u16string>& pdfP
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, document.error);
       continue;
     }
+    LogOpenRecovery(document, path);
     const std::size_t before = state.pageRefs.size();
     const bool collected = CollectSourcePages(state, document, path);
+    LogImportHoles(state, document, path);
     // This source's objects are final: keep only their bytes from here on.
     FlushFinishedObjects(state);
     if (!collected || state.pageRefs.size() == before) {

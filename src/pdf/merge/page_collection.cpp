@@ -126,6 +126,11 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
   LogDiagnostic(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", path, reason, xrefCount());
 
   if (document.RebuildXrefByScan()) {
+    if (document.RefusedAsEncrypted()) {
+      // The scan met an encrypted trailer: nothing of this file is read on.
+      LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, std::u16string(u"加密PDF不支持"));
+      return false;
+    }
     std::u16string second;
     if (CollectPagesFromCatalog(state, document, &second) && state.pageRefs.size() > before) {
       LogDiagnostic(u"[PdfMerger] 扫描重建后取到页面: %s\n", path);

@@ -47,6 +47,10 @@ struct PdfMerger {
   LinkTargets links;                // of the source being walked
   OptionalContent optionalContent;  // the sources' layers, for the merged catalog
   MergedForm form;                  // the sources' form fields, for the merged catalog
+  // For the source being collected (the driver reports and clears them):
+  // source numbers that imported as Null, and pages whose /Contents did.
+  std::vector<std::int32_t> unresolvedImports;
+  std::int32_t pagesWithoutContent = 0;
 };
 
 // Source object number -> new object number, for one walk of one source.

@@ -44,6 +44,12 @@ bool PdfDocument::SetUpDecryption() {
   return opened;
 }
 
+bool PdfDocument::DecryptionReady() {
+  if (!RefusedAsEncrypted()) return true;
+  // A trailer without /Encrypt (the scan met it elsewhere) opens nothing.
+  return SetUpDecryption() && security_.IsOpen();
+}
+
 void PdfDocument::DecryptParsed(std::int64_t offset, PdfObject& object) {
   if (!security_.IsOpen()) return;
   // The key belongs to the object the header names.

@@ -44,7 +44,8 @@ bool PdfDocument::ParseObjectAt(std::int64_t offset, PdfObject& object) {
   return true;
 }
 
-bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData) {
+bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData,
+                                  std::int32_t* headerNumber, std::int64_t* end) {
   const std::int64_t size = static_cast<std::int64_t>(data.size());
   if (offset < 0 || offset >= size || OverParseBudget()) return false;
   PdfLexer lexer(data.data() + offset, static_cast<std::uint64_t>(size - offset));
@@ -60,6 +61,7 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
     return false;
   }
   lexer.pos += 3;
+  if (headerNumber) *headerNumber = TruncateTo32(num);
   object = PdfObject();
   const bool parsed = ParseObject(lexer, object);
   parsedBytes_ += lexer.pos;
@@ -82,27 +84,47 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
       if (resolved.kind == PdfKind::Number) length = TruncateTo64(resolved.number);
     }
   }
-  if (length >= 0 && length <= size - start) {
+  // A Length is trusted when "endstream" follows the data it declares;
+  // damaged and hand-edited files often declare 0, or the length before an
+  // edit. With no "endstream" anywhere after (a cut-off file) it is all
+  // there is to go by.
+  const bool lengthFits = length >= 0 && length <= size - start;
+  if (lengthFits && (EndstreamFollows(start + length) || FindEndstream(start) < 0)) {
     if (copyStreamData) {
       object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(length));
       parsedBytes_ += static_cast<std::uint64_t>(length);
     }
+    if (end) *end = start + length;
   } else {
     // No usable Length: the data runs to "endstream", without the line end
     // writers put before it.
-    std::int64_t end = FindEndstream(start);
-    if (end < 0) return false;
-    while (end > start && (data[static_cast<std::size_t>(end - 1)] == '\r' ||
-                           data[static_cast<std::size_t>(end - 1)] == '\n')) {
-      --end;
+    std::int64_t dataEnd = FindEndstream(start);
+    if (dataEnd >= 0) {
+      if (end) *end = dataEnd;
+    } else {
+      // A file cut off inside the stream: what is left is the data (a font
+      // or an image cut short still draws most of a page).
+      dataEnd = size;
+    }
+    while (dataEnd > start && (data[static_cast<std::size_t>(dataEnd - 1)] == '\r' ||
+                               data[static_cast<std::size_t>(dataEnd - 1)] == '\n')) {
+      --dataEnd;
     }
     if (copyStreamData) {
-      object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-      parsedBytes_ += static_cast<std::uint64_t>(end - start);
+      object.streamData.assign(data, static_cast<std::size_t>(start),
+                               static_cast<std::size_t>(dataEnd - start));
+      parsedBytes_ += static_cast<std::uint64_t>(dataEnd - start);
     }
   }
   object.kind = PdfKind::Stream;
   return true;
+}
+
+bool PdfDocument::EndstreamFollows(std::int64_t at) const {
+  if (at < 0 || at > static_cast<std::int64_t>(data.size())) return false;
+  PdfLexer lexer(data.data() + at, data.size() - static_cast<std::uint64_t>(at));
+  while (!lexer.AtEnd() && IsPdfWhitespace(lexer.Peek())) ++lexer.pos;
+  return lexer.LookingAt(kEndstream);
 }
 
 PdfObject PdfDocument::GetObject(std::int32_t num) {
@@ -119,13 +141,29 @@ PdfObject PdfDocument::GetObject(std::int32_t num) {
     const XrefEntry e = entry->second;  // the table may not change, but stay safe
     if (e.type == 1) {
       PdfObject parsed;
-      if (ParseObjectAt(e.offset, parsed)) result = std::move(parsed);
+      std::int32_t header = 0;
+      const bool parsedOk = ParseIndirectAt(e.offset, parsed, true, &header);
+      if (parsedOk) result = std::move(parsed);
+      if (!parsedOk || header != num) NoteHeaderMismatch(num);
     } else if (e.type == 2) {
       result = ReadFromObjectStream(num, e);
     }
     resolving_.erase(num);
   }
+  if (pendingMismatch_ != 0 && resolving_.empty()) {
+    // Only the outermost request rebuilds: nested ones may be holding on to
+    // cached objects that the rebuild throws away.
+    RebuildForHeaderMismatch(pendingMismatch_);
+    return GetObject(num);
+  }
   return objectCache.emplace(num, std::move(result)).first->second;
+}
+
+void PdfDocument::NoteHeaderMismatch(std::int32_t num) {
+  // The entry points at another object's header, or at none: the table is
+  // not to be trusted. What was there stays the answer of this request; the
+  // outermost one rebuilds.
+  if (!tableFromScan_ && !rebuiltForMismatch_ && !scanning_ && pendingMismatch_ == 0) pendingMismatch_ = num;
 }
 
 PdfObject PdfDocument::TakeObjectForImport(std::int32_t num) {
@@ -135,7 +173,16 @@ PdfObject PdfDocument::TakeObjectForImport(std::int32_t num) {
   // Same reading as GetObject's for a type-1 entry: whatever object sits at
   // the offset, or Null when nothing parsable is there.
   PdfObject parsed;
-  if (!ParseObjectAt(entry->second.offset, parsed)) return PdfObject();
+  std::int32_t header = 0;
+  const bool parsedOk = ParseIndirectAt(entry->second.offset, parsed, true, &header);
+  if (!parsedOk || header != num) {
+    NoteHeaderMismatch(num);
+    if (pendingMismatch_ != 0 && resolving_.empty()) {
+      RebuildForHeaderMismatch(pendingMismatch_);
+      return TakeObjectForImport(num);
+    }
+  }
+  if (!parsedOk) return PdfObject();
   return parsed;
 }
 

@@ -47,15 +47,39 @@ class PdfDocument {
   PdfObject trailer;                                 // Null until a trailer dictionary is met
   std::u16string error;                              // reason of the last failed Open
 
+  // How Open got its table when the file's own cross-reference data could
+  // not be followed (the merger names it in its diagnostics).
+  enum class Recovery {
+    None,          // the table is the file's own
+    Rebuilt,       // built by scan; `recoveryReason` says why
+    ChainPatched,  // the sections before a broken Prev, completed by scan
+  };
+  Recovery recovery = Recovery::None;
+  std::u16string recoveryReason;  // the failure text Open would have given
+  // The object whose table entry pointed at another object's header, or at
+  // no header, making GetObject rebuild the table (0: no such rebuild).
+  std::int32_t headerMismatchObject = 0;
+
   // Reads the file and loads it as OpenFromBytes does. On false `error` holds
   // one of: "无法打开文件", "文件大小无效" (also for empty files and files of
   // kSourceSizeLimit bytes, 4 GiB, or more), "读取失败", "不是PDF文件",
-  // "找不到 startxref", "xref 解析失败", "加密PDF不支持" (an /Encrypt that the
-  // standard security handler cannot open with the empty user password;
-  // files it opens are decrypted object by object as they are read). After
-  // an encrypted refusal `xref` and `trailer` stay loaded; after the other
-  // failures past the read, `data` holds the file (RebuildXrefByScan can
-  // still work on it). Call once per document.
+  // "找不到 startxref", "xref 解析失败", "加密PDF不支持" (an /Encrypt, in the
+  // trailer or in a trailer the scan met, that the standard security handler
+  // cannot open with the empty user password; files it opens are decrypted
+  // object by object as they are read). After an encrypted refusal `xref`
+  // and `trailer` stay loaded; after the other failures past the read, `data`
+  // holds the file (RebuildXrefByScan can still work on it). Call once per
+  // document.
+  //
+  // Damage is recovered rather than refused: the header may start anywhere
+  // in the first kHeaderSearchWindow bytes (offsets then count from it when
+  // the table says so); when the last startxref has no usable number, or
+  // objects follow it, or its section cannot be read, the table is rebuilt
+  // by scan (`recovery` Rebuilt, `recoveryReason` the text above); a Prev
+  // chain that breaks keeps the sections read and the scan adds the numbers
+  // they lack (ChainPatched). The texts above remain for files in which the
+  // scan finds nothing ("不是PDF文件" also for a file without a header whose
+  // scan finds no catalog), and for encryption (RefusedAsEncrypted).
   bool Open(const std::u16string& path);
 
   // Open, reading the file into the caller's `buffer` and then taking that
@@ -95,7 +119,10 @@ class PdfDocument {
   bool ParseObjectAt(std::int64_t offset, PdfObject& object);
 
   // A copy of object `num`, Null when it has no entry or cannot be read; the
-  // answer is cached. A request for a number that is still being resolved
+  // answer is cached. When a table read from the file points the number at
+  // another object's header, or at none, the table is rebuilt by scan (once
+  // per document, by the outermost request; `headerMismatchObject` names the
+  // number) and the number resolved again. A request for a number that is still being resolved
   // (a container or indirect Length leading back), or one nested more than
   // kMaxResolveNesting resolutions deep, yields Null for the inner request
   // without caching it; the outer request completes.
@@ -123,10 +150,19 @@ class PdfDocument {
 
   bool IsCached(std::int32_t num) const { return objectCache.count(num) != 0; }
 
+  // The one place that decides that a file is refused as encrypted: its
+  // trailer has /Encrypt, or a rebuild's scan met a trailer or a
+  // cross-reference stream with /Encrypt, and the standard security handler
+  // has not opened it.
+  bool RefusedAsEncrypted() const;
+
   // Replaces `xref` with a table built from the 'N G obj' headers of the file
-  // (earliest occurrence wins) plus the contents of every readable object
-  // stream, and empties both caches. False, leaving everything as it was,
-  // when no header parses. The trailer is kept.
+  // (the last definition of a number wins, so an incremental update shows
+  // its edits; headers inside stream data are not taken) plus the contents
+  // of every readable object stream, and empties both caches. The trailer
+  // becomes the last trailer dictionary or cross-reference stream of the
+  // file that has a /Root; without one the trailer is kept. False, leaving
+  // everything as it was, when no header parses.
   bool RebuildXrefByScan();
 
   // The lowest object number whose object is a Dictionary with /Type /Catalog
@@ -140,19 +176,43 @@ class PdfDocument {
  private:
   // ParseObjectAt; without `copyStreamData` a stream's bytes are located
   // but not copied (the rebuild scan only needs to know the object parses).
-  bool ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData);
+  // `headerNumber`, when given, receives the object number of the header;
+  // `end`, when given and the object is a Stream, where its data ends.
+  bool ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData,
+                       std::int32_t* headerNumber = nullptr, std::int64_t* end = nullptr);
+  // The table from a header scan of the whole file, and the trailer
+  // candidates met on the way (cross-reference streams), into `trailers`.
+  XrefTable ScanObjectHeaders(std::vector<std::pair<std::int64_t, PdfObject>>& trailers);
+  // Installs the scan's table: replacing `xref`, or (`replace` false)
+  // adding only numbers `xref` lacks. Then the object streams' contents and
+  // the trailer. False when the scan found nothing.
+  bool InstallScan(bool replace);
+  // Open's way out when the file's cross-reference data cannot be used.
+  bool RebuildOnOpen(const char16_t* failure);
+  // Open's last step: the encryption refusal.
+  bool FinishOpen();
+  // GetObject found an entry pointing at the wrong header: rebuild once.
+  void RebuildForHeaderMismatch(std::int32_t num);
+  void NoteHeaderMismatch(std::int32_t num);
   bool LoadFromData();
   bool LoadClassicSection(std::uint64_t pos, XrefTable& table, std::int32_t depth);
   bool LoadStreamSection(std::int64_t offset, XrefTable& table, std::int32_t depth);
   bool FollowPrev(const PdfObject& dictionary, XrefTable& table, std::int32_t depth);
   void KeepTrailer(const PdfObject& dictionary);
   PdfObject ReadFromObjectStream(std::int32_t num, const XrefEntry& entry);
+  // True when "endstream" follows `at` after white space.
+  bool EndstreamFollows(std::int64_t at) const;
   // First "endstream" at or after `from`, -1 if none.
   std::int64_t FindEndstream(std::int64_t from);
   void ResetCaches();
   // Sets the security handler up when the trailer has /Encrypt (decryption.cpp);
   // false when it cannot open the file. Empties both caches.
   bool SetUpDecryption();
+  // True when the file can be read on: not encrypted, or the security handler
+  // is open (set up here when it was not yet, as after a rebuild found the
+  // /Encrypt). An encrypted file is never read on without its keys: its
+  // objects would come out as garbage.
+  bool DecryptionReady();
   // Decrypts an object just parsed from `offset` with the key of the object
   // its header names; nothing when the file is not encrypted or the object
   // is the /Encrypt dictionary.
@@ -164,6 +224,11 @@ class PdfDocument {
   bool OverParseBudget() const;
 
   std::set<std::int32_t> resolving_;  // numbers whose GetObject is in progress
+  bool tableFromScan_ = false;        // xref was built by a scan: entries match their headers
+  bool rebuiltForMismatch_ = false;   // the header check has had its one rebuild
+  std::int32_t pendingMismatch_ = 0;  // mismatch met inside a nested GetObject
+  bool scanFoundEncrypt_ = false;
+  bool scanning_ = false;             // InstallScan is resolving the new table
   // Every "endstream" of the file, found in one pass the first time a stream
   // needs the search, so repeated searches stay linear in total.
   std::vector<std::int64_t> endstreams_;

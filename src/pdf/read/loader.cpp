@@ -4,9 +4,12 @@
 
 #include <limits>
 
+#include "pdf/read/classic_xref.h"
+#include "pdf/read/lenient_dictionary.h"
 #include "pdf/read/lexer.h"
 #include "pdf/read/limits.h"
 #include "pdf/read/parser.h"
+#include "pdf/read/pdf_header.h"
 #include "platform/fs.h"
 
 namespace {
@@ -95,31 +98,71 @@ bool PdfDocument::LoadFromData() {
   endstreams_.clear();
   parsedBytes_ = 0;
   decodedBytes_ = 0;
-  if (data.size() < 8 || data.compare(0, 5, "%PDF-") != 0) {
+  if (data.size() < 8) {
     error = u"不是PDF文件";
     return false;
   }
+  const std::int64_t header = FindPdfHeader(data);
+  if (header < 0) {
+    // Without a header a file is still taken when it holds objects and a
+    // catalog: its start was lost, not its pages.
+    if (!RebuildOnOpen(u"不是PDF文件")) return false;
+    if (!DictFind(trailer, "Root") && FindCatalogByScan() <= 0) {
+      error = u"不是PDF文件";
+      return false;
+    }
+    return FinishOpen();
+  }
   double number = 0;
-  if (FindStartxref(data, number) < 0) {
-    error = u"找不到 startxref";
-    return false;
+  const std::int64_t after = FindStartxref(data, number);
+  // Only the last "startxref" describes the whole file: when it has no
+  // number, or objects follow it (an update cut off before its table), an
+  // earlier one would show the file as it was before its newest update.
+  const std::size_t last = data.rfind("startxref");
+  if (after < 0 || static_cast<std::size_t>(after) != last + 9 ||
+      data.find("obj", last) != std::string::npos) {
+    return RebuildOnOpen(u"找不到 startxref");
   }
   const std::int64_t offset = TruncateTo64(number);
+  if (header > 0 && offset >= 0 && offset < static_cast<std::int64_t>(data.size()) - header &&
+      !SectionStartsAt(data, offset) && SectionStartsAt(data, offset + header)) {
+    // The junk in front came after the file was written: its offsets count
+    // from the header.
+    data.erase(0, static_cast<std::size_t>(header));
+  }
   if (offset < 0 || offset >= static_cast<std::int64_t>(data.size())) {
-    error = u"找不到 startxref";
-    return false;
+    return RebuildOnOpen(u"找不到 startxref");
   }
   XrefTable table;
   const bool loaded = LoadXrefSection(offset, table, 0);
   // Objects resolved while loading (an indirect stream Length) were looked up
   // in a table not yet installed; they are read afresh from the real one.
   ResetCaches();
+  if (!loaded && table.empty()) return RebuildOnOpen(u"xref 解析失败");
+  xref = std::move(table);
   if (!loaded) {
-    error = u"xref 解析失败";
+    // The sections read before the chain broke are the newest; the scan
+    // only adds the numbers they lack.
+    InstallScan(false);
+    recovery = Recovery::ChainPatched;
+    recoveryReason = u"xref 解析失败";
+  }
+  return FinishOpen();
+}
+
+bool PdfDocument::RebuildOnOpen(const char16_t* failure) {
+  ResetCaches();
+  if (!InstallScan(true)) {
+    error = failure;
     return false;
   }
-  xref = std::move(table);
-  if (trailer.kind == PdfKind::Dictionary && DictFind(trailer, "Encrypt") && !SetUpDecryption()) {
+  recovery = Recovery::Rebuilt;
+  recoveryReason = failure;
+  return FinishOpen();
+}
+
+bool PdfDocument::FinishOpen() {
+  if (!DecryptionReady()) {
     error = u"加密PDF不支持";
     return false;
   }
@@ -156,33 +199,10 @@ bool PdfDocument::LoadXrefSection(std::int64_t offset, XrefTable& table, std::in
 bool PdfDocument::LoadClassicSection(std::uint64_t pos, XrefTable& table, std::int32_t depth) {
   PdfLexer lexer(data.data(), data.size());
   lexer.pos = pos;
-  for (;;) {
-    lexer.SkipWhitespace();
-    if (lexer.LookingAt("trailer")) break;
-    double firstValue = 0;
-    double countValue = 0;
-    if (!lexer.ReadNumber(firstValue) || !lexer.ReadNumber(countValue)) return false;
-    const std::int32_t first = TruncateTo32(firstValue);
-    const std::int32_t count = TruncateTo32(countValue);
-    for (std::int32_t j = 0; j < count; ++j) {
-      double offsetValue = 0;
-      double genValue = 0;
-      if (!lexer.ReadNumber(offsetValue) || !lexer.ReadNumber(genValue)) return false;
-      lexer.SkipWhitespace();
-      if (lexer.AtEnd()) return false;
-      const unsigned char type = lexer.Peek();
-      ++lexer.pos;
-      if (type != 'n') continue;
-      // first + j computed wide: a subsection may claim numbers past 2^31.
-      const std::int64_t num = static_cast<std::int64_t>(first) + j;
-      if (num > std::numeric_limits<std::int32_t>::max()) continue;
-      table.emplace(static_cast<std::int32_t>(num),
-                    XrefEntry{1, TruncateTo64(offsetValue), TruncateTo32(genValue)});
-    }
-  }
+  if (!ReadClassicXrefTable(lexer, table)) return false;
   lexer.pos += 7;
   PdfObject dictionary;
-  if (!ParseObject(lexer, dictionary) || dictionary.kind != PdfKind::Dictionary) return false;
+  if (!ParseDictionaryLenient(lexer, dictionary)) return false;
   KeepTrailer(dictionary);
   return FollowPrev(dictionary, table, depth);
 }

@@ -8,6 +8,7 @@
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
+#include "pdf/read/object_stream_offsets.h"
 #include "pdf/read/parser.h"
 #include "pdf/read/stream_decode.h"
 
@@ -63,6 +64,20 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   if (header == objectStreamHeaders_.end()) {
     std::vector<double> offsets;
     for (const ObjectStreamPair& pair : ReadObjectStreamHeader(decoded, n, first)) offsets.push_back(pair.offset);
+    // Offsets that disagree with the objects (a writer that counted from the
+    // wrong place, a header patched by hand) give way to the objects as they
+    // are stored, one after another.
+    if (first > 0 && !offsets.empty()) {
+      std::vector<std::int64_t> claimed;
+      claimed.reserve(offsets.size());
+      for (double offset : offsets) claimed.push_back(TruncateTo64(offset));
+      if (!ObjectStreamOffsetsAgree(decoded, first, claimed)) {
+        std::vector<std::int64_t> stored = SequentialObjectOffsets(decoded, first, n);
+        if (stored.size() >= offsets.size()) {
+          offsets.assign(stored.begin(), stored.end());
+        }
+      }
+    }
     header = objectStreamHeaders_.emplace(containerNum, std::move(offsets)).first;
   }
   if (index < 0 || static_cast<std::size_t>(index) >= header->second.size()) return PdfObject();

@@ -8,6 +8,7 @@
 
 #include "pdf/read/lexer.h"
 #include "pdf/read/object_stream.h"
+#include "pdf/read/trailer_scan.h"
 
 namespace {
 
@@ -32,10 +33,12 @@ bool IsTypedDictionary(const PdfObject& object, std::string_view type) {
 
 }  // namespace
 
-bool PdfDocument::RebuildXrefByScan() {
+XrefTable PdfDocument::ScanObjectHeaders(std::vector<std::pair<std::int64_t, PdfObject>>& trailers) {
   XrefTable table;
   const std::string_view all(data);
-  for (std::size_t k = all.find("obj"); k != std::string_view::npos; k = all.find("obj", k + 3)) {
+  std::size_t from = 0;
+  for (std::size_t k = all.find("obj", from); k != std::string_view::npos; k = all.find("obj", from)) {
+    from = k + 3;
     if (k == 0 || !IsPdfWhitespace(static_cast<unsigned char>(all[k - 1]))) continue;
     // Walk back: white space, generation digits, white space, number digits.
     std::size_t i = k;
@@ -53,22 +56,45 @@ bool PdfDocument::RebuildXrefByScan() {
     const std::int64_t num = DigitsValue(all.substr(i, numEnd - i));
     const std::int64_t gen = DigitsValue(all.substr(genStart, genEnd - genStart));
     if (num < 1 || num > std::numeric_limits<std::int32_t>::max()) continue;
-    const std::int32_t n = static_cast<std::int32_t>(num);
-    // The earliest definition in the file wins.
-    if (table.count(n) != 0) continue;
     PdfObject object;
-    if (!ParseIndirectAt(static_cast<std::int64_t>(i), object, false)) continue;
-    table.emplace(n, XrefEntry{1, static_cast<std::int64_t>(i),
-                               gen > std::numeric_limits<std::int32_t>::max()
-                                   ? std::numeric_limits<std::int32_t>::max()
-                                   : static_cast<std::int32_t>(gen)});
+    std::int64_t streamEnd = -1;
+    if (!ParseIndirectAt(static_cast<std::int64_t>(i), object, false, nullptr, &streamEnd)) continue;
+    // The last definition in the file wins: an incremental update appends
+    // the edited object after the original.
+    table.insert_or_assign(static_cast<std::int32_t>(num),
+                           XrefEntry{1, static_cast<std::int64_t>(i),
+                                     gen > std::numeric_limits<std::int32_t>::max()
+                                         ? std::numeric_limits<std::int32_t>::max()
+                                         : static_cast<std::int32_t>(gen)});
+    if (object.kind == PdfKind::Stream) {
+      const PdfDictEntry* type = DictFind(object, "Type");
+      if (type && type->value.kind == PdfKind::Name && type->value.text == "XRef") {
+        object.kind = PdfKind::Dictionary;
+        trailers.emplace_back(static_cast<std::int64_t>(i), std::move(object));
+      }
+      // Bytes inside stream data are not headers (an embedded file, a
+      // content stream that prints PDF syntax).
+      if (streamEnd > static_cast<std::int64_t>(from)) from = static_cast<std::size_t>(streamEnd);
+    }
   }
+  return table;
+}
+
+bool PdfDocument::InstallScan(bool replace) {
+  std::vector<std::pair<std::int64_t, PdfObject>> trailers;
+  XrefTable table = ScanObjectHeaders(trailers);
   if (table.empty()) return false;
 
-  xref = std::move(table);
+  if (replace) {
+    xref = std::move(table);
+    tableFromScan_ = true;
+  } else {
+    for (auto& [num, entry] : table) xref.emplace(num, entry);
+  }
   ResetCaches();
   // Objects are read afresh from the new table, with a fresh parse budget.
   parsedBytes_ = 0;
+  scanning_ = true;
   std::vector<std::int32_t> numbers;
   numbers.reserve(xref.size());
   for (const auto& [num, entry] : xref) numbers.push_back(num);
@@ -94,7 +120,48 @@ bool PdfDocument::RebuildXrefByScan() {
       xref.emplace(TruncateTo32(pairs[l].number), XrefEntry{2, num, static_cast<std::int32_t>(l)});
     }
   }
+  scanning_ = false;
+
+  // The trailer: the last one in the file that names a catalog, whether a
+  // classic trailer or a cross-reference stream's dictionary.
+  for (FoundTrailer& found : FindTrailersByScan(data)) {
+    trailers.emplace_back(found.offset, std::move(found.dictionary));
+  }
+  const PdfObject* newest = nullptr;
+  std::int64_t newestAt = -1;
+  for (const auto& [at, dictionary] : trailers) {
+    if (DictFind(dictionary, "Encrypt")) scanFoundEncrypt_ = true;
+    if (DictFind(dictionary, "Root") && at > newestAt) {
+      newest = &dictionary;
+      newestAt = at;
+    }
+  }
+  const bool keptHasRoot = trailer.kind == PdfKind::Dictionary && DictFind(trailer, "Root");
+  if (newest && (replace || !keptHasRoot)) trailer = *newest;
   return true;
+}
+
+bool PdfDocument::RebuildXrefByScan() {
+  if (!InstallScan(true)) return false;
+  DecryptionReady();  // the scan may have met the /Encrypt the broken table hid
+  return true;
+}
+
+void PdfDocument::RebuildForHeaderMismatch(std::int32_t num) {
+  pendingMismatch_ = 0;
+  rebuiltForMismatch_ = true;
+  if (!InstallScan(true)) return;
+  headerMismatchObject = num;
+  if (!DecryptionReady()) {
+    xref.clear();
+    ResetCaches();
+  }
+}
+
+bool PdfDocument::RefusedAsEncrypted() const {
+  const bool encrypted =
+      scanFoundEncrypt_ || (trailer.kind == PdfKind::Dictionary && DictFind(trailer, "Encrypt"));
+  return encrypted && !security_.IsOpen();
 }
 
 std::int32_t PdfDocument::FindCatalogByScan() {

@@ -141,7 +141,8 @@ TEST_F(MergeE2e, DamagedCrossReferenceIsRecovered) {
   EXPECT_EQ(result.pageCount, PageCount(d / u"letter.pdf") + 2);
   bool rebuilt = false;
   for (const std::u16string& line : result.diagnostics) {
-    if (line == u"[PdfMerger] 扫描重建后取到页面: " + broken + u"\n") rebuilt = true;
+    // The first object read shows the offsets wrong: the table is rebuilt there.
+    if (line.rfind(u"[PdfMerger] 对象头与xref不符，已扫描重建: " + broken + u" ", 0) == 0) rebuilt = true;
   }
   EXPECT_TRUE(rebuilt);
   ExpectSound(out);

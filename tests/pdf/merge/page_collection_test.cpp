@@ -169,11 +169,12 @@ TEST_F(PageCollectionTest, BrokenOffsetsAreRebuiltByScanning) {
   for (std::size_t p = file.find(" 00000 n", at); p != std::string::npos; p = file.find(" 00000 n", p + 1)) {
     file.replace(p - 10, 10, "0000009999");
   }
+  // The first object read shows the table wrong; the reader rebuilds it
+  // there, and the normal road finds the pages.
   ASSERT_TRUE(Collect(file));
   EXPECT_EQ(state.pageRefs.size(), 3u);
-  ASSERT_EQ(Log().size(), 2u);
-  EXPECT_EQ(Log()[0].rfind(u"[PdfMerger] 常规路径未取到页面: in.pdf 原因=Catalog解引用失败; 收集到0页;  xref条目=", 0), 0u);
-  EXPECT_EQ(Log()[1], u"[PdfMerger] 扫描重建后取到页面: in.pdf\n");
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(doc.headerMismatchObject, 1);
 }
 
 TEST_F(PageCollectionTest, DebugLinesOfTheCatalogLookup) {

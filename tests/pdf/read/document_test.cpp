@@ -45,8 +45,12 @@ TEST_F(DocumentTest, ParseObjectAtOffsets) {
       EXPECT_EQ(o.text, "seven") << c.name;
     }
   }
+  // GetObject checks the header's number: an entry for 3 that leads to the
+  // header of 7 makes the table untrusted, and the scan's table has no 3.
   PdfDocument other = WithObjects(bytes, {{3, {1, 12, 0}}, {4, {1, 35, 0}}});
-  EXPECT_EQ(other.GetObject(3).text, "seven") << "the header's own number is not checked";
+  EXPECT_EQ(other.GetObject(3).kind, PdfKind::Null);
+  EXPECT_EQ(other.headerMismatchObject, 3);
+  EXPECT_EQ(other.GetObject(7).text, "seven");
   EXPECT_EQ(other.GetObject(4).kind, PdfKind::Null);
   EXPECT_TRUE(other.IsCached(4));
 }
@@ -57,17 +61,26 @@ TEST_F(DocumentTest, StreamLengths) {
     std::string object;  // placed at offset 9
     std::string data;    // expected streamData; "FAIL" when the parse fails
   } cases[] = {
-      {"length shorter than the data", "1 0 obj << /Length 10 >>\nstream\n0123456789AB\nendstream", "0123456789"},
+      {"length shorter than the data runs to endstream",
+       "1 0 obj << /Length 10 >>\nstream\n0123456789AB\nendstream", "0123456789AB"},
       {"length too long falls back to endstream",
        "1 0 obj << /Length 10000 >>\nstream\nabc\r\nendstream", "abc"},
+      {"length too long inside the file falls back to endstream",
+       "1 0 obj << /Length 12 >>\nstream\nabc\nendstream", "abc"},
+      {"length zero with data", "1 0 obj << /Length 0 >>\nstream\nabc\nendstream", "abc"},
+      {"a right length keeps line ends inside the data", "1 0 obj << /Length 5 >>\nstream\nabc\r\n\nendstream",
+       "abc\r\n"},
+      {"endstream after white space", "1 0 obj << /Length 3 >>\nstream\nabc \r\n endstream", "abc"},
       {"negative length", "1 0 obj << /Length -1 >>\nstream\nabc\nendstream", "abc"},
       {"no length", "1 0 obj << >>\nstream\r\nabc\n\n\r\nendstream", "abc"},
       {"indirect length to a non-number", "1 0 obj << /Length 2 0 R >>\nstream\nabcdef\nendstream", "abcdef"},
-      {"indirect length to a number", "1 0 obj << /Length 3 0 R >>\nstream\nabcdef\nendstream", "abcd"},
+      {"indirect length to a number", "1 0 obj << /Length 3 0 R >>\nstream\nabcdef\nendstream", "abcdef"},
+      {"indirect length to the right number", "1 0 obj << /Length 3 0 R >>\nstream\nabcd\nendstream", "abcd"},
       {"CR CR LF: one CR passed", "1 0 obj << /Length 3 >>\nstream\r\r\nabc", "\r\na"},
       {"lone CR", "1 0 obj << /Length 3 >>\nstream\rabc", "abc"},
       {"no line end at all", "1 0 obj << /Length 3 >>streamabc", "abc"},
-      {"no endstream and no usable length", "1 0 obj << >>\nstream\nabc", "FAIL"},
+      {"no endstream and no usable length: a cut-off file", "1 0 obj << >>\nstream\nabc",
+       "abc\n2 0 obj /NotANumber\n3 0 obj 4"},
       {"zero length", "1 0 obj << /Length 0 >>\nstream\nendstream", ""},
   };
   for (const Case& c : cases) {

@@ -28,40 +28,28 @@ Loaded Load(std::string bytes) {
   return {ok, doc.error};
 }
 
-std::string StartxrefAt(const std::string& base, std::int64_t offset) {
-  std::string bytes = base;
-  std::size_t at = bytes.rfind("startxref");
-  bytes.replace(at, std::string::npos, "startxref\n" + std::to_string(offset) + "\n%%EOF\n");
-  return bytes;
-}
-
 TEST(OpenTest, FailureTexts) {
+  // Damaged tables are rebuilt by scan (damaged_open_test.cpp); the texts
+  // remain for files in which the scan finds nothing.
   const std::string good = SimpleDocument(1);
-  std::string shortTable = good;
-  // Damage: the subsection claims one entry more than it lists, so the last
-  // read meets "trailer".
-  ASSERT_TRUE(ReplaceLast(shortTable, "0000000000 65535 f \n1 4\n", "0000000000 65535 f \n1 5\n"));
   struct Case {
     const char* name;
     std::string bytes;
     std::u16string error;  // empty: success
   } cases[] = {
       {"healthy", good, u""},
-      {"byte-order mark first", "\xEF\xBB\xBF" + good, u"不是PDF文件"},
-      {"white space first", " " + good, u"不是PDF文件"},
+      {"byte-order mark first", "\xEF\xBB\xBF" + good, u""},
+      {"white space first", " " + good, u""},
       {"shorter than 8 bytes", "%PDF-1.", u"不是PDF文件"},
+      {"no header, no objects", "this is not a PDF at all", u"不是PDF文件"},
       {"exactly 8 bytes", "%PDF-1.4", u"找不到 startxref"},
-      {"no startxref", "%PDF-1.4\n1 0 obj null endobj\n", u"找不到 startxref"},
-      {"startxref without a number", good.substr(0, good.rfind("startxref") + 9) + "\n%%EOF", u"找不到 startxref"},
-      {"startxref at the file size", StartxrefAt(good, static_cast<std::int64_t>(good.size()) + 30), u"找不到 startxref"},
-      {"negative startxref", StartxrefAt(good, -5), u"找不到 startxref"},
-      {"startxref pointing at junk", StartxrefAt(good, 3), u"xref 解析失败"},
-      {"subsection longer than its entries", shortTable, u"xref 解析失败"},
-      {"trailer not a dictionary", [&] {
-         std::string b = good;
-         ReplaceLast(b, "trailer\n<<", "trailer\n[<<");
-         return b;
-       }(), u"xref 解析失败"},
+      {"no startxref", "%PDF-1.4\n1 0 nothing\n", u"找不到 startxref"},
+      {"startxref without a number", "%PDF-1.4\nstartxref\n%%EOF", u"找不到 startxref"},
+      {"startxref past the file size", "%PDF-1.4\nstartxref\n24\n", u"找不到 startxref"},
+      {"negative startxref", "%PDF-1.4\nstartxref\n-5\n%%EOF", u"找不到 startxref"},
+      {"startxref pointing at junk", "%PDF-1.4\njunk\nstartxref\n3\n%%EOF", u"xref 解析失败"},
+      {"trailer not a dictionary", "%PDF-1.4\nxref\n0 1\n0000000000 65535 f \ntrailer\n[<< >>]\nstartxref\n9\n",
+       u"xref 解析失败"},
       {"encrypted, even by null", SimpleDocument(1, {XrefOptions::Kind::Classic, "/Encrypt null"}), u"加密PDF不支持"},
       {"empty", "", u"文件大小无效"},
   };
@@ -76,10 +64,11 @@ TEST(OpenTest, StartxrefIsTheLastOneFollowedByANumber) {
   std::string bytes = SimpleDocument(1);
   const std::size_t at = bytes.rfind("startxref");
   // The real startxref is kept and a later, number-less one appended: the
-  // earlier occurrence is used.
-  bytes += "startxref\n%%EOF\n";
+  // earlier occurrence is not used (it may describe the file before its
+  // newest update); the table is rebuilt.
   PdfDocument doc;
-  ASSERT_TRUE(doc.OpenFromBytes(bytes));
+  ASSERT_TRUE(doc.OpenFromBytes(bytes + "startxref\n%%EOF\n"));
+  EXPECT_EQ(doc.recovery, PdfDocument::Recovery::Rebuilt);
   EXPECT_GT(doc.xref.size(), 2u);
   // The number may follow after comments and line ends.
   std::string commented = bytes.substr(0, at) + "startxref % where\r\n% again\n" +
@@ -97,10 +86,10 @@ TEST(OpenTest, StartxrefSearchStaysLinearOnCommentRuns) {
   PdfDocument doc;
   EXPECT_FALSE(doc.OpenFromBytes(bytes));
   EXPECT_EQ(doc.error, u"找不到 startxref");
-  std::string withNumber = "%PDF-1.4\nstartxref\n5\n" + bytes.substr(9);
+  std::string withNumber = "%PDF-1.4\nstartxref\n5\n" + bytes.substr(9) + "startxref\n5\n";
   PdfDocument doc2;
   EXPECT_FALSE(doc2.OpenFromBytes(withNumber));
-  EXPECT_EQ(doc2.error, u"xref 解析失败") << "the early startxref 5 was found";
+  EXPECT_EQ(doc2.error, u"xref 解析失败") << "the last startxref 5 was found";
 }
 
 TEST(OpenTest, StartxrefSearchAgreesWithTheByteByByteReading) {
@@ -117,12 +106,15 @@ TEST(OpenTest, StartxrefSearchAgreesWithTheByteByByteReading) {
     for (int i = 0; i < count; ++i) {
       bytes += pieces[(next() >> 16) % (sizeof pieces / sizeof pieces[0])];
     }
+    // Only the last occurrence counts: an earlier one may describe the
+    // file before its newest update.
     bool found = false;
     double value = 0;
-    for (std::int64_t i = static_cast<std::int64_t>(bytes.size()) - 9; i >= 0 && !found; --i) {
+    for (std::int64_t i = static_cast<std::int64_t>(bytes.size()) - 9; i >= 0; --i) {
       if (bytes.compare(static_cast<std::size_t>(i), 9, "startxref") != 0) continue;
       PdfLexer lexer(bytes.data() + i + 9, bytes.size() - static_cast<std::size_t>(i) - 9);
       found = lexer.ReadNumber(value);
+      break;
     }
     const bool usable = found && TruncateTo64(value) >= 0 && TruncateTo64(value) < static_cast<std::int64_t>(bytes.size());
     PdfDocument doc;
@@ -192,11 +184,22 @@ TEST(OpenTest, PrevChains) {
     }
     return bytes;
   };
-  EXPECT_TRUE(Load(chain(kMaxPrevDepth + 1, false)).ok) << "the startxref section and kMaxPrevDepth Prev steps";
-  Loaded tooLong = Load(chain(kMaxPrevDepth + 2, false));
-  EXPECT_FALSE(tooLong.ok);
-  EXPECT_EQ(tooLong.error, u"xref 解析失败");
-  EXPECT_FALSE(Load(chain(1, true)).ok) << "a section whose Prev is itself";
+  PdfDocument full;
+  EXPECT_TRUE(full.OpenFromBytes(chain(kMaxPrevDepth + 1, false)))
+      << "the startxref section and kMaxPrevDepth Prev steps";
+  EXPECT_EQ(full.recovery, PdfDocument::Recovery::None);
+  // A chain that breaks keeps the sections read, and the scan adds what
+  // they lack: here object 1, in the oldest section only.
+  PdfDocument tooLong;
+  EXPECT_TRUE(tooLong.OpenFromBytes(chain(kMaxPrevDepth + 2, false)));
+  EXPECT_EQ(tooLong.recovery, PdfDocument::Recovery::ChainPatched);
+  EXPECT_EQ(tooLong.xref.size(), static_cast<std::size_t>(kMaxPrevDepth) + 2);
+  EXPECT_EQ(tooLong.GetObject(1).kind, PdfKind::Dictionary);
+  // A section without entries whose Prev is itself: nothing is read before
+  // the chain fails, so the table is rebuilt.
+  PdfDocument loop;
+  EXPECT_TRUE(loop.OpenFromBytes(chain(1, true))) << "a section whose Prev is itself";
+  EXPECT_EQ(loop.recovery, PdfDocument::Recovery::Rebuilt);
 }
 
 TEST(OpenTest, FromFiles) {

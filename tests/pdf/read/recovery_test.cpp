@@ -23,16 +23,14 @@ TEST(RebuildTest, OffsetsAllWrong) {
   bytes.insert(bytes.find("1 0 obj"), "junk6\n");
   ASSERT_TRUE(pdftest::ReplaceLast(bytes, "startxref\n" + std::to_string(table),
                                    "startxref\n" + std::to_string(table + 6)));
-  PdfDocument doc;
-  ASSERT_TRUE(doc.OpenFromBytes(bytes)) << "offsets are not verified while loading";
-  EXPECT_EQ(doc.GetObject(1).kind, PdfKind::Null);
+  PdfDocument doc = Raw(bytes);
   doc.trailer = MakeName("kept");
   ASSERT_TRUE(doc.RebuildXrefByScan());
   EXPECT_EQ(doc.xref.size(), 8u);
   EXPECT_EQ(doc.xref.at(1).offset, static_cast<std::int64_t>(bytes.find("1 0 obj")));
   EXPECT_EQ(DictFind(doc.GetObject(1), "Type")->value.text, "Catalog");
   EXPECT_EQ(doc.GetObject(8).kind, PdfKind::Stream);
-  EXPECT_EQ(doc.trailer.text, "kept") << "the trailer is not touched";
+  EXPECT_NE(DictFind(doc.trailer, "Root"), nullptr) << "the file's last trailer with a /Root";
   std::vector<std::int32_t> pages;
   doc.FindPageObjectsByScan(pages);
   EXPECT_EQ(pages, (std::vector<std::int32_t>{3, 5, 7}));
@@ -73,7 +71,7 @@ TEST(RebuildTest, NothingFoundLeavesTheDocumentAlone) {
   EXPECT_TRUE(doc.IsCached(4));
 }
 
-TEST(RebuildTest, EarliestDefinitionWins) {
+TEST(RebuildTest, LatestDefinitionWins) {
   PdfBuilder base;
   base.AddObject(1, "<< /Type /Catalog >>");
   base.AddObject(5, "(old)");
@@ -85,9 +83,18 @@ TEST(RebuildTest, EarliestDefinitionWins) {
   PdfDocument doc;
   ASSERT_TRUE(doc.OpenFromBytes(update.Build(o)));
   EXPECT_EQ(doc.GetObject(5).text, "new");
+  doc.objectCache[5] = MakeName("stale");
   ASSERT_TRUE(doc.RebuildXrefByScan());
-  EXPECT_EQ(doc.xref.at(5).offset, base.OffsetOf(5));
-  EXPECT_EQ(doc.GetObject(5).text, "old") << "the cache was emptied and refilled";
+  EXPECT_EQ(doc.xref.at(5).offset, update.OffsetOf(5)) << "the update's definition comes last in the file";
+  EXPECT_EQ(doc.GetObject(5).text, "new") << "the cache was emptied and refilled";
+
+  // Headers inside stream data are not definitions.
+  PdfBuilder embedded;
+  embedded.AddObject(5, "(real)");
+  embedded.AddStream(6, "", "5 0 obj (inside a stream) endobj");
+  PdfDocument raw = Raw(embedded.Build());
+  ASSERT_TRUE(raw.RebuildXrefByScan());
+  EXPECT_EQ(raw.GetObject(5).text, "real");
 }
 
 TEST(RebuildTest, ObjectStreamContentsGetType2Entries) {
@@ -100,8 +107,7 @@ TEST(RebuildTest, ObjectStreamContentsGetType2Entries) {
   std::string bytes = b.Build(o);
   // Damage: the startxref offset no longer leads to the table.
   ASSERT_TRUE(pdftest::ReplaceLast(bytes, "startxref\n", "startxref\n1"));
-  PdfDocument doc;
-  EXPECT_FALSE(doc.OpenFromBytes(bytes));
+  PdfDocument doc = Raw(bytes);
   ASSERT_TRUE(doc.RebuildXrefByScan());
   EXPECT_EQ(doc.xref.at(2).type, 2);
   EXPECT_EQ(doc.xref.at(2).offset, 10);
@@ -115,13 +121,15 @@ TEST(RebuildTest, ObjectStreamContentsGetType2Entries) {
 }
 
 TEST(RebuildTest, ManyHeadersWithoutEndstream) {
-  // Every header opens a stream that never ends: each candidate fails, and
-  // the search for "endstream" is not repeated from every header.
+  // Every header opens a stream that never ends, as in a file cut off in
+  // its middle: each runs to the end of the file, and the search for
+  // "endstream" is not repeated from every header.
   std::string bytes = "%PDF-1.4\n";
   for (int i = 1; i <= 20000; ++i) bytes += std::to_string(i) + " 0 obj << >> stream\n";
   PdfDocument doc = Raw(bytes);
-  EXPECT_FALSE(doc.RebuildXrefByScan());
-  EXPECT_TRUE(doc.xref.empty());
+  EXPECT_TRUE(doc.RebuildXrefByScan());
+  EXPECT_EQ(doc.xref.size(), 20000u);
+  EXPECT_EQ(doc.GetObject(20000).streamData, "") << "the last stream is empty";
 }
 
 TEST(RebuildTest, OverlappingObjectsCannotMakeTheWorkQuadratic) {
@@ -138,14 +146,17 @@ TEST(RebuildTest, OverlappingObjectsCannotMakeTheWorkQuadratic) {
   for (const auto& [num, object] : doc.objectCache) held += object.text.size();
   EXPECT_LT(held, 16 * bytes.size() + (std::uint64_t{64} << 20));
 
-  // A table whose entries all point at one large stream: each copy counts.
+  // One large stream read again and again (as entries that all point at
+  // it would make the reader do): each copy counts.
   PdfBuilder b;
   b.AddStream(1, "", std::string(1 << 20, 'x'));
   PdfDocument same;
   ASSERT_TRUE(same.OpenFromBytes(b.Build()));
-  for (int i = 2; i < 200; ++i) same.xref[i] = same.xref.at(1);
   std::size_t streams = 0;
-  for (int i = 1; i < 200; ++i) streams += same.GetObject(i).kind == PdfKind::Stream;
+  for (int i = 1; i < 200; ++i) {
+    PdfObject copy;
+    streams += same.ParseObjectAt(b.OffsetOf(1), copy) && copy.kind == PdfKind::Stream;
+  }
   EXPECT_GT(streams, 16u) << "well within the budget: the file and 16 copies of it";
   EXPECT_LT(streams, 199u);
 }

@@ -153,7 +153,7 @@ TEST_F(XrefStreamTest, EntriesIntoOneLongRunAreCheckedOnce) {
   PdfDocument doc;
   ASSERT_TRUE(doc.OpenFromBytes(bytes));
   EXPECT_EQ(ChosenLine(), u"[dbg] xref选用 Predictor=1（声明=1, 声明Columns=4, 行宽=4）得分=1000\n");
-  EXPECT_EQ(doc.GetObject(20000).text, "one");
+  EXPECT_EQ(doc.GetObject(1).text, "one");
 }
 
 TEST_F(XrefStreamTest, BrokenSectionsFail) {
@@ -170,10 +170,12 @@ TEST_F(XrefStreamTest, BrokenSectionsFail) {
       {"Flate data that does not inflate", WithXrefStream("/W [1 2 1] /Size 2 /Filter /FlateDecode", rows)},
       {"no reading holds the rows", WithXrefStream("/W [1 2 1] /Size 5", rows)},
   };
+  // The section fails; the file still opens, rebuilt by scan.
   for (const Case& c : cases) {
     PdfDocument doc;
-    EXPECT_FALSE(doc.OpenFromBytes(c.bytes)) << c.name;
-    EXPECT_EQ(doc.error, u"xref 解析失败") << c.name;
+    EXPECT_TRUE(doc.OpenFromBytes(c.bytes)) << c.name;
+    EXPECT_EQ(doc.recovery, PdfDocument::Recovery::Rebuilt) << c.name;
+    EXPECT_EQ(doc.recoveryReason, u"xref 解析失败") << c.name;
   }
 }
 
