@@ -13,10 +13,14 @@ PACKAGES=(
   wine wine64 xvfb xauth
   # Qt backend and window
   qt6-base-dev qt6-image-formats-plugins libgl-dev
+  # EXIF resolution and orientation for the Qt imaging backend
+  libexif-dev
   # fonts with Chinese glyphs
   fonts-noto-cjk
   # independent readers and peer tools for end-to-end tests and benchmarks
   qpdf poppler-utils mupdf-tools imagemagick img2pdf
+  # fixture and benchmark generators that write image metadata byte by byte
+  python3
   # office documents on Linux
   libreoffice-writer-nogui libreoffice-impress-nogui
   # fuzzing and leak checks
