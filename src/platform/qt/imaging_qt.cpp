@@ -6,7 +6,7 @@
 // QImage needs no display. The file is opened by its native bytes and handed
 // to Qt as a descriptor, so any path the program can name (also one that is
 // not valid UTF-8) works, and a JPEG is read no further than its header until
-// it is drawn.
+// it is drawn. EXIF fields come from libexif (exif_tags.cpp).
 #include "platform/imaging.h"
 
 #include <fcntl.h>
@@ -20,15 +20,20 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
 
 #include "base/text.h"
+#include "platform/qt/exif_tags.h"
 
 namespace platform {
 
 struct DecodedImage::Impl {
-  QFile file;          // open until the image is decoded
-  QImage image;        // empty until decoded
+  QFile file;          // open until the image is decoded; kept for a file of pages
+  QImage image;        // empty until decoded: the selected page
   bool decoded = false;
+  std::uint32_t pageCount = 1;
 };
 
 struct RgbCanvas::Impl {
@@ -93,16 +98,74 @@ void ReadJfifDensity(const QByteArray& d, double& dpiX, double& dpiY) {
   }
 }
 
-// Qt gives every image a resolution; one the file did not set is the default
-// of a fresh QImage, which this backend reports as none. (A file that states
-// exactly that default, 100 dpi without a screen, is taken for one that
-// states nothing; Qt keeps no flag to tell them apart.)
-void ResolutionOf(const QImage& image, double& dpiX, double& dpiY) {
-  static const QImage blank(1, 1, QImage::Format_RGB888);
+// Qt gives every image it decodes a resolution: the file's, or else the
+// default of a new QImage (which depends on whether a screen is around).
+// Decoding into an image of ours that carries a resolution no file states
+// tells the two apart: a decoder that found a resolution sets it, one that
+// did not leaves ours. A decoder that makes an image of its own (GIF, whose
+// files state no resolution) gives none.
+constexpr int kUnstatedDotsPerMetre = 1;
+
+QImage ReadWithResolution(QImageReader& reader, double& dpiX, double& dpiY) {
+  dpiX = dpiY = 0;
+  QImage image;
+  const QSize size = reader.size();
+  const QImage::Format format = reader.imageFormat();
+  if (size.isValid() && format != QImage::Format_Invalid) {
+    image = QImage(size, format);
+    if (image.isNull()) return QImage();  // too large to allocate
+    image.setDotsPerMeterX(kUnstatedDotsPerMetre);
+    image.setDotsPerMeterY(kUnstatedDotsPerMetre);
+  }
+  const uchar* ours = image.isNull() ? nullptr : image.constBits();
+  if (!reader.read(&image)) return QImage();
+  if (!ours || image.constBits() != ours) return image;
   const int x = image.dotsPerMeterX(), y = image.dotsPerMeterY();
-  if (x == blank.dotsPerMeterX() && y == blank.dotsPerMeterY()) return;
-  dpiX = x > 0 ? x * kInchesPerMetre : 0;
-  dpiY = y > 0 ? y * kInchesPerMetre : 0;
+  if (x != kUnstatedDotsPerMetre && x > 0) dpiX = x * kInchesPerMetre;
+  if (y != kUnstatedDotsPerMetre && y > 0) dpiY = y * kInchesPerMetre;
+  return image;
+}
+
+// A TIFF page's orientation tag as Qt reports it, in EXIF numbering.
+int OrientationOf(QImageIOHandler::Transformations t) {
+  switch (static_cast<int>(t)) {
+    case QImageIOHandler::TransformationMirror: return 2;
+    case QImageIOHandler::TransformationRotate180: return 3;
+    case QImageIOHandler::TransformationFlip: return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
+    case QImageIOHandler::TransformationRotate90: return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
+    case QImageIOHandler::TransformationRotate270: return 8;
+    default: return 0;
+  }
+}
+
+// Decodes the page the reader stands at into `impl` and describes it.
+bool ReadPage(QImageReader& reader, DecodedImage::Impl& impl, ImageInfo& info) {
+  const std::uint32_t pages = info.pageCount;
+  info = ImageInfo{};
+  info.pageCount = pages;
+  info.orientation = OrientationOf(reader.transformation());
+  impl.image = ReadWithResolution(reader, info.horizontalDpi, info.verticalDpi);
+  impl.decoded = true;
+  if (impl.image.isNull()) return false;
+  info.width = static_cast<std::uint32_t>(impl.image.width());
+  info.height = static_cast<std::uint32_t>(impl.image.height());
+  return true;
+}
+
+// The turn that makes stored pixels upright, for EXIF orientation `o`.
+QImage Upright(const QImage& image, int o) {
+  switch (o) {
+    case 2: return image.mirrored(true, false);
+    case 3: return image.mirrored(true, true);
+    case 4: return image.mirrored(false, true);
+    case 5: return image.mirrored(false, true).transformed(QTransform().rotate(90));
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 7: return image.mirrored(true, false).transformed(QTransform().rotate(90));
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+  }
 }
 
 // Qt refuses images above 256 MiB of pixels by default, which a large scan
@@ -156,21 +219,38 @@ bool DecodedImage::Open(const std::u16string& path) {
       info_.width = static_cast<std::uint32_t>(size.width());
       info_.height = static_cast<std::uint32_t>(size.height());
       ReadJfifDensity(header, info_.horizontalDpi, info_.verticalDpi);
+      ExifTags exif;
+      if (ReadExifTags(impl->file, exif)) {
+        info_.orientation = exif.orientation;
+        info_.exifHorizontalDpi = exif.horizontalDpi;
+        info_.exifVerticalDpi = exif.verticalDpi;
+      }
     } else {
-      impl->image = reader.read();
-      impl->decoded = true;
-      if (impl->image.isNull()) return false;
-      info_.width = static_cast<std::uint32_t>(impl->image.width());
-      info_.height = static_cast<std::uint32_t>(impl->image.height());
-      ResolutionOf(impl->image, info_.horizontalDpi, info_.verticalDpi);
+      // Only TIFF has pages; the images of a GIF are the frames of an animation.
+      if (format == "tiff") impl->pageCount = static_cast<std::uint32_t>(std::max(1, reader.imageCount()));
+      info_.pageCount = impl->pageCount;
+      if (!ReadPage(reader, *impl, info_)) return false;
     }
   }
-  if (impl->decoded) impl->file.close();
+  if (impl->decoded && impl->pageCount == 1) impl->file.close();
   impl_ = std::move(impl);
   return true;
 }
 
-bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas) {
+bool DecodedImage::SelectPage(std::uint32_t index) {
+  if (!impl_ || index >= impl_->pageCount) return false;
+  if (impl_->pageCount == 1) return true;  // Open selected page 0
+  Impl& impl = *impl_;
+  impl.image = QImage();
+  info_.width = info_.height = 0;
+  if (!impl.file.seek(0)) return false;
+  QImageReader reader(&impl.file);
+  Configure(reader);
+  if (index > 0 && !reader.jumpToImage(static_cast<int>(index))) return false;
+  return ReadPage(reader, impl, info_);
+}
+
+bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation) {
   canvas.impl_.reset();
   DecodedImage::Impl* source = image.impl();
   if (!source) return false;
@@ -192,6 +272,10 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas) {
     if (!painter.isActive()) return false;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(QRect(0, 0, w, h), source->image);
+  }
+  if (orientation >= 2 && orientation <= 8) {
+    target->image = Upright(target->image, orientation);
+    if (target->image.isNull()) return false;
   }
   canvas.impl_ = std::move(target);
   return true;

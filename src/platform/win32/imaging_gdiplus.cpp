@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/gdiplus_metadata.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -119,21 +120,42 @@ bool DecodedImage::Open(const std::u16string& path) {
   impl->bitmap.image = bitmap;
   if (status != kOk || !bitmap) return false;
 
-  UINT width = 0, height = 0;
-  if (gp::GdipGetImageWidth(bitmap, &width) != kOk) width = 0;
-  if (gp::GdipGetImageHeight(bitmap, &height) != kOk) height = 0;
-  Gdiplus::REAL dpiX = 0, dpiY = 0;
-  if (gp::GdipGetImageHorizontalResolution(bitmap, &dpiX) != kOk) dpiX = 0;
-  if (gp::GdipGetImageVerticalResolution(bitmap, &dpiY) != kOk) dpiY = 0;
-  info_.width = width;
-  info_.height = height;
-  info_.horizontalDpi = static_cast<double>(dpiX);
-  info_.verticalDpi = static_cast<double>(dpiY);
+  info_.pageCount = PageCountOf(bitmap);
+  DescribeActiveFrame(bitmap, info_);
   impl_ = std::move(impl);
   return true;
 }
 
-bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas) {
+bool DecodedImage::SelectPage(std::uint32_t index) {
+  if (!impl_ || !impl_->bitmap.image || index >= info_.pageCount) return false;
+  if (info_.pageCount == 1) return true;  // Open selected page 0
+  if (!SelectPageFrame(impl_->bitmap.image, index)) {
+    info_.width = info_.height = 0;
+    return false;
+  }
+  DescribeActiveFrame(impl_->bitmap.image, info_);
+  return true;
+}
+
+namespace {
+
+// The turn that makes stored pixels upright, for EXIF orientation `o`.
+Gdiplus::RotateFlipType UprightTurn(int o) {
+  switch (o) {
+    case 2: return Gdiplus::RotateNoneFlipX;
+    case 3: return Gdiplus::Rotate180FlipNone;
+    case 4: return Gdiplus::Rotate180FlipX;
+    case 5: return Gdiplus::Rotate90FlipX;
+    case 6: return Gdiplus::Rotate90FlipNone;
+    case 7: return Gdiplus::Rotate270FlipX;
+    case 8: return Gdiplus::Rotate270FlipNone;
+    default: return Gdiplus::RotateNoneFlipNone;
+  }
+}
+
+}  // namespace
+
+bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation) {
   canvas.impl_.reset();
   if (!image.impl() || !image.impl()->bitmap.image) return false;
   const auto w = static_cast<INT>(image.info().width), h = static_cast<INT>(image.info().height);
@@ -158,6 +180,8 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas) {
     if (gp::GdipDrawImageRectI(graphics.graphics, image.impl()->bitmap.image, 0, 0, w, h) != kOk)
       return false;
   }  // brush, then graphics, released before the canvas is handed out
+  const Gdiplus::RotateFlipType turn = UprightTurn(orientation);
+  if (turn != Gdiplus::RotateNoneFlipNone && gp::GdipImageRotateFlip(bitmap, turn) != kOk) return false;
   canvas.impl_ = std::move(target);
   return true;
 }
