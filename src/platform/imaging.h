@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,13 @@ class RgbCanvas {
 // open, its size is zero, or the canvas cannot be made or the pixels not
 // decoded.
 bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation = 1);
+
+// Hands the canvas's pixels to `row`, one row at a time from the top, as
+// width x 3 bytes in the order red, green, blue; `width` and `height` are set
+// first. The bytes are valid only during the call. False when the canvas is
+// empty or its pixels cannot be read.
+bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t& height,
+                    const std::function<void(const std::uint8_t* rgb)>& row);
 
 // Encodes the canvas as a PNG file in memory (the backend's own encoder and
 // settings). `png` may carry bytes after the IEND chunk. False when the canvas

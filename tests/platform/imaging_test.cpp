@@ -103,27 +103,38 @@ TEST_F(Imaging, FilesDescribeThemselves) {
   }
 }
 
-// The canvas is turned upright: width and height swap for 5 to 8. (What it
-// shows is checked through the converter's renders.)
-TEST_F(Imaging, DrawingUprightTurnsTheCanvas) {
-  for (int o = 0; o <= 8; ++o) {
+// Each orientation fixture stores its pixels so that turning them as its tag
+// says gives the same picture: 48 x 32, red top left, lime top right, blue
+// bottom left, yellow bottom right. Drawn upright, every one shows it.
+TEST_F(Imaging, DrawingUprightTurnsEachOrientationBack) {
+  struct Rgb {
+    int r, g, b;
+  };
+  const struct {
+    int x, y;
+    Rgb colour;
+  } quadrants[] = {{12, 8, {255, 0, 0}}, {36, 8, {0, 255, 0}}, {12, 24, {0, 0, 255}}, {36, 24, {255, 255, 0}}};
+  for (int o = 1; o <= 8; ++o) {
     SCOPED_TRACE(o);
     platform::DecodedImage image;
-    ASSERT_TRUE(image.Open(Fixture("png_rgb8.png")));  // 40 x 20
+    ASSERT_TRUE(image.Open(Fixture(("orientation_" + std::to_string(o) + ".jpg").c_str())));
     platform::RgbCanvas canvas;
+    // The orientation is passed, not read: Wine's GDI+ does not read it.
     ASSERT_TRUE(platform::DrawOnWhiteCanvas(image, canvas, o));
-    std::string png;
-    ASSERT_TRUE(platform::EncodeCanvasAsPng(canvas, png));
-    ASSERT_GT(png.size(), 24u);
-    auto be32 = [&](std::size_t i) {
-      return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])) << 24 |
-             static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 1])) << 16 |
-             static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 2])) << 8 |
-             static_cast<unsigned char>(png[i + 3]);
-    };
-    const bool swapped = o >= 5;
-    EXPECT_EQ(be32(16), swapped ? 20u : 40u);  // IHDR width
-    EXPECT_EQ(be32(20), swapped ? 40u : 20u);
+    std::uint32_t width = 0, height = 0;
+    std::string pixels;
+    ASSERT_TRUE(platform::ReadCanvasRows(canvas, width, height, [&](const std::uint8_t* rgb) {
+      pixels.append(reinterpret_cast<const char*>(rgb), static_cast<std::size_t>(width) * 3);
+    }));
+    ASSERT_EQ(width, 48u);
+    ASSERT_EQ(height, 32u);
+    ASSERT_EQ(pixels.size(), 48u * 32u * 3u);
+    for (const auto& q : quadrants) {
+      const auto* p = reinterpret_cast<const unsigned char*>(&pixels[(static_cast<std::size_t>(q.y) * 48 + q.x) * 3]);
+      EXPECT_NEAR(p[0], q.colour.r, 24) << q.x << "," << q.y;
+      EXPECT_NEAR(p[1], q.colour.g, 24) << q.x << "," << q.y;
+      EXPECT_NEAR(p[2], q.colour.b, 24) << q.x << "," << q.y;
+    }
   }
 }
 

@@ -281,6 +281,16 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orienta
   return true;
 }
 
+bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t& height,
+                    const std::function<void(const std::uint8_t* rgb)>& row) {
+  const RgbCanvas::Impl* source = canvas.impl();
+  if (!source || source->image.isNull() || source->image.format() != QImage::Format_RGB888) return false;
+  width = static_cast<std::uint32_t>(source->image.width());
+  height = static_cast<std::uint32_t>(source->image.height());
+  for (int y = 0; y < source->image.height(); ++y) row(source->image.constScanLine(y));
+  return true;
+}
+
 bool EncodeCanvasAsPng(const RgbCanvas& canvas, std::string& png) {
   png.clear();
   const RgbCanvas::Impl* source = canvas.impl();

@@ -139,17 +139,25 @@ bool DecodedImage::SelectPage(std::uint32_t index) {
 
 namespace {
 
-// The turn that makes stored pixels upright, for EXIF orientation `o`.
-Gdiplus::RotateFlipType UprightTurn(int o) {
+// The turns that make stored pixels upright, for EXIF orientation `o`: a
+// mirror image first, then a clockwise rotation. Two plain steps instead of
+// GDI+'s combined types, whose order of flip and rotation implementations
+// do not agree on.
+struct UprightTurn {
+  Gdiplus::RotateFlipType flip, rotate;
+};
+
+UprightTurn UprightTurnOf(int o) {
+  using namespace Gdiplus;
   switch (o) {
-    case 2: return Gdiplus::RotateNoneFlipX;
-    case 3: return Gdiplus::Rotate180FlipNone;
-    case 4: return Gdiplus::Rotate180FlipX;
-    case 5: return Gdiplus::Rotate90FlipX;
-    case 6: return Gdiplus::Rotate90FlipNone;
-    case 7: return Gdiplus::Rotate270FlipX;
-    case 8: return Gdiplus::Rotate270FlipNone;
-    default: return Gdiplus::RotateNoneFlipNone;
+    case 2: return {RotateNoneFlipX, RotateNoneFlipNone};
+    case 3: return {RotateNoneFlipNone, Rotate180FlipNone};
+    case 4: return {RotateNoneFlipY, RotateNoneFlipNone};
+    case 5: return {RotateNoneFlipY, Rotate90FlipNone};
+    case 6: return {RotateNoneFlipNone, Rotate90FlipNone};
+    case 7: return {RotateNoneFlipX, Rotate90FlipNone};
+    case 8: return {RotateNoneFlipNone, Rotate270FlipNone};
+    default: return {RotateNoneFlipNone, RotateNoneFlipNone};
   }
 }
 
@@ -180,9 +188,40 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orienta
     if (gp::GdipDrawImageRectI(graphics.graphics, image.impl()->bitmap.image, 0, 0, w, h) != kOk)
       return false;
   }  // brush, then graphics, released before the canvas is handed out
-  const Gdiplus::RotateFlipType turn = UprightTurn(orientation);
-  if (turn != Gdiplus::RotateNoneFlipNone && gp::GdipImageRotateFlip(bitmap, turn) != kOk) return false;
+  const UprightTurn turn = UprightTurnOf(orientation);
+  for (Gdiplus::RotateFlipType step : {turn.flip, turn.rotate}) {
+    if (step != Gdiplus::RotateNoneFlipNone && gp::GdipImageRotateFlip(bitmap, step) != kOk) return false;
+  }
   canvas.impl_ = std::move(target);
+  return true;
+}
+
+bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t& height,
+                    const std::function<void(const std::uint8_t* rgb)>& row) {
+  if (!canvas.impl() || !canvas.impl()->bitmap.image) return false;
+  auto* bitmap = static_cast<Gdiplus::GpBitmap*>(canvas.impl()->bitmap.image);
+  UINT w = 0, h = 0;
+  if (gp::GdipGetImageWidth(bitmap, &w) != kOk || gp::GdipGetImageHeight(bitmap, &h) != kOk || !w || !h)
+    return false;
+  Gdiplus::GpRect all(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+  Gdiplus::BitmapData data{};
+  if (gp::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) != kOk)
+    return false;
+  width = w;
+  height = h;
+  // GDI+ keeps 24-bit pixels as blue, green, red.
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * 3);
+  const auto* base = static_cast<const std::uint8_t*>(data.Scan0);
+  for (UINT y = 0; y < h; ++y) {
+    const std::uint8_t* bgr = base + static_cast<std::ptrdiff_t>(y) * data.Stride;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      rgb[i] = bgr[i + 2];
+      rgb[i + 1] = bgr[i + 1];
+      rgb[i + 2] = bgr[i];
+    }
+    row(rgb.data());
+  }
+  gp::GdipBitmapUnlockBits(bitmap, &data);
   return true;
 }
 
