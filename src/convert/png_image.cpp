@@ -1,5 +1,7 @@
 #include "convert/png_image.h"
 
+#include <zlib.h>
+
 namespace {
 
 std::uint32_t Be32(std::string_view d, std::size_t i) {
@@ -15,7 +17,7 @@ bool ReadPngImage(std::string_view png, PngImage& image) {
   static constexpr std::string_view kSignature("\x89PNG\r\n\x1A\n", 8);
   image = PngImage{};
   if (png.size() < 33 || png.substr(0, 8) != kSignature) return false;
-  bool seenHeader = false;
+  bool seenHeader = false, crcsMatch = true;
   const std::size_t size = png.size();
   std::size_t pos = 8;
   while (pos + 8 <= size) {
@@ -23,6 +25,12 @@ bool ReadPngImage(std::string_view png, PngImage& image) {
     const std::string_view type = png.substr(pos + 4, 4);
     if (length > size || length > size - (pos + 8)) return false;
     const std::string_view body = png.substr(pos + 8, length);
+    if (crcsMatch) {
+      const std::string_view typeAndBody = png.substr(pos + 4, length + 4);
+      const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typeAndBody.data()),
+                              static_cast<uInt>(typeAndBody.size()));
+      crcsMatch = pos + 12 + length <= size && Be32(png, pos + 8 + length) == crc;
+    }
     if (type == "IHDR" && length >= 13) {
       image.width = Be32(body, 0);
       image.height = Be32(body, 4);
@@ -44,6 +52,7 @@ bool ReadPngImage(std::string_view png, PngImage& image) {
     } else if (type == "IDAT") {
       image.idat.append(body);
     } else if (type == "IEND") {
+      image.intact = crcsMatch;
       break;
     }
     pos += length + 12;
@@ -52,7 +61,7 @@ bool ReadPngImage(std::string_view png, PngImage& image) {
 }
 
 bool PngPassesThrough(const PngImage& image) {
-  if (image.transparency || image.interlace != 0 || image.compression != 0 || image.filter != 0)
+  if (!image.intact || image.transparency || image.interlace != 0 || image.compression != 0 || image.filter != 0)
     return false;
   if (image.width == 0 || image.height == 0 || image.width > 0x7FFFFFFF || image.height > 0x7FFFFFFF)
     return false;
