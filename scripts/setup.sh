@@ -21,6 +21,8 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools imagemagick img2pdf
   # fixture and benchmark generators that write image metadata byte by byte
   python3
+  # whole-process timing in bench/
+  hyperfine
   # office documents on Linux
   libreoffice-writer-nogui libreoffice-impress-nogui
   # fuzzing and leak checks
