@@ -9,6 +9,15 @@ namespace {
 
 void AppendNumber(std::string& out, std::int64_t value) { AppendPdfNumber(out, static_cast<double>(value)); }
 
+// " /Length N >>", the stream keyword and the data: the end of a stream
+// object's dictionary and its data, up to the caller's endstream.
+void AppendLengthAndStream(std::string& out, std::string_view data) {
+  out += " /Length ";
+  AppendNumber(out, static_cast<std::int64_t>(data.size()));
+  out += " >>\nstream\n";
+  out.append(data);
+}
+
 void AppendColourSpace(std::string& out, const PdfImage& image) {
   switch (image.colours) {
     case ImageColours::Gray: out += "/DeviceGray"; return;
@@ -56,10 +65,7 @@ void AppendImageObject(std::string& out, const PdfImage& image) {
     AppendNumber(out, image.bitsPerComponent);
     out += " >>";
   }
-  out += " /Length ";
-  AppendNumber(out, static_cast<std::int64_t>(image.data.size()));
-  out += " >>\nstream\n";
-  out.append(image.data);
+  AppendLengthAndStream(out, image.data);
   out += "\nendstream";
 }
 
@@ -86,10 +92,8 @@ void AppendContentObject(std::string& out, const ImagePage& page) {
   content += " 0 0 ";
   AppendPdfNumber(content, page.height);
   content += " 0 0 cm\n/Im0 Do\nQ\n";
-  out += "<< /Length ";
-  AppendNumber(out, static_cast<std::int64_t>(content.size()));
-  out += " >>\nstream\n";
-  out += content;
+  out += "<<";
+  AppendLengthAndStream(out, content);
   out += "endstream";  // the content's own final LF precedes it
 }
 

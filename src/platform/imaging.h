@@ -1,7 +1,8 @@
-// The imaging seam: decode an image file far enough to know its size and
-// resolution, draw it onto an opaque white 24-bit RGB canvas, and encode that
-// canvas as PNG in memory. Backends: GDI+ on Windows, Qt's image codecs on
-// Linux. Nothing here throws; every object is released by its destructor.
+// The imaging seam: decode an image file far enough to know its size,
+// resolution, orientation and pages, draw it upright onto an opaque white
+// 24-bit RGB canvas, and hand out the canvas's rows. Backends: GDI+ on
+// Windows, Qt's image codecs and libexif on Linux. Nothing here throws; every
+// object is released by its destructor.
 #pragma once
 
 #include <cstdint>
@@ -107,10 +108,5 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orienta
 // empty or its pixels cannot be read.
 bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t& height,
                     const std::function<void(const std::uint8_t* rgb)>& row);
-
-// Encodes the canvas as a PNG file in memory (the backend's own encoder and
-// settings). `png` may carry bytes after the IEND chunk. False when the canvas
-// is empty or the encoder fails.
-bool EncodeCanvasAsPng(const RgbCanvas& canvas, std::string& png);
 
 }  // namespace platform

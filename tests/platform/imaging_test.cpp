@@ -12,21 +12,9 @@
 
 #include "base/text.h"
 #include "support/temp_dir.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "support/wine.h"
 
 namespace {
-
-bool UnderWine() {
-#ifdef _WIN32
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-#else
-  return false;
-#endif
-}
 
 std::u16string Fixture(const char* name) { return TestDataPath(u"images/" + AsciiToUtf16(name)); }
 

@@ -1,5 +1,5 @@
 // Qt imaging backend: QImageReader to decode, a white Format_RGB888 QImage as
-// the canvas, QPainter to draw, the PNG writer into a QBuffer.
+// the canvas, QPainter to draw.
 //
 // No QGuiApplication (nor QCoreApplication) is needed: the image-format plugins
 // (JPEG, GIF, TIFF) load without an application object, and painting on a
@@ -15,18 +15,16 @@
 
 #include <string_view>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QTransform>
 
 #include <algorithm>
 
-#include "base/jpeg_markers.h"
+#include "base/jfif_density.h"
 #include "base/text.h"
 #include "platform/qt/exif_tags.h"
 
@@ -54,32 +52,6 @@ void ImagingShutdown() {}
 namespace {
 
 constexpr double kInchesPerMetre = 0.0254;
-
-// The density of a JFIF APP0 segment, read from the header so that the pixels
-// need not be decoded. Walks the markers the way libjpeg does (stray bytes and
-// FF 00 pairs skipped) and stops at the first frame or scan. Units 1 are dots
-// per inch, 2 dots per centimetre; units 0 give only an aspect ratio, which
-// counts as no resolution.
-void ReadJfifDensity(const QByteArray& header, double& dpiX, double& dpiY) {
-  const std::string_view d(header.constData(), static_cast<std::size_t>(header.size()));
-  WalkJpegMarkers(d, {4, true}, [&](const JpegMarker& m) {
-    if (m.code == 0xD9 || m.code == 0xDA || IsJpegStartOfFrame(m.code)) return false;
-    if (m.code == 0xE0 && m.length >= 16 && m.offset + 2 + m.length <= d.size() &&
-        d.substr(m.offset + 4, 5) == std::string_view("JFIF\0", 5)) {
-      const unsigned units = static_cast<unsigned char>(d[m.offset + 11]);
-      const double x = JpegBe16(d, m.offset + 12), y = JpegBe16(d, m.offset + 14);
-      if (units == 1) {
-        dpiX = x;
-        dpiY = y;
-      } else if (units == 2) {
-        dpiX = x * 2.54;
-        dpiY = y * 2.54;
-      }
-      return false;
-    }
-    return true;
-  });
-}
 
 // Qt gives every image it decodes a resolution: the file's, or else the
 // default of a new QImage (which depends on whether a screen is around).
@@ -201,7 +173,8 @@ bool DecodedImage::Open(const std::u16string& path) {
       // pixels stay undecoded unless the image is drawn.
       info_.width = static_cast<std::uint32_t>(size.width());
       info_.height = static_cast<std::uint32_t>(size.height());
-      ReadJfifDensity(header, info_.horizontalDpi, info_.verticalDpi);
+      ReadJfifDensity(std::string_view(header.constData(), static_cast<std::size_t>(header.size())),
+                      info_.horizontalDpi, info_.verticalDpi);
       ExifTags exif;
       if (ReadExifTags(impl->file, exif)) {
         info_.orientation = exif.orientation;
@@ -271,24 +244,6 @@ bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t
   width = static_cast<std::uint32_t>(source->image.width());
   height = static_cast<std::uint32_t>(source->image.height());
   for (int y = 0; y < source->image.height(); ++y) row(source->image.constScanLine(y));
-  return true;
-}
-
-bool EncodeCanvasAsPng(const RgbCanvas& canvas, std::string& png) {
-  png.clear();
-  const RgbCanvas::Impl* source = canvas.impl();
-  if (!source || source->image.isNull()) return false;
-  QByteArray out;
-  QBuffer buffer(&out);
-  if (!buffer.open(QIODevice::WriteOnly)) return false;
-  QImageWriter writer(&buffer, "png");
-  // Qt maps quality to zlib's level ((100 - q) * 9 / 91): 80 gives level 1.
-  // On 3000 x 2000 photographs that encodes about four times faster than the
-  // default level for a file about 40 % larger; 90 and up store uncompressed.
-  writer.setQuality(80);
-  if (!writer.write(source->image)) return false;
-  buffer.close();
-  png.assign(out.constData(), static_cast<std::size_t>(out.size()));
   return true;
 }
 

@@ -8,7 +8,6 @@
 #include <objbase.h>
 #include <gdiplus.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/win32/gdiplus_metadata.h"
@@ -47,32 +46,11 @@ struct BrushHolder {
   }
 };
 
-struct StreamHolder {
-  IStream* stream = nullptr;
-  ~StreamHolder() {
-    if (stream) stream->Release();
-  }
-};
 
 // Nesting count and token of GdiplusStartup; touched only by the thread that
 // runs a batch (or a test), one at a time.
 int g_startups = 0;
 ULONG_PTR g_token = 0;
-
-bool FindPngEncoder(CLSID& clsid) {
-  UINT count = 0, bytes = 0;
-  if (gp::GdipGetImageEncodersSize(&count, &bytes) != kOk || bytes == 0) return false;
-  std::vector<unsigned char> storage(bytes);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(storage.data());
-  if (gp::GdipGetImageEncoders(count, bytes, codecs) != kOk) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-      clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -222,25 +200,6 @@ bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t
     row(rgb.data());
   }
   gp::GdipBitmapUnlockBits(bitmap, &data);
-  return true;
-}
-
-bool EncodeCanvasAsPng(const RgbCanvas& canvas, std::string& png) {
-  png.clear();
-  if (!canvas.impl() || !canvas.impl()->bitmap.image) return false;
-  CLSID encoder;
-  if (!FindPngEncoder(encoder)) return false;
-  StreamHolder stream;
-  // A new growable block, freed with the stream.
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream.stream)) || !stream.stream) return false;
-  if (gp::GdipSaveImageToStream(canvas.impl()->bitmap.image, stream.stream, &encoder, nullptr) != kOk)
-    return false;
-  HGLOBAL memory = nullptr;
-  if (FAILED(GetHGlobalFromStream(stream.stream, &memory)) || !memory) return false;
-  const SIZE_T size = GlobalSize(memory);
-  const void* bytes = GlobalLock(memory);
-  if (bytes && size) png.assign(static_cast<const char*>(bytes), size);
-  if (bytes) GlobalUnlock(memory);
   return true;
 }
 
