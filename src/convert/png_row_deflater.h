@@ -13,8 +13,8 @@
 
 class PngRowDeflater {
  public:
-  // `rowBytes` bytes a row, `pixelBytes` bytes a pixel (3 for RGB).
-  PngRowDeflater(std::size_t rowBytes, std::size_t pixelBytes);
+  // `rowBytes` bytes a row.
+  explicit PngRowDeflater(std::size_t rowBytes);
   ~PngRowDeflater();
   PngRowDeflater(const PngRowDeflater&) = delete;
   PngRowDeflater& operator=(const PngRowDeflater&) = delete;
@@ -27,10 +27,10 @@ class PngRowDeflater {
  private:
   void Deflate(const std::uint8_t* data, std::size_t size, int flush);
 
-  std::size_t rowBytes_, pixelBytes_;
+  std::size_t rowBytes_;
   z_stream stream_{};
   bool ok_ = false;
-  bool havePrevious_ = false;
-  std::vector<std::uint8_t> previous_, up_, sub_;
+  std::vector<std::uint8_t> previous_;  // zeros before the first row
+  std::vector<std::uint8_t> filtered_;  // the filter byte and the row's residues
   std::string out_;
 };

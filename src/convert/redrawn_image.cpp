@@ -15,7 +15,7 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, std::ui
   std::unique_ptr<PngRowDeflater> deflater;
   std::uint32_t w = 0, h = 0;
   const bool read = platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) {
-    if (!deflater) deflater = std::make_unique<PngRowDeflater>(static_cast<std::size_t>(w) * 3, 3);
+    if (!deflater) deflater = std::make_unique<PngRowDeflater>(static_cast<std::size_t>(w) * 3);
     deflater->AddRow(rgb);
   });
   if (!read || !deflater || !deflater->Finish(rows)) return false;

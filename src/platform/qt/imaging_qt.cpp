@@ -220,10 +220,15 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orienta
   if (w <= 0 || h <= 0) return false;
 
   auto target = std::make_unique<RgbCanvas::Impl>();
-  target->image = QImage(w, h, QImage::Format_RGB888);
-  if (target->image.isNull()) return false;  // too large to allocate
-  target->image.fill(Qt::white);
-  {
+  if (!source->image.hasAlphaChannel()) {
+    // Nothing to composite: drawing at the same size onto white is only a
+    // change of pixel format, which this does at a fraction of the cost.
+    target->image = source->image.convertToFormat(QImage::Format_RGB888);
+    if (target->image.isNull()) return false;
+  } else {
+    target->image = QImage(w, h, QImage::Format_RGB888);
+    if (target->image.isNull()) return false;  // too large to allocate
+    target->image.fill(Qt::white);
     QPainter painter(&target->image);
     if (!painter.isActive()) return false;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
