@@ -66,7 +66,12 @@ QImage ReadWithResolution(QImageReader& reader, double& dpiX, double& dpiY) {
   QImage image;
   const QSize size = reader.size();
   const QImage::Format format = reader.imageFormat();
-  if (size.isValid() && format != QImage::Format_Invalid) {
+  // An image Qt's own allocation limit refuses is not made here either: the
+  // reader then refuses it as it always has.
+  const qint64 bytes = static_cast<qint64>(size.width()) * size.height() *
+                       QImage::toPixelFormat(format).bitsPerPixel() / 8;
+  const bool allowed = bytes <= static_cast<qint64>(reader.allocationLimit()) * 1024 * 1024;
+  if (size.isValid() && format != QImage::Format_Invalid && allowed) {
     image = QImage(size, format);
     if (image.isNull()) return QImage();  // too large to allocate
     image.setDotsPerMeterX(kUnstatedDotsPerMetre);
