@@ -35,6 +35,7 @@ struct DecodedImage::Impl {
   QImage image;        // empty until decoded: the selected page
   bool decoded = false;
   std::uint32_t pageCount = 1;
+  std::uint32_t page = 0;  // the one `image` holds
 };
 
 struct RgbCanvas::Impl {
@@ -202,7 +203,9 @@ bool DecodedImage::SelectPage(std::uint32_t index) {
   if (!impl_ || index >= impl_->pageCount) return false;
   if (impl_->pageCount == 1) return true;  // Open selected page 0
   Impl& impl = *impl_;
+  if (index == impl.page && !impl.image.isNull()) return true;  // decoded already
   impl.image = QImage();
+  impl.page = index;
   info_.width = info_.height = 0;
   if (!impl.file.seek(0)) return false;
   QImageReader reader(&impl.file);
