@@ -1,66 +1,134 @@
 #!/usr/bin/env bash
-# Image conversion against img2pdf, in one run: 100 JPEG photos of 3000 x 2000
-# and 100 PNGs of the same size (half with alpha), generated once into
-# bench/out/images/. Our converter makes one PDF per image (Release build in
-# build/bench); img2pdf makes one PDF of the same 100 files. Prints the median
-# time per image, img2pdf's time per image and our ratio.
+# Image conversion against img2pdf, in one run, on four sets of images as users
+# have them, generated once into bench/out/images/ (or $IMAGES_OUT):
+#   phone   100 phone photos, 3000 x 2000 JPEG, EXIF orientation (1, 6, 3, 8 in
+#           turn) and 72 dpi in EXIF only, no JFIF segment
+#   opaque  100 opaque PNGs: 50 screenshots (1920 x 1080 RGB) and 50 scans
+#           (2480 x 3508 grey, 300 dpi)
+#   alpha   50 PNGs with an alpha channel (1600 x 1200 RGBA)
+#   tiff    20 scanner TIFFs of three A4 pages at 200 dpi (1654 x 2339 RGB, LZW)
+# Our converter (Release build in build/bench) makes one PDF per image, timed
+# in process; img2pdf makes one PDF of the whole set. Printed per set: our
+# median and mean time per image, img2pdf's time per image, the time ratio,
+# both output sizes and their ratio, and the pages each produced.
+#   bench/images.sh [SET...]        (default: all four sets)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
-OUT="bench/out/images"
-COUNT="${COUNT:-100}"
-JOBS="${JOBS:-4}"
-mkdir -p "$OUT/jpeg" "$OUT/png" "$OUT/pdf-jpeg" "$OUT/pdf-png"
+OUT="${IMAGES_OUT:-$ROOT/bench/out/images}"
+JOBS="${JOBS:-3}"
+SETS=("$@")
+[ ${#SETS[@]} -eq 0 ] && SETS=(phone opaque alpha tiff)
+
+for tool in convert img2pdf pdfinfo python3; do
+  command -v "$tool" >/dev/null || { echo "bench/images.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
-cmake --build build/bench -j 6 --target images_bench >/dev/null
+cmake --build build/bench -j "$JOBS" --target images_bench >/dev/null
 
-# Photo-like content: a plasma field, blurred, scaled up; the JPEGs get a
-# little sensor noise. A fixed seed per file keeps the inputs the same run to run.
-make_jpeg() {
-  local i="$1" f="$OUT/jpeg/photo_$1.jpg"
+# Fixed seeds per file keep the inputs the same run to run.
+make_phone() {
+  local i="$1" f="$OUT/phone/photo_$1.jpg"
   [ -s "$f" ] && return 0
-  convert -seed "$i" -size 600x400 plasma:fractal -blur 0x1 -resize 3000x2000 -attenuate 0.3 \
-    +noise Gaussian -strip -units PixelsPerInch -density 300 -quality 90 -sampling-factor 2x2 "$f.tmp.jpg"
-  mv "$f.tmp.jpg" "$f"
+  local orientations=(1 6 3 8) size=3000x2000
+  local o="${orientations[$((i % 4))]}"
+  # Phones store the sensor's landscape pixels and tag the turn.
+  convert -seed "$i" -size 600x400 plasma:fractal -blur 0x1 -resize "$size!" -attenuate 0.3 \
+    +noise Gaussian -strip -quality 90 -sampling-factor 2x2 "$f.tmp.jpg"
+  python3 scripts/image_bytes.py jpeg "$f.tmp.jpg" "$f.tmp2.jpg" --no-jfif --orientation "$o" --exif-dpi 72
+  rm -f "$f.tmp.jpg"
+  mv "$f.tmp2.jpg" "$f"
 }
-make_png() {
-  local i="$1" f="$OUT/png/image_$1.png"
+# A page of text-like marks: rows of word-sized dark boxes on white.
+page_marks() {  # page_marks SEED WIDTH HEIGHT
+  awk -v seed="$1" -v w="$2" -v h="$3" 'BEGIN {
+    srand(seed); line = int(h / 45); margin = int(w / 12)
+    for (y = margin; y < h - margin; y += line) {
+      if (rand() < 0.12) continue
+      for (x = margin; x < w - margin; ) {
+        len = int(w / 60 + rand() * w / 12)
+        if (x + len > w - margin) break
+        printf "rectangle %d,%d %d,%d ", x, y, x + len, y + int(line * 0.45)
+        x += len + int(w / 120) + 2
+      }
+    }
+  }'
+}
+make_opaque() {
+  local i="$1" f="$OUT/opaque/image_$1.png"
   [ -s "$f" ] && return 0
-  if [ $((i % 2)) -eq 0 ]; then  # alpha ramping from opaque (left) to clear (right)
-    convert -seed "$i" -size 600x400 plasma:fractal -blur 0x2 -resize 3000x2000 \
-      \( -size 2000x3000 gradient:white-black -rotate 90 \) -alpha off -compose CopyOpacity -composite \
-      -depth 8 -define png:exclude-chunks=date,time PNG32:"$f.tmp.png"
-  else
-    convert -seed "$i" -size 600x400 plasma:fractal -blur 0x2 -resize 3000x2000 \
+  if [ $((i % 2)) -eq 0 ]; then  # screenshot: flat panels, coloured buttons, text
+    convert -size 1920x1080 xc:'#f3f3f3' -fill '#2b579a' -draw 'rectangle 0,0 1919,60' \
+      -fill white -draw 'rectangle 300,100 1880,1040' -fill '#d0d0d0' -draw 'rectangle 0,61 280,1079' \
+      -fill "rgb($((i * 37 % 200)),120,$((255 - i * 53 % 200)))" -draw 'rectangle 1600,980 1860,1025' \
+      -fill '#202020' -draw "$(page_marks "$i" 1580 940 | awk '{ for (k = 2; k <= NF; k += 3) { split($k, a, ","); split($(k+1), b, ","); printf "rectangle %d,%d %d,%d ", a[1] + 300, a[2] + 100, b[1] + 300, b[2] + 100 } }')" \
       -depth 8 -define png:exclude-chunks=date,time PNG24:"$f.tmp.png"
+  else  # grey scan at 300 dpi: marks softened by the optics, a little sensor noise
+    convert -seed "$i" -size 2480x3508 xc:white -fill '#181818' -draw "$(page_marks "$i" 2480 3508)" \
+      -blur 0x0.8 -attenuate 0.15 +noise Gaussian -colorspace Gray -units PixelsPerInch -density 300 \
+      -define png:color-type=0 -define png:bit-depth=8 -define png:exclude-chunks=date,time \
+      PNG:"$f.tmp.png"
   fi
   mv "$f.tmp.png" "$f"
 }
-export -f make_jpeg make_png
+make_alpha() {
+  local i="$1" f="$OUT/alpha/image_$1.png"
+  [ -s "$f" ] && return 0
+  # Alpha ramping from opaque (left) to clear (right).
+  convert -seed "$i" -size 400x300 plasma:fractal -blur 0x2 -resize 1600x1200! \
+    \( -size 1200x1600 gradient:white-black -rotate 90 \) -alpha off -compose CopyOpacity -composite \
+    -depth 8 -define png:exclude-chunks=date,time PNG32:"$f.tmp.png"
+  mv "$f.tmp.png" "$f"
+}
+make_tiff() {
+  local i="$1" f="$OUT/tiff/scan_$1.tif"
+  [ -s "$f" ] && return 0
+  local p pages=()
+  for p in 1 2 3; do
+    convert -seed "$((i * 3 + p))" -size 1654x2339 xc:'#fbfaf5' -fill '#202838' \
+      -draw "$(page_marks "$((i * 3 + p))" 1654 2339)" -blur 0x0.7 \
+      -depth 8 -type TrueColor "$f.p$p.tmp.png"
+    pages+=("$f.p$p.tmp.png")
+  done
+  convert "${pages[@]}" -units PixelsPerInch -density 200 -depth 8 -type TrueColor -compress lzw "$f.tmp.tif"
+  rm -f "${pages[@]}"
+  mv "$f.tmp.tif" "$f"
+}
+export -f make_phone make_opaque make_alpha make_tiff page_marks
 export OUT
-seq 1 "$COUNT" | xargs -P "$JOBS" -I{} bash -c 'make_jpeg {}'
-seq 1 "$COUNT" | xargs -P "$JOBS" -I{} bash -c 'make_png {}'
+
+declare -A COUNT=([phone]=100 [opaque]=100 [alpha]=50 [tiff]=20)
+for set in "${SETS[@]}"; do
+  [ -n "${COUNT[$set]:-}" ] || { echo "bench/images.sh: unknown set $set" >&2; exit 64; }
+  mkdir -p "$OUT/$set"
+  seq 1 "${COUNT[$set]}" | xargs -P "$JOBS" -I{} bash -c "make_$set {}"
+done
 
 now_ms() { date +%s%3N; }
 field() { echo "$1" | tr ' ' '\n' | grep "^$2=" | cut -d= -f2; }
+pages_of() { pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ { print $2 }'; }
 
-run_set() {  # run_set LABEL INPUT_DIR PDF_DIR
-  local label="$1" in="$2" pdf="$3"
+run_set() {  # run_set SET
+  local set="$1" in="$OUT/$1" pdf="$OUT/pdf-$1"
+  rm -rf "$pdf"; mkdir -p "$pdf"
   local files=("$in"/*)
-  local ours t0 t1 peer_ms
-  ours=$(build/bench/bin/images_bench "$pdf" "${files[@]}")
+  local ours t0 t1 peer_ms peer_bytes our_pages=0 peer_pages f
+  ours=$(build/bench/bin/images_bench "$pdf" "${files[@]}" || true)
   t0=$(now_ms)
-  img2pdf "${files[@]}" -o "$OUT/img2pdf-$label.pdf" 2>/dev/null
+  img2pdf "${files[@]}" -o "$OUT/img2pdf-$set.pdf" 2>/dev/null
   t1=$(now_ms)
   peer_ms=$(awk -v t="$((t1 - t0))" -v n="${#files[@]}" 'BEGIN { printf "%.3f", t / n }')
-  local median mean growth
-  median=$(field "$ours" median_ms); mean=$(field "$ours" mean_ms); growth=$(field "$ours" max_size_growth)
-  awk -v l="$label" -v n="${#files[@]}" -v m="$median" -v a="$mean" -v p="$peer_ms" -v g="$growth" 'BEGIN {
-    printf "%-5s %3d files  ours: median %8.2f ms, mean %8.2f ms per image  img2pdf: %8.2f ms per image  ratio (median/img2pdf) %.3f  largest PDF-minus-input %d bytes\n",
-      l, n, m, a, p, m / p, g }'
+  peer_bytes=$(stat -c %s "$OUT/img2pdf-$set.pdf")
+  for f in "$pdf"/*.pdf; do our_pages=$((our_pages + $(pages_of "$f"))); done
+  peer_pages=$(pages_of "$OUT/img2pdf-$set.pdf")
+  awk -v l="$set" -v n="${#files[@]}" -v m="$(field "$ours" median_ms)" -v a="$(field "$ours" mean_ms)" \
+      -v p="$peer_ms" -v ob="$(field "$ours" pdf_bytes)" -v pb="$peer_bytes" -v op="$our_pages" \
+      -v pp="$peer_pages" -v fail="$(field "$ours" failures)" 'BEGIN {
+    printf "%-6s %3d files | ours %8.2f ms median %8.2f ms mean | img2pdf %8.2f ms | time %.3f x | size ours %7.1f MB img2pdf %7.1f MB = %.3f x | pages %d/%d | failures %s\n",
+      l, n, m, a, p, m / p, ob / 1e6, pb / 1e6, ob / pb, op, pp, fail }'
 }
 
-echo "images bench: $(nproc) cores, $(date -u +%Y-%m-%dT%H:%MZ)"
-run_set jpeg "$OUT/jpeg" "$OUT/pdf-jpeg"
-run_set png "$OUT/png" "$OUT/pdf-png"
+echo "images bench: $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg), $(date -u +%Y-%m-%dT%H:%MZ)"
+echo "targets: phone time <= 0.5 x; opaque time <= 0.2 x, size <= 1.05 x; alpha and tiff time <= 0.5 x, size <= 1.1 x"
+for set in "${SETS[@]}"; do run_set "$set"; done

@@ -1,7 +1,9 @@
 // Converts every image named on the command line to its own PDF in an output
 // folder through the image converter, timing each file, and prints one line:
-//   files=<n> median_ms=<m> mean_ms=<a> max_size_growth=<bytes> failures=<f>
-// (size growth: PDF size minus input size, the largest over the files).
+//   files=<n> median_ms=<m> mean_ms=<a> max_size_growth=<bytes> input_bytes=<i>
+//   pdf_bytes=<p> failures=<f>
+// (size growth: PDF size minus input size, the largest over the files; the
+// byte counts are sums over the files converted).
 // Usage: images_bench <output folder> <image>...
 #include <algorithm>
 #include <chrono>
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
   const std::u16string outDir = Utf8ToUtf16(argv[1]);
   std::vector<double> ms;
   long long maxGrowth = -1000000000;
+  long long inputBytes = 0, pdfBytes = 0;
   int failures = 0;
   for (int i = 2; i < argc; ++i) {
     const std::u16string source = Utf8ToUtf16(argv[i]);
@@ -51,7 +54,10 @@ int main(int argc, char** argv) {
       continue;
     }
     ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-    maxGrowth = std::max(maxGrowth, FileSize(destination) - FileSize(source));
+    const long long in = FileSize(source), out = FileSize(destination);
+    maxGrowth = std::max(maxGrowth, out - in);
+    inputBytes += in;
+    pdfBytes += out;
   }
   platform::ImagingShutdown();
   if (ms.empty()) return 1;
@@ -61,7 +67,9 @@ int main(int argc, char** argv) {
   const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
   double sum = 0;
   for (double v : ms) sum += v;
-  std::printf("files=%zu median_ms=%.3f mean_ms=%.3f max_size_growth=%lld failures=%d\n", n, median,
-              sum / static_cast<double>(n), maxGrowth, failures);
+  std::printf(
+      "files=%zu median_ms=%.3f mean_ms=%.3f max_size_growth=%lld input_bytes=%lld pdf_bytes=%lld "
+      "failures=%d\n",
+      n, median, sum / static_cast<double>(n), maxGrowth, inputBytes, pdfBytes, failures);
   return failures ? 1 : 0;
 }

@@ -15,11 +15,13 @@ PACKAGES=(
   wine wine64 xvfb xauth
   # Qt backend and window
   qt6-base-dev qt6-image-formats-plugins libgl-dev
+  # EXIF resolution and orientation for the Qt imaging backend
+  libexif-dev
   # fonts with Chinese glyphs
   fonts-noto-cjk
   # independent readers and peer tools for end-to-end tests and benchmarks
   qpdf poppler-utils mupdf-tools imagemagick img2pdf ghostscript
-  # fixture scripts, and reading qpdf's JSON in the end-to-end tests
+  # fixture scripts and generators, and reading qpdf's JSON in the end-to-end tests
   python3
   # whole-process timing in bench/
   hyperfine

@@ -2,23 +2,61 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "base/jfif_density.h"
 #include "base/path.h"
 #include "convert/file_types.h"
 #include "convert/image_page_size.h"
+#include "convert/image_pages_pdf.h"
+#include "convert/image_resolution.h"
 #include "convert/jpeg_frame.h"
-#include "convert/png_idat.h"
-#include "convert/single_image_pdf.h"
+#include "convert/png_image.h"
+#include "convert/redrawn_image.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"
 
 namespace {
 
-// The JPEG file embedded as it is. False means: take the re-encoding road.
-bool PassThrough(const std::u16string& source, const std::u16string& destination,
-                 const platform::ImageInfo& info, PageSize page) {
-  std::string data;
-  if (platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok) return false;
+Dpi ExifDpi(const platform::ImageInfo& info) { return {info.exifHorizontalDpi, info.exifVerticalDpi}; }
+Dpi DecoderDpi(const platform::ImageInfo& info) { return {info.horizontalDpi, info.verticalDpi}; }
+
+// The page of `width` x `height` pixels. With `swapped`, the pixels are the
+// upright ones of an image stored turned by 90 degrees: its horizontal
+// resolution now runs down the page.
+PageSize PageOf(std::uint32_t width, std::uint32_t height, Dpi dpi, bool swapped) {
+  if (swapped && dpi.x > 0) dpi = {dpi.y > 0 ? dpi.y : dpi.x, dpi.x};
+  return ImagePageSize(width, height, dpi.x, dpi.y);
+}
+
+// A PNG that needs no flattening, embedded without decoding: its compressed
+// rows as they are, its own colour space and depth, its pHYs resolution.
+// False means: take the decoder's road.
+bool PassPngThrough(const std::string& data, const std::u16string& destination) {
+  PngImage png;
+  if (!ReadPngImage(data, png) || !PngPassesThrough(png)) return false;
+  ImagePage page;
+  page.image.data = png.idat;
+  page.image.width = static_cast<std::int32_t>(png.width);
+  page.image.height = static_cast<std::int32_t>(png.height);
+  page.image.colours = png.colourType == 0   ? ImageColours::Gray
+                       : png.colourType == 2 ? ImageColours::Rgb
+                                             : ImageColours::Indexed;
+  page.image.bitsPerComponent = static_cast<std::int32_t>(png.bitDepth);
+  page.image.palette = png.palette;
+  const PageSize size = ImagePageSize(png.width, png.height, png.dpiX, png.dpiY);
+  page.width = size.width;
+  page.height = size.height;
+  return WriteImagePagesPdf(destination, {page});
+}
+
+// The JPEG file embedded as it is; a turn its orientation asks for becomes
+// the page's /Rotate, the page keeping the stored pixels' size. False means:
+// take the re-encoding road.
+bool PassJpegThrough(const std::string& data, const std::u16string& destination,
+                     const platform::ImageInfo& info, Dpi dpi) {
+  // A mirror image is no turn of the page: only redrawing shows it right.
+  if (IsMirroredOrientation(info.orientation)) return false;
   JpegFrameInfo frame;
   if (!ScanJpegFrame(data, frame)) return false;
   // Two-component data has no PDF colour space; redrawn, it at least shows
@@ -29,36 +67,75 @@ bool PassThrough(const std::u16string& source, const std::u16string& destination
   if (static_cast<std::uint32_t>(frame.width) != info.width ||
       static_cast<std::uint32_t>(frame.height) != info.height)
     return false;
-  return WriteSingleImagePdf(destination, data, static_cast<std::int32_t>(info.width),
-                             static_cast<std::int32_t>(info.height), true, frame.components,
-                             page.width, page.height, frame.adobeMarker);
+  ImagePage page;
+  page.image.data = data;
+  page.image.width = static_cast<std::int32_t>(info.width);
+  page.image.height = static_cast<std::int32_t>(info.height);
+  page.image.dct = true;
+  page.image.colours = ColoursOfComponents(frame.components);
+  page.image.invertedCmyk = frame.adobeMarker;
+  const PageSize size = ImagePageSize(info.width, info.height, dpi.x, dpi.y);
+  page.width = size.width;
+  page.height = size.height;
+  page.rotate = PageRotationOf(info.orientation);
+  return WriteImagePagesPdf(destination, {page});
 }
 
-bool Reencode(const platform::DecodedImage& image, const std::u16string& destination) {
-  std::uint32_t width = 0, height = 0;
-  std::string idat;
-  if (!EncodePngIdat(image, width, height, idat)) return false;
-  const PageSize page =
-      ImagePageSize(width, height, image.info().horizontalDpi, image.info().verticalDpi);
-  return WriteSingleImagePdf(destination, idat, static_cast<std::int32_t>(width),
-                             static_cast<std::int32_t>(height), false, 3, page.width, page.height);
+enum class Redrawn { Written, PageUnreadable, Failed };
+
+// Every page drawn upright on white, one PDF page each, in file order, each
+// at its own resolution: `jfif` is a JPEG's JFIF density ({} for any other
+// file), EXIF and the decoder's own come with each page.
+Redrawn Reencode(platform::DecodedImage& image, const std::u16string& destination, Dpi jfif) {
+  const std::uint32_t pages = image.info().pageCount;
+  std::vector<std::string> rows(pages);
+  std::vector<ImagePage> out(pages);
+  for (std::uint32_t i = 0; i < pages; ++i) {
+    if (!image.SelectPage(i)) return Redrawn::PageUnreadable;
+    const platform::ImageInfo& info = image.info();
+    std::uint32_t width = 0, height = 0;
+    // GDI+ decodes a page only when it is drawn.
+    if (!RedrawOnWhite(image, info.orientation, width, height, rows[i]))
+      return pages > 1 ? Redrawn::PageUnreadable : Redrawn::Failed;
+    const Dpi dpi = ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info));
+    const PageSize size = PageOf(width, height, dpi, SwapsAxes(info.orientation));
+    ImagePage& page = out[i];
+    page.image.data = rows[i];
+    page.image.width = static_cast<std::int32_t>(width);
+    page.image.height = static_cast<std::int32_t>(height);
+    page.width = size.width;
+    page.height = size.height;
+  }
+  return WriteImagePagesPdf(destination, out) ? Redrawn::Written : Redrawn::Failed;
 }
 
 }  // namespace
 
 bool ConvertImageToPdf(const std::u16string& source, const std::u16string& destination,
                        std::u16string& errorText) {
+  const FileType* type = FindFileType(PathExtensionLower(source));
+  const bool jpeg = type && type->jpeg;
+  const bool png = type && type->extension == u".png";
+  std::string data;
+  if ((jpeg || png) && platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok) data.clear();
+  if (png && PassPngThrough(data, destination)) return true;
+
   platform::DecodedImage image;
   if (!image.Open(source)) {
     errorText = u"无法解码图片";
     return false;
   }
+  Dpi jfif;
+  if (jpeg) ReadJfifDensity(data, jfif.x, jfif.y);
   const platform::ImageInfo& info = image.info();
-  const PageSize page = ImagePageSize(info.width, info.height, info.horizontalDpi, info.verticalDpi);
-
-  const FileType* type = FindFileType(PathExtensionLower(source));
-  if (type && type->jpeg && PassThrough(source, destination, info, page)) return true;
-  if (Reencode(image, destination)) return true;
+  if (jpeg && PassJpegThrough(data, destination, info,
+                              ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
+    return true;
+  switch (Reencode(image, destination, jfif)) {
+    case Redrawn::Written: return true;
+    case Redrawn::PageUnreadable: errorText = u"无法解码图片"; return false;
+    case Redrawn::Failed: break;
+  }
   errorText = u"图片转PDF失败";
   return false;
 }

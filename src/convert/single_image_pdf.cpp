@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "convert/image_pages_pdf.h"
 #include "platform/fs.h"
 
 void AppendPdfNumber(std::string& out, double value) {
@@ -36,102 +37,20 @@ void AppendPdfNumber(std::string& out, double value) {
   out.append(big.data(), static_cast<std::size_t>(n));
 }
 
-namespace {
-
-void AppendNumber(std::string& out, std::int64_t value) { AppendPdfNumber(out, static_cast<double>(value)); }
-
-// " /Length N >>", the stream keyword and the data: the end of a stream
-// object's dictionary and its data, up to the caller's endstream.
-void AppendLengthAndStream(std::string& out, std::string_view data) {
-  out += " /Length ";
-  AppendNumber(out, static_cast<std::int64_t>(data.size()));
-  out += " >>\nstream\n";
-  out.append(data);
-}
-
-const char* ColourSpace(std::int32_t components) {
-  if (components == 1) return "/DeviceGray";
-  if (components == 4) return "/DeviceCMYK";
-  return "/DeviceRGB";
-}
-
-void AppendImageObject(std::string& out, std::string_view data, std::int32_t w, std::int32_t h,
-                       bool isJpeg, std::int32_t components, bool invertedCmyk) {
-  out += "<< /Type /XObject /Subtype /Image /Width ";
-  AppendNumber(out, w);
-  out += " /Height ";
-  AppendNumber(out, h);
-  if (isJpeg) {
-    out += " /ColorSpace ";
-    out += ColourSpace(components);
-    if (components == 4 && invertedCmyk) out += " /Decode [1 0 1 0 1 0 1 0]";
-    out += " /BitsPerComponent 8 /Filter /DCTDecode";
-  } else {
-    out += " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode";
-    out += " /DecodeParms << /Predictor 15 /Columns ";
-    AppendNumber(out, w);
-    out += " /Colors 3 /BitsPerComponent 8 >>";
-  }
-  AppendLengthAndStream(out, data);
-  out += "\nendstream";
-}
-
-void AppendPageObject(std::string& out, double pageWidth, double pageHeight) {
-  out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-  AppendPdfNumber(out, pageWidth);
-  out += ' ';
-  AppendPdfNumber(out, pageHeight);
-  out += "] /Resources << /XObject << /Im0 4 0 R >> /ProcSet [/PDF /ImageC] >> /Contents 5 0 R >>";
-}
-
-void AppendContentObject(std::string& out, double pageWidth, double pageHeight) {
-  std::string content = "q\n";
-  AppendPdfNumber(content, pageWidth);
-  content += " 0 0 ";
-  AppendPdfNumber(content, pageHeight);
-  content += " 0 0 cm\n/Im0 Do\nQ\n";
-  out += "<<";
-  AppendLengthAndStream(out, content);
-  out += "endstream";  // the content's own final LF precedes it
-}
-
-}  // namespace
-
 std::string BuildSingleImagePdf(std::string_view imageData, std::int32_t pixelWidth,
                                 std::int32_t pixelHeight, bool isJpeg, std::int32_t components,
                                 double pageWidth, double pageHeight, bool invertedCmyk) {
-  constexpr int kObjects = 5;
-  std::string out;
-  // Everything but the image data fits in well under 2 KiB: one allocation,
-  // one copy of the data.
-  out.reserve(imageData.size() + 2048);
-  out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-  long long offsets[kObjects];
-  char buf[96];
-  for (int i = 0; i < kObjects; ++i) {
-    offsets[i] = static_cast<long long>(out.size());
-    std::snprintf(buf, sizeof buf, "%d 0 obj\n", i + 1);
-    out += buf;
-    switch (i + 1) {
-      case 1: out += "<< /Type /Catalog /Pages 2 0 R >>"; break;
-      case 2: out += "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"; break;
-      case 3: AppendPageObject(out, pageWidth, pageHeight); break;
-      case 4: AppendImageObject(out, imageData, pixelWidth, pixelHeight, isJpeg, components, invertedCmyk); break;
-      default: AppendContentObject(out, pageWidth, pageHeight); break;
-    }
-    out += "\nendobj\n";
-  }
-  auto xref = static_cast<long long>(out.size());
-  std::snprintf(buf, sizeof buf, "xref\n0 %d\n0000000000 65535 f \n", kObjects + 1);
-  out += buf;
-  for (long long offset : offsets) {
-    std::snprintf(buf, sizeof buf, "%010lld 00000 n \n", offset);
-    out += buf;
-  }
-  std::snprintf(buf, sizeof buf, "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%lld\n%%%%EOF\n",
-                kObjects + 1, xref);
-  out += buf;
-  return out;
+  ImagePage page;
+  page.image.data = imageData;
+  page.image.width = pixelWidth;
+  page.image.height = pixelHeight;
+  page.image.dct = isJpeg;
+  // The Flate form is always 8-bit RGB rows.
+  page.image.colours = isJpeg ? ColoursOfComponents(components) : ImageColours::Rgb;
+  page.image.invertedCmyk = invertedCmyk;
+  page.width = pageWidth;
+  page.height = pageHeight;
+  return BuildImagePagesPdf({page});
 }
 
 bool WriteSingleImagePdf(const std::u16string& destination, std::string_view imageData,

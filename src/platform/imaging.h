@@ -1,10 +1,12 @@
-// The imaging seam: decode an image file far enough to know its size and
-// resolution, draw it onto an opaque white 24-bit RGB canvas, and encode that
-// canvas as PNG in memory. Backends: GDI+ on Windows, Qt's image codecs on
-// Linux. Nothing here throws; every object is released by its destructor.
+// The imaging seam: decode an image file far enough to know its size,
+// resolution, orientation and pages, draw it upright onto an opaque white
+// 24-bit RGB canvas, and hand out the canvas's rows. Backends: GDI+ on
+// Windows, Qt's image codecs and libexif on Linux. Nothing here throws; every
+// object is released by its destructor.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,13 +22,29 @@ bool ImagingStartup();
 void ImagingShutdown();
 
 struct ImageInfo {
-  std::uint32_t width = 0;   // pixels; 0 when the query failed
+  // Pixels as stored, before any orientation is applied; 0 when the query
+  // failed.
+  std::uint32_t width = 0;
   std::uint32_t height = 0;
-  // Dots per inch as the file carries them. When the file carries none, the
-  // backend's default: GDI+ invents its own (typically 96), the Qt backend
-  // reports 0. A failed query gives 0 too.
+  // Dots per inch as the decoder takes them from the file itself; 0 when the
+  // file states none (no toolkit default stands in for a missing value) or a
+  // query failed.
   double horizontalDpi = 0;
   double verticalDpi = 0;
+  // The EXIF X/Y resolution of a JPEG (unit inch or centimetre, as dots per
+  // inch); 0 when absent. GDI+ lists it among the image's property items,
+  // the Qt backend reads it with libexif.
+  double exifHorizontalDpi = 0;
+  double exifVerticalDpi = 0;
+  // How the stored pixels are turned to be upright, in the numbering of the
+  // EXIF orientation tag (1 as stored, 3 turned half round, 6 to be turned 90
+  // degrees clockwise, 8 counter-clockwise, 2, 4, 5 and 7 their mirror
+  // images): a JPEG's EXIF orientation or a TIFF page's orientation tag. 0
+  // when the file has none; 0 and 1 mean the same (Qt reports a TIFF's 1 as 0).
+  int orientation = 0;
+  // Pages of a multi-page file (TIFF). 1 for every other file, an animated
+  // GIF included: its frames follow in time, and the first one is the image.
+  std::uint32_t pageCount = 1;
 };
 
 // One decoded (or, where the backend can, only opened) image file.
@@ -43,6 +61,11 @@ class DecodedImage {
   // allows (JPEG on both backends), the pixels are not decoded until drawn.
   // False when the file is missing or unreadable, or no decoder takes it.
   bool Open(const std::u16string& path);
+  // Makes page `index` (from 0) of a multi-page file the one that info()
+  // describes and DrawOnWhiteCanvas draws; Open leaves page 0 selected.
+  // False when the index is not below pageCount (nothing changes) or the
+  // page cannot be read (then info() gives a zero size and nothing draws).
+  bool SelectPage(std::uint32_t index);
   bool IsOpen() const { return impl_ != nullptr; }
   const ImageInfo& info() const { return info_; }
   Impl* impl() const { return impl_.get(); }
@@ -65,20 +88,25 @@ class RgbCanvas {
   Impl* impl() const { return impl_.get(); }
 
  private:
-  friend bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas);
+  friend bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation);
   std::unique_ptr<Impl> impl_;
 };
 
 // Makes `canvas` the image's pixel size, fills it with opaque white and draws
 // the image into (0, 0, width, height) with high-quality interpolation, so
-// that transparent pixels end up white. A source with several frames gives the
-// frame its decoder presents by default. False when the image is not open,
-// its size is zero, or the canvas cannot be made or the pixels not decoded.
-bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas);
+// that transparent pixels end up white; then turns the canvas as
+// `orientation` (numbered as ImageInfo::orientation; 0 or 1 leave it as
+// stored, 5 to 8 swap its width and height). A multi-page source gives the
+// selected page, an animation its first frame. False when the image is not
+// open, its size is zero, or the canvas cannot be made or the pixels not
+// decoded.
+bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation = 1);
 
-// Encodes the canvas as a PNG file in memory (the backend's own encoder and
-// settings). `png` may carry bytes after the IEND chunk. False when the canvas
-// is empty or the encoder fails.
-bool EncodeCanvasAsPng(const RgbCanvas& canvas, std::string& png);
+// Hands the canvas's pixels to `row`, one row at a time from the top, as
+// width x 3 bytes in the order red, green, blue; `width` and `height` are set
+// first. The bytes are valid only during the call. False when the canvas is
+// empty or its pixels cannot be read.
+bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t& height,
+                    const std::function<void(const std::uint8_t* rgb)>& row);
 
 }  // namespace platform

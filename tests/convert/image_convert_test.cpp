@@ -1,11 +1,10 @@
 // Image files through the imaging backend of the build (Qt natively, GDI+
 // under Wine) to PDF, checked by reading the PDF back: the image dictionary,
 // the media box, the embedded bytes and, for redrawn images, the pixels
-// (inflated and unfiltered here).
+// (inflated and unfiltered by the test support).
 #include "convert/image_to_pdf.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"
+#include "support/png_rows.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -46,42 +46,6 @@ bool ParseImagePdf(const std::string& pdf, ImagePdf& out) {
   if (data + n + 10 > pdf.size() || pdf.compare(data + n, 10, "\nendstream") != 0) return false;
   out.stream = pdf.substr(data, n);
   return true;
-}
-
-// Inflates PNG-predicted RGB rows and undoes the filters: w * h * 3 bytes.
-std::vector<std::uint8_t> Unfilter(const std::string& zdata, int w, int h) {
-  const std::size_t row = static_cast<std::size_t>(w) * 3;
-  std::vector<std::uint8_t> raw((row + 1) * static_cast<std::size_t>(h));
-  uLongf size = static_cast<uLongf>(raw.size());
-  if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(zdata.data()),
-                 static_cast<uLong>(zdata.size())) != Z_OK ||
-      size != raw.size())
-    return {};
-  std::vector<std::uint8_t> px(row * static_cast<std::size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t filter = raw[static_cast<std::size_t>(y) * (row + 1)];
-    const std::uint8_t* in = &raw[static_cast<std::size_t>(y) * (row + 1) + 1];
-    std::uint8_t* cur = &px[static_cast<std::size_t>(y) * row];
-    const std::uint8_t* up = y ? cur - row : nullptr;
-    for (std::size_t i = 0; i < row; ++i) {
-      const int a = i >= 3 ? cur[i - 3] : 0, b = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
-      int pred = 0;
-      switch (filter) {
-        case 0: pred = 0; break;
-        case 1: pred = a; break;
-        case 2: pred = b; break;
-        case 3: pred = (a + b) / 2; break;
-        case 4: {
-          const int p0 = a + b - c, pa = std::abs(p0 - a), pb = std::abs(p0 - b), pc = std::abs(p0 - c);
-          pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-          break;
-        }
-        default: return {};
-      }
-      cur[i] = static_cast<std::uint8_t>(in[i] + pred);
-    }
-  }
-  return px;
 }
 
 struct Rgb {
@@ -225,7 +189,7 @@ TEST_F(ImageConvert, RedrawnImagesComeOutOnWhite) {
               std::string::npos);
     EXPECT_NEAR(pdf.pageWidth, c.pageWidth, 0.05);
     EXPECT_NEAR(pdf.pageHeight, c.pageHeight, 0.05);
-    const std::vector<std::uint8_t> px = Unfilter(pdf.stream, c.width, c.height);
+    const std::vector<std::uint8_t> px = UnfilterRgbRows(pdf.stream, c.width, c.height);
     ASSERT_FALSE(px.empty()) << "the stream is zlib data of PNG-filtered RGB rows";
     for (const auto& [x, want] : c.samples) {
       const std::size_t at = (static_cast<std::size_t>(c.height / 2) * static_cast<std::size_t>(c.width) +

@@ -1,11 +1,12 @@
 // The JPEG marker scan and the PNG chunk walk, on bytes built in the test.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <string>
 
 #include "convert/jpeg_frame.h"
-#include "convert/png_chunks.h"
+#include "convert/png_image.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
 
@@ -84,7 +85,10 @@ TEST(JpegMarkers, NeedsTenBytesFromTheFramePosition) {
 std::string Be32(std::uint32_t v) { return Bytes({int(v >> 24), int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)}); }
 
 std::string Chunk(const std::string& type, const std::string& data) {
-  return Be32(static_cast<std::uint32_t>(data.size())) + type + data + "CRC!";
+  const std::string covered = type + data;
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(covered.data()), static_cast<uInt>(covered.size())));
+  return Be32(static_cast<std::uint32_t>(data.size())) + covered + Be32(crc);
 }
 
 std::string Ihdr(std::uint32_t w, std::uint32_t h, int depth, int colour, int interlace) {
@@ -93,44 +97,57 @@ std::string Ihdr(std::uint32_t w, std::uint32_t h, int depth, int colour, int in
 
 const std::string kSig("\x89PNG\r\n\x1A\n", 8);
 
-TEST(PngChunks, JoinsIdatAndChecksTheHeader) {
+TEST(PngChunks, JoinsIdatAndTellsWhatPassesThrough) {
   const std::string iend = Chunk("IEND", "");
+  const std::string plte = Chunk("PLTE", std::string(12, '\x40'));
+  std::string damaged = kSig + Ihdr(300, 200, 8, 2, 0) + Chunk("IDAT", "abc") + iend;
+  damaged[damaged.find("IDAT") + 4] ^= 1;  // the CRC no longer matches
   const struct {
     const char* what;
     std::string png;
     bool ok;
     std::string idat;
+    bool passes;
   } cases[] = {
       {"IDATs joined in order, others skipped",
        kSig + Ihdr(300, 200, 8, 2, 0) + Chunk("pHYs", "123456789") + Chunk("IDAT", "abc") +
-           Chunk("IDAT", "") + Chunk("IDAT", "de") + iend, true, "abcde"},
+           Chunk("IDAT", "") + Chunk("IDAT", "de") + iend, true, "abcde", true},
       {"nothing after IEND is read", kSig + Ihdr(300, 200, 8, 2, 0) + Chunk("IDAT", "abc") + iend +
-           Chunk("IDAT", "zz") + std::string(64, '\0'), true, "abc"},
-      {"a missing IEND is fine", kSig + Ihdr(300, 200, 8, 2, 0) + Chunk("IDAT", "xy"), true, "xy"},
+           Chunk("IDAT", "zz") + std::string(64, '\0'), true, "abc", true},
+      {"a missing IEND: read, but not whole", kSig + Ihdr(300, 200, 8, 2, 0) + Chunk("IDAT", "xy"), true, "xy",
+       false},
+      {"a damaged chunk: read, but not whole", damaged, true, "`bc", false},
       {"a later IHDR wins", kSig + Ihdr(1, 1, 8, 6, 0) + Chunk("IDAT", "q") + Ihdr(300, 200, 8, 2, 0) + iend,
-       true, "q"},
+       true, "q", true},
       {"a short IHDR is skipped", kSig + Ihdr(300, 200, 8, 2, 0) + Chunk("IHDR", "short") +
-           Chunk("IDAT", "a") + iend, true, "a"},
-      {"16-bit depth", kSig + Ihdr(300, 200, 16, 2, 0) + Chunk("IDAT", "a") + iend, false, ""},
-      {"with alpha", kSig + Ihdr(300, 200, 8, 6, 0) + Chunk("IDAT", "a") + iend, false, ""},
-      {"interlaced", kSig + Ihdr(300, 200, 8, 2, 1) + Chunk("IDAT", "a") + iend, false, ""},
-      {"no IDAT", kSig + Ihdr(300, 200, 8, 2, 0) + Chunk("tEXt", "hello") + iend, false, ""},
-      {"no IHDR", kSig + Chunk("IDAT", std::string(30, 'a')) + iend, false, ""},
-      {"chunk data past the end", kSig + Ihdr(300, 200, 8, 2, 0) + Be32(100) + "IDATabc", false, ""},
+           Chunk("IDAT", "a") + iend, true, "a", true},
+      {"16-bit RGB", kSig + Ihdr(300, 200, 16, 2, 0) + Chunk("IDAT", "a") + iend, true, "a", true},
+      {"4-bit grey", kSig + Ihdr(300, 200, 4, 0, 0) + Chunk("IDAT", "a") + iend, true, "a", true},
+      {"4-bit RGB does not exist", kSig + Ihdr(300, 200, 4, 2, 0) + Chunk("IDAT", "a") + iend, true, "a", false},
+      {"2-bit palette", kSig + Ihdr(300, 200, 2, 3, 0) + plte + Chunk("IDAT", "a") + iend, true, "a", true},
+      {"a palette without PLTE", kSig + Ihdr(300, 200, 8, 3, 0) + Chunk("IDAT", "a") + iend, true, "a", false},
+      {"tRNS: to be flattened", kSig + Ihdr(300, 200, 8, 3, 0) + plte + Chunk("tRNS", "\x01") +
+           Chunk("IDAT", "a") + iend, true, "a", false},
+      {"with alpha", kSig + Ihdr(300, 200, 8, 6, 0) + Chunk("IDAT", "a") + iend, true, "a", false},
+      {"grey with alpha", kSig + Ihdr(300, 200, 8, 4, 0) + Chunk("IDAT", "a") + iend, true, "a", false},
+      {"interlaced", kSig + Ihdr(300, 200, 8, 2, 1) + Chunk("IDAT", "a") + iend, true, "a", false},
+      {"no IDAT", kSig + Ihdr(300, 200, 8, 2, 0) + Chunk("tEXt", "hello") + iend, false, "", false},
+      {"no IHDR", kSig + Chunk("IDAT", std::string(30, 'a')) + iend, false, "", false},
+      {"chunk data past the end", kSig + Ihdr(300, 200, 8, 2, 0) + Be32(100) + "IDATabc", false, "", false},
       {"length larger than the buffer", kSig + Ihdr(300, 200, 8, 2, 0) + Be32(0xFFFFFFF0) + "IDATabc" +
-           std::string(20, 'x'), false, ""},
+           std::string(20, 'x'), false, "", false},
       {"bad signature", std::string("\x89PNG\r\n\x1A\r", 8) + Ihdr(300, 200, 8, 2, 0) + Chunk("IDAT", "a") +
-           iend, false, ""},
-      {"shorter than signature and IHDR", (kSig + Ihdr(300, 200, 8, 2, 0)).substr(0, 32), false, ""},
+           iend, false, "", false},
+      {"shorter than signature and IHDR", (kSig + Ihdr(300, 200, 8, 2, 0)).substr(0, 32), false, "", false},
   };
   for (const auto& c : cases) {
-    std::uint32_t w = 7, h = 7;
-    std::string idat = "old";
-    ASSERT_EQ(ExtractPngIdat(c.png, w, h, idat), c.ok) << c.what;
+    PngImage png;
+    ASSERT_EQ(ReadPngImage(c.png, png), c.ok) << c.what;
     if (!c.ok) continue;
-    EXPECT_EQ(idat, c.idat) << c.what;
-    EXPECT_EQ(w, 300u) << c.what;
-    EXPECT_EQ(h, 200u) << c.what;
+    EXPECT_EQ(png.idat, c.idat) << c.what;
+    EXPECT_EQ(png.width, 300u) << c.what;
+    EXPECT_EQ(png.height, 200u) << c.what;
+    EXPECT_EQ(PngPassesThrough(png), c.passes) << c.what;
   }
 }
 
@@ -166,12 +183,12 @@ TEST(PngChunks, EveryPrefixOfARealFile) {
   for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(png[idat + static_cast<std::size_t>(i)]);
   const std::size_t dataEnd = idat + 8 + length;
   for (std::size_t n = 0; n <= png.size(); ++n) {
-    std::uint32_t w = 0, h = 0;
-    std::string data;
-    const bool ok = ExtractPngIdat(std::string_view(png).substr(0, n), w, h, data);
+    PngImage image;
+    const bool ok = ReadPngImage(std::string_view(png).substr(0, n), image);
     ASSERT_EQ(ok, n >= dataEnd) << n;
     if (ok) {
-      ASSERT_EQ(data, png.substr(idat + 8, dataEnd - idat - 8));
+      ASSERT_EQ(image.idat, png.substr(idat + 8, dataEnd - idat - 8));
+      ASSERT_EQ(image.intact, n == png.size()) << n;
     }
   }
 }

@@ -1,12 +1,12 @@
 // Qt imaging backend: QImageReader to decode, a white Format_RGB888 QImage as
-// the canvas, QPainter to draw, the PNG writer into a QBuffer.
+// the canvas, QPainter to draw.
 //
 // No QGuiApplication (nor QCoreApplication) is needed: the image-format plugins
 // (JPEG, GIF, TIFF) load without an application object, and painting on a
 // QImage needs no display. The file is opened by its native bytes and handed
 // to Qt as a descriptor, so any path the program can name (also one that is
 // not valid UTF-8) works, and a JPEG is read no further than its header until
-// it is drawn.
+// it is drawn. EXIF fields come from libexif (exif_tags.cpp).
 #include "platform/imaging.h"
 
 #include <fcntl.h>
@@ -15,23 +15,27 @@
 
 #include <string_view>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
+#include <QTransform>
 
-#include "base/jpeg_markers.h"
+#include <algorithm>
+
+#include "base/jfif_density.h"
 #include "base/text.h"
+#include "platform/qt/exif_tags.h"
 
 namespace platform {
 
 struct DecodedImage::Impl {
-  QFile file;          // open until the image is decoded
-  QImage image;        // empty until decoded
+  QFile file;          // open until the image is decoded; kept for a file of pages
+  QImage image;        // empty until decoded: the selected page
   bool decoded = false;
+  std::uint32_t pageCount = 1;
+  std::uint32_t page = 0;  // the one `image` holds
 };
 
 struct RgbCanvas::Impl {
@@ -50,42 +54,79 @@ namespace {
 
 constexpr double kInchesPerMetre = 0.0254;
 
-// The density of a JFIF APP0 segment, read from the header so that the pixels
-// need not be decoded. Walks the markers the way libjpeg does (stray bytes and
-// FF 00 pairs skipped) and stops at the first frame or scan. Units 1 are dots
-// per inch, 2 dots per centimetre; units 0 give only an aspect ratio, which
-// counts as no resolution.
-void ReadJfifDensity(const QByteArray& header, double& dpiX, double& dpiY) {
-  const std::string_view d(header.constData(), static_cast<std::size_t>(header.size()));
-  WalkJpegMarkers(d, {4, true}, [&](const JpegMarker& m) {
-    if (m.code == 0xD9 || m.code == 0xDA || IsJpegStartOfFrame(m.code)) return false;
-    if (m.code == 0xE0 && m.length >= 16 && m.offset + 2 + m.length <= d.size() &&
-        d.substr(m.offset + 4, 5) == std::string_view("JFIF\0", 5)) {
-      const unsigned units = static_cast<unsigned char>(d[m.offset + 11]);
-      const double x = JpegBe16(d, m.offset + 12), y = JpegBe16(d, m.offset + 14);
-      if (units == 1) {
-        dpiX = x;
-        dpiY = y;
-      } else if (units == 2) {
-        dpiX = x * 2.54;
-        dpiY = y * 2.54;
-      }
-      return false;
-    }
-    return true;
-  });
+// Qt gives every image it decodes a resolution: the file's, or else the
+// default of a new QImage (which depends on whether a screen is around).
+// Decoding into an image of ours that carries a resolution no file states
+// tells the two apart: a decoder that found a resolution sets it, one that
+// did not leaves ours. A decoder that makes an image of its own (GIF, whose
+// files state no resolution) gives none.
+constexpr int kUnstatedDotsPerMetre = 1;
+
+QImage ReadWithResolution(QImageReader& reader, double& dpiX, double& dpiY) {
+  dpiX = dpiY = 0;
+  QImage image;
+  const QSize size = reader.size();
+  const QImage::Format format = reader.imageFormat();
+  // An image Qt's own allocation limit refuses is not made here either: the
+  // reader then refuses it as it always has.
+  const qint64 bytes = static_cast<qint64>(size.width()) * size.height() *
+                       QImage::toPixelFormat(format).bitsPerPixel() / 8;
+  const bool allowed = bytes <= static_cast<qint64>(reader.allocationLimit()) * 1024 * 1024;
+  if (size.isValid() && format != QImage::Format_Invalid && allowed) {
+    image = QImage(size, format);
+    if (image.isNull()) return QImage();  // too large to allocate
+    image.setDotsPerMeterX(kUnstatedDotsPerMetre);
+    image.setDotsPerMeterY(kUnstatedDotsPerMetre);
+  }
+  const uchar* ours = image.isNull() ? nullptr : image.constBits();
+  if (!reader.read(&image)) return QImage();
+  if (!ours || image.constBits() != ours) return image;
+  const int x = image.dotsPerMeterX(), y = image.dotsPerMeterY();
+  if (x != kUnstatedDotsPerMetre && x > 0) dpiX = x * kInchesPerMetre;
+  if (y != kUnstatedDotsPerMetre && y > 0) dpiY = y * kInchesPerMetre;
+  return image;
 }
 
-// Qt gives every image a resolution; one the file did not set is the default
-// of a fresh QImage, which this backend reports as none. (A file that states
-// exactly that default, 100 dpi without a screen, is taken for one that
-// states nothing; Qt keeps no flag to tell them apart.)
-void ResolutionOf(const QImage& image, double& dpiX, double& dpiY) {
-  static const QImage blank(1, 1, QImage::Format_RGB888);
-  const int x = image.dotsPerMeterX(), y = image.dotsPerMeterY();
-  if (x == blank.dotsPerMeterX() && y == blank.dotsPerMeterY()) return;
-  dpiX = x > 0 ? x * kInchesPerMetre : 0;
-  dpiY = y > 0 ? y * kInchesPerMetre : 0;
+// A TIFF page's orientation tag as Qt reports it, in EXIF numbering.
+int OrientationOf(QImageIOHandler::Transformations t) {
+  switch (static_cast<int>(t)) {
+    case QImageIOHandler::TransformationMirror: return 2;
+    case QImageIOHandler::TransformationRotate180: return 3;
+    case QImageIOHandler::TransformationFlip: return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
+    case QImageIOHandler::TransformationRotate90: return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
+    case QImageIOHandler::TransformationRotate270: return 8;
+    default: return 0;
+  }
+}
+
+// Decodes the page the reader stands at into `impl` and describes it.
+bool ReadPage(QImageReader& reader, DecodedImage::Impl& impl, ImageInfo& info) {
+  const std::uint32_t pages = info.pageCount;
+  info = ImageInfo{};
+  info.pageCount = pages;
+  info.orientation = OrientationOf(reader.transformation());
+  impl.image = ReadWithResolution(reader, info.horizontalDpi, info.verticalDpi);
+  impl.decoded = true;
+  if (impl.image.isNull()) return false;
+  info.width = static_cast<std::uint32_t>(impl.image.width());
+  info.height = static_cast<std::uint32_t>(impl.image.height());
+  return true;
+}
+
+// The turn that makes stored pixels upright, for EXIF orientation `o`.
+QImage Upright(const QImage& image, int o) {
+  switch (o) {
+    case 2: return image.mirrored(true, false);
+    case 3: return image.mirrored(true, true);
+    case 4: return image.mirrored(false, true);
+    case 5: return image.mirrored(false, true).transformed(QTransform().rotate(90));
+    case 6: return image.transformed(QTransform().rotate(90));
+    case 7: return image.mirrored(true, false).transformed(QTransform().rotate(90));
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+  }
 }
 
 // Qt refuses images above 256 MiB of pixels by default, which a large scan
@@ -138,22 +179,42 @@ bool DecodedImage::Open(const std::u16string& path) {
       // pixels stay undecoded unless the image is drawn.
       info_.width = static_cast<std::uint32_t>(size.width());
       info_.height = static_cast<std::uint32_t>(size.height());
-      ReadJfifDensity(header, info_.horizontalDpi, info_.verticalDpi);
+      ReadJfifDensity(std::string_view(header.constData(), static_cast<std::size_t>(header.size())),
+                      info_.horizontalDpi, info_.verticalDpi);
+      ExifTags exif;
+      if (ReadExifTags(impl->file, exif)) {
+        info_.orientation = exif.orientation;
+        info_.exifHorizontalDpi = exif.horizontalDpi;
+        info_.exifVerticalDpi = exif.verticalDpi;
+      }
     } else {
-      impl->image = reader.read();
-      impl->decoded = true;
-      if (impl->image.isNull()) return false;
-      info_.width = static_cast<std::uint32_t>(impl->image.width());
-      info_.height = static_cast<std::uint32_t>(impl->image.height());
-      ResolutionOf(impl->image, info_.horizontalDpi, info_.verticalDpi);
+      // Only TIFF has pages; the images of a GIF are the frames of an animation.
+      if (format == "tiff") impl->pageCount = static_cast<std::uint32_t>(std::max(1, reader.imageCount()));
+      info_.pageCount = impl->pageCount;
+      if (!ReadPage(reader, *impl, info_)) return false;
     }
   }
-  if (impl->decoded) impl->file.close();
+  if (impl->decoded && impl->pageCount == 1) impl->file.close();
   impl_ = std::move(impl);
   return true;
 }
 
-bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas) {
+bool DecodedImage::SelectPage(std::uint32_t index) {
+  if (!impl_ || index >= impl_->pageCount) return false;
+  if (impl_->pageCount == 1) return true;  // Open selected page 0
+  Impl& impl = *impl_;
+  if (index == impl.page && !impl.image.isNull()) return true;  // decoded already
+  impl.image = QImage();
+  impl.page = index;
+  info_.width = info_.height = 0;
+  if (!impl.file.seek(0)) return false;
+  QImageReader reader(&impl.file);
+  Configure(reader);
+  if (index > 0 && !reader.jumpToImage(static_cast<int>(index))) return false;
+  return ReadPage(reader, impl, info_);
+}
+
+bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation) {
   canvas.impl_.reset();
   DecodedImage::Impl* source = image.impl();
   if (!source) return false;
@@ -167,34 +228,35 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas) {
   if (w <= 0 || h <= 0) return false;
 
   auto target = std::make_unique<RgbCanvas::Impl>();
-  target->image = QImage(w, h, QImage::Format_RGB888);
-  if (target->image.isNull()) return false;  // too large to allocate
-  target->image.fill(Qt::white);
-  {
+  if (!source->image.hasAlphaChannel()) {
+    // Nothing to composite: drawing at the same size onto white is only a
+    // change of pixel format, which this does at a fraction of the cost.
+    target->image = source->image.convertToFormat(QImage::Format_RGB888);
+    if (target->image.isNull()) return false;
+  } else {
+    target->image = QImage(w, h, QImage::Format_RGB888);
+    if (target->image.isNull()) return false;  // too large to allocate
+    target->image.fill(Qt::white);
     QPainter painter(&target->image);
     if (!painter.isActive()) return false;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(QRect(0, 0, w, h), source->image);
   }
+  if (orientation >= 2 && orientation <= 8) {
+    target->image = Upright(target->image, orientation);
+    if (target->image.isNull()) return false;
+  }
   canvas.impl_ = std::move(target);
   return true;
 }
 
-bool EncodeCanvasAsPng(const RgbCanvas& canvas, std::string& png) {
-  png.clear();
+bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t& height,
+                    const std::function<void(const std::uint8_t* rgb)>& row) {
   const RgbCanvas::Impl* source = canvas.impl();
-  if (!source || source->image.isNull()) return false;
-  QByteArray out;
-  QBuffer buffer(&out);
-  if (!buffer.open(QIODevice::WriteOnly)) return false;
-  QImageWriter writer(&buffer, "png");
-  // Qt maps quality to zlib's level ((100 - q) * 9 / 91): 80 gives level 1.
-  // On 3000 x 2000 photographs that encodes about four times faster than the
-  // default level for a file about 40 % larger; 90 and up store uncompressed.
-  writer.setQuality(80);
-  if (!writer.write(source->image)) return false;
-  buffer.close();
-  png.assign(out.constData(), static_cast<std::size_t>(out.size()));
+  if (!source || source->image.isNull() || source->image.format() != QImage::Format_RGB888) return false;
+  width = static_cast<std::uint32_t>(source->image.width());
+  height = static_cast<std::uint32_t>(source->image.height());
+  for (int y = 0; y < source->image.height(); ++y) row(source->image.constScanLine(y));
   return true;
 }
 

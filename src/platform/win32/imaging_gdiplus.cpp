@@ -8,9 +8,9 @@
 #include <objbase.h>
 #include <gdiplus.h>
 
-#include <cstring>
 #include <vector>
 
+#include "platform/win32/gdiplus_metadata.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -46,32 +46,11 @@ struct BrushHolder {
   }
 };
 
-struct StreamHolder {
-  IStream* stream = nullptr;
-  ~StreamHolder() {
-    if (stream) stream->Release();
-  }
-};
 
 // Nesting count and token of GdiplusStartup; touched only by the thread that
 // runs a batch (or a test), one at a time.
 int g_startups = 0;
 ULONG_PTR g_token = 0;
-
-bool FindPngEncoder(CLSID& clsid) {
-  UINT count = 0, bytes = 0;
-  if (gp::GdipGetImageEncodersSize(&count, &bytes) != kOk || bytes == 0) return false;
-  std::vector<unsigned char> storage(bytes);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(storage.data());
-  if (gp::GdipGetImageEncoders(count, bytes, codecs) != kOk) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (codecs[i].MimeType && std::wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-      clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -119,21 +98,50 @@ bool DecodedImage::Open(const std::u16string& path) {
   impl->bitmap.image = bitmap;
   if (status != kOk || !bitmap) return false;
 
-  UINT width = 0, height = 0;
-  if (gp::GdipGetImageWidth(bitmap, &width) != kOk) width = 0;
-  if (gp::GdipGetImageHeight(bitmap, &height) != kOk) height = 0;
-  Gdiplus::REAL dpiX = 0, dpiY = 0;
-  if (gp::GdipGetImageHorizontalResolution(bitmap, &dpiX) != kOk) dpiX = 0;
-  if (gp::GdipGetImageVerticalResolution(bitmap, &dpiY) != kOk) dpiY = 0;
-  info_.width = width;
-  info_.height = height;
-  info_.horizontalDpi = static_cast<double>(dpiX);
-  info_.verticalDpi = static_cast<double>(dpiY);
+  info_.pageCount = PageCountOf(bitmap);
+  DescribeActiveFrame(bitmap, info_);
   impl_ = std::move(impl);
   return true;
 }
 
-bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas) {
+bool DecodedImage::SelectPage(std::uint32_t index) {
+  if (!impl_ || !impl_->bitmap.image || index >= info_.pageCount) return false;
+  if (info_.pageCount == 1) return true;  // Open selected page 0
+  if (!SelectPageFrame(impl_->bitmap.image, index)) {
+    info_.width = info_.height = 0;
+    return false;
+  }
+  DescribeActiveFrame(impl_->bitmap.image, info_);
+  return true;
+}
+
+namespace {
+
+// The turns that make stored pixels upright, for EXIF orientation `o`: a
+// mirror image first, then a clockwise rotation. Two plain steps instead of
+// GDI+'s combined types, whose order of flip and rotation implementations
+// do not agree on.
+struct UprightTurn {
+  Gdiplus::RotateFlipType flip, rotate;
+};
+
+UprightTurn UprightTurnOf(int o) {
+  using namespace Gdiplus;
+  switch (o) {
+    case 2: return {RotateNoneFlipX, RotateNoneFlipNone};
+    case 3: return {RotateNoneFlipNone, Rotate180FlipNone};
+    case 4: return {RotateNoneFlipY, RotateNoneFlipNone};
+    case 5: return {RotateNoneFlipY, Rotate90FlipNone};
+    case 6: return {RotateNoneFlipNone, Rotate90FlipNone};
+    case 7: return {RotateNoneFlipX, Rotate90FlipNone};
+    case 8: return {RotateNoneFlipNone, Rotate270FlipNone};
+    default: return {RotateNoneFlipNone, RotateNoneFlipNone};
+  }
+}
+
+}  // namespace
+
+bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation) {
   canvas.impl_.reset();
   if (!image.impl() || !image.impl()->bitmap.image) return false;
   const auto w = static_cast<INT>(image.info().width), h = static_cast<INT>(image.info().height);
@@ -158,26 +166,40 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas) {
     if (gp::GdipDrawImageRectI(graphics.graphics, image.impl()->bitmap.image, 0, 0, w, h) != kOk)
       return false;
   }  // brush, then graphics, released before the canvas is handed out
+  const UprightTurn turn = UprightTurnOf(orientation);
+  for (Gdiplus::RotateFlipType step : {turn.flip, turn.rotate}) {
+    if (step != Gdiplus::RotateNoneFlipNone && gp::GdipImageRotateFlip(bitmap, step) != kOk) return false;
+  }
   canvas.impl_ = std::move(target);
   return true;
 }
 
-bool EncodeCanvasAsPng(const RgbCanvas& canvas, std::string& png) {
-  png.clear();
+bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t& height,
+                    const std::function<void(const std::uint8_t* rgb)>& row) {
   if (!canvas.impl() || !canvas.impl()->bitmap.image) return false;
-  CLSID encoder;
-  if (!FindPngEncoder(encoder)) return false;
-  StreamHolder stream;
-  // A new growable block, freed with the stream.
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream.stream)) || !stream.stream) return false;
-  if (gp::GdipSaveImageToStream(canvas.impl()->bitmap.image, stream.stream, &encoder, nullptr) != kOk)
+  auto* bitmap = static_cast<Gdiplus::GpBitmap*>(canvas.impl()->bitmap.image);
+  UINT w = 0, h = 0;
+  if (gp::GdipGetImageWidth(bitmap, &w) != kOk || gp::GdipGetImageHeight(bitmap, &h) != kOk || !w || !h)
     return false;
-  HGLOBAL memory = nullptr;
-  if (FAILED(GetHGlobalFromStream(stream.stream, &memory)) || !memory) return false;
-  const SIZE_T size = GlobalSize(memory);
-  const void* bytes = GlobalLock(memory);
-  if (bytes && size) png.assign(static_cast<const char*>(bytes), size);
-  if (bytes) GlobalUnlock(memory);
+  Gdiplus::GpRect all(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+  Gdiplus::BitmapData data{};
+  if (gp::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) != kOk)
+    return false;
+  width = w;
+  height = h;
+  // GDI+ keeps 24-bit pixels as blue, green, red.
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * 3);
+  const auto* base = static_cast<const std::uint8_t*>(data.Scan0);
+  for (UINT y = 0; y < h; ++y) {
+    const std::uint8_t* bgr = base + static_cast<std::ptrdiff_t>(y) * data.Stride;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      rgb[i] = bgr[i + 2];
+      rgb[i + 1] = bgr[i + 1];
+      rgb[i + 2] = bgr[i];
+    }
+    row(rgb.data());
+  }
+  gp::GdipBitmapUnlockBits(bitmap, &data);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -157,6 +158,65 @@ TEST_F(ImageRender, TransparencyRendersWhite) {
     ASSERT_TRUE(Render(pdf, c.dpi, raster));
     ASSERT_NEAR(raster.width, c.width, 1);  // 72 dpi in pixels per metre is 71.98
     ExpectRow(raster, c.samples, 6);
+  }
+}
+
+// Each orientation fixture shows, upright, 48 x 32 pixels at 72 dpi: red top
+// left, lime top right, blue bottom left, yellow bottom right. Turned by the
+// page's /Rotate (3, 6, 8) or redrawn (2, 4, 5, 7), every one renders so.
+TEST_F(ImageRender, PhonePhotosRenderUpright) {
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(o);
+    const std::u16string pdf = dir_ / u"photo.pdf";
+    std::u16string error;
+    ASSERT_TRUE(ConvertImageToPdf(Fixture(("orientation_" + std::to_string(o) + ".jpg").c_str()), pdf, error));
+    Raster raster;
+    ASSERT_TRUE(Render(pdf, 72, raster));
+    ASSERT_EQ(raster.width, 48);
+    ASSERT_EQ(raster.height, 32);
+    const struct {
+      int x, y, r, g, b;
+    } quadrants[] = {{12, 8, 255, 0, 0}, {36, 8, 0, 255, 0}, {12, 24, 0, 0, 255}, {36, 24, 255, 255, 0}};
+    for (const auto& q : quadrants) {
+      const std::uint8_t* p = raster.At(q.x, q.y);
+      EXPECT_NEAR(p[0], q.r, 24) << q.x << "," << q.y;
+      EXPECT_NEAR(p[1], q.g, 24) << q.x << "," << q.y;
+      EXPECT_NEAR(p[2], q.b, 24) << q.x << "," << q.y;
+    }
+  }
+}
+
+// A PNG passed through without decoding renders pixel for pixel as the
+// decoder shows it.
+TEST_F(ImageRender, PassedThroughPngsRenderAsDecoded) {
+  for (const char* name : {"png_rgb8.png", "png_rgb16.png", "png_grey8.png", "png_grey1.png", "png_grey16.png",
+                           "png_palette8.png", "png_palette2.png"}) {
+    SCOPED_TRACE(name);
+    const std::u16string pdf = dir_ / u"png.pdf";
+    std::u16string error;
+    ASSERT_TRUE(ConvertImageToPdf(Fixture(name), pdf, error));
+    Raster raster;
+    // The fixtures' 72 dpi, one output pixel per image pixel.
+    ASSERT_TRUE(Render(pdf, 72, raster));
+    ASSERT_EQ(raster.width, 40);
+    ASSERT_EQ(raster.height, 20);
+
+    platform::DecodedImage image;
+    ASSERT_TRUE(image.Open(Fixture(name)));
+    platform::RgbCanvas canvas;
+    ASSERT_TRUE(platform::DrawOnWhiteCanvas(image, canvas));
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> decoded;
+    ASSERT_TRUE(platform::ReadCanvasRows(canvas, width, height, [&](const std::uint8_t* rgb) {
+      decoded.insert(decoded.end(), rgb, rgb + static_cast<std::size_t>(width) * 3);
+    }));
+    ASSERT_EQ(decoded.size(), raster.rgb.size());
+    // Sixteen-bit samples come down to eight by each program's rounding.
+    const int tolerance = std::string(name).find("16") != std::string::npos ? 1 : 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < decoded.size(); ++i)
+      worst = std::max(worst, std::abs(int(decoded[i]) - int(raster.rgb[i])));
+    EXPECT_LE(worst, tolerance);
   }
 }
 

@@ -1,0 +1,175 @@
+#include "convert/image_pages_pdf.h"
+
+#include <cstdio>
+
+#include "convert/single_image_pdf.h"
+#include "platform/fs.h"
+
+namespace {
+
+void AppendNumber(std::string& out, std::int64_t value) { AppendPdfNumber(out, static_cast<double>(value)); }
+
+// " /Length N >>", the stream keyword and the data: the end of a stream
+// object's dictionary and its data, up to the caller's endstream.
+void AppendLengthAndStream(std::string& out, std::string_view data) {
+  out += " /Length ";
+  AppendNumber(out, static_cast<std::int64_t>(data.size()));
+  out += " >>\nstream\n";
+  out.append(data);
+}
+
+void AppendColourSpace(std::string& out, const PdfImage& image) {
+  switch (image.colours) {
+    case ImageColours::Gray: out += "/DeviceGray"; return;
+    case ImageColours::Cmyk: out += "/DeviceCMYK"; return;
+    case ImageColours::Rgb: out += "/DeviceRGB"; return;
+    case ImageColours::Indexed: break;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "[/Indexed /DeviceRGB ";
+  AppendNumber(out, static_cast<std::int64_t>(image.palette.size() / 3) - 1);
+  out += " <";
+  for (unsigned char c : image.palette.substr(0, image.palette.size() / 3 * 3)) {
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  }
+  out += ">]";
+}
+
+int SamplesPerPixel(ImageColours colours) {
+  switch (colours) {
+    case ImageColours::Rgb: return 3;
+    case ImageColours::Cmyk: return 4;
+    default: return 1;
+  }
+}
+
+void AppendImageObject(std::string& out, const PdfImage& image) {
+  out += "<< /Type /XObject /Subtype /Image /Width ";
+  AppendNumber(out, image.width);
+  out += " /Height ";
+  AppendNumber(out, image.height);
+  out += " /ColorSpace ";
+  AppendColourSpace(out, image);
+  if (image.dct) {
+    if (image.colours == ImageColours::Cmyk && image.invertedCmyk) out += " /Decode [1 0 1 0 1 0 1 0]";
+    out += " /BitsPerComponent 8 /Filter /DCTDecode";
+  } else {
+    out += " /BitsPerComponent ";
+    AppendNumber(out, image.bitsPerComponent);
+    out += " /Filter /FlateDecode /DecodeParms << /Predictor 15 /Columns ";
+    AppendNumber(out, image.width);
+    out += " /Colors ";
+    AppendNumber(out, SamplesPerPixel(image.colours));
+    out += " /BitsPerComponent ";
+    AppendNumber(out, image.bitsPerComponent);
+    out += " >>";
+  }
+  AppendLengthAndStream(out, image.data);
+  out += "\nendstream";
+}
+
+void AppendPageObject(std::string& out, const ImagePage& page, int imageObject) {
+  out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+  AppendPdfNumber(out, page.width);
+  out += ' ';
+  AppendPdfNumber(out, page.height);
+  out += ']';
+  if (page.rotate != 0) {
+    out += " /Rotate ";
+    AppendNumber(out, page.rotate);
+  }
+  out += " /Resources << /XObject << /Im0 ";
+  AppendNumber(out, imageObject);
+  out += " 0 R >> /ProcSet [/PDF /ImageC] >> /Contents ";
+  AppendNumber(out, imageObject + 1);
+  out += " 0 R >>";
+}
+
+void AppendContentObject(std::string& out, const ImagePage& page) {
+  std::string content = "q\n";
+  AppendPdfNumber(content, page.width);
+  content += " 0 0 ";
+  AppendPdfNumber(content, page.height);
+  content += " 0 0 cm\n/Im0 Do\nQ\n";
+  out += "<<";
+  AppendLengthAndStream(out, content);
+  out += "endstream";  // the content's own final LF precedes it
+}
+
+}  // namespace
+
+ImageColours ColoursOfComponents(std::int32_t components) {
+  if (components == 1) return ImageColours::Gray;
+  if (components == 4) return ImageColours::Cmyk;
+  return ImageColours::Rgb;
+}
+
+std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
+  const int objects = 2 + 3 * static_cast<int>(pages.size());
+  std::string out;
+  // Everything but the image data and the palettes fits in well under 2 KiB
+  // a page: one allocation, one copy of the data.
+  std::size_t reserve = 2048;
+  bool sixteenBits = false;
+  for (const ImagePage& p : pages) {
+    reserve += p.image.data.size() + 2 * p.image.palette.size() + 2048;
+    sixteenBits |= !p.image.dct && p.image.bitsPerComponent == 16;
+  }
+  out.reserve(reserve);
+  // Sixteen bits per component came with PDF 1.5.
+  out += sixteenBits ? "%PDF-1.5\n" : "%PDF-1.4\n";
+  out += "%\xE2\xE3\xCF\xD3\n";
+  std::vector<long long> offsets;
+  offsets.reserve(static_cast<std::size_t>(objects));
+  char buf[96];
+  auto beginObject = [&](int number) {
+    offsets.push_back(static_cast<long long>(out.size()));
+    std::snprintf(buf, sizeof buf, "%d 0 obj\n", number);
+    out += buf;
+  };
+  auto endObject = [&]() { out += "\nendobj\n"; };
+
+  beginObject(1);
+  out += "<< /Type /Catalog /Pages 2 0 R >>";
+  endObject();
+  beginObject(2);
+  out += "<< /Type /Pages /Kids [";
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i) out += ' ';
+    AppendNumber(out, 3 + 3 * static_cast<std::int64_t>(i));
+    out += " 0 R";
+  }
+  out += "] /Count ";
+  AppendNumber(out, static_cast<std::int64_t>(pages.size()));
+  out += " >>";
+  endObject();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const int first = 3 + 3 * static_cast<int>(i);
+    beginObject(first);
+    AppendPageObject(out, pages[i], first + 1);
+    endObject();
+    beginObject(first + 1);
+    AppendImageObject(out, pages[i].image);
+    endObject();
+    beginObject(first + 2);
+    AppendContentObject(out, pages[i]);
+    endObject();
+  }
+
+  const auto xref = static_cast<long long>(out.size());
+  std::snprintf(buf, sizeof buf, "xref\n0 %d\n0000000000 65535 f \n", objects + 1);
+  out += buf;
+  for (long long offset : offsets) {
+    std::snprintf(buf, sizeof buf, "%010lld 00000 n \n", offset);
+    out += buf;
+  }
+  std::snprintf(buf, sizeof buf, "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%lld\n%%%%EOF\n",
+                objects + 1, xref);
+  out += buf;
+  return out;
+}
+
+bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages) {
+  return platform::WriteWholeFile(destination, BuildImagePagesPdf(pages));
+}

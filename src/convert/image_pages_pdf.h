@@ -1,0 +1,52 @@
+// The image-pages writer: one page per raster image, each page exactly the
+// size given for it, each image's data embedded unchanged. Objects in a fixed
+// order (catalog, page tree, then page, image and content for each page), a
+// classic cross-reference table, nothing else: the bytes depend only on the
+// inputs, and a single unrotated page gives the same file as the
+// single-image writer always has.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ImageColours { Gray, Rgb, Cmyk, Indexed };
+
+struct PdfImage {
+  // The stream's bytes: a JPEG file (DCT form) or zlib data of PNG-filtered
+  // rows (Flate form, declared with /Predictor 15). Not owned.
+  std::string_view data;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool dct = false;
+  ImageColours colours = ImageColours::Rgb;
+  // Flate form only: 1, 2, 4, 8 or 16 bits per sample (per palette index for
+  // Indexed). The DCT form always declares 8.
+  std::int32_t bitsPerComponent = 8;
+  // Indexed only: the palette, three bytes (R, G, B) per entry, 1 to 256
+  // entries. Not owned.
+  std::string_view palette;
+  // DCT form with CMYK only: Adobe-style inverted data, declared with a
+  // /Decode [1 0 1 0 1 0 1 0] array.
+  bool invertedCmyk = false;
+};
+
+struct ImagePage {
+  PdfImage image;
+  double width = 0;   // points: the media box, and the image drawn over all of it
+  double height = 0;
+  int rotate = 0;     // 90, 180 or 270 turns the page clockwise when shown; 0 writes no /Rotate
+};
+
+// The colours a DCT form's component count names: 1 grey, 4 CMYK, anything
+// else RGB.
+ImageColours ColoursOfComponents(std::int32_t components);
+
+// The whole file as bytes. `pages` must not be empty.
+std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages);
+
+// Builds the file and writes it to `destination` in one write, creating or
+// truncating it. True only when the file was opened and every byte written; a
+// failed write leaves the file as far as it got (the caller may write again).
+bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages);

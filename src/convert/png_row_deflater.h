@@ -1,0 +1,36 @@
+// The re-encoding road's compressor: rows of pixels in, zlib data of
+// PNG-filtered rows out, as a PDF Flate stream declared with /Predictor 15
+// reads them. Portable (zlib), so both builds write the same bytes for the
+// same pixels whatever their image encoders would have done.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PngRowDeflater {
+ public:
+  // `rowBytes` bytes a row.
+  explicit PngRowDeflater(std::size_t rowBytes);
+  ~PngRowDeflater();
+  PngRowDeflater(const PngRowDeflater&) = delete;
+  PngRowDeflater& operator=(const PngRowDeflater&) = delete;
+
+  // Filters one row against the one before and compresses it.
+  void AddRow(const std::uint8_t* row);
+  // Ends the stream; false when zlib failed at any point. `out` gets the data.
+  bool Finish(std::string& out);
+
+ private:
+  void Deflate(const std::uint8_t* data, std::size_t size, int flush);
+
+  std::size_t rowBytes_;
+  z_stream stream_{};
+  bool ok_ = false;
+  std::vector<std::uint8_t> previous_;  // zeros before the first row
+  std::vector<std::uint8_t> filtered_;  // the filter byte and the row's residues
+  std::string out_;
+};
