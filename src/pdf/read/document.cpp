@@ -38,8 +38,8 @@ std::int64_t PdfDocument::FindEndstream(std::int64_t from) {
   return it == endstreams_.end() ? -1 : *it;
 }
 
-bool PdfDocument::ParseObjectAt(std::int64_t offset, PdfObject& object) {
-  if (!ParseIndirectAt(offset, object, true)) return false;
+bool PdfDocument::ParseObjectAt(std::int64_t offset, PdfObject& object, std::int32_t* headerNumber) {
+  if (!ParseIndirectAt(offset, object, true, headerNumber)) return false;
   DecryptParsed(offset, object);
   return true;
 }
@@ -142,7 +142,7 @@ PdfObject PdfDocument::GetObject(std::int32_t num) {
     if (e.type == 1) {
       PdfObject parsed;
       std::int32_t header = 0;
-      const bool parsedOk = ParseIndirectAt(e.offset, parsed, true, &header);
+      const bool parsedOk = ParseObjectAt(e.offset, parsed, &header);
       if (parsedOk) result = std::move(parsed);
       if (!parsedOk || header != num) NoteHeaderMismatch(num);
     } else if (e.type == 2) {
@@ -174,7 +174,7 @@ PdfObject PdfDocument::TakeObjectForImport(std::int32_t num) {
   // the offset, or Null when nothing parsable is there.
   PdfObject parsed;
   std::int32_t header = 0;
-  const bool parsedOk = ParseIndirectAt(entry->second.offset, parsed, true, &header);
+  const bool parsedOk = ParseObjectAt(entry->second.offset, parsed, &header);
   if (!parsedOk || header != num) {
     NoteHeaderMismatch(num);
     if (pendingMismatch_ != 0 && resolving_.empty()) {

@@ -114,9 +114,10 @@ class PdfDocument {
 
   // Reads the indirect object whose 'N G obj' header starts at `offset` (the
   // numbers are not checked against anything); a dictionary followed by
-  // "stream" becomes a Stream with its raw bytes. False (object unspecified)
-  // when nothing parsable is there.
-  bool ParseObjectAt(std::int64_t offset, PdfObject& object);
+  // "stream" becomes a Stream with its raw bytes, decrypted when the file is.
+  // `headerNumber`, when given, receives the object number of the header.
+  // False (object unspecified) when nothing parsable is there.
+  bool ParseObjectAt(std::int64_t offset, PdfObject& object, std::int32_t* headerNumber = nullptr);
 
   // A copy of object `num`, Null when it has no entry or cannot be read; the
   // answer is cached. When a table read from the file points the number at

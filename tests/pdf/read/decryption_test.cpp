@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "pdf/read/stream_decode.h"
 #include "support/temp_dir.h"
 
@@ -69,6 +70,31 @@ TEST(Decryption, TheEncryptDictionaryAndCrossReferenceStreamsStayAsStored) {
     }
   }
   EXPECT_EQ(xrefStreams, 1);
+}
+
+// A damaged table hides nothing of the encryption: the rebuild's scan finds
+// the trailer with /Encrypt, and the file still opens and reads clear.
+TEST(Decryption, ARebuiltFileIsDecryptedToo) {
+  for (const char16_t* name : {u"rc4_128", u"aes_128", u"aes_256"}) {
+    SCOPED_TRACE(Utf16ToUtf8(name));
+    std::string bytes = ReadFileBytes(Fixture(name));
+    const std::size_t at = bytes.rfind("startxref");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, std::string::npos, "startxref\nnot-a-number\n%%EOF\n");  // damage: no usable offset
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenFromBytes(bytes));
+    FirstPage page = ReadFirstPage(doc);
+    EXPECT_EQ(page.note, "Note on page one");
+    EXPECT_NE(page.content.find("(Page 1 secret) Tj"), std::string::npos);
+  }
+  for (const char16_t* name : {u"user_password", u"public_key"}) {
+    SCOPED_TRACE(Utf16ToUtf8(name));
+    std::string bytes = ReadFileBytes(Fixture(name));
+    bytes.replace(bytes.rfind("startxref"), std::string::npos, "startxref\nnot-a-number\n%%EOF\n");
+    PdfDocument doc;
+    EXPECT_FALSE(doc.OpenFromBytes(bytes));
+    EXPECT_EQ(doc.error, u"加密PDF不支持");
+  }
 }
 
 TEST(Decryption, RefusedFilesSayWhy) {
