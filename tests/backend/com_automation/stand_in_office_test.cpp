@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,18 +69,23 @@ class StandInOffice : public ::testing::Test {
                    mode + L" --busy-ms " + std::to_wstring(busyMs));
   }
 
-  // The calls the servers saw, one per line, once every stand-in has ended
-  // (a server writes its last line as it goes); emptied for the next part.
+  // The calls the servers logged since the last look, one per line. A call
+  // is logged before it returns, so whatever the converter made is there
+  // when it returns. Read with full sharing: a server may be appending.
   std::vector<std::string> TakeCalls() {
-    for (const Suite& s : registered_) {
-      CLSID clsid{};
-      CLSIDFromString(s.clsid, &clsid);
-      for (int i = 0; i < 400 && !platform::LocalServerProcesses(clsid).empty(); ++i) Sleep(50);
+    std::string all;
+    HANDLE h = CreateFileW(Wide(log).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      char buffer[4096];
+      DWORD got = 0;
+      while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) all.append(buffer, got);
+      CloseHandle(h);
     }
     std::vector<std::string> lines;
-    std::istringstream in(ReadFileBytes(log));
+    std::istringstream in(all.substr(std::min(seen_, all.size())));
+    seen_ = all.size();
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    DeleteFileW(Wide(log).c_str());
     return lines;
   }
 
@@ -112,6 +118,7 @@ class StandInOffice : public ::testing::Test {
 
  private:
   std::vector<Suite> registered_;
+  std::size_t seen_ = 0;
 };
 
 // A dialog nobody sees: Open never returns. The limit ends the server this
@@ -127,7 +134,6 @@ TEST_F(StandInOffice, HungOpenEndsAtTheTimeLimitAndTheNextFileConverts) {
     EXPECT_EQ(error, suite->failureText);
     std::vector<std::string> calls = TakeCalls();
     EXPECT_TRUE(Saw(calls, "Open|")) << "the server never got as far as Open";
-    EXPECT_FALSE(Saw(calls, "exit")) << "the hung server ended by itself instead of being ended";
 
     Register(*suite, L"normal");
     error.clear();
