@@ -171,6 +171,16 @@ inline bool DispatchGetObject(AutomationObject* object, std::u16string_view name
   return true;
 }
 
+// Gets property `name` of `object` as a number; true only when the get
+// succeeded and gave a 32-bit integer, which `out` then holds.
+inline bool DispatchGetInt32(AutomationObject* object, std::u16string_view name, std::int32_t& out) {
+  AutomationValue result;
+  if (!object->Invoke(name, InvokeKind::PropertyGet, {}, &result)) return false;
+  if (result.kind() != AutomationValue::Kind::Int32) return false;
+  out = result.number();
+  return true;
+}
+
 // Puts property `name` of `object` to `value` (which stays the caller's).
 inline bool DispatchPutProperty(AutomationObject* object, std::u16string_view name, AutomationValue& value) {
   AutomationValue* args[] = {&value};

@@ -56,6 +56,15 @@ bool CreateFolder(const std::u16string& path, bool privateToUser = false);
 // Removes a folder only when it is empty.
 bool RemoveEmptyFolder(const std::u16string& path);
 
+// `path` made absolute the way the system resolves a relative name, so that
+// an office suite (which resolves against its own folder) and every printed
+// path see the file the user meant. Windows: GetFullPathNameW against the
+// current folder (which also folds "." and ".." and turns "/" into "\").
+// Linux: the current folder and "/" put in front of a relative path. An
+// absolute path, an empty one, or one that cannot be resolved comes back as
+// it is.
+std::u16string AbsolutePath(const std::u16string& path);
+
 // The user's temporary folder, ending in a separator.
 std::u16string TempPath();
 

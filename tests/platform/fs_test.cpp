@@ -224,6 +224,36 @@ TEST(FileSystem, ListFolderMatchesLongNamesOnly) {
   }
 }
 
+// Relative names resolve against the current folder, as the system would
+// open them; absolute ones stay (on Windows with "/" turned into "\" and
+// "." and ".." folded, as GetFullPathNameW does).
+TEST(FileSystem, AbsolutePathResolvesAgainstTheCurrentFolder) {
+  TempDir dir;
+#ifdef _WIN32
+  wchar_t saved[4096] = {};
+  GetCurrentDirectoryW(4096, saved);
+  ASSERT_TRUE(SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(dir.path().c_str())));
+#else
+  char* saved = ::getcwd(nullptr, 0);
+  ASSERT_EQ(::chdir(Utf16ToUtf8(dir.path()).c_str()), 0);
+#endif
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"报告 1.docx", "x"));
+  const std::u16string resolved = platform::AbsolutePath(u"报告 1.docx");
+  const std::u16string absolute = platform::AbsolutePath(dir / u"x.pdf");
+#ifdef _WIN32
+  const std::u16string folded = platform::AbsolutePath(dir / u"sub/../y.pdf");
+  SetCurrentDirectoryW(saved);
+  EXPECT_EQ(folded, dir / u"y.pdf");
+#else
+  ASSERT_EQ(::chdir(saved), 0);
+  ::free(saved);
+#endif
+  EXPECT_EQ(resolved, dir / u"报告 1.docx");
+  EXPECT_EQ(ReadFileBytes(resolved), "x") << "opened from another current folder";
+  EXPECT_EQ(absolute, dir / u"x.pdf");
+  EXPECT_EQ(platform::AbsolutePath(u""), u"");
+}
+
 TEST(FileSystem, EnvironmentFollowsTheEightByteRule) {
   char buf[8] = {};
   SetTestEnv("TOLVEX_FS_TEST", nullptr);

@@ -141,6 +141,18 @@ bool CreateFolder(const std::u16string& path, bool privateToUser) {
 
 bool RemoveEmptyFolder(const std::u16string& path) { return RemoveDirectoryW(WidePtr(path)) != 0; }
 
+std::u16string AbsolutePath(const std::u16string& path) {
+  if (path.empty()) return path;
+  // The first call gives the size with the terminator; the folder may change
+  // in between (another thread), so the second result is checked again.
+  std::u16string full(GetFullPathNameW(WidePtr(path), 0, nullptr, nullptr), u'\0');
+  if (full.empty()) return path;
+  DWORD n = GetFullPathNameW(WidePtr(path), static_cast<DWORD>(full.size()), WidePtr(full), nullptr);
+  if (n == 0 || n >= full.size()) return path;
+  full.resize(n);
+  return full;
+}
+
 std::u16string TempPath() {
   wchar_t buf[MAX_PATH + 1] = {};
   DWORD n = GetTempPathW(MAX_PATH + 1, buf);
