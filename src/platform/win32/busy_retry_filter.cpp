@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "platform/win32/com_implementation.h"
+
 namespace platform {
 namespace {
 
@@ -14,24 +16,8 @@ std::atomic<std::uint32_t> g_retryLimitMs{kBusyRetryLimitMs};
 // the server is free, long enough not to flood a busy server.
 constexpr DWORD kRetryPauseMs = 250;
 
-class BusyRetryFilter final : public IMessageFilter {
+class BusyRetryFilter final : public ComImplementation<IMessageFilter, IID_IMessageFilter> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_IMessageFilter) {
-      *out = static_cast<IMessageFilter*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   // The worker serves no objects of its own; whatever arrives is handled.
   DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO) override {
     return SERVERCALL_ISHANDLED;
@@ -48,10 +34,6 @@ class BusyRetryFilter final : public IMessageFilter {
   // Keep dispatching the thread's messages while a call waits, as COM's
   // default does, so that nothing queued for the thread is lost.
   DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
-
- private:
-  ~BusyRetryFilter() = default;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

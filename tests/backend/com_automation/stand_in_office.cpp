@@ -18,9 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/com_implementation.h"
+
 namespace {
 
 enum class Mode { Normal, HangOpen, UserDocument, Busy };
+
+// How long Open hangs, and how long a server with no object waits for a
+// client before it ends by itself (so that no stand-in outlives its test).
+constexpr DWORD kHangMs = 120 * 1000;
+constexpr DWORD kIdleMs = 10 * 1000;
 
 struct Server {
   Mode mode = Mode::Normal;
@@ -28,6 +35,7 @@ struct Server {
   DWORD busyMs = 0;
   DWORD firstCall = 0;
   long liveObjects = 0;
+  DWORD idleSince = 0;
   int openDocuments = 0;
 };
 Server g_server;
@@ -49,6 +57,7 @@ void LogLine(const std::string& line) {
 
 void ObjectGone() {
   if (--g_server.liveObjects == 0) PostQuitMessage(0);
+  g_server.idleSince = GetTickCount();
 }
 
 enum class Kind { Application, Collection, Document };
@@ -88,28 +97,11 @@ std::string Describe(const wchar_t* name, WORD flags, const DISPPARAMS* params) 
   return line;
 }
 
-class StandIn final : public IDispatch {
+class StandIn final : public platform::ComImplementation<IDispatch, IID_IDispatch> {
  public:
   explicit StandIn(Kind kind) : kind_(kind) { ++g_server.liveObjects; }
+  ~StandIn() override { ObjectGone(); }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) {
-      delete this;
-      ObjectGone();
-    }
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     *count = 0;
     return S_OK;
@@ -146,7 +138,11 @@ class StandIn final : public IDispatch {
         return S_OK;
       case 11:
         if (g_server.mode == Mode::HangOpen) {
-          for (;;) Sleep(INFINITE);
+          // Far beyond any limit a test sets. Should the limit fail to end
+          // this process, the line below tells the test so.
+          Sleep(kHangMs);
+          LogLine("open gave up");
+          return E_FAIL;
         }
         ++g_server.openDocuments;
         return Give(result, new StandIn(Kind::Document));
@@ -163,8 +159,6 @@ class StandIn final : public IDispatch {
   }
 
  private:
-  ~StandIn() = default;
-
   static HRESULT Give(VARIANT* result, IDispatch* object) {
     if (!result) {
       object->Release();
@@ -186,22 +180,10 @@ class StandIn final : public IDispatch {
   }
 
   Kind kind_;
-  ULONG refs_ = 1;
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public platform::ComImplementation<IClassFactory, IID_IClassFactory> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
@@ -216,18 +198,8 @@ class Factory final : public IClassFactory {
 
 // Rejects calls on the automation objects while "busy"; the calls COM makes
 // for itself (reference counts, activation) go through, as they do in Office.
-class BusyFilter final : public IMessageFilter {
+class BusyFilter final : public platform::ComImplementation<IMessageFilter, IID_IMessageFilter> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_IMessageFilter) {
-      *out = static_cast<IMessageFilter*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO info) override {
     if (!info || info->iid != IID_IDispatch) return SERVERCALL_ISHANDLED;
     DWORD now = GetTickCount();
@@ -267,17 +239,28 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (g_server.mode == Mode::UserDocument) g_server.openDocuments = 1;
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  BusyFilter filter;
-  if (g_server.mode == Mode::Busy) CoRegisterMessageFilter(&filter, nullptr);
-  Factory factory;
+  auto* filter = new BusyFilter();
+  if (g_server.mode == Mode::Busy) CoRegisterMessageFilter(filter, nullptr);
+  filter->Release();  // COM holds it while registered
+  auto* factory = new Factory();
   DWORD cookie = 0;
   // One instance per process, as every file gets its own application.
-  if (FAILED(CoRegisterClassObject(clsid, &factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie))) return 3;
+  HRESULT registered = CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie);
+  factory->Release();
+  if (FAILED(registered)) return 3;
+  g_server.idleSince = GetTickCount();
+  SetTimer(nullptr, 0, 500, nullptr);
   MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && msg.hwnd == nullptr) {
+      if (g_server.liveObjects == 0 && GetTickCount() - g_server.idleSince > kIdleMs) PostQuitMessage(0);
+      continue;
+    }
+    DispatchMessageW(&msg);
+  }
   CoRevokeClassObject(cookie);
-  if (g_server.mode == Mode::Busy) CoRegisterMessageFilter(nullptr, nullptr);
-  CoUninitialize();
   LogLine("exit");
-  return 0;
+  // No CoUninitialize: the client may still hold proxies of ours, and waiting
+  // for them would keep a quit stand-in alive. The process ends here.
+  ExitProcess(0);
 }

@@ -134,6 +134,7 @@ TEST_F(StandInOffice, HungOpenEndsAtTheTimeLimitAndTheNextFileConverts) {
     EXPECT_EQ(error, suite->failureText);
     std::vector<std::string> calls = TakeCalls();
     EXPECT_TRUE(Saw(calls, "Open|")) << "the server never got as far as Open";
+    EXPECT_FALSE(Saw(calls, "open gave up")) << "the limit did not end the server";
 
     Register(*suite, L"normal");
     error.clear();
