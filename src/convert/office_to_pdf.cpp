@@ -31,8 +31,8 @@ bool HoldsNoDocument(platform::AutomationObject* collection) {
 }
 
 // Quits the application when the conversion is left on any path, but only
-// one that held nothing before our document (`ours`, set by the export once
-// it has looked); declared after the application's own reference so it runs
+// one that this conversion started and that held nothing before our
+// document (`ours`, set once the export has looked); declared after the application's own reference so it runs
 // before that is released.
 struct QuitIfOurs {
   AutomationRef& application;
@@ -153,6 +153,7 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, Ex
   {
     QuitIfOurs quit{application, quitArgs};
     converted = exportFile(application.get(), source, destination, quit.ours);
+    if (application.get()->JoinedRunningInstance()) quit.ours = false;
   }
   application.Reset();
   if (!converted) {

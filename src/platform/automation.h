@@ -118,6 +118,10 @@ class AutomationObject {
   virtual bool Invoke(std::u16string_view member, InvokeKind kind,
                       std::span<AutomationValue* const> args, AutomationValue* result) = 0;
   virtual void Release() = 0;
+  // True for an application whose creation joined an instance that was
+  // already running (PowerPoint runs once per user): the user's, never ours
+  // to quit. Only the application object a creator hands out can say so.
+  virtual bool JoinedRunningInstance() const { return false; }
 
  protected:
   ~AutomationObject() = default;

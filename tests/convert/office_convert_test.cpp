@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}, false},
         ScriptCase{"count_unknown_is_not_quit", [](fake::Server& s) { s.templates["Documents"].erase("Count"); },
                    true, {}, {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}, false},
+        ScriptCase{"joined_instance_is_not_quit", [](fake::Server& s) { s.joinsRunningInstance = true; }, true, {},
+                   {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}, false},
         ScriptCase{"refused_properties_and_close_do_not_matter",
                    [](fake::Server& s) {
                      s.templates["Word.Application"].erase("Visible");
@@ -204,6 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                    u"PowerPoint 导出PDF失败", {}, false},
         ScriptCase{"users_presentation_open_is_not_quit",
                    [](fake::Server& s) { s.templates["Presentations"]["Count"] = ReturnsNumber(2); }, true, {},
+                   {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}, false},
+        ScriptCase{"joined_instance_is_not_quit", [](fake::Server& s) { s.joinsRunningInstance = true; }, true, {},
                    {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}, false},
         ScriptCase{"count_failing_is_not_quit", [](fake::Server& s) { s.templates["Presentations"]["Count"] = Fail(); },
                    true, {}, {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}, false},

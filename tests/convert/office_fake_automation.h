@@ -36,6 +36,7 @@ class Object final : public platform::AutomationObject {
   bool Invoke(std::u16string_view member, platform::InvokeKind kind,
               std::span<platform::AutomationValue* const> args, platform::AutomationValue* result) override;
   void Release() override;
+  bool JoinedRunningInstance() const override;
 
   const std::string& name() const { return name_; }
   int releases = 0;
@@ -51,6 +52,7 @@ class Server {
   // How the creator answers for a programmatic name without a template.
   platform::CreateStatus unknownStatus = platform::CreateStatus::NotRegistered;
   bool createGivesNull = false;  // reports Created but hands out no object
+  bool joinsRunningInstance = false;  // the application is one the user already had
   std::map<std::string, Template> templates;
   std::vector<std::string> log;
   std::vector<std::unique_ptr<Object>> objects;
@@ -154,6 +156,8 @@ inline bool Object::Invoke(std::u16string_view member, platform::InvokeKind kind
   server_.log.push_back(line);
   return ok;
 }
+
+inline bool Object::JoinedRunningInstance() const { return server_.joinsRunningInstance; }
 
 inline void Object::Release() {
   ++releases;

@@ -6,6 +6,7 @@
 
 #include <oleauto.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -85,9 +86,12 @@ class ComObject final : public AutomationObject {
   }
 
   void Release() override { delete this; }
+  bool JoinedRunningInstance() const override { return joined_; }
+  void MarkJoined() { joined_ = true; }
 
  private:
   IDispatch* dispatch_;
+  bool joined_ = false;
   // Held until the last object of the application goes; released after the
   // interface (members are destroyed after the destructor's body).
   Deadline deadline_;
@@ -167,7 +171,12 @@ CreateStatus CreateNativeAutomationObject(std::u16string_view progId, Automation
     if (dispatch) dispatch->Release();
     return CreateStatus::CannotStart;
   }
-  object = AutomationRef(new ComObject(dispatch, OfficeDeadline::ForNewProcess(before, LocalServerProcesses(clsid))));
+  std::vector<DWORD> after = LocalServerProcesses(clsid);
+  auto* application = new ComObject(dispatch, OfficeDeadline::ForNewProcess(before, after));
+  // A server was running and none started: the call joined the user's.
+  if (!before.empty() && std::includes(before.begin(), before.end(), after.begin(), after.end()))
+    application->MarkJoined();
+  object = AutomationRef(application);
   return CreateStatus::Created;
 }
 

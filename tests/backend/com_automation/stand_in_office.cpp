@@ -7,6 +7,8 @@
 // MODE normal         opens anything, "exports" by writing a small file
 //      hang-open      Open never returns (a dialog nobody sees)
 //      user-document  the collection already holds one document of the user
+//      shared         one process serves every creation (PowerPoint's way):
+//                     a second creation joins the instance of the first
 //      busy           rejects IDispatch calls (as Office does while busy) for N ms from
 //                     the first one, then serves as normal (N=0: for ever)
 #include <windows.h>
@@ -22,7 +24,7 @@
 
 namespace {
 
-enum class Mode { Normal, HangOpen, UserDocument, Busy };
+enum class Mode { Normal, HangOpen, UserDocument, Busy, Shared };
 
 // How long Open hangs, and how long a server with no object waits for a
 // client before it ends by itself (so that no stand-in outlives its test).
@@ -231,6 +233,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       g_server.mode = m == L"hang-open"       ? Mode::HangOpen
                       : m == L"user-document" ? Mode::UserDocument
                       : m == L"busy"          ? Mode::Busy
+                      : m == L"shared"        ? Mode::Shared
                                               : Mode::Normal;
     }
   }
@@ -244,8 +247,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   filter->Release();  // COM holds it while registered
   auto* factory = new Factory();
   DWORD cookie = 0;
-  // One instance per process, as every file gets its own application.
-  HRESULT registered = CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie);
+  // One instance per process, as Word gives every file its own application,
+  // unless the stand-in plays PowerPoint's single instance.
+  HRESULT registered = CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER,
+                                             g_server.mode == Mode::Shared ? REGCLS_MULTIPLEUSE : REGCLS_SINGLEUSE,
+                                             &cookie);
   factory->Release();
   if (FAILED(registered)) return 3;
   g_server.idleSince = GetTickCount();

@@ -55,6 +55,14 @@ void SetDefault(const std::wstring& key, const std::wstring& value) {
   RegCloseKey(h);
 }
 
+std::vector<std::string> CallsNamed(const std::vector<std::string>& calls, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& c : calls) {
+    if (c.rfind(prefix, 0) == 0) out.push_back(c);
+  }
+  return out;
+}
+
 class StandInOffice : public ::testing::Test {
  protected:
   TempDir dir;
@@ -169,6 +177,25 @@ TEST_F(StandInOffice, AnApplicationHoldingTheUsersWorkIsNotQuit) {
   }
 }
 
+// PowerPoint runs once per user: the converter's creation joins the
+// instance the user has open, which is never quit, even with no presentation
+// in it (the user is looking at it).
+TEST_F(StandInOffice, AJoinedInstanceIsNotQuit) {
+  Register(kPowerPoint, L"shared");
+  CLSID clsid{};
+  ASSERT_TRUE(SUCCEEDED(CLSIDFromString(kPowerPoint.clsid, &clsid)));
+  IDispatch* users = nullptr;
+  ASSERT_TRUE(SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                         reinterpret_cast<void**>(&users))));
+  std::u16string error;
+  EXPECT_TRUE(ConvertPowerPointToPdf(dir / kPowerPoint.sourceName, dir / u"p.pdf", error)) << Utf16ToUtf8(error);
+  users->Release();
+  std::vector<std::string> calls = TakeCalls();
+  EXPECT_EQ(CallsNamed(calls, "create"), (std::vector<std::string>{"create", "create"})) << Joined(calls);
+  EXPECT_TRUE(Saw(calls, "Close|")) << Joined(calls);
+  EXPECT_FALSE(Saw(calls, "Quit|")) << Joined(calls);
+}
+
 // Office rejects calls while it is busy starting. The filter retries them: a
 // server busy for a moment converts; one that stays busy past the retry
 // budget fails with the suite's text instead of blocking.
@@ -189,14 +216,6 @@ TEST_F(StandInOffice, RejectedCallsAreRetriedThenFail) {
   calls = TakeCalls();
   EXPECT_TRUE(Saw(calls, "rejected")) << Joined(calls);
   EXPECT_FALSE(Saw(calls, "Open|")) << Joined(calls);
-}
-
-std::vector<std::string> CallsNamed(const std::vector<std::string>& calls, const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const std::string& c : calls) {
-    if (c.rfind(prefix, 0) == 0) out.push_back(c);
-  }
-  return out;
 }
 
 // Word opens so that no dialog can appear: no conversion prompt, read-only,
