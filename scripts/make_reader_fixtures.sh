@@ -11,8 +11,9 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$OUT"
 
 # A three-page document with classic cross-reference data, written by hand.
-python3 - "$WORK/plain.pdf" <<'PY'
+PYTHONPATH="$ROOT/scripts" python3 - "$WORK/plain.pdf" <<'PY'
 import sys
+from classic_pdf import classic_pdf
 objs = {}
 objs[1] = b"<< /Type /Catalog /Pages 2 0 R >>"
 objs[2] = b"<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"
@@ -21,19 +22,8 @@ for i, page in enumerate((3, 5, 7)):
     content = b"BT /F1 24 Tf 72 700 Td (Page %d) Tj ET" % (i + 1)
     objs[page] = (b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                   b"/Resources << /Font << /F1 9 0 R >> >> /Contents %d 0 R >>" % (page + 1))
-    objs[page + 1] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)
-out = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
-offsets = {}
-for n in sorted(objs):
-    offsets[n] = len(out)
-    out += b"%d 0 obj\n%s\nendobj\n" % (n, objs[n])
-xref = len(out)
-size = max(objs) + 1
-out += b"xref\n0 %d\n0000000000 65535 f \n" % size
-for n in range(1, size):
-    out += b"%010d 00000 n \n" % offsets[n] if n in offsets else b"0000000000 65535 f \n"
-out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (size, xref)
-open(sys.argv[1], "wb").write(out)
+    objs[page + 1] = (b"", content)
+open(sys.argv[1], "wb").write(classic_pdf(objs, b"/Root 1 0 R"))
 PY
 
 cp "$WORK/plain.pdf" "$OUT/plain.pdf"
@@ -121,6 +111,11 @@ for name, data in files.items():
     put(name + "-truncated", data[: len(data) // 2])
     # Every object shifted by a few bytes of junk after the header.
     put(name + "-shifted", data[:15] + b"% junk\n" + data[15:])
+# Encrypted files as they come: the decryption paths get mutated too.
+enc = os.path.join(src, "encrypted")
+for f in sorted(os.listdir(enc)):
+    if f.endswith(".pdf"):
+        put("encrypted-" + f[:-4], open(os.path.join(enc, f), "rb").read())
 plain = files["plain"]
 put("plain-encrypt", plain.replace(b"/Root 1 0 R", b"/Root 1 0 R /Encrypt null"))
 put("plain-prevloop", plain.replace(b"/Root 1 0 R", b"/Root 1 0 R /Prev %d" % plain.rindex(b"xref")))

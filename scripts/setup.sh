@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ clang zlib1g-dev libgtest-dev googletest
+  # the crypto seam's Linux backend (libcrypto)
+  libssl-dev
   # Windows cross build
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   # Windows tests under Wine
@@ -19,6 +21,8 @@ PACKAGES=(
   fonts-noto-cjk
   # independent readers and peer tools for end-to-end tests and benchmarks
   qpdf poppler-utils mupdf-tools imagemagick img2pdf
+  # fixture scripts, and reading qpdf's JSON in the end-to-end tests
+  python3
   # whole-process timing in bench/
   hyperfine
   # office documents on Linux

@@ -34,9 +34,16 @@ class Importer {
     return frame.slot == kNoSlot ? *frame.held : state_.objects[frame.slot];
   }
 
-  static void Prepare(PdfObject& value) {
+  // /Parent goes from page-tree dictionaries only (a page gets 2 0 R back in
+  // ImportPage); field trees, popups and the like keep theirs. A named
+  // destination becomes the explicit one it stands for.
+  void Prepare(PdfObject& value) {
     if (value.kind == PdfKind::Dictionary) {
-      std::erase_if(value.entries, [](const PdfDictEntry& e) { return e.key == "Parent"; });
+      const PdfDictEntry* type = DictFind(value, "Type");
+      if (type && type->value.kind == PdfKind::Name && (type->value.text == "Page" || type->value.text == "Pages")) {
+        std::erase_if(value.entries, [](const PdfDictEntry& e) { return e.key == "Parent"; });
+      }
+      ResolveNamedDestination(value, document_, state_.links);
     } else if (value.kind == PdfKind::Stream) {
       std::erase_if(value.entries,
                     [](const PdfDictEntry& e) { return e.key == "Parent" || e.key == "Length"; });
@@ -77,6 +84,13 @@ class Importer {
       std::size_t slot = state_.objects.size();
       state_.objects.push_back(document_.TakeObjectForImport(source));
       PdfObject& fetched = state_.objects[slot];
+      if (IsPageDictionary(fetched)) {
+        // A link or /P into a page of this source: the number is the page's
+        // own, filled when the walk imports that page.
+        fetched = PdfObject();
+        state_.links.reservedPages.insert(number);
+        return;
+      }
       if (IsContainer(fetched)) {
         Push(nullptr, slot);
         return;
@@ -126,7 +140,7 @@ std::int32_t ImportObject(PdfMerger& state, PdfDocument& document, std::int32_t 
 }
 
 void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
-                const InheritedAttributes& inherited, RenumberMap& renumber) {
+                const InheritedAttributes& inherited, RenumberMap& renumber, std::int32_t sourceNumber) {
   PdfObject copy;
   copy.kind = PdfKind::Dictionary;
   copy.entries = std::move(page.entries);
@@ -137,8 +151,17 @@ void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
     if (!DictFind(copy, key)) copy.entries.push_back(PdfDictEntry{key, value});
   }
   Importer(state, document, renumber).Run(copy);
-  std::int32_t number = static_cast<std::int32_t>(state.objects.size()) + kFirstImportedObject;
   DictSet(copy, "Parent", MakeReference(kPageTreeRootObject));
-  state.objects.push_back(std::move(copy));
+  auto known = sourceNumber > 0 ? renumber.find(sourceNumber) : renumber.end();
+  std::int32_t number = 0;
+  if (known != renumber.end() && state.links.reservedPages.erase(known->second) != 0) {
+    number = known->second;  // a link met earlier reserved this number
+    state.objects[static_cast<std::size_t>(number - kFirstImportedObject)] = std::move(copy);
+  } else {
+    number = static_cast<std::int32_t>(state.objects.size()) + kFirstImportedObject;
+    state.objects.push_back(std::move(copy));
+    // Links met from now on land on this page.
+    if (sourceNumber > 0) renumber.emplace(sourceNumber, number);
+  }
   state.pageRefs.push_back(MakeReference(number));
 }

@@ -70,7 +70,9 @@ PdfObject OutlineTitle(const std::u16string& title) {
   return s;
 }
 
-PdfObject Catalog(bool outlines, std::int64_t outlineRoot) {
+// Layers and form fields of the sources come last, and only when a source
+// had them: a merge without either keeps the catalog it always had.
+PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoot) {
   PdfObject catalog = MakeDictionary();
   DictSet(catalog, "Type", MakeName("Catalog"));
   DictSet(catalog, "Pages", MakeReference(kPageTreeRootObject));
@@ -78,6 +80,10 @@ PdfObject Catalog(bool outlines, std::int64_t outlineRoot) {
     DictSet(catalog, "Outlines", MakeReference(static_cast<std::int32_t>(outlineRoot)));
     DictSet(catalog, "PageMode", MakeName("UseOutlines"));
   }
+  PdfObject layers = state.optionalContent.Build();
+  if (layers.kind != PdfKind::Null) DictSet(catalog, "OCProperties", layers);
+  PdfObject form = state.form.Build();
+  if (form.kind != PdfKind::Null) DictSet(catalog, "AcroForm", form);
   return catalog;
 }
 
@@ -153,7 +159,7 @@ std::string_view FinishMergedPdf(PdfMerger& state) {
 
   std::string head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   const std::uint64_t catalogOffset = head.size();
-  AppendObject(head, 1, Catalog(bookmarkCount > 0, outlineRoot));
+  AppendObject(head, 1, Catalog(state, bookmarkCount > 0, outlineRoot));
   const std::uint64_t pagesOffset = head.size();
   AppendObject(head, 2, PageTree(state.pageRefs));
 

@@ -5,6 +5,9 @@
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/merge/import.h"
+#include "pdf/merge/link_targets.h"
+#include "pdf/merge/form_fields.h"
+#include "pdf/merge/optional_content.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ struct Walk {
     const PdfDictEntry* kids = DictFind(resolved, "Kids");
     const bool pagesNode = type && type->value.kind == PdfKind::Name && type->value.text == "Pages" && kids;
     if (!pagesNode) {
-      ImportPage(state, document, std::move(resolved), inherited, renumber);
+      ImportPage(state, document, std::move(resolved), inherited, renumber, referenced ? node.refNum : 0);
       return true;
     }
     PdfObject list = Resolve(document, kids->value);
@@ -52,10 +55,17 @@ struct Walk {
   }
 };
 
+// The end of a source: links into pages the walks never reached go nowhere.
+bool Settled(PdfMerger& state, bool collected) {
+  DropLinksToUnmergedPages(state);
+  return collected;
+}
+
 }  // namespace
 
 bool WalkPageTree(PdfMerger& state, PdfDocument& document, const PdfObject& node,
                   InheritedAttributes inherited, RenumberMap& renumber) {
+  state.links.StartWalk();
   Walk walk{state, document, renumber, {}, 0};
   walk.visitsLeft =
       kPageTreeVisitAllowance + kPageTreeVisitsPerXrefEntry * static_cast<std::int64_t>(document.xref.size());
@@ -99,6 +109,10 @@ bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, std::u16st
   if (!WalkPageTree(state, document, pages->value, InheritedAttributes(), renumber)) {
     return fail(u"页面树遍历失败; ");
   }
+  // Layers and form fields, through the same map: the groups and fields the
+  // pages use are the objects just imported.
+  ImportOptionalContent(state, document, catalog, renumber);
+  ImportForm(state, document, catalog, renumber);
   return true;
 }
 
@@ -107,7 +121,7 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
   const std::size_t before = state.pageRefs.size();
   auto xrefCount = [&document] { return static_cast<std::int32_t>(document.xref.size()); };
 
-  if (CollectPagesFromCatalog(state, document, &reason) && state.pageRefs.size() > before) return true;
+  if (CollectPagesFromCatalog(state, document, &reason) && state.pageRefs.size() > before) return Settled(state, true);
   if (state.pageRefs.size() == before) reason.append(u"收集到0页; ");
   LogDiagnostic(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", path, reason, xrefCount());
 
@@ -115,7 +129,7 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
     std::u16string second;
     if (CollectPagesFromCatalog(state, document, &second) && state.pageRefs.size() > before) {
       LogDiagnostic(u"[PdfMerger] 扫描重建后取到页面: %s\n", path);
-      return true;
+      return Settled(state, true);
     }
     reason.append(u"重建后:");
     reason.append(second);
@@ -134,10 +148,10 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
     const std::size_t added = state.pageRefs.size() - scanStart;
     if (added > 0) {
       LogDiagnostic(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n", static_cast<std::int32_t>(added), path);
-      return true;
+      return Settled(state, true);
     }
     reason.append(u"页面对象扫描后仍为0页; ");
   }
   LogDiagnostic(u"[PdfMerger] 诊断: %s 原因=%s xref条目=%d\n", path, reason, xrefCount());
-  return false;
+  return Settled(state, false);
 }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "pdf/merge/byte_buffer.h"
+#include "pdf/merge/form_fields.h"
+#include "pdf/merge/link_targets.h"
+#include "pdf/merge/optional_content.h"
 #include "pdf/read/object.h"
 
 // One outline item: a contributing source and the new number of its first page.
@@ -41,6 +44,9 @@ struct PdfMerger {
   // objects[0, body.offsets.size()) have been written into `body` and are
   // left as Null shells (their numbers stay taken).
   MergedBody body;
+  LinkTargets links;                // of the source being walked
+  OptionalContent optionalContent;  // the sources' layers, for the merged catalog
+  MergedForm form;                  // the sources' form fields, for the merged catalog
 };
 
 // Source object number -> new object number, for one walk of one source.

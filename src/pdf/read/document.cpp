@@ -39,7 +39,9 @@ std::int64_t PdfDocument::FindEndstream(std::int64_t from) {
 }
 
 bool PdfDocument::ParseObjectAt(std::int64_t offset, PdfObject& object) {
-  return ParseIndirectAt(offset, object, true);
+  if (!ParseIndirectAt(offset, object, true)) return false;
+  DecryptParsed(offset, object);
+  return true;
 }
 
 bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData) {

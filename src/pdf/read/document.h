@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pdf/read/object.h"
+#include "pdf/read/security_handler.h"
 
 // <windows.h> maps GetObject to GetObjectW; the member keeps its own name
 // (and a forwarder below catches calls renamed by a later <windows.h>).
@@ -49,10 +50,12 @@ class PdfDocument {
   // Reads the file and loads it as OpenFromBytes does. On false `error` holds
   // one of: "无法打开文件", "文件大小无效" (also for empty files and files of
   // kSourceSizeLimit bytes, 4 GiB, or more), "读取失败", "不是PDF文件",
-  // "找不到 startxref", "xref 解析失败", "加密PDF不支持". After an encrypted
-  // refusal `xref` and `trailer` stay loaded; after the other failures past
-  // the read, `data` holds the file (RebuildXrefByScan can still work on it).
-  // Call once per document.
+  // "找不到 startxref", "xref 解析失败", "加密PDF不支持" (an /Encrypt that the
+  // standard security handler cannot open with the empty user password;
+  // files it opens are decrypted object by object as they are read). After
+  // an encrypted refusal `xref` and `trailer` stay loaded; after the other
+  // failures past the read, `data` holds the file (RebuildXrefByScan can
+  // still work on it). Call once per document.
   bool Open(const std::u16string& path);
 
   // Open, reading the file into the caller's `buffer` and then taking that
@@ -147,6 +150,13 @@ class PdfDocument {
   // First "endstream" at or after `from`, -1 if none.
   std::int64_t FindEndstream(std::int64_t from);
   void ResetCaches();
+  // Sets the security handler up when the trailer has /Encrypt (decryption.cpp);
+  // false when it cannot open the file. Empties both caches.
+  bool SetUpDecryption();
+  // Decrypts an object just parsed from `offset` with the key of the object
+  // its header names; nothing when the file is not encrypted or the object
+  // is the /Encrypt dictionary.
+  void DecryptParsed(std::int64_t offset, PdfObject& object);
   // True once the parsing done for this document exceeds kParseBudgetFactor
   // times the bytes it could legitimately need to read (the file plus the
   // decoded object streams) plus kParseBudgetSlack; a rebuild starts a fresh
@@ -164,4 +174,6 @@ class PdfDocument {
   std::map<std::int32_t, std::vector<double>> objectStreamHeaders_;
   std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
   std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
+  SecurityHandler security_;          // open when the file is encrypted
+  std::int32_t encryptObject_ = 0;    // number of an indirect /Encrypt, never decrypted
 };

@@ -72,3 +72,9 @@ inline constexpr int kMaxPageTreeDepth = 128;
 // instead of running for ever. Genuine trees have about one node per object.
 inline constexpr std::int64_t kPageTreeVisitAllowance = 4096;
 inline constexpr std::int64_t kPageTreeVisitsPerXrefEntry = 8;
+
+// A source's name tree of destinations is read at most this many levels
+// deep, visiting at most kNameTreeVisitAllowance nodes plus one per
+// cross-reference entry; a crafted tree is cut there instead of running away.
+inline constexpr int kMaxNameTreeDepth = 64;
+inline constexpr std::int64_t kNameTreeVisitAllowance = 4096;

@@ -119,7 +119,7 @@ bool PdfDocument::LoadFromData() {
     return false;
   }
   xref = std::move(table);
-  if (trailer.kind == PdfKind::Dictionary && DictFind(trailer, "Encrypt")) {
+  if (trailer.kind == PdfKind::Dictionary && DictFind(trailer, "Encrypt") && !SetUpDecryption()) {
     error = u"加密PDF不支持";
     return false;
   }

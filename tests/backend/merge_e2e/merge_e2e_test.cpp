@@ -9,40 +9,17 @@
 #include <vector>
 
 #include "base/text.h"
+#include "e2e_shell.h"
 #include "pdf/merge/merge_pdf_files.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
-
-std::string Q(const std::u16string& path) { return Quote(Utf16ToUtf8(path)); }
-
-struct Ran {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a shell command built only from this test's own paths, quoted.
-Ran Shell(const std::string& command) {
-  Ran r;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using e2e::ExpectSound;
+using e2e::Q;
+using e2e::Ran;
+using e2e::Shell;
 
 int PageCount(const std::u16string& pdf) {
   Ran r = Shell("pdfinfo " + Q(pdf));
@@ -63,12 +40,6 @@ std::vector<std::string> OutlineTitles(const std::u16string& pdf) {
     titles.push_back(r.output.substr(at, end - at));
   }
   return titles;
-}
-
-void ExpectSound(const std::u16string& pdf) {
-  Ran check = Shell("qpdf --check " + Q(pdf));
-  EXPECT_EQ(check.status, 0) << check.output;
-  EXPECT_NE(check.output.find("No syntax or stream encoding errors found"), std::string::npos) << check.output;
 }
 
 // The inputs are made once: LibreOffice takes seconds per document.

@@ -19,7 +19,7 @@ class ImportTest : public ::testing::Test {
     ASSERT_TRUE(doc.OpenFromBytes(b.Build(o)));
   }
   void ImportPageNumber(int number, const InheritedAttributes& inherited = {}) {
-    ImportPage(state, doc, doc.GetObject(number), inherited, renumber);
+    ImportPage(state, doc, doc.GetObject(number), inherited, renumber, number);
   }
 
   PdfDocument doc;
@@ -41,7 +41,7 @@ TEST_F(ImportTest, EverythingAPageReachesIsNumberedBeforeThePage) {
   EXPECT_EQ(ObjectText(state, 5), "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   EXPECT_EQ(ObjectText(state, 6), "<</Type /Page /Contents 3 0 R /Resources 4 0 R /Parent 2 0 R >>");
   EXPECT_EQ(PageRefs(state), "6 0 R");
-  EXPECT_EQ(renumber.count(1), 0u) << "a page's own number is not entered";
+  EXPECT_EQ(renumber.at(1), 6) << "a page's own number is entered: later links land on it";
   EXPECT_EQ(renumber.at(9), 5);
 }
 
@@ -93,18 +93,22 @@ TEST_F(ImportTest, ValueRules) {
   b.AddObject(60, "61 0 R");
   b.AddObject(61, "62 0 R");
   b.AddObject(62, "true");
+  b.AddObject(70, "<< /Type /Pages /Parent 71 0 R /Count 0 >>");
   Load(b);
   const struct {
     const char* name;
     int source;
     std::vector<std::string> written;  // from the first new number on
   } cases[] = {
-      {"objects referencing each other", 10, {"<</Other 4 0 R >>", "<</Other 3 0 R >>"}},
+      {"objects referencing each other", 10, {"<</Other 4 0 R /Parent 5 0 R >>", "<</Other 3 0 R >>", "null"}},
       {"missing object becomes null", 77, {"null"}},
       {"stream length direct and last", 20,
        {"<</Filter /FlateDecode /Length 1000 >>\nstream\n" + std::string(1000, 'z') + "\nendstream"}},
       {"generation becomes 0", 30, {"[4 0 R /Fit]", "null"}},
-      {"parent dropped at every depth", 50, {"<</Kids [<</V 1 >>] >>"}},
+      // Field trees keep theirs (the two /Parent of the kid both come along).
+      {"parent kept outside the page tree", 50,
+       {"<</Kids [<</Parent 4 0 R /Parent 5 0 R /V 1 >>] /Parent 6 0 R >>", "null", "null", "null"}},
+      {"parent dropped from a page-tree node", 70, {"<</Type /Pages /Count 0 >>"}},
       {"indirect chain", 60, {"4 0 R", "5 0 R", "true"}},
   };
   for (const auto& c : cases) {
@@ -132,16 +136,31 @@ TEST_F(ImportTest, InheritedAttributesParentAndDestinations) {
   inherited["MediaBox"] = MakeName("Box");
   inherited["CropBox"] = MakeName("NotUsed");
   ImportPageNumber(1, inherited);
-  // The link's /Dest pulls in a separate copy of page 3 (no /Parent, not a kid);
-  // its /P names page 1, which the map does not hold, so page 1 comes along as
-  // an ordinary object too.
-  EXPECT_EQ(ObjectText(state, 3), "<</Type /Annot /Subtype /Link /Dest [4 0 R /Fit] /P 6 0 R >>");
-  EXPECT_EQ(ObjectText(state, 4), "<</Type /Page /Contents 5 0 R >>");
-  EXPECT_EQ(ObjectText(state, 5), "<</Length 3 >>\nstream\nq Q\nendstream");
-  EXPECT_EQ(ObjectText(state, 6), "<</Type /Page /CropBox [0 0 10 10] /Annots [3 0 R] >>");
-  EXPECT_EQ(ObjectText(state, 7),
+  ImportPageNumber(3);
+  // The link's /Dest and /P name the pages themselves: page 3 gets the number
+  // its link reserved (4), page 1 the one its own /P reserved (5); neither is
+  // copied. The annotation keeps its /Parent (missing here: null).
+  EXPECT_EQ(ObjectText(state, 3), "<</Type /Annot /Subtype /Link /Dest [4 0 R /Fit] /P 5 0 R /Parent 6 0 R >>");
+  EXPECT_EQ(ObjectText(state, 4), "<</Type /Page /Contents 7 0 R /Parent 2 0 R >>");
+  EXPECT_EQ(ObjectText(state, 5),
             "<</Type /Page /CropBox [0 0 10 10] /Annots [3 0 R] /MediaBox /Box /Rotate 90 /Parent 2 0 R >>");
-  EXPECT_EQ(PageRefs(state), "7 0 R");
+  EXPECT_EQ(ObjectText(state, 6), "null");
+  EXPECT_EQ(ObjectText(state, 7), "<</Length 3 >>\nstream\nq Q\nendstream");
+  EXPECT_EQ(PageRefs(state), "5 0 R 4 0 R");
+  EXPECT_TRUE(state.links.reservedPages.empty());
+  // A link back to a page already imported names it too.
+  PdfObject back = ImportValue(state, doc, mergetest::Arr({MakeReference(1), MakeName("Fit")}), renumber);
+  EXPECT_EQ(Text(back), "[5 0 R /Fit]");
+
+  // Page 3 never imported (a rebuilt file that lost it): the link stays, its
+  // destination becomes null.
+  PdfMerger lone;
+  RenumberMap map;
+  ImportPage(lone, doc, doc.GetObject(1), {}, map, 1);
+  EXPECT_EQ(lone.links.reservedPages.size(), 1u);
+  DropLinksToUnmergedPages(lone);
+  EXPECT_EQ(ObjectText(lone, 3), "<</Type /Annot /Subtype /Link /Dest [null /Fit] /P 5 0 R /Parent 6 0 R >>");
+  EXPECT_TRUE(lone.links.reservedPages.empty());
 }
 
 TEST_F(ImportTest, LongChainsAndDeepValuesDoNotExhaustTheStack) {
@@ -165,8 +184,8 @@ TEST_F(ImportTest, LongChainsAndDeepValuesDoNotExhaustTheStack) {
     if (wrap.kind == PdfKind::Array) {
       wrap.items.push_back(std::move(deep));
     } else {
-      wrap.entries.push_back(PdfDictEntry{"Parent", MakeNumber(1)});
       wrap.entries.push_back(PdfDictEntry{"K", std::move(deep)});
+      wrap.entries.push_back(PdfDictEntry{"Parent", MakeNumber(1)});
     }
     deep = std::move(wrap);
   }
@@ -180,7 +199,7 @@ TEST_F(ImportTest, LongChainsAndDeepValuesDoNotExhaustTheStack) {
     at = at->kind == PdfKind::Array ? &at->items[0] : &at->entries[0].value;
     ++depth;
   }
-  EXPECT_EQ(depth, 100000) << "every /Parent gone, the nesting kept";
+  EXPECT_EQ(depth, 100000) << "the nesting kept";
   EXPECT_EQ(at->refNum, 3);
   // Taken apart level by level: the recursive destructor of a value this deep
   // would need the stack this test is about.

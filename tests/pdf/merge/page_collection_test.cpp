@@ -84,11 +84,12 @@ TEST_F(PageCollectionTest, TreeShapesAndFallbackRoads) {
        "/Root 1 0 R",
        {"<</Type /Page /Parent 2 0 R >>", "<</Type /Page /Parent 2 0 R >>"},
        {}},
+      // Its kid is a page that is not merged: the reference to it becomes null.
       {"a root without /Type is one page, kids and all",
        "<< /Type /Catalog /Pages 2 0 R >>",
        {{2, "<< /Kids [3 0 R] /Count 1 >>"}, {3, leaf}},
        "/Root 1 0 R",
-       {"<</Kids [3 0 R] /Count 1 /Parent 2 0 R >>"},
+       {"<</Kids [null] /Count 1 /Parent 2 0 R >>"},
        {}},
       {"indirect kids array",
        "<< /Type /Catalog /Pages 2 0 R >>",

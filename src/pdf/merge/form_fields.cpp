@@ -1,0 +1,116 @@
+#include "pdf/merge/form_fields.h"
+
+#include "pdf/merge/import.h"
+#include "pdf/merge/pdf_merger.h"
+#include "pdf/merge/source_values.h"
+
+namespace {
+
+// The imported object `number` while it is still held in state.objects
+// (every object of the source being collected is), or nullptr.
+PdfObject* HeldObject(PdfMerger& state, std::int32_t number) {
+  const std::int64_t index = static_cast<std::int64_t>(number) - kFirstImportedObject;
+  if (index < static_cast<std::int64_t>(state.body.offsets.size()) ||
+      index >= static_cast<std::int64_t>(state.objects.size())) {
+    return nullptr;
+  }
+  return &state.objects[static_cast<std::size_t>(index)];
+}
+
+void MergeResources(PdfMerger& state, PdfDocument& document, const PdfObject& source,
+                    std::map<std::int32_t, std::int32_t>& renumber) {
+  MergedForm& form = state.form;
+  if (form.resources.kind != PdfKind::Dictionary) form.resources.kind = PdfKind::Dictionary;
+  for (const PdfDictEntry& category : source.entries) {
+    PdfObject entries = ResolvedValue(document, category.value);
+    PdfDictEntry* merged = DictFind(form.resources, category.key);
+    if (entries.kind != PdfKind::Dictionary) {
+      if (!merged) DictSet(form.resources, category.key, ImportValue(state, document, entries, renumber));
+      continue;
+    }
+    if (!merged || merged->value.kind != PdfKind::Dictionary) {
+      PdfObject fresh;
+      fresh.kind = PdfKind::Dictionary;
+      DictSet(form.resources, category.key, fresh);
+      merged = DictFind(form.resources, category.key);
+    }
+    for (const PdfDictEntry& entry : entries.entries) {
+      if (DictFind(merged->value, entry.key)) continue;
+      PdfObject value = ImportValue(state, document, entry.value, renumber);
+      // ImportValue may have grown the merge state, not form.resources: `merged` is still valid.
+      DictSet(merged->value, entry.key, value);
+    }
+  }
+}
+
+}  // namespace
+
+std::string FieldNameWithSuffix(const std::string& name, int number) {
+  std::string suffix(1, '_');
+  suffix.append(std::to_string(number));
+  const bool utf16 = name.size() >= 2 && static_cast<unsigned char>(name[0]) == 0xFE &&
+                     static_cast<unsigned char>(name[1]) == 0xFF;
+  if (!utf16) return name + suffix;
+  std::string out = name;
+  for (char c : suffix) {
+    out.push_back('\0');
+    out.push_back(c);
+  }
+  return out;
+}
+
+void ImportForm(PdfMerger& state, PdfDocument& document, const PdfObject& catalog,
+                std::map<std::int32_t, std::int32_t>& renumber) {
+  PdfObject source = ResolvedEntry(document, catalog, "AcroForm");
+  if (source.kind != PdfKind::Dictionary) return;
+  MergedForm& form = state.form;
+  form.present = true;
+  if (form.fields.kind != PdfKind::Array) form.fields.kind = PdfKind::Array;
+
+  PdfObject roots = ResolvedEntry(document, source, "Fields");
+  if (roots.kind == PdfKind::Array) {
+    std::set<std::string> taken = form.topNames;  // names of the earlier sources
+    for (const PdfObject& root : roots.items) {
+      if (root.kind != PdfKind::Reference) continue;  // a field is always an indirect object
+      const std::int32_t number = ImportObject(state, document, root.refNum, renumber);
+      if (!form.listed.insert(number).second) continue;  // listed twice by the source
+      form.fields.items.push_back(MakeReference(number));
+      PdfObject* field = HeldObject(state, number);
+      PdfDictEntry* title = field ? DictFind(*field, "T") : nullptr;
+      if (!title || title->value.kind != PdfKind::String) continue;
+      if (taken.count(title->value.text) != 0) {
+        int suffix = 2;
+        while (taken.count(FieldNameWithSuffix(title->value.text, suffix)) != 0 ||
+               form.topNames.count(FieldNameWithSuffix(title->value.text, suffix)) != 0) {
+          ++suffix;
+        }
+        title->value.text = FieldNameWithSuffix(title->value.text, suffix);
+      }
+      form.topNames.insert(title->value.text);
+    }
+  }
+  PdfObject resources = ResolvedEntry(document, source, "DR");
+  if (resources.kind == PdfKind::Dictionary) MergeResources(state, document, resources, renumber);
+  PdfObject appearance = ResolvedEntry(document, source, "DA");
+  if (form.appearance.kind == PdfKind::Null && appearance.kind == PdfKind::String) form.appearance = appearance;
+  PdfObject need = ResolvedEntry(document, source, "NeedAppearances");
+  if (need.kind == PdfKind::Boolean && need.boolValue) form.needAppearances = true;
+}
+
+PdfObject MergedForm::Build() const {
+  if (!present) return PdfObject();
+  PdfObject form;
+  form.kind = PdfKind::Dictionary;
+  PdfObject list = fields;
+  list.kind = PdfKind::Array;
+  DictSet(form, "Fields", list);
+  if (resources.kind == PdfKind::Dictionary && !resources.entries.empty()) DictSet(form, "DR", resources);
+  if (appearance.kind == PdfKind::String) DictSet(form, "DA", appearance);
+  if (needAppearances) {
+    PdfObject yes;
+    yes.kind = PdfKind::Boolean;
+    yes.boolValue = true;
+    DictSet(form, "NeedAppearances", yes);
+  }
+  return form;
+}

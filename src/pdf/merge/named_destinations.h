@@ -1,0 +1,33 @@
+// A source's named destinations: the catalog's /Dests dictionary (looked up by
+// name objects) and the /Names /Dests name tree (looked up by strings). The
+// merged file carries neither, and two sources may use the same names for
+// different places, so links and actions that name a destination get the
+// explicit destination in its place when they are imported.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "pdf/read/document.h"
+#include "pdf/read/limits.h"
+
+class NamedDestinations {
+ public:
+  // Reads both tables of `document` once; later lookups use what was read.
+  void Load(PdfDocument& document);
+  bool loaded() const { return loaded_; }
+
+  // The explicit destination (an array, a dictionary's /D taken out of it)
+  // named by `name`: a Name looks in /Dests, a String in the name tree.
+  // Null when the name is not defined (the link then goes nowhere instead of
+  // somewhere wrong). Values are as stored in the source: references are the
+  // source's, to be imported by the caller.
+  PdfObject Resolve(PdfDocument& document, const PdfObject& name) const;
+
+ private:
+  void WalkNameTree(PdfDocument& document, const PdfObject& root);
+
+  bool loaded_ = false;
+  PdfObject dests_;                              // the catalog's /Dests, resolved
+  std::map<std::string, PdfObject> byString_;    // name tree leaves, first definition wins
+};

@@ -1,0 +1,207 @@
+// What a merged file keeps besides the pages, read back by independent
+// readers: links that land on the right merged page and form fields that stay
+// apart (qpdf --json), hidden layers that stay hidden and encrypted sources
+// that render exactly like their unencrypted original (pdftoppm, pdftotext).
+// Fixtures: scripts/make_merge_fixtures.sh, scripts/make_encrypted_fixtures.sh.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "e2e_shell.h"
+#include "pdf/merge/merge_pdf_files.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using e2e::ExpectSound;
+using e2e::Q;
+using e2e::Ran;
+using e2e::Shell;
+
+// Reads qpdf's JSON of a merged file and prints one line per link annotation
+// ("link <page> <target page> <page of /P>", 0 for none) in page and /Annots
+// order, one per form field ("field <full name> <page>"), and the sizes of
+// the layer lists of the catalog.
+constexpr char kSummary[] = R"PY(
+import json, sys
+j = json.load(sys.stdin)
+pages = [p["object"] for p in j["pages"]]
+objs = j["qpdf"][1]
+def value(v):
+    return objs["obj:" + v]["value"] if isinstance(v, str) and v.endswith(" R") else v
+def page_of(ref):
+    return pages.index(ref) + 1 if ref in pages else 0
+for i, p in enumerate(pages):
+    for a in value(value(p).get("/Annots", [])):
+        a = value(a)
+        if a.get("/Subtype") != "/Link":
+            continue
+        d = a.get("/Dest")
+        if d is None:
+            d = value(a.get("/A", {})).get("/D")
+        d = value(d)
+        target = page_of(d[0]) if isinstance(d, list) and d else 0
+        print("link %d %d %d" % (i + 1, target, page_of(a.get("/P"))))
+for f in j.get("acroform", {}).get("fields", []):
+    print("field %s %d" % (f["fullname"], f["pageposfrom1"]))
+catalog = value(objs["trailer"]["value"]["/Root"])
+oc = value(catalog.get("/OCProperties"))
+if oc:
+    d = value(oc["/D"])
+    print("layers %d on %d off %d order %d" % (len(oc["/OCGs"]), len(d.get("/ON", [])), len(d.get("/OFF", [])),
+                                              len(d.get("/Order", []))))
+)PY";
+
+class MergeKeptParts : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(platform::WriteWholeFile(dir / u"summary.py", kSummary)); }
+
+  std::u16string Copy(const std::u16string& fixture, std::u16string_view name) {
+    std::u16string to = dir / name;
+    EXPECT_TRUE(platform::WriteWholeFile(to, ReadFileBytes(TestDataPath(fixture))));
+    return to;
+  }
+
+  std::vector<std::string> Summary(const std::u16string& pdf) {
+    Ran r = Shell("qpdf --json " + Q(pdf) + " | python3 " + Q(dir / u"summary.py"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = r.output.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(r.output.substr(start, end - start));
+    }
+    return lines;
+  }
+
+  // Page `page` of `pdf` as pdftoppm renders it (raw pixels).
+  std::string Render(const std::u16string& pdf, int page) {
+    const std::u16string prefix = dir / (u"render" + Utf8ToUtf16(std::to_string(renders_++)));
+    const std::string n = std::to_string(page);
+    Ran r = Shell("pdftoppm -r 50 -f " + n + " -l " + n + " -singlefile " + Q(pdf) + " " + Q(prefix));
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::string pixels = ReadFileBytes(prefix + u".ppm");
+    EXPECT_GT(pixels.size(), 1000u) << "no render of page " << page;
+    return pixels;
+  }
+
+  std::string Text(const std::u16string& pdf) { return Shell("pdftotext " + Q(pdf) + " -").output; }
+
+  static int Occurrences(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+    return count;
+  }
+
+  static int DiagnosticsWith(const MergeResult& result, std::u16string_view text) {
+    int count = 0;
+    for (const std::u16string& line : result.diagnostics) count += line.find(text) != std::u16string::npos;
+    return count;
+  }
+
+  TempDir dir;
+  MergeResult result;
+  int renders_ = 0;
+};
+
+TEST_F(MergeKeptParts, TwoCopiesOfATableOfContentsAndAForm) {
+  const std::u16string one = Copy(u"pdf/toc_form.pdf", u"一.pdf");
+  const std::u16string two = Copy(u"pdf/toc_form.pdf", u"二.pdf");
+  const std::u16string out = dir / u"合并.pdf";
+  ASSERT_EQ(MergePdfFiles({one, two}, {}, out, result), MergeOk);
+  EXPECT_EQ(result.pageCount, 6);
+  ExpectSound(out);
+  // Each copy's contents page links to its own chapters (explicit, name-tree
+  // and /Dests destinations), and every link's /P is its own page.
+  const std::vector<std::string> expected = {
+      "link 1 2 1",          "link 1 3 1",          "link 1 2 1",           "link 4 5 4",
+      "link 4 6 4",          "link 4 5 4",          "field person.first 2", "field person.last 2",
+      "field person_2.first 5", "field person_2.last 5",
+  };
+  EXPECT_EQ(Summary(out), expected);
+  const std::string text = Text(out);
+  EXPECT_EQ(Occurrences(text, "Chapter 3\n"), 2) << text;
+  EXPECT_EQ(Occurrences(text, "Lovelace"), 2) << text;
+  const std::u16string source = TestDataPath(u"pdf/toc_form.pdf");
+  for (int page = 1; page <= 3; ++page) {
+    const std::string original = Render(source, page);
+    EXPECT_EQ(Render(out, page), original) << "page " << page;
+    EXPECT_EQ(Render(out, page + 3), original) << "page " << page + 3;
+  }
+}
+
+TEST_F(MergeKeptParts, HiddenLayersStayHidden) {
+  const std::u16string a = Copy(u"pdf/layers.pdf", u"flyer-a.pdf");
+  const std::u16string b = Copy(u"pdf/layers.pdf", u"flyer-b.pdf");
+  const std::u16string out = dir / u"out.pdf";
+  ASSERT_EQ(MergePdfFiles({a, TestDataPath(u"pdf/toc_form.pdf"), b}, {}, out, result), MergeOk);
+  ASSERT_EQ(result.pageCount, 5);
+  ExpectSound(out);
+  const std::string original = Render(TestDataPath(u"pdf/layers.pdf"), 1);
+  EXPECT_EQ(Render(out, 1), original);
+  EXPECT_EQ(Render(out, 5), original);
+  const std::string text = Text(out);
+  EXPECT_EQ(Occurrences(text, "Welcome"), 2) << text;
+  EXPECT_EQ(Occurrences(text, "Willkommen"), 0) << text;
+  const std::vector<std::string> summary = Summary(out);
+  ASSERT_FALSE(summary.empty());
+  EXPECT_EQ(summary.back(), "layers 4 on 2 off 2 order 4");
+}
+
+TEST_F(MergeKeptParts, NoLayersNoFormWritesNeither) {
+  const std::u16string out = dir / u"plain.pdf";
+  ASSERT_EQ(MergePdfFiles({TestDataPath(u"pdf/plain.pdf")}, {}, out, result), MergeOk);
+  const std::string catalog = Shell("qpdf --show-object=1 " + Q(out)).output;
+  EXPECT_EQ(catalog.find("/OCProperties"), std::string::npos) << catalog;
+  EXPECT_EQ(catalog.find("/AcroForm"), std::string::npos) << catalog;
+}
+
+// Every revision of the standard handler that opens with the empty user
+// password, object streams and crypt filters of /Identity included: the
+// merged file is not encrypted and renders like the unencrypted original.
+TEST_F(MergeKeptParts, EncryptedSourcesRenderLikeTheOriginal) {
+  const std::u16string source = TestDataPath(u"pdf/encrypted/source.pdf");
+  const std::string page1 = Render(source, 1);
+  const std::string page2 = Render(source, 2);
+  for (const char16_t* name :
+       {u"rc4_40", u"rc4_128", u"rc4_128_v4", u"aes_128", u"aes_128_objstm", u"aes_128_clear_metadata",
+        u"aes_128_identity", u"aes_128_crypt_filter_identity", u"aes_256_r5", u"aes_256", u"aes_256_objstm"}) {
+    SCOPED_TRACE(Utf16ToUtf8(name));
+    const std::u16string in = TestDataPath(u"pdf/encrypted/" + std::u16string(name) + u".pdf");
+    const std::u16string out = dir / (std::u16string(name) + u"-merged.pdf");
+    ASSERT_EQ(MergePdfFiles({in}, {}, out, result), MergeOk);
+    EXPECT_EQ(result.pageCount, 2);
+    ExpectSound(out);
+    EXPECT_NE(Shell("qpdf --show-encryption " + Q(out)).output.find("File is not encrypted"), std::string::npos);
+    EXPECT_EQ(Render(out, 1), page1);
+    EXPECT_EQ(Render(out, 2), page2);
+    const std::string text = Text(out);
+    EXPECT_NE(text.find("Page 1 secret"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 2 secret"), std::string::npos) << text;
+  }
+}
+
+TEST_F(MergeKeptParts, PasswordAndPublicKeyFilesAreRefused) {
+  const std::u16string out = dir / u"out.pdf";
+  std::vector<std::u16string> refused;
+  for (const char16_t* name : {u"user_password", u"user_password_rc4", u"public_key"}) {
+    refused.push_back(TestDataPath(u"pdf/encrypted/" + std::u16string(name) + u".pdf"));
+  }
+  std::vector<std::u16string> inputs = refused;
+  inputs.push_back(TestDataPath(u"pdf/encrypted/source.pdf"));
+  ASSERT_EQ(MergePdfFiles(inputs, {}, out, result), MergeOk);
+  EXPECT_EQ(result.pageCount, 2);
+  EXPECT_EQ(result.mergedSources, std::vector<std::u16string>{inputs.back()});
+  EXPECT_EQ(DiagnosticsWith(result, u"(加密PDF不支持)"), 3);
+  // Alone, each of them gives nothing to write.
+  for (const std::u16string& path : refused) {
+    const std::u16string none = dir / u"none.pdf";
+    EXPECT_EQ(MergePdfFiles({path}, {}, none, result), MergeNoPages);
+    EXPECT_FALSE(platform::PathExists(none));
+    EXPECT_EQ(DiagnosticsWith(result, u"(加密PDF不支持)"), 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// What the merged catalog keeps of the sources' catalogs: named destinations
+// turned explicit at import, one /OCProperties and one /AcroForm over all
+// sources. Sources are builder files collected one after the other as the
+// merge does, read back from the merge state before it is written.
+#include <gtest/gtest.h>
+
+#include "support/diagnostic_fixture.h"
+
+#include "merge_test_util.h"
+#include "pdf/merge/form_fields.h"
+#include "pdf/merge/merged_writer.h"
+#include "pdf/merge/page_collection.h"
+
+namespace {
+
+using mergetest::ObjectText;
+using mergetest::PageRefs;
+using mergetest::Text;
+
+class CatalogPartsTest : public DiagnosticTest {
+ protected:
+  // Collects one more source into `state`, as the merge of several files does.
+  void Collect(pdftest::PdfBuilder& b) {
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenFromBytes(mergetest::BuildWithRoot(b)));
+    ASSERT_TRUE(CollectSourcePages(state, doc, u"in.pdf"));
+    FlushFinishedObjects(state);
+    // The written bytes are what the checks read from here on.
+    file = BuildMergedPdf(state);
+  }
+
+  // The body of object `number` in the merged file.
+  std::string Written(int number) const {
+    std::string head(1, '\n');
+    head.append(std::to_string(number)).append(" 0 obj\n");
+    std::size_t at = file.find(head);
+    if (at == std::string::npos) return "(no such object)";
+    at += head.size();
+    return file.substr(at, file.find("\nendobj\n", at) - at);
+  }
+
+  PdfMerger state;
+  std::string file;
+};
+
+TEST_F(CatalogPartsTest, NamedDestinationsBecomeExplicit) {
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Dests 20 0 R /Names << /Dests 30 0 R >> >>");
+  b.AddObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+  b.AddObject(3,
+              "<< /Type /Page /Annots [<< /Subtype /Link /Dest /byname >> "
+              "<< /Subtype /Link /A << /S /GoTo /D (bystring) >> >> << /Subtype /Link /Dest (missing) >> "
+              "<< /Subtype /Link /A << /S /URI /URI (http://example.com/) /D (untouched) >> >>] >>");
+  b.AddObject(4, "<< /Type /Page >>");
+  b.AddObject(20, "<< /byname << /D [4 0 R /Fit] >> >>");
+  // A two-level name tree whose second kid leads back to the root.
+  b.AddObject(30, "<< /Kids [31 0 R 30 0 R] >>");
+  b.AddObject(31, "<< /Kids [32 0 R] >>");
+  b.AddObject(32, "<< /Names [(aaa) [3 0 R /Fit] (bystring) 33 0 R] >>");
+  b.AddObject(33, "[4 0 R /XYZ 0 0 0]");
+  Collect(b);
+  ASSERT_EQ(PageRefs(state), "4 0 R 3 0 R");
+  EXPECT_EQ(Written(4),
+            "<</Type /Page /Annots [<</Subtype /Link /Dest [3 0 R /Fit] >> "
+            "<</Subtype /Link /A <</S /GoTo /D [3 0 R /XYZ 0 0 0] >> >> <</Subtype /Link /Dest null >> "
+            "<</Subtype /Link /A <</S /URI /URI <687474703A2F2F6578616D706C652E636F6D2F> /D <756E746F7563686564> >> >>] "
+            "/Parent 2 0 R >>");
+  EXPECT_EQ(Written(3), "<</Type /Page /Parent 2 0 R >>") << "page 4 of the source, reserved by its link";
+}
+
+TEST_F(CatalogPartsTest, OneOptionalContentForAllSources) {
+  pdftest::PdfBuilder first;
+  first.AddObject(1,
+                  "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [10 0 R 11 0 R] "
+                  "/D << /ON [10 0 R] /OFF [11 0 R] /Order [10 0 R 11 0 R] >> >> >>");
+  first.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  first.AddObject(3, "<< /Type /Page /Resources << /Properties << /a 10 0 R >> >> >>");
+  first.AddObject(10, "<< /Type /OCG /Name (one) >>");
+  first.AddObject(11, "<< /Type /OCG /Name (two) >>");
+  Collect(first);
+  // The second starts from OFF and lists only what it shows; its /D is
+  // indirect, its unused group 21 is imported all the same.
+  pdftest::PdfBuilder second;
+  second.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties 5 0 R >>");
+  second.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  second.AddObject(3, "<< /Type /Page /Resources << /Properties << /b 20 0 R >> >> >>");
+  second.AddObject(5, "<< /OCGs [20 0 R 21 0 R] /D 6 0 R >>");
+  second.AddObject(6, "<< /BaseState /OFF /ON [20 0 R] /RBGroups [[20 0 R 21 0 R]] >>");
+  second.AddObject(20, "<< /Type /OCG /Name (three) >>");
+  second.AddObject(21, "<< /Type /OCG /Name (four) >>");
+  Collect(second);
+  // First source: group 10 -> 3, page 4, group 11 -> 5; second: 20 -> 6,
+  // page 7, 21 -> 8.
+  EXPECT_EQ(Text(state.optionalContent.Build()),
+            "<</OCGs [3 0 R 5 0 R 6 0 R 8 0 R] /D <</ON [3 0 R 6 0 R] /OFF [5 0 R 8 0 R] /Order [3 0 R 5 0 R] "
+            "/RBGroups [[6 0 R 8 0 R]] >> >>");
+  EXPECT_EQ(Written(5), "<</Type /OCG /Name <74776F> >>");  // (two)
+  EXPECT_EQ(Written(8), "<</Type /OCG /Name <666F7572> >>");  // (four)
+  EXPECT_NE(Written(1).find("/OCProperties <</OCGs [3 0 R 5 0 R 6 0 R 8 0 R]"), std::string::npos) << Written(1);
+}
+
+TEST_F(CatalogPartsTest, OneFormWithClashingTopFieldsRenamed) {
+  // A field tree (a with the widget kid b), a field that is its own widget
+  // with a UTF-16 name, resources and appearance settings.
+  auto source = [](const std::string& dr, const std::string& extra) {
+    pdftest::PdfBuilder b;
+    b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 12 0 R] " + dr + extra + " >> >>");
+    b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.AddObject(3, "<< /Type /Page /Annots [11 0 R 12 0 R] >>");
+    b.AddObject(10, "<< /FT /Tx /T (a) /Kids [11 0 R] >>");
+    b.AddObject(11, "<< /Type /Annot /Subtype /Widget /Parent 10 0 R /T (b) /P 3 0 R >>");
+    b.AddObject(12, "<< /Type /Annot /Subtype /Widget /FT /Btn /T <FEFF540D> /P 3 0 R >>");
+    return b;
+  };
+  pdftest::PdfBuilder first = source("/DR << /Font << /Helv 20 0 R >> >>", " /DA (/Helv 0 Tf 0 g)");
+  first.AddObject(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  Collect(first);
+  pdftest::PdfBuilder second =
+      source("/DR << /Font << /Helv 20 0 R /ZaDb 21 0 R >> >>", " /DA (/ZaDb 0 Tf) /NeedAppearances true");
+  second.AddObject(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
+  second.AddObject(21, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+  Collect(second);
+  pdftest::PdfBuilder third = source("", "");
+  Collect(third);
+  // Per source: widget b, its field a (through /Parent), the page (reserved
+  // by /P), widget 名; the first source's font after them. Strings are
+  // written in hexadecimal: 61 = a, 62 = b, 5F32 = _2.
+  EXPECT_EQ(Written(3), "<</Type /Annot /Subtype /Widget /Parent 4 0 R /T <62> /P 5 0 R >>");
+  EXPECT_EQ(Written(4), "<</FT /Tx /T <61> /Kids [3 0 R] >>");
+  EXPECT_EQ(Written(6), "<</Type /Annot /Subtype /Widget /FT /Btn /T <FEFF540D> /P 5 0 R >>");
+  EXPECT_EQ(Written(9), "<</FT /Tx /T <615F32> /Kids [8 0 R] >>");
+  EXPECT_EQ(Written(11), "<</Type /Annot /Subtype /Widget /FT /Btn /T <FEFF540D005F0032> /P 10 0 R >>");
+  EXPECT_EQ(Written(14), "<</FT /Tx /T <615F33> /Kids [13 0 R] >>");
+  EXPECT_EQ(Written(16), "<</Type /Annot /Subtype /Widget /FT /Btn /T <FEFF540D005F0033> /P 15 0 R >>");
+  // The second source's /Helv loses to the first's; its /ZaDb is new (12).
+  EXPECT_EQ(Text(state.form.Build()),
+            "<</Fields [4 0 R 6 0 R 9 0 R 11 0 R 14 0 R 16 0 R] /DR <</Font <</Helv 7 0 R /ZaDb 12 0 R >> >> "
+            "/DA <2F48656C76203020546620302067> /NeedAppearances true >>");
+  EXPECT_NE(Written(1).find("/AcroForm <</Fields [4 0 R"), std::string::npos) << Written(1);
+}
+
+TEST(FormFields, SuffixKeepsTheNameEncoding) {
+  EXPECT_EQ(FieldNameWithSuffix("name", 2), "name_2");
+  EXPECT_EQ(FieldNameWithSuffix(std::string("\xFE\xFF\x54\x0D", 4), 12), std::string("\xFE\xFF\x54\x0D\0_\0" "1\0" "2", 10));
+}
+
+}  // namespace
