@@ -66,7 +66,7 @@ for exe in TolvexPdfTools tolvex-pdf; do
   check "$exe: original file name" grep -q "VALUE \"OriginalFilename\", \"$exe.exe\"" "$work/$exe.rc"
   # It runs alone: every import is a DLL of Windows itself.
   others="$(x86_64-w64-mingw32-objdump -p "$bin" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' |
-    grep -vxE 'kernel32.dll|user32.dll|gdi32.dll|gdiplus.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comdlg32.dll|comctl32.dll|msvcrt.dll|uuid.dll' || true)"
+    grep -vxE 'kernel32.dll|user32.dll|gdi32.dll|gdiplus.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comdlg32.dll|comctl32.dll|bcrypt.dll|msvcrt.dll' || true)"
   check "$exe: imports only system DLLs (others: $others)" test -z "$others"
 done
 
