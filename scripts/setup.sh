@@ -13,6 +13,8 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   # Windows tests under Wine
   wine wine64 xvfb xauth
+  # Windows package: installer, reading resources back, the zip
+  nsis icoutils unzip
   # Qt backend and window
   qt6-base-dev qt6-image-formats-plugins libgl-dev
   # EXIF resolution and orientation for the Qt imaging backend

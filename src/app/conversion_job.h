@@ -9,7 +9,7 @@
 #include <vector>
 
 struct ConversionJob {
-  std::vector<std::u16string> files;  // copy of the input list; the batch never sees the live one
+  std::vector<std::u16string> files;  // absolute copy of the input list; the batch never sees the live one
   bool merge = false;
   std::u16string mergeName;  // at most kMergeNameMax code units, untrimmed, unchecked
   // The command line's -o: when set, the merged file goes exactly here (and
@@ -34,7 +34,8 @@ enum class StartCheck {
 
 StartCheck CheckStartConversion(bool busy, const std::vector<std::u16string>& files);
 
-// The job of one batch: a copy of `files`, the merge flag and the name as
+// The job of one batch: a copy of `files`, each made absolute against the
+// current folder (platform::AbsolutePath), the merge flag and the name as
 // typed, cut to kMergeNameMax code units.
 std::unique_ptr<ConversionJob> BuildConversionJob(const std::vector<std::u16string>& files, bool merge,
                                                   std::u16string_view mergeNameText);

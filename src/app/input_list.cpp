@@ -42,7 +42,10 @@ void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16strin
 void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch) {
   for (const FileType& type : kFileTypes) {
     for (const platform::FolderEntry& e : platform::ListFolder(folder, type.extension)) {
-      if (!e.isFolder) batch.push_back(PathJoin(folder, e.name));
+      // Only the long name decides: a search pattern may also match a short
+      // name (photo.jpg_original is PHOTO~1.JPG, a.tiff is A~1.TIF), which
+      // would add a file under a type it is not.
+      if (!e.isFolder && PathExtensionLower(e.name) == type.extension) batch.push_back(PathJoin(folder, e.name));
     }
   }
 }

@@ -62,7 +62,9 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   }
 
   auto job = BuildConversionJob(inputs.files, options.merge, options.name);
-  job->mergeOutputPath = options.output;
+  // Absolute as the inputs are (BuildConversionJob), so that what is printed
+  // names the file wherever the caller stands.
+  job->mergeOutputPath = options.output.empty() ? options.output : platform::AbsolutePath(options.output);
   ConversionSink sink;
   sink.status = [](std::u16string text) { Line(Stream::Err, std::move(text)); };
   sink.jobDone = [](std::u16string text) {

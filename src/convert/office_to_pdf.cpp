@@ -14,21 +14,51 @@ constexpr std::int32_t kWordPdf = 17;
 constexpr std::int32_t kPowerPointSaveAsPdf = 32;
 constexpr std::int32_t kPowerPointExportPdf = 2;
 
-// Quits the application when the conversion is left on any path; declared
-// after the application's own reference so it runs before that is released.
-struct QuitOnExit {
+// Word's Open gets this as the document's password. An unprotected document
+// ignores it; a protected one fails to open instead of showing a password
+// prompt that nobody would answer. No real document uses it.
+constexpr char16_t kNoRealPassword[] = u"#Tolvex-no-pw#";
+
+// Word's Quit and Close argument: leave changes unsaved (no "save?" prompt).
+constexpr std::int32_t kWordDoNotSave = 0;
+
+// True when the collection says it holds no document. PowerPoint, and Word
+// at times, join the instance the user already has open: then the
+// collection holds the user's own work, and quitting would close it.
+bool HoldsNoDocument(platform::AutomationObject* collection) {
+  std::int32_t count = -1;
+  return platform::DispatchGetInt32(collection, u"Count", count) && count == 0;
+}
+
+// Quits the application when the conversion is left on any path, but only
+// one that this conversion started and that held nothing before our
+// document (`ours`, set once the export has looked); declared after the application's own reference so it runs
+// before that is released.
+struct QuitIfOurs {
   AutomationRef& application;
-  ~QuitOnExit() { platform::DispatchCall(application.get(), u"Quit", {}); }
+  std::span<AutomationValue* const> quitArgs;
+  bool ours = false;
+  ~QuitIfOurs() {
+    if (ours) platform::DispatchCall(application.get(), u"Quit", quitArgs);
+  }
 };
 
 // Steps 4 to 8 for Word: true when the document was exported or saved as PDF.
+// Opened so that no dialog can appear: no conversion prompt, read-only (a
+// file open elsewhere does not ask), not added to the recent files, and with
+// a password no real document uses.
 bool ExportWordDocument(platform::AutomationObject* application, const std::u16string& source,
-                        const std::u16string& destination) {
+                        const std::u16string& destination, bool& ours) {
   AutomationRef documents;
   if (!platform::DispatchGetObject(application, u"Documents", documents)) return false;
+  ours = HoldsNoDocument(documents.get());
 
   AutomationValue sourceValue = AutomationValue::FromText(source);
-  AutomationValue* openArgs[] = {&sourceValue};
+  AutomationValue confirmConversions = AutomationValue::FromBool(false);
+  AutomationValue readOnly = AutomationValue::FromBool(true);
+  AutomationValue addToRecentFiles = AutomationValue::FromBool(false);
+  AutomationValue password = AutomationValue::FromText(kNoRealPassword);
+  AutomationValue* openArgs[] = {&sourceValue, &confirmConversions, &readOnly, &addToRecentFiles, &password};
   AutomationRef document;
   if (!platform::DispatchCall(documents.get(), u"Open", openArgs, &document)) return false;
 
@@ -42,7 +72,7 @@ bool ExportWordDocument(platform::AutomationObject* application, const std::u16s
                 platform::DispatchCall(document.get(), u"SaveAs", saveArgs);
   }
 
-  AutomationValue leaveUnsaved = AutomationValue::FromInt32(0);
+  AutomationValue leaveUnsaved = AutomationValue::FromInt32(kWordDoNotSave);
   AutomationValue* closeArgs[] = {&leaveUnsaved};
   platform::DispatchCall(document.get(), u"Close", closeArgs);
   return converted;
@@ -51,9 +81,10 @@ bool ExportWordDocument(platform::AutomationObject* application, const std::u16s
 
 // Steps 4 to 9 for PowerPoint.
 bool ExportPresentation(platform::AutomationObject* application, const std::u16string& source,
-                        const std::u16string& destination) {
+                        const std::u16string& destination, bool& ours) {
   AutomationRef presentations;
   if (!platform::DispatchGetObject(application, u"Presentations", presentations)) return false;
+  ours = HoldsNoDocument(presentations.get());
 
   AutomationValue sourceValue = AutomationValue::FromText(source);
   AutomationValue readOnly = AutomationValue::FromBool(true);
@@ -84,24 +115,27 @@ bool ExportPresentation(platform::AutomationObject* application, const std::u16s
 // Word, invisible and silent (an alert box would wait for a user who is not
 // there), then steps 4 to 8.
 bool ExportWordSilently(platform::AutomationObject* application, const std::u16string& source,
-                        const std::u16string& destination) {
+                        const std::u16string& destination, bool& ours) {
   {
     AutomationValue visible = AutomationValue::FromBool(false);
     platform::DispatchPutProperty(application, u"Visible", visible);
     AutomationValue alerts = AutomationValue::FromInt32(0);
     platform::DispatchPutProperty(application, u"DisplayAlerts", alerts);
   }
-  return ExportWordDocument(application, source, destination);
+  return ExportWordDocument(application, source, destination, ours);
 }
 
+// Exports `source`; sets `ours` when the application held no document
+// before ours, which makes it ours to quit.
 using ExportFunction = bool (*)(platform::AutomationObject* application, const std::u16string& source,
-                                const std::u16string& destination);
+                                const std::u16string& destination, bool& ours);
 
 // One conversion by an office application: starts it by `progId`, exports,
-// quits it on every path. The reasons for the user name the application.
+// and on every path quits it with `quitArgs` when it is ours. The reasons
+// for the user name the application.
 bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, ExportFunction exportFile,
-                            const std::u16string& source, const std::u16string& destination,
-                            std::u16string& errorText) {
+                            std::span<AutomationValue* const> quitArgs, const std::u16string& source,
+                            const std::u16string& destination, std::u16string& errorText) {
   AutomationRef application;
   switch (platform::CreateAutomationObject(progId, application)) {
     case CreateStatus::NotRegistered:
@@ -117,8 +151,9 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, Ex
   }
   bool converted;
   {
-    QuitOnExit quit{application};
-    converted = exportFile(application.get(), source, destination);
+    QuitIfOurs quit{application, quitArgs};
+    converted = exportFile(application.get(), source, destination, quit.ours);
+    if (application.get()->JoinedRunningInstance()) quit.ours = false;
   }
   application.Reset();
   if (!converted) {
@@ -132,11 +167,14 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, Ex
 
 bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destination,
                       std::u16string& errorText) {
-  return ConvertWithApplication(u"Word.Application", u"Word", &ExportWordSilently, source, destination, errorText);
+  AutomationValue doNotSave = AutomationValue::FromInt32(kWordDoNotSave);
+  AutomationValue* quitArgs[] = {&doNotSave};
+  return ConvertWithApplication(u"Word.Application", u"Word", &ExportWordSilently, quitArgs, source, destination,
+                                errorText);
 }
 
 bool ConvertPowerPointToPdf(const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText) {
-  return ConvertWithApplication(u"PowerPoint.Application", u"PowerPoint", &ExportPresentation, source, destination,
-                                errorText);
+  return ConvertWithApplication(u"PowerPoint.Application", u"PowerPoint", &ExportPresentation, {}, source,
+                                destination, errorText);
 }

@@ -4,8 +4,12 @@
 
 #include <string>
 
-// Starts a new "Word.Application", opens `source`, has it export or save the
-// document as PDF at `destination`, closes it and quits the application. On
+// Starts a new "Word.Application", opens `source` so that no dialog can
+// appear (read-only, no conversion prompt, not in the recent files, a
+// password no document uses), has it export or save the document as PDF at
+// `destination`, closes it and quits the application without saving, but
+// only when the application held no document before ours (an instance the
+// user has open keeps its documents and stays). On
 // failure `errorText` is replaced by "未安装 Word", "无法启动 Word" or
 // "Word 导出PDF失败"; on success it is left untouched. The application writes
 // the destination; a failure may leave what it wrote there.
@@ -13,7 +17,7 @@ bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destin
                       std::u16string& errorText);
 
 // The same with a new "PowerPoint.Application", the source opened read-only
-// without a window. Errors: "未安装 PowerPoint", "无法启动 PowerPoint",
+// without a window; quit only when it held no presentation before. Errors: "未安装 PowerPoint", "无法启动 PowerPoint",
 // "PowerPoint 导出PDF失败".
 bool ConvertPowerPointToPdf(const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText);

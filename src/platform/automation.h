@@ -118,6 +118,10 @@ class AutomationObject {
   virtual bool Invoke(std::u16string_view member, InvokeKind kind,
                       std::span<AutomationValue* const> args, AutomationValue* result) = 0;
   virtual void Release() = 0;
+  // True for an application whose creation joined an instance that was
+  // already running (PowerPoint runs once per user): the user's, never ours
+  // to quit. Only the application object a creator hands out can say so.
+  virtual bool JoinedRunningInstance() const { return false; }
 
  protected:
   ~AutomationObject() = default;
@@ -168,6 +172,16 @@ inline bool DispatchGetObject(AutomationObject* object, std::u16string_view name
   if (!object->Invoke(name, InvokeKind::PropertyGet, {}, &result)) return false;
   if (result.kind() != AutomationValue::Kind::Object || !result.object()) return false;
   out = result.TakeObject();
+  return true;
+}
+
+// Gets property `name` of `object` as a number; true only when the get
+// succeeded and gave a 32-bit integer, which `out` then holds.
+inline bool DispatchGetInt32(AutomationObject* object, std::u16string_view name, std::int32_t& out) {
+  AutomationValue result;
+  if (!object->Invoke(name, InvokeKind::PropertyGet, {}, &result)) return false;
+  if (result.kind() != AutomationValue::Kind::Int32) return false;
+  out = result.number();
   return true;
 }
 

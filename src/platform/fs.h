@@ -42,7 +42,9 @@ bool IsFolder(const std::u16string& path);
 enum class MoveStatus { Moved, TargetExists, Failed };
 
 // Moves a file, copying across volumes when it must, and never replaces
-// anything at `to`: when `to` exists both files stay as they were.
+// anything at `to`: when `to` exists both files stay as they were. The moved
+// file gets the permissions its new folder gives to files created in it
+// (Windows: its access list is reset to the inherited entries only).
 MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& to);
 
 bool RemoveFile(const std::u16string& path);
@@ -53,6 +55,15 @@ bool CreateFolder(const std::u16string& path, bool privateToUser = false);
 
 // Removes a folder only when it is empty.
 bool RemoveEmptyFolder(const std::u16string& path);
+
+// `path` made absolute the way the system resolves a relative name, so that
+// an office suite (which resolves against its own folder) and every printed
+// path see the file the user meant. Windows: GetFullPathNameW against the
+// current folder (which also folds "." and ".." and turns "/" into "\").
+// Linux: the current folder and "/" put in front of a relative path. An
+// absolute path, an empty one, or one that cannot be resolved comes back as
+// it is.
+std::u16string AbsolutePath(const std::u16string& path);
 
 // The user's temporary folder, ending in a separator.
 std::u16string TempPath();
@@ -68,7 +79,8 @@ struct FolderEntry {
 };
 
 // One-level listing of `folder` for the pattern "*" + extension (extension with
-// its dot). The extension matches with ASCII case folding, as on Windows.
+// its dot). The extension matches the long name with ASCII case folding, as on
+// Windows; a match through an 8.3 short name alone does not count.
 // Hidden files are included; "." and ".." never appear. An unreadable or
 // missing folder lists nothing.
 std::vector<FolderEntry> ListFolder(const std::u16string& folder, std::u16string_view extension);

@@ -231,10 +231,13 @@ TEST(ConversionJobStart, ChecksAndCopies) {
   EXPECT_EQ(CheckStartConversion(false, {}), StartCheck::EmptyList);
   EXPECT_EQ(CheckStartConversion(false, {u"a.jpg"}), StartCheck::Ready);
 
-  std::vector<std::u16string> files = {u"b.png", u"a.jpg"};
+  // A copy, each path made absolute (relative ones against the current folder).
+  TempDir dir;
+  std::vector<std::u16string> files = {u"b.png", dir / u"a.jpg"};
   auto job = BuildConversionJob(files, true, std::u16string(600, u'名') + u"x");
   files.clear();
-  EXPECT_EQ(job->files, (std::vector<std::u16string>{u"b.png", u"a.jpg"}));
+  EXPECT_EQ(job->files, (std::vector<std::u16string>{platform::AbsolutePath(u"b.png"), dir / u"a.jpg"}));
+  EXPECT_NE(job->files[0], u"b.png");
   EXPECT_TRUE(job->merge);
   EXPECT_EQ(job->mergeName, std::u16string(511, u'名'));
   EXPECT_EQ(BuildConversionJob({}, false, u" 名 ")->mergeName, u" 名 ");  // untrimmed

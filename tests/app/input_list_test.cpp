@@ -161,6 +161,18 @@ TEST_F(ScanFolderTest, TakesConvertibleFilesOneLevelDeepGroupedByExtension) {
   EXPECT_TRUE(none.empty()) << Show(none);
 }
 
+// Names whose extension only starts like a convertible one. Windows (and
+// Wine) match "*.jpg" against the 8.3 short name PHOTO~1.JPG too; none of
+// these may be added, so that none fails later as an unsupported type.
+TEST(ScanFolder, TakesOnlyLongNamesWithAConvertibleExtension) {
+  TempDir dir;
+  for (const char16_t* name : {u"photo.jpg_original", u"macro.docm", u"draft.pdfx", u"scan.tiff", u"real.jpg"})
+    ASSERT_TRUE(platform::WriteWholeFile(dir / name, "x"));
+  Paths batch;
+  ScanFolder(dir.path(), batch);
+  EXPECT_EQ(batch, (Paths{dir / u"real.jpg", dir / u"scan.tiff"})) << Show(batch);
+}
+
 TEST_F(ScanFolderTest, AddFolderAddsSortedOrTellsAboutAnEmptyFolder) {
   shell.folderChosen = true;
   shell.chosenFolder = dir / u"empty";

@@ -27,17 +27,19 @@ TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
   Fakes().failWith = {{u"broken.jpg", u"无法解码图片"}};
   Fakes().result.pageCount = 3;
   Fakes().result.bookmarkCount = 2;
+  // Either separator goes in; the batch works on the absolute form, which
+  // on Windows has every separator as "\".
   const std::vector<std::u16string> inputs = {dir / u"broken.jpg", dir / u"sub/Doc.PDF", dir / u"x.png"};
-  Fakes().result.mergedSources = {inputs[1], u"tmp"};
+  Fakes().result.mergedSources = {platform::AbsolutePath(inputs[1]), u"tmp"};
 
   BatchRun first(inputs, true);
-  const std::u16string target = dir / u"sub/转换结果_合并.pdf";
+  const std::u16string target = platform::AbsolutePath(dir / u"sub/转换结果_合并.pdf");
   EXPECT_EQ(first.text(), u"合并完成\n已生成：\n" + target + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）" +
                               u"\n\n转换失败 1 个：\nbroken.jpg  (无法解码图片)\n");
   EXPECT_EQ(ReadFileBytes(target), "merged");
   EXPECT_EQ(Fakes().mergeTitles, (std::vector<std::u16string>{u"Doc", u"x"}));
   ASSERT_EQ(Fakes().mergePaths.size(), 2u);
-  EXPECT_EQ(Fakes().mergePaths[0], inputs[1]);
+  EXPECT_EQ(Fakes().mergePaths[0], platform::AbsolutePath(inputs[1]));
   EXPECT_EQ(PathFileName(Fakes().mergePaths[1]), u"0003.pdf");
   // Written in the batch's own folder first, which is gone afterwards.
   EXPECT_NE(Fakes().mergeOutput, target);

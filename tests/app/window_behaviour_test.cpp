@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/window_layout.h"
+#include "platform/fs.h"
 #include "window_fake_shell.h"
 
 namespace {
@@ -76,7 +77,9 @@ TEST_F(WindowTest, StartConversionEntersTheBusyStateWithACopyOfTheInputs) {
   EXPECT_FALSE(shell.convertEnabled);
   EXPECT_EQ(shell.status, u"正在处理，请稍候...");
   ASSERT_EQ(shell.workers.size(), 1u);
-  EXPECT_EQ(shell.workers[0].files, model.InputFiles());
+  // The job's copy is absolute; relative names resolve against the current folder.
+  EXPECT_EQ(shell.workers[0].files,
+            (std::vector<std::u16string>{platform::AbsolutePath(u"a.jpg"), platform::AbsolutePath(u"b.pdf")}));
   EXPECT_TRUE(shell.workers[0].merge);
   EXPECT_EQ(shell.workers[0].mergeName, u"  年度 报告 ");
   EXPECT_TRUE(shell.messages.empty());

@@ -23,10 +23,11 @@ std::vector<std::string> Calls(const fake::Server& server, const std::string& ob
   return lines;
 }
 
-// Once the application exists: it is quit after every other call, released
-// last, and every object is released exactly once, in the reverse order of
-// acquisition, and never used afterwards.
-void ExpectOrderlyShutdown(const fake::Server& server, const std::string& application) {
+// Once the application exists: every object is released exactly once, in
+// the reverse order of acquisition, and never used afterwards; the
+// application is released last, and quit (with `quit`) just before when it
+// held nothing before ours.
+void ExpectOrderlyShutdown(const fake::Server& server, const std::string& application, const std::string& quit) {
   EXPECT_TRUE(server.Unbalanced().empty()) << ::testing::PrintToString(server.Unbalanced());
   std::vector<std::string> acquired, released;
   for (const std::string& line : server.log) {
@@ -40,7 +41,11 @@ void ExpectOrderlyShutdown(const fake::Server& server, const std::string& applic
   std::reverse(acquired.begin(), acquired.end());
   EXPECT_EQ(released, acquired);
   ASSERT_GE(server.log.size(), 2u);
-  EXPECT_EQ(server.log[server.log.size() - 2], application + " call Quit() -> ok");
+  if (quit.empty()) {
+    for (const std::string& line : server.log) EXPECT_EQ(line.find(" Quit("), std::string::npos) << line;
+  } else {
+    EXPECT_EQ(server.log[server.log.size() - 2], application + " call " + quit + " -> ok");
+  }
   EXPECT_EQ(server.log.back(), "release " + application);
 }
 
@@ -55,12 +60,13 @@ TEST(OfficeConvert, WordHappyPathMakesEveryCallInOrder) {
       "Word.Application#1 put Visible(false) -> ok",
       "Word.Application#1 put DisplayAlerts(0) -> ok",
       "Word.Application#1 get Documents() -> Documents#1",
-      "Documents#1 call Open('C:\\文档\\报告 1.docx') -> Document#1",
+      "Documents#1 get Count() -> 0",
+      "Documents#1 call Open('C:\\文档\\报告 1.docx', false, true, false, '#Tolvex-no-pw#') -> Document#1",
       "Document#1 call ExportAsFixedFormat('C:\\Temp\\TolvexPdfTools_1_2\\0001.pdf', 17) -> ok",
       "Document#1 call Close(0) -> ok",
       "release Document#1",
       "release Documents#1",
-      "Word.Application#1 call Quit() -> ok",
+      "Word.Application#1 call Quit(0) -> ok",
       "release Word.Application#1",
   };
   EXPECT_EQ(server.log, expected);
@@ -75,6 +81,7 @@ TEST(OfficeConvert, PowerPointHappyPathMakesEveryCallInOrder) {
   const std::vector<std::string> expected = {
       "create PowerPoint.Application",
       "PowerPoint.Application#1 get Presentations() -> Presentations#1",
+      "Presentations#1 get Count() -> 0",
       "Presentations#1 call Open('/tmp/幻灯片.pptx', true, false, false) -> Presentation#1",
       "Presentation#1 call SaveAs('/tmp/out.pdf', 32) -> ok",
       "Presentation#1 call Close() -> ok",
@@ -92,13 +99,14 @@ struct ScriptCase {
   bool converted;
   std::u16string error;  // expected error text on failure
   std::vector<std::string> documentCalls;  // calls on Document#1 / Presentation#1
+  bool quits = true;  // false where the collection never said it was empty
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
 class WordScripts : public ::testing::TestWithParam<ScriptCase> {};
 
-TEST_P(WordScripts, ConvertsThroughTheChainAndAlwaysQuits) {
+TEST_P(WordScripts, ConvertsThroughTheChainAndQuitsOnlyItsOwn) {
   const ScriptCase& c = GetParam();
   fake::Server server;
   fake::ScriptWorkingOffice(server);
@@ -107,7 +115,7 @@ TEST_P(WordScripts, ConvertsThroughTheChainAndAlwaysQuits) {
   EXPECT_EQ(ConvertWordToPdf(u"in.doc", u"out.pdf", error), c.converted);
   EXPECT_EQ(error, c.converted ? u"untouched" : c.error);
   EXPECT_EQ(Calls(server, "Document#1"), c.documentCalls);
-  ExpectOrderlyShutdown(server, "Word.Application#1");
+  ExpectOrderlyShutdown(server, "Word.Application#1", c.quits ? "Quit(0)" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,10 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](fake::Server& s) { s.templates["Documents"]["Open"] = ReturnsNumber(); }, false,
                    u"Word 导出PDF失败", {}},
         ScriptCase{"no_documents", [](fake::Server& s) { s.templates["Word.Application"].erase("Documents"); },
-                   false, u"Word 导出PDF失败", {}},
+                   false, u"Word 导出PDF失败", {}, false},
         ScriptCase{"documents_is_no_object",
                    [](fake::Server& s) { s.templates["Word.Application"]["Documents"] = ReturnsNumber(); }, false,
-                   u"Word 导出PDF失败", {}},
+                   u"Word 导出PDF失败", {}, false},
+        ScriptCase{"users_document_open_is_not_quit",
+                   [](fake::Server& s) { s.templates["Documents"]["Count"] = ReturnsNumber(1); }, true, {},
+                   {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}, false},
+        ScriptCase{"count_unknown_is_not_quit", [](fake::Server& s) { s.templates["Documents"].erase("Count"); },
+                   true, {}, {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}, false},
+        ScriptCase{"joined_instance_is_not_quit", [](fake::Server& s) { s.joinsRunningInstance = true; }, true, {},
+                   {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}, false},
         ScriptCase{"refused_properties_and_close_do_not_matter",
                    [](fake::Server& s) {
                      s.templates["Word.Application"].erase("Visible");
@@ -155,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class PowerPointScripts : public ::testing::TestWithParam<ScriptCase> {};
 
-TEST_P(PowerPointScripts, ConvertsThroughTheChainAndAlwaysQuits) {
+TEST_P(PowerPointScripts, ConvertsThroughTheChainAndQuitsOnlyItsOwn) {
   const ScriptCase& c = GetParam();
   fake::Server server;
   fake::ScriptWorkingOffice(server);
@@ -166,7 +181,7 @@ TEST_P(PowerPointScripts, ConvertsThroughTheChainAndAlwaysQuits) {
   EXPECT_EQ(Calls(server, "Presentation#1"), c.documentCalls);
   // PowerPoint gets no properties put.
   for (const std::string& line : server.log) EXPECT_EQ(line.find(" put "), std::string::npos) << line;
-  ExpectOrderlyShutdown(server, "PowerPoint.Application#1");
+  ExpectOrderlyShutdown(server, "PowerPoint.Application#1", c.quits ? "Quit()" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,7 +203,14 @@ INSTANTIATE_TEST_SUITE_P(
                    u"PowerPoint 导出PDF失败", {}},
         ScriptCase{"no_presentations",
                    [](fake::Server& s) { s.templates["PowerPoint.Application"].erase("Presentations"); }, false,
-                   u"PowerPoint 导出PDF失败", {}},
+                   u"PowerPoint 导出PDF失败", {}, false},
+        ScriptCase{"users_presentation_open_is_not_quit",
+                   [](fake::Server& s) { s.templates["Presentations"]["Count"] = ReturnsNumber(2); }, true, {},
+                   {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}, false},
+        ScriptCase{"joined_instance_is_not_quit", [](fake::Server& s) { s.joinsRunningInstance = true; }, true, {},
+                   {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}, false},
+        ScriptCase{"count_failing_is_not_quit", [](fake::Server& s) { s.templates["Presentations"]["Count"] = Fail(); },
+                   true, {}, {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}, false},
         ScriptCase{"close_refused_still_converts",
                    [](fake::Server& s) { s.templates["Presentation"]["Close"] = Fail(); }, true, {},
                    {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> fail"}}),
@@ -252,9 +274,9 @@ TEST(OfficeConvert, EachFileOfABatchStartsAndQuitsItsOwnApplication) {
     }
   }
   const std::vector<std::string> expected = {
-      "create Word.Application", "Word.Application#1 call Quit() -> ok", "release Word.Application#1",
-      "create Word.Application", "Word.Application#2 call Quit() -> ok", "release Word.Application#2",
-      "create Word.Application", "Word.Application#3 call Quit() -> ok", "release Word.Application#3",
+      "create Word.Application", "Word.Application#1 call Quit(0) -> ok", "release Word.Application#1",
+      "create Word.Application", "Word.Application#2 call Quit(0) -> ok", "release Word.Application#2",
+      "create Word.Application", "Word.Application#3 call Quit(0) -> ok", "release Word.Application#3",
   };
   EXPECT_EQ(lifecycle, expected);
   EXPECT_TRUE(server.Unbalanced().empty());

@@ -17,12 +17,13 @@ struct Member {
   enum class Outcome { Ok, Fail, Object, Number };
   Outcome outcome = Outcome::Ok;
   std::string objectTemplate;  // for Object: the template of the returned object
+  int number = 1;              // for Number: the value returned
 };
 
 inline Member Ok() { return {}; }
 inline Member Fail() { return {Member::Outcome::Fail, {}}; }
 inline Member Returns(std::string objectTemplate) { return {Member::Outcome::Object, std::move(objectTemplate)}; }
-inline Member ReturnsNumber() { return {Member::Outcome::Number, {}}; }
+inline Member ReturnsNumber(int number = 1) { return {Member::Outcome::Number, {}, number}; }
 
 using Template = std::map<std::string, Member>;  // members by name; absent = unknown
 
@@ -35,6 +36,7 @@ class Object final : public platform::AutomationObject {
   bool Invoke(std::u16string_view member, platform::InvokeKind kind,
               std::span<platform::AutomationValue* const> args, platform::AutomationValue* result) override;
   void Release() override;
+  bool JoinedRunningInstance() const override;
 
   const std::string& name() const { return name_; }
   int releases = 0;
@@ -50,6 +52,7 @@ class Server {
   // How the creator answers for a programmatic name without a template.
   platform::CreateStatus unknownStatus = platform::CreateStatus::NotRegistered;
   bool createGivesNull = false;  // reports Created but hands out no object
+  bool joinsRunningInstance = false;  // the application is one the user already had
   std::map<std::string, Template> templates;
   std::vector<std::string> log;
   std::vector<std::unique_ptr<Object>> objects;
@@ -135,8 +138,8 @@ inline bool Object::Invoke(std::u16string_view member, platform::InvokeKind kind
       case Member::Outcome::Ok: line += " -> ok"; break;
       case Member::Outcome::Fail: line += " -> fail"; ok = false; break;
       case Member::Outcome::Number:
-        line += " -> 1";
-        if (result) *result = platform::AutomationValue::FromInt32(1);
+        line += " -> " + std::to_string(found->second.number);
+        if (result) *result = platform::AutomationValue::FromInt32(found->second.number);
         break;
       case Member::Outcome::Object: {
         Object* o = server_.Instantiate(found->second.objectTemplate);
@@ -154,20 +157,23 @@ inline bool Object::Invoke(std::u16string_view member, platform::InvokeKind kind
   return ok;
 }
 
+inline bool Object::JoinedRunningInstance() const { return server_.joinsRunningInstance; }
+
 inline void Object::Release() {
   ++releases;
   server_.log.push_back("release " + name_);
 }
 
-// A Word and a PowerPoint whose every member the converters use succeeds.
+// A Word and a PowerPoint whose every member the converters use succeeds,
+// each holding no document before ours.
 inline void ScriptWorkingOffice(Server& server) {
   server.templates["Word.Application"] = {
       {"Visible", Ok()}, {"DisplayAlerts", Ok()}, {"Documents", Returns("Documents")}, {"Quit", Ok()}};
-  server.templates["Documents"] = {{"Open", Returns("Document")}};
+  server.templates["Documents"] = {{"Count", ReturnsNumber(0)}, {"Open", Returns("Document")}};
   server.templates["Document"] = {
       {"ExportAsFixedFormat", Ok()}, {"SaveAs2", Ok()}, {"SaveAs", Ok()}, {"Close", Ok()}};
   server.templates["PowerPoint.Application"] = {{"Presentations", Returns("Presentations")}, {"Quit", Ok()}};
-  server.templates["Presentations"] = {{"Open", Returns("Presentation")}};
+  server.templates["Presentations"] = {{"Count", ReturnsNumber(0)}, {"Open", Returns("Presentation")}};
   server.templates["Presentation"] = {{"SaveAs", Ok()}, {"ExportAsFixedFormat", Ok()}, {"Close", Ok()}};
 }
 

@@ -11,6 +11,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <aclapi.h>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -90,6 +91,71 @@ TEST(FileSystem, MoveNeverReplaces) {
   EXPECT_EQ(platform::MoveFileNoReplace(dir / u"gone.pdf", dir / u"x.pdf"), platform::MoveStatus::Failed);
 }
 
+#ifdef _WIN32
+// The access entries of a file as "mask/flags" texts, and whether its list
+// is protected from what the folder hands down.
+struct AccessList {
+  bool readable = false;
+  bool isProtected = false;
+  std::vector<std::string> entries;
+};
+
+AccessList ReadAccessList(const std::u16string& path) {
+  AccessList list;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetNamedSecurityInfoW(reinterpret_cast<const wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
+    return list;
+  list.readable = true;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(sd, &control, &revision);
+  list.isProtected = (control & SE_DACL_PROTECTED) != 0;
+  for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+    ACE_HEADER* ace = nullptr;
+    if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) continue;
+    const auto* allowed = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(ace);
+    list.entries.push_back(std::to_string(ace->AceType) + "/" + std::to_string(allowed->Mask) + "/" +
+                           std::to_string(ace->AceFlags));
+  }
+  LocalFree(sd);
+  return list;
+}
+
+// A result made in the batch's private folder and moved out ends with the
+// access list of a file made in its new folder, not the private one.
+TEST(FileSystem, MovedFileTakesItsNewFoldersPermissions) {
+  TempDir dir;
+  std::u16string privateFolder = dir / u"私有";
+  ASSERT_TRUE(platform::CreateFolder(privateFolder, true));
+  std::u16string staged = PathJoin(privateFolder, u"0001.pdf");
+  ASSERT_TRUE(platform::WriteNewFile(staged, "%PDF-"));
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"made here.pdf", "%PDF-"));
+  AccessList before = ReadAccessList(staged);
+  AccessList madeHere = ReadAccessList(dir / u"made here.pdf");
+  ASSERT_TRUE(before.readable && madeHere.readable);
+
+  ASSERT_EQ(platform::MoveFileNoReplace(staged, dir / u"结果.pdf"), platform::MoveStatus::Moved);
+  AccessList moved = ReadAccessList(dir / u"结果.pdf");
+  ASSERT_TRUE(moved.readable);
+  EXPECT_FALSE(moved.isProtected);
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+    // Wine gives a file without a stored access list one made from its Unix
+    // mode and does not hand entries down from the folder; what it can show
+    // is that the moved file's list was replaced.
+    EXPECT_NE(moved.entries, before.entries) << "the access list was not reset";
+    return;
+  }
+  EXPECT_EQ(moved.entries, madeHere.entries);
+  for (const std::string& e : moved.entries) {
+    EXPECT_NE(std::stoi(e.substr(e.rfind('/') + 1)) & INHERITED_ACE, 0) << "an explicit entry stayed: " << e;
+  }
+  // The private folder itself stays private.
+  EXPECT_TRUE(ReadAccessList(privateFolder).isProtected);
+}
+#endif
+
 TEST(FileSystem, FoldersAndAttributes) {
   TempDir dir;
   std::u16string sub = dir / u"子 文件夹";
@@ -130,6 +196,62 @@ TEST(FileSystem, ListFolderMatchesExtensionCaseInsensitively) {
   EXPECT_EQ(files, (std::vector<std::u16string>{u".jpg", u"a.JPG", u"b.jpg", u"照片 c.Jpg"}));
   EXPECT_EQ(folders, (std::vector<std::u16string>{u"folder.jpg"}));
   EXPECT_TRUE(platform::ListFolder(dir / u"missing", u".jpg").empty());
+}
+
+// Windows matches a search pattern against the 8.3 short names too, so
+// "*.jpg" finds photo.jpg_original (short name PHOTO~1.JPG) and "*.doc" finds
+// macro.docm; the listing takes only long names whose extension matches.
+TEST(FileSystem, ListFolderMatchesLongNamesOnly) {
+  TempDir dir;
+  for (const char16_t* name : {u"photo.jpg_original", u"macro.docm", u"draft.pdfx", u"real.jpg", u"old.Doc"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(dir / name, "x"));
+  }
+  struct Row {
+    std::u16string_view extension;
+    std::vector<std::u16string> names;
+  };
+  const Row rows[] = {
+      {u".jpg", {u"real.jpg"}},
+      {u".doc", {u"old.Doc"}},
+      {u".pdf", {}},
+      {u".docm", {u"macro.docm"}},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::u16string> names;
+    for (const auto& e : platform::ListFolder(dir.path(), row.extension)) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, row.names) << Utf16ToUtf8(row.extension);
+  }
+}
+
+// Relative names resolve against the current folder, as the system would
+// open them; absolute ones stay (on Windows with "/" turned into "\" and
+// "." and ".." folded, as GetFullPathNameW does).
+TEST(FileSystem, AbsolutePathResolvesAgainstTheCurrentFolder) {
+  TempDir dir;
+#ifdef _WIN32
+  wchar_t saved[4096] = {};
+  GetCurrentDirectoryW(4096, saved);
+  ASSERT_TRUE(SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(dir.path().c_str())));
+#else
+  char* saved = ::getcwd(nullptr, 0);
+  ASSERT_EQ(::chdir(Utf16ToUtf8(dir.path()).c_str()), 0);
+#endif
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"报告 1.docx", "x"));
+  const std::u16string resolved = platform::AbsolutePath(u"报告 1.docx");
+  const std::u16string absolute = platform::AbsolutePath(dir / u"x.pdf");
+#ifdef _WIN32
+  const std::u16string folded = platform::AbsolutePath(dir / u"sub/../y.pdf");
+  SetCurrentDirectoryW(saved);
+  EXPECT_EQ(folded, dir / u"y.pdf");
+#else
+  ASSERT_EQ(::chdir(saved), 0);
+  ::free(saved);
+#endif
+  EXPECT_EQ(resolved, dir / u"报告 1.docx");
+  EXPECT_EQ(ReadFileBytes(resolved), "x") << "opened from another current folder";
+  EXPECT_EQ(absolute, dir / u"x.pdf");
+  EXPECT_EQ(platform::AbsolutePath(u""), u"");
 }
 
 TEST(FileSystem, EnvironmentFollowsTheEightByteRule) {

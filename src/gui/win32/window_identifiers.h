@@ -8,6 +8,10 @@
 
 #include "app/window_layout.h"
 
+// The program's icon in the executable's resources
+// (packaging/windows/resources.rc.in); the window class shows it.
+inline constexpr int IDI_APP_ICON = 1;
+
 // Child-control identifiers, in ControlId order.
 inline constexpr int IDC_FILE_LIST = 1001;
 inline constexpr int IDC_ADD_FILES = 1002;

@@ -153,14 +153,21 @@ class LoDocument final : public AutomationObject {
   bool closed_ = false;
 };
 
-// "Documents" or "Presentations": only "Open".
+// "Documents" or "Presentations": "Count" and "Open". Every application
+// object is a session of its own, so it never holds a document of the user's
+// (the count is 0) and later arguments of "Open" have nothing to ask about.
 class LoCollection final : public AutomationObject {
  public:
   LoCollection(std::shared_ptr<Session> session, Suite suite) : session_(std::move(session)), suite_(suite) {}
 
   bool Invoke(std::u16string_view member, InvokeKind kind, std::span<AutomationValue* const> args,
               AutomationValue* result) override {
-    if (kind == InvokeKind::PropertyPut || !SameMember(member, u"Open") || session_->quit()) return false;
+    if (kind == InvokeKind::PropertyPut || session_->quit()) return false;
+    if (SameMember(member, u"Count") && args.empty()) {
+      if (result) *result = AutomationValue::FromInt32(0);
+      return true;
+    }
+    if (!SameMember(member, u"Open")) return false;
     if (args.empty() || args[0]->kind() != AutomationValue::Kind::Text || !IsReadableFile(args[0]->text())) {
       return false;
     }

@@ -172,6 +172,16 @@ bool CreateFolder(const std::u16string& path, bool privateToUser) {
 
 bool RemoveEmptyFolder(const std::u16string& path) { return ::rmdir(Native(path).c_str()) == 0; }
 
+std::u16string AbsolutePath(const std::u16string& path) {
+  if (path.empty() || path[0] == u'/') return path;
+  char* cwd = ::getcwd(nullptr, 0);  // any length
+  if (!cwd) return path;
+  std::string folder = cwd;
+  ::free(cwd);
+  if (folder.back() != '/') folder.push_back('/');
+  return Utf8ToUtf16(folder) + path;
+}
+
 std::u16string TempPath() {
   const char* dir = ::getenv("TMPDIR");
   std::string p = (dir && *dir) ? dir : "/tmp";

@@ -1,10 +1,17 @@
 // The automation seam over OLE Automation: late-bound IDispatch calls by
-// member name, with VARIANTs of four kinds made and cleared here.
+// member name, with VARIANTs of four kinds made and cleared here. Every
+// object that comes from an application this backend started shares that
+// application's deadline (platform/win32/office_time_limit.h).
 #include "platform/win32/automation_com.h"
 
 #include <oleauto.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "platform/win32/busy_retry_filter.h"
+#include "platform/win32/office_time_limit.h"
 
 namespace platform {
 namespace {
@@ -24,11 +31,13 @@ class ComObject;
 // cannot carry (an object of another backend).
 bool ToVariant(const AutomationValue& value, VARIANT& out);
 
-AutomationValue FromVariant(VARIANT& v);
+using Deadline = std::shared_ptr<OfficeDeadline>;
+
+AutomationValue FromVariant(VARIANT& v, const Deadline& deadline);
 
 class ComObject final : public AutomationObject {
  public:
-  explicit ComObject(IDispatch* dispatch) : dispatch_(dispatch) {}
+  ComObject(IDispatch* dispatch, Deadline deadline) : dispatch_(dispatch), deadline_(std::move(deadline)) {}
   ~ComObject() { dispatch_->Release(); }
   ComObject(const ComObject&) = delete;
   ComObject& operator=(const ComObject&) = delete;
@@ -40,7 +49,9 @@ class ComObject final : public AutomationObject {
     std::wstring name(member.begin(), member.end());
     LPOLESTR names[] = {name.data()};
     DISPID id = 0;
-    if (FAILED(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return false;
+    if (FAILED(CallRetryingWhileBusy(
+            [&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); })))
+      return false;
 
     // The values as VARIANTs, each cleared by its owner; Invoke takes them
     // last argument first, so a second array holds shallow copies reversed.
@@ -65,17 +76,25 @@ class ComObject final : public AutomationObject {
       params.rgdispidNamedArgs = &namedPut;
     }
     Variant out;
-    HRESULT hr = dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                                   kind == InvokeKind::PropertyPut ? nullptr : &out.v, nullptr, nullptr);
+    HRESULT hr = CallRetryingWhileBusy([&] {
+      return dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
+                               kind == InvokeKind::PropertyPut ? nullptr : &out.v, nullptr, nullptr);
+    });
     if (FAILED(hr)) return false;
-    if (result) *result = FromVariant(out.v);
+    if (result) *result = FromVariant(out.v, deadline_);
     return true;
   }
 
   void Release() override { delete this; }
+  bool JoinedRunningInstance() const override { return joined_; }
+  void MarkJoined() { joined_ = true; }
 
  private:
   IDispatch* dispatch_;
+  bool joined_ = false;
+  // Held until the last object of the application goes; released after the
+  // interface (members are destroyed after the destructor's body).
+  Deadline deadline_;
 };
 
 bool ToVariant(const AutomationValue& value, VARIANT& out) {
@@ -112,13 +131,13 @@ bool ToVariant(const AutomationValue& value, VARIANT& out) {
 
 // Takes what `v` holds; an object reference moves into the value, anything
 // else is copied (and `v`'s owner clears it).
-AutomationValue FromVariant(VARIANT& v) {
+AutomationValue FromVariant(VARIANT& v, const Deadline& deadline) {
   switch (v.vt) {
     case VT_DISPATCH: {
       IDispatch* d = v.pdispVal;
       v.vt = VT_EMPTY;
       v.pdispVal = nullptr;
-      return AutomationValue::FromObject(WrapDispatch(d));
+      return AutomationValue::FromObject(d ? AutomationRef(new ComObject(d, deadline)) : AutomationRef());
     }
     case VT_BSTR:
       return AutomationValue::FromText(
@@ -135,14 +154,16 @@ AutomationValue FromVariant(VARIANT& v) {
 }  // namespace
 
 AutomationRef WrapDispatch(IDispatch* dispatch) {
-  return dispatch ? AutomationRef(new ComObject(dispatch)) : AutomationRef();
+  return dispatch ? AutomationRef(new ComObject(dispatch, nullptr)) : AutomationRef();
 }
 
 CreateStatus CreateNativeAutomationObject(std::u16string_view progId, AutomationRef& object) {
   std::wstring name(progId.begin(), progId.end());
   CLSID clsid;
   if (FAILED(CLSIDFromProgID(name.c_str(), &clsid))) return CreateStatus::NotRegistered;
-  // The suite runs in its own process; ask for IDispatch directly.
+  // The suite runs in its own process; ask for IDispatch directly. The
+  // server processes before and after tell which one this call started.
+  std::vector<DWORD> before = LocalServerProcesses(clsid);
   IDispatch* dispatch = nullptr;
   HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
                                 reinterpret_cast<void**>(&dispatch));
@@ -150,7 +171,12 @@ CreateStatus CreateNativeAutomationObject(std::u16string_view progId, Automation
     if (dispatch) dispatch->Release();
     return CreateStatus::CannotStart;
   }
-  object = WrapDispatch(dispatch);
+  std::vector<DWORD> after = LocalServerProcesses(clsid);
+  auto* application = new ComObject(dispatch, OfficeDeadline::ForNewProcess(before, after));
+  // A server was running and none started: the call joined the user's.
+  if (!before.empty() && std::includes(before.begin(), before.end(), after.begin(), after.end()))
+    application->MarkJoined();
+  object = AutomationRef(application);
   return CreateStatus::Created;
 }
 

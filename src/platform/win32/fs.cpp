@@ -2,6 +2,7 @@
 #include "platform/fs.h"
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
 
@@ -75,8 +76,29 @@ bool IsFolder(const std::u16string& path) {
   return QueryAttributes(path, &a) && a.isFolder;
 }
 
+namespace {
+
+// A move within a volume keeps the file's access list; a file made in the
+// batch's private folder would stay readable by its user alone (and after an
+// elevated run not even by the user's normal viewer). An empty list that is
+// not protected leaves exactly what the new folder hands down, as if the file
+// had been created there.
+void InheritFromNewFolder(const std::u16string& path) {
+  ACL empty;
+  if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return;
+  std::u16string name = path;
+  SetNamedSecurityInfoW(WidePtr(name), SE_FILE_OBJECT,
+                        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        &empty, nullptr);
+}
+
+}  // namespace
+
 MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
-  if (MoveFileExW(WidePtr(from), WidePtr(to), MOVEFILE_COPY_ALLOWED)) return MoveStatus::Moved;
+  if (MoveFileExW(WidePtr(from), WidePtr(to), MOVEFILE_COPY_ALLOWED)) {
+    InheritFromNewFolder(to);
+    return MoveStatus::Moved;
+  }
   DWORD err = GetLastError();
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return MoveStatus::TargetExists;
   return MoveStatus::Failed;
@@ -119,6 +141,18 @@ bool CreateFolder(const std::u16string& path, bool privateToUser) {
 
 bool RemoveEmptyFolder(const std::u16string& path) { return RemoveDirectoryW(WidePtr(path)) != 0; }
 
+std::u16string AbsolutePath(const std::u16string& path) {
+  if (path.empty()) return path;
+  // The first call gives the size with the terminator; the folder may change
+  // in between (another thread), so the second result is checked again.
+  std::u16string full(GetFullPathNameW(WidePtr(path), 0, nullptr, nullptr), u'\0');
+  if (full.empty()) return path;
+  DWORD n = GetFullPathNameW(WidePtr(path), static_cast<DWORD>(full.size()), WidePtr(full), nullptr);
+  if (n == 0 || n >= full.size()) return path;
+  full.resize(n);
+  return full;
+}
+
 std::u16string TempPath() {
   wchar_t buf[MAX_PATH + 1] = {};
   DWORD n = GetTempPathW(MAX_PATH + 1, buf);
@@ -129,6 +163,20 @@ std::u16string TempPath() {
 std::uint32_t ProcessId() { return GetCurrentProcessId(); }
 
 std::uint64_t TickCount64() { return GetTickCount64(); }
+
+namespace {
+
+// True when `name` ends in `extension`, ASCII letters compared without case.
+bool HasExtension(std::u16string_view name, std::u16string_view extension) {
+  if (name.size() < extension.size()) return false;
+  std::u16string_view tail = name.substr(name.size() - extension.size());
+  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  return std::equal(tail.begin(), tail.end(), extension.begin(), [&](char16_t a, char16_t b) {
+    return fold(a) == fold(b);
+  });
+}
+
+}  // namespace
 
 std::vector<FolderEntry> ListFolder(const std::u16string& folder, std::u16string_view extension) {
   std::vector<FolderEntry> out;
@@ -142,6 +190,9 @@ std::vector<FolderEntry> ListFolder(const std::u16string& folder, std::u16string
   do {
     std::u16string name = FromWide(fd.cFileName);
     if (name == u"." || name == u"..") continue;
+    // The search also matches 8.3 short names: "*.jpg" finds
+    // photo.jpg_original through PHOTO~1.JPG. Only the long name counts.
+    if (!HasExtension(name, extension)) continue;
     out.push_back({std::move(name), (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
   } while (FindNextFileW(find, &fd));
   FindClose(find);

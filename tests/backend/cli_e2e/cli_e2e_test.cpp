@@ -191,17 +191,22 @@ TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
 }
 
 TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
-  // Relative names keep the twelve lines inside the 1023 characters of the
-  // formatted notice, whatever the length of the temporary path.
+  // The batch makes every input absolute, so the lines carry the folder: a
+  // short folder of this test's own keeps the twelve lines inside the 1023
+  // characters of the formatted notice, whatever the length of the test's
+  // temporary path. The names go in relative, from that folder.
+  const std::u16string folder = platform::TempPath() + FormatText(u"tv%d", static_cast<std::int32_t>(platform::ProcessId() % 100000));
+  ASSERT_TRUE(platform::CreateFolder(folder));
   std::vector<std::u16string> args = {u"--merge"};
   for (int i = 1; i <= 20; ++i) {
     std::u16string name = FormatText(u"b%02d.pdf", i);
-    Put(dir / name, "not a pdf");
+    Put(PathJoin(folder, name), "not a pdf");
     args.push_back(name);
   }
-  CopySample(u"07-two-pages.pdf", dir / u"z.pdf");
+  CopySample(u"07-two-pages.pdf", PathJoin(folder, u"z.pdf"));
   args.push_back(u"z.pdf");
-  RunResult r = Run(args, {}, dir.path());
+  RunResult r = Run(args, {}, folder);
+  RemoveTree(folder);
   EXPECT_EQ(r.exitCode, 1);
   std::vector<std::u16string> lines = Lines(r.out);
   int shown = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::u16string& l) {
@@ -210,7 +215,8 @@ TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
   EXPECT_EQ(shown, 12);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), u"…（共 20 条）");
-  EXPECT_NE(Utf8ToUtf16(r.out).find(u"[PdfMerger] 跳过无法解析的文件: b12.pdf ("), std::u16string::npos);
+  EXPECT_NE(Utf8ToUtf16(r.out).find(u"[PdfMerger] 跳过无法解析的文件: " + PathJoin(folder, u"b12.pdf (")),
+            std::u16string::npos);
   EXPECT_EQ(Utf8ToUtf16(r.out).find(u"b13.pdf"), std::u16string::npos);
   EXPECT_NE(Utf8ToUtf16(r.out).find(u"共 2 页 / 1 个书签（并入 1 个文件）\n\n有 20 个文件无法解析"), std::u16string::npos);
 }

@@ -11,6 +11,7 @@
 #include "convert/office_to_pdf.h"
 #include "platform/automation.h"
 #include "platform/win32/automation_com.h"
+#include "platform/win32/com_implementation.h"
 
 namespace {
 
@@ -42,28 +43,11 @@ struct SeenInvoke {
 // An in-process IDispatch with a few members: "Echo" returns nothing,
 // "Child" a new object, "NullChild" a null object, "Number" a VT_I4,
 // "Text" a BSTR, "Fails" a failure code; any other name is unknown.
-class TestDispatch final : public IDispatch {
+class TestDispatch final : public platform::ComImplementation<IDispatch, IID_IDispatch> {
  public:
   explicit TestDispatch(std::vector<SeenInvoke>* log, int* alive) : log_(log), alive_(alive) { ++*alive_; }
+  ~TestDispatch() override { --*alive_; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --refs_;
-    if (left == 0) {
-      --*alive_;
-      delete this;
-    }
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     *count = 0;
     return S_OK;
@@ -133,8 +117,6 @@ class TestDispatch final : public IDispatch {
   std::vector<std::wstring> lookups;
 
  private:
-  ~TestDispatch() = default;
-  ULONG refs_ = 1;
   std::vector<SeenInvoke>* log_;
   int* alive_;
 };
