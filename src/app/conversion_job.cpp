@@ -12,5 +12,6 @@ std::unique_ptr<ConversionJob> BuildConversionJob(const std::vector<std::u16stri
   job->files = files;
   job->merge = merge;
   job->mergeName = std::u16string(mergeNameText.substr(0, kMergeNameMax));
+  job->cancel = std::make_shared<BatchCancel>();
   return job;
 }
