@@ -71,13 +71,13 @@ TEST_F(BatchCancelTest, AConversionEndedByTheCancelCountsAsNotDoneAndLeavesNothi
 
 TEST_F(BatchCancelTest, CancelledBeforeTheMergeSkipsItAndPlacesNothing) {
   ASSERT_TRUE(platform::WriteNewFile(dir / u"c.pdf", "input pdf"));
-  Fakes().failWith[u"b.jpg"] = u"坏";
+  Fakes().failWith[u"b.jpg"] = u"图片无法读取";
   Fakes().cancelAtConversion = 3;  // d.jpg, the third conversion (c.pdf is none)
   BatchRun run({dir / u"a.jpg", dir / u"b.jpg", dir / u"c.pdf", dir / u"d.jpg", dir / u"e.jpg"}, true);
 
   EXPECT_FALSE(Fakes().mergeCalled);
   EXPECT_EQ(run.outcome.result, BatchResult::MergeCancelled);
-  EXPECT_EQ(run.text(), u"已取消\n已取消，未写出合并结果。\n\n未处理：1 个\n\n转换失败 1 个：\nb.jpg  (坏)\n");
+  EXPECT_EQ(run.text(), u"已取消\n已取消，未写出合并结果。\n\n未处理：1 个\n\n转换失败 1 个：\nb.jpg  (图片无法读取)\n");
   EXPECT_TRUE(run.places.empty());
   EXPECT_FALSE(platform::PathExists(dir / u"转换结果_合并.pdf"));
   EXPECT_FALSE(platform::PathExists(dir / u"a.pdf"));  // merge mode places no single PDF
