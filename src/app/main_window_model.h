@@ -1,6 +1,7 @@
 // The main window's behaviour that no toolkit decides: the input list and
-// the commands on it, the busy state of a batch, the drop highlight, the
-// job-done handling and the refusal to close while a batch runs. Each window
+// the commands on it, the busy state of a batch with its progress and its
+// cancel, the drop highlight, the job-done handling with the offer to open
+// the output, and closing during a batch. Each window
 // holds one model and is the shell it talks to; tests give it a fake shell.
 // User-interface thread only; a batch works on its own copy of the list.
 #pragma once
