@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "app/batch_progress.h"
 #include "app/output_place.h"
@@ -122,6 +123,65 @@ TEST_F(WindowTest, TheResultBoxsSecondButtonOpensTheOutputPlace) {
     EXPECT_EQ(shellCalls[0].parameters, c.parameters);
     EXPECT_FALSE(Model().Busy());
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct OwnedDialog {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<OwnedDialog*>(parameter);
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == search->owner) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The system's own task dialog (comctl32 6 under Wine), answered by a helper
+// thread that reads and clicks its "打开输出文件夹" button.
+TEST_F(WindowTest, TheSystemsTaskDialogCarriesTheOpenFolderButton) {
+  WindowSystemCalls calls = TestSystemCalls();
+  calls.taskDialog = TaskDialogOrMessageBox;
+  MainWindow real(calls);
+  HWND main = real.Create(GetModuleHandleW(nullptr));
+  ASSERT_NE(main, nullptr);
+  idleWorker = true;
+  real.Model().AddPaths({u"C:\\x\\a.jpg"});
+  SendMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_CONVERT, BN_CLICKED), 0);
+  ASSERT_TRUE(real.Model().Busy());
+  Post(main, WM_APP_OUTPUT_PLACE, new OutputPlace{u"C:\\x\\", u""});
+
+  std::u16string buttonText;
+  std::thread answer([&] {
+    for (int i = 0; i < 200; ++i) {
+      OwnedDialog search{main, nullptr};
+      EnumWindows(FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
+      HWND button = search.found ? GetDlgItem(search.found, IDC_RESULT_OPEN_FOLDER) : nullptr;
+      if (button) {
+        wchar_t text[64] = {};
+        GetWindowTextW(button, text, 64);
+        buttonText = FromWide(text);
+        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDC_RESULT_OPEN_FOLDER, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        return;
+      }
+      Sleep(50);
+    }
+  });
+  Post(main, WM_APP_JOB_DONE, new std::u16string(u"转换完成\n全部转换成功，共 1 个文件。"));
+  answer.join();
+  EXPECT_EQ(buttonText, u"打开输出文件夹");
+  ASSERT_EQ(shellCalls.size(), 1u);
+  EXPECT_EQ(shellCalls[0].file, u"C:\\x\\");
+  EXPECT_FALSE(real.Model().Busy());
 }
 
 }  // namespace
