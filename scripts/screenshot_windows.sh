@@ -3,12 +3,21 @@
 # Xvfb display, with a few of the samples added through the real open-file
 # dialog. Chinese text needs a CJK face, which scripts/wine_cjk_fonts.sh gives
 # the project's Wine prefix (never the user's own).
-# Usage: scripts/screenshot_windows.sh [BUILD_DIR] [OUTPUT_PNG]
+# With --batch it takes docs/window-windows-batch.png instead: the window in the
+# middle of a batch (win32_batch_screenshot.exe, whose worker is held).
+# Usage: scripts/screenshot_windows.sh [--batch] [BUILD_DIR] [OUTPUT_PNG]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BATCH=0
+if [ "${1:-}" = "--batch" ]; then BATCH=1; shift; fi
 BUILD="$(realpath "${1:-$ROOT/build/windows}")"
-OUT="$(realpath -m "${2:-$ROOT/docs/window-windows.png}")"
-EXE="$BUILD/bin/TolvexPdfTools.exe"
+if [ "$BATCH" = 1 ]; then
+  OUT="$(realpath -m "${2:-$ROOT/docs/window-windows-batch.png}")"
+  EXE="$BUILD/bin/win32_batch_screenshot.exe"
+else
+  OUT="$(realpath -m "${2:-$ROOT/docs/window-windows.png}")"
+  EXE="$BUILD/bin/TolvexPdfTools.exe"
+fi
 DRIVER="$BUILD/bin/win32_screenshot_driver.exe"
 [ -f "$EXE" ] && [ -f "$DRIVER" ] || { echo "screenshot: build $BUILD first" >&2; exit 1; }
 
@@ -36,6 +45,13 @@ cd "$ROOT/samples"
 wine explorer /desktop=tolvex,860x680 "$EXE" >/dev/null 2>&1 &
 APP_PID=$!
 sleep 5  # the desktop and the window exist before the driver joins them
+if [ "$BATCH" = 1 ]; then
+  sleep 2
+  mkdir -p "$(dirname "$OUT")"
+  import -window root -display ":$N" "$OUT"
+  echo "screenshot: wrote $OUT"
+  exit 0
+fi
 MARKER="$BUILD/screenshot-filled"
 rm -f "$MARKER"
 # The launcher returns once the driver runs; the driver's marker says it is done.

@@ -12,6 +12,7 @@ constexpr char16_t kCaptionConvertDone[] = u"转换完成";
 constexpr char16_t kCaptionConvertPartial[] = u"部分转换失败";
 constexpr char16_t kCaptionMergeDone[] = u"合并完成";
 constexpr char16_t kCaptionMergeFailed[] = u"合并失败";
+constexpr char16_t kCaptionCancelled[] = u"已取消";
 
 // One line per failure, each ending in a line feed.
 std::u16string FailedLines(const std::vector<FailedInput>& failed) {
@@ -74,6 +75,18 @@ OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
     case BatchResult::ConvertedPartly:
       texts.caption = kCaptionConvertPartial;
       texts.body = FormatText(u"成功：%d 个\n失败：%d 个\n\n失败文件：\n%s", o.produced, failCount, FailedLines(o.failed));
+      return texts;
+    case BatchResult::Cancelled:
+      texts.caption = kCaptionCancelled;
+      texts.body = FormatText(u"成功：%d 个\n失败：%d 个\n未处理：%d 个", o.produced, failCount, o.remaining);
+      if (failCount > 0) texts.body += FormatText(u"\n\n失败文件：\n%s", FailedLines(o.failed));
+      if (!o.outputFolder.empty()) texts.body += u"\n\n输出目录：\n" + o.outputFolder;
+      return texts;
+    case BatchResult::MergeCancelled:
+      texts.caption = kCaptionCancelled;
+      texts.body = u"已取消，未写出合并结果。";
+      if (o.remaining > 0) texts.body += FormatText(u"\n\n未处理：%d 个", o.remaining);
+      if (failCount > 0) texts.body += FormatText(u"\n\n转换失败 %d 个：\n%s", failCount, FailedLines(o.failed));
       return texts;
     default: break;
   }

@@ -16,6 +16,8 @@ enum class BatchResult : std::uint8_t {
   MergeNameTaken,    // the output name (or each numbered one) is taken: nothing written
   MergeNoPages,      // no source gave a page, or there was none to merge
   MergeWriteFailed,  // the merge or the move into place failed (mergeStatus says how)
+  Cancelled,         // without merging: stopped by the user; what was converted is placed
+  MergeCancelled,    // with merging: stopped by the user before the merged file was placed
 };
 
 // An input whose conversion or placement failed.
@@ -30,6 +32,9 @@ struct BatchOutcome {
   std::int32_t produced = 0;
   // Merge sources that gave no page.
   std::int32_t skipped = 0;
+  // Cancelled, MergeCancelled: inputs never finished (the one in progress
+  // when the cancel came and those after it).
+  std::int32_t remaining = 0;
   // Conversion failures in input order, then placement failures.
   std::vector<FailedInput> failed;
   // Converted: the folder of the last PDF placed; empty when none was.

@@ -15,5 +15,9 @@ struct BatchState {
   std::vector<std::u16string> sources;   // the inputs themselves
   std::vector<bool> converted;           // true: a temporary PDF; false: a PDF input
   std::vector<std::u16string> tempFiles;  // deleted at the end
+  // The destination of every conversion tried; a cancelled batch deletes
+  // them all, whatever a failed or ended conversion left there.
+  std::vector<std::u16string> triedFiles;
+  bool cancelled = false;  // the user stopped the batch
   BatchOutcome outcome;  // the failures as they happen; the rest set by the last phase
 };

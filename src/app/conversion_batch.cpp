@@ -4,9 +4,11 @@
 
 #include "app/batch_state.h"
 #include "app/merge_phase.h"
+#include "app/output_place.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "platform/fs.h"
+#include "platform/office_abort.h"
 #include "platform/worker_env.h"
 
 namespace {
@@ -19,10 +21,21 @@ void Report(const std::function<void(std::u16string)>& call, std::u16string text
   if (call) call(std::move(text));
 }
 
+bool CancelRequested(const ConversionJob& job) { return job.cancel && job.cancel->Requested(); }
+
+void ReportProgress(const ConversionSink& sink, std::int32_t done, std::int32_t total) {
+  if (sink.progress) sink.progress({done, total, false});
+}
+
 void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const ConversionSink& sink,
                    BatchState& state) {
   const std::int32_t n = static_cast<std::int32_t>(job.files.size());
   for (std::int32_t i = 1; i <= n; ++i) {
+    if (CancelRequested(job)) {
+      state.cancelled = true;
+      state.outcome.remaining = n - i + 1;
+      return;
+    }
     const std::u16string& source = job.files[static_cast<std::size_t>(i - 1)];
     Report(sink.status, FormatText(u"正在转换 (%d/%d)：%s", i, n, PathFileName(source)));
     if (PathExtensionLower(source) == u".pdf") {
@@ -30,6 +43,7 @@ void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const
       state.titles.push_back(PathStem(source));
       state.sources.push_back(source);
       state.converted.push_back(false);
+      ReportProgress(sink, i, n);
       continue;
     }
     std::u16string error;
@@ -40,7 +54,15 @@ void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const
       // whoever planted it.
       error = kTextNoTempFolder;
     } else {
+      state.triedFiles.push_back(destination);
       ok = steps.convert(source, destination, error);
+    }
+    if (!ok && CancelRequested(job)) {
+      // Most likely ended by the cancel itself: the file counts as not done,
+      // not as failed.
+      state.cancelled = true;
+      state.outcome.remaining = n - i + 1;
+      return;
     }
     if (ok) {
       state.pdfPaths.push_back(destination);
@@ -51,6 +73,7 @@ void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const
     } else {
       state.outcome.failed.push_back({PathFileName(source), std::move(error)});
     }
+    ReportProgress(sink, i, n);
   }
 }
 
@@ -67,11 +90,19 @@ void PlaceOutputs(BatchState& state) {
       outcome.failed.push_back({PathFileName(state.sources[k]), kTextPlaceFailed});
     }
   }
-  outcome.result = outcome.failed.empty() ? BatchResult::Converted : BatchResult::ConvertedPartly;
+  if (state.cancelled) {
+    outcome.result = BatchResult::Cancelled;
+  } else {
+    outcome.result = outcome.failed.empty() ? BatchResult::Converted : BatchResult::ConvertedPartly;
+  }
 }
 
 void CleanUp(BatchState& state) {
   for (const std::u16string& file : state.tempFiles) platform::RemoveFile(file);
+  // A cancelled batch leaves no folder behind: what failed or ended
+  // conversions wrote goes too. Otherwise it stays, for a look at it.
+  if (state.cancelled)
+    for (const std::u16string& file : state.triedFiles) platform::RemoveFile(file);
   // Only when empty: whatever a failed conversion left behind stays, with the folder.
   if (state.tempDirCreated) platform::RemoveEmptyFolder(state.tempDir);
 }
@@ -102,16 +133,27 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
   BatchState state;
   {
     platform::WorkerThreadEnvironment environment;
+    platform::ClearOfficeAbort();
+    // A cancel that came before this point still counts.
+    if (CancelRequested(job)) platform::RequestOfficeAbort();
     state.tempDirCreated = CreateBatchTempFolder(platform::TempPath(), platform::ProcessId(),
                                                  platform::TickCount64(), state.tempDir);
     ConvertInputs(job, steps, sink, state);
-    if (job.merge || !job.mergeOutputPath.empty()) {
-      RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps);
+    if (CancelRequested(job)) state.cancelled = true;  // also during the last file
+    const bool merging = job.merge || !job.mergeOutputPath.empty();
+    if (merging && !state.cancelled) {
+      RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps, job.cancel.get());
+    } else if (merging) {
+      state.outcome.result = BatchResult::MergeCancelled;  // the merge is skipped
     } else {
-      PlaceOutputs(state);
+      PlaceOutputs(state);  // also when cancelled: what was converted is kept
     }
     CleanUp(state);
   }  // COM and imaging end before the result goes out
+  if (sink.outputPlace) {
+    OutputPlace place = OutputPlaceOf(state.outcome);
+    if (!place.folder.empty()) sink.outputPlace(std::move(place));
+  }
   OutcomeTexts texts = BatchOutcomeTexts(state.outcome);
   Report(sink.jobDone, texts.caption + u"\n" + texts.body);
   return std::move(state.outcome);

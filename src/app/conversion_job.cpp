@@ -18,5 +18,6 @@ std::unique_ptr<ConversionJob> BuildConversionJob(const std::vector<std::u16stri
   for (const std::u16string& file : files) job->files.push_back(platform::AbsolutePath(file));
   job->merge = merge;
   job->mergeName = std::u16string(mergeNameText.substr(0, kMergeNameMax));
+  job->cancel = std::make_shared<BatchCancel>();
   return job;
 }

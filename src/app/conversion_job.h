@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/batch_cancel.h"
+
 struct ConversionJob {
   std::vector<std::u16string> files;  // absolute copy of the input list; the batch never sees the live one
   bool merge = false;
@@ -15,6 +17,9 @@ struct ConversionJob {
   // The command line's -o: when set, the merged file goes exactly here (and
   // never over an existing file) instead of beside the first input.
   std::u16string mergeOutputPath;
+  // Shared with whoever may stop the batch; checked between files. Null: the
+  // batch cannot be cancelled.
+  std::shared_ptr<BatchCancel> cancel;
 };
 
 // The merge-name edit box holds 512 characters with its terminator.

@@ -1,14 +1,21 @@
-// How a batch worker talks to its front end: two calls, each handing over a
-// text that the front end then owns. The Win32 window posts it as a heap
-// payload, the Qt window queues it to its thread, the command line prints it.
+// How a batch worker talks to its front end, each call handing over what it
+// carries. The Win32 window posts it as a heap payload, the Qt window queues
+// it to its thread, the command line prints it. Every call is optional.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "app/batch_progress.h"
+#include "app/output_place.h"
+
 struct ConversionSink {
   // A new status-line text ("正在转换 (1/3)：a.jpg", "正在合并PDF...").
   std::function<void(std::u16string text)> status;
+  // Files done of all after each file, then the merge as a busy state.
+  std::function<void(BatchProgress progress)> progress;
+  // Just before jobDone, when the batch placed something to open.
+  std::function<void(OutputPlace place)> outputPlace;
   // Once per batch, last: caption, one line feed, body of the result box.
   std::function<void(std::u16string text)> jobDone;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/conversion_job.h"
 
@@ -21,7 +22,13 @@ void MainWindowModel::Run(Command command) {
     case Command::MoveDown: MoveSelection(MoveKind::Down); break;
     case Command::MoveTop: MoveSelection(MoveKind::Top); break;
     case Command::MoveBottom: MoveSelection(MoveKind::Bottom); break;
-    case Command::Convert: StartConversion(); break;
+    case Command::Convert:
+      if (workerRunning_) {
+        CancelConversion();
+      } else {
+        StartConversion();
+      }
+      break;
   }
 }
 
@@ -116,27 +123,68 @@ void MainWindowModel::StartConversion() {
   }
   std::unique_ptr<ConversionJob> job =
       BuildConversionJob(inputFiles_, windowShell_.IsMergeChecked(), windowShell_.MergeNameText());
+  cancel_ = job->cancel;
+  outputPlace_ = {};
+  closeAfterBatch_ = false;
+  const std::int32_t total = static_cast<std::int32_t>(job->files.size());
 
   busy_ = true;
-  windowShell_.EnableConvertButton(false);
+  workerRunning_ = true;
+  windowShell_.SetConvertButtonText(kTextCancelButton);
+  windowShell_.EnableConvertButton(true);
+  windowShell_.ShowProgress({0, total, false});
   windowShell_.SetStatusText(kTextWorking);
   if (!windowShell_.StartWorker(std::move(job))) {
     busy_ = false;
+    workerRunning_ = false;
+    cancel_.reset();
+    windowShell_.HideProgress();
+    windowShell_.SetConvertButtonText(FindControl(ControlId::Convert)->text);
     windowShell_.EnableConvertButton(true);
     windowShell_.ShowMessage(kTextNoWorkerThread, kCaptionError, MessageIcon::Error);
   }
+}
+
+void MainWindowModel::CancelConversion() {
+  if (!workerRunning_ || !cancel_ || cancel_->Requested()) return;
+  cancel_->Request();
+  windowShell_.EnableConvertButton(false);
 }
 
 void MainWindowModel::OnStatusText(const std::u16string* text) {
   if (text) windowShell_.SetStatusText(*text);
 }
 
+void MainWindowModel::OnProgress(const BatchProgress& progress) {
+  if (workerRunning_) windowShell_.ShowProgress(progress);
+}
+
+void MainWindowModel::OnOutputPlace(OutputPlace place) { outputPlace_ = std::move(place); }
+
 void MainWindowModel::OnJobDone(const std::u16string* payload) {
+  workerRunning_ = false;
+  cancel_.reset();
+  windowShell_.HideProgress();
+  windowShell_.SetConvertButtonText(FindControl(ControlId::Convert)->text);
+  windowShell_.EnableConvertButton(false);  // until the result box is dismissed
+  OutputPlace place = std::exchange(outputPlace_, {});
+  if (closeAfterBatch_) {
+    // The user asked to cancel and leave: no result box.
+    windowShell_.FinishWorker();
+    busy_ = false;
+    closeAfterBatch_ = false;
+    windowShell_.CloseWindow();
+    return;
+  }
   if (payload) {
     JobDoneText done = SplitJobDoneText(*payload);
     windowShell_.SetStatusText(kStatusReady);
     // Modal: the batch still counts as running until the box is dismissed.
-    windowShell_.ShowMessage(done.text, done.caption, MessageIcon::Information);
+    if (place.folder.empty()) {
+      windowShell_.ShowMessage(done.text, done.caption, MessageIcon::Information);
+    } else if (windowShell_.ShowResultMessage(done.text, done.caption)) {
+      windowShell_.OpenOutputFolder(place);
+    }
   }
   windowShell_.FinishWorker();
   busy_ = false;
@@ -145,7 +193,16 @@ void MainWindowModel::OnJobDone(const std::u16string* payload) {
 
 bool MainWindowModel::HandleCloseRequest() {
   if (!busy_) return true;
-  windowShell_.ShowMessage(kTextBusyClosing, kCaptionNotice, MessageIcon::Information);
+  if (!workerRunning_) {
+    // The result box is up; it goes first.
+    windowShell_.ShowMessage(kTextBusyClosing, kCaptionNotice, MessageIcon::Information);
+    return false;
+  }
+  if (closeAfterBatch_) return false;  // already agreed; the worker is stopping
+  if (windowShell_.AskYesNo(kTextCancelAndExit, kCaptionNotice)) {
+    closeAfterBatch_ = true;
+    CancelConversion();
+  }
   return false;
 }
 

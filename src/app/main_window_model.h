@@ -1,15 +1,20 @@
 // The main window's behaviour that no toolkit decides: the input list and
-// the commands on it, the busy state of a batch, the drop highlight, the
-// job-done handling and the refusal to close while a batch runs. Each window
+// the commands on it, the busy state of a batch with its progress and its
+// cancel, the drop highlight, the job-done handling with the offer to open
+// the output, and closing during a batch. Each window
 // holds one model and is the shell it talks to; tests give it a fake shell.
 // User-interface thread only; a batch works on its own copy of the list.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/batch_cancel.h"
+#include "app/batch_progress.h"
 #include "app/input_list.h"
+#include "app/output_place.h"
 #include "app/window_command.h"
 #include "app/window_layout.h"
 #include "app/window_shell.h"
@@ -38,8 +43,13 @@ class MainWindowModel {
   // True while a drag carrying files hovers over the window or the list.
   bool DropHighlight() const { return dropHighlight_; }
 
+  // True while the worker runs (until its job-done text arrives).
+  bool WorkerRunning() const { return workerRunning_; }
+  // True once this batch was asked to stop.
+  bool CancelRequested() const { return cancel_ && cancel_->Requested(); }
+
   // A command from a control. List operations are allowed during a batch;
-  // only Command::Convert is guarded (by StartConversion).
+  // Command::Convert starts a batch, or cancels the running one.
   void Run(Command command);
 
   // AppendNewPaths onto the list, then refreshes the list view.
@@ -63,18 +73,33 @@ class MainWindowModel {
   // Command::Convert: refuses while busy; warns about an empty list;
   // otherwise builds the job (a copy of the list, the merge flag and at most
   // kMergeNameMax characters of the merge name), enters the busy state
-  // (button disabled, kTextWorking) and starts the worker. When no thread can
-  // be started the busy state is left again and kTextNoWorkerThread is shown.
+  // (the convert button reads kTextCancelButton and stays enabled, the
+  // progress bar shows 0 of N, kTextWorking) and starts the worker. When no
+  // thread can be started the busy state is left again and
+  // kTextNoWorkerThread is shown.
   void StartConversion();
+  // The convert button during a batch: asks the worker to stop after the
+  // file in progress and disables the button (the request is taken). No
+  // effect without a running worker or when asked already.
+  void CancelConversion();
   // The worker's status text. A null payload is ignored.
   void OnStatusText(const std::u16string* text);
-  // The worker's last report: with a payload, "就绪" on the status line and
-  // the result box (information icon; the batch counts as running until it
+  // The worker's progress: shown on the bar while the worker runs.
+  void OnProgress(const BatchProgress& progress);
+  // Where the batch put its result; the result box then offers to open it.
+  void OnOutputPlace(OutputPlace place);
+  // The worker's last report: the bar hidden, the button's text back; with a
+  // payload, "就绪" on the status line and the result box (information icon;
+  // with kTextOpenOutputFolder when the batch gave an output place, which the
+  // shell then opens on request; the batch counts as running until the box
   // is dismissed). With or without one: the worker is finished, the busy
-  // state cleared and the convert button enabled again.
+  // state cleared and the convert button enabled again. After a close that
+  // was agreed to during the batch, no box: the window closes.
   void OnJobDone(const std::u16string* payload);
-  // A request to close the window. While busy: shows kTextBusyClosing and
-  // returns false (the window stays). Otherwise true.
+  // A request to close the window. Idle: true. While the worker runs: asks
+  // kTextCancelAndExit; Yes cancels the batch and closes the window once the
+  // worker has stopped, No keeps it going; false either way (the window
+  // stays for now). While the result box is shown: kTextBusyClosing, false.
   bool HandleCloseRequest();
 
   // The drop targets' highlight: stores `on` and repaints the list.
@@ -89,5 +114,9 @@ class MainWindowModel {
   WindowShell& windowShell_;
   std::vector<std::u16string> inputFiles_;
   bool busy_ = false;
+  bool workerRunning_ = false;
+  bool closeAfterBatch_ = false;
+  std::shared_ptr<BatchCancel> cancel_;  // the running batch's, shared with its job
+  OutputPlace outputPlace_;             // of the batch now ending
   bool dropHighlight_ = false;
 };

@@ -38,8 +38,12 @@ PlaceStatus PlaceMergedFile(const std::u16string& staged, const std::u16string& 
 }  // namespace
 
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
-                   const ConversionSink& sink, const ConversionSteps& steps) {
+                   const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel) {
   if (sink.status) sink.status(kTextMerging);
+  if (sink.progress) {
+    const std::int32_t n = static_cast<std::int32_t>(state.sources.size() + state.outcome.failed.size());
+    sink.progress({n, n, true});
+  }
 
   const bool exactTarget = !outputPath.empty();
   std::u16string plainTarget = outputPath;
@@ -64,6 +68,12 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
       std::u16string staged = PathJoin(state.tempDir, u"merged.pdf");
       state.tempFiles.push_back(staged);
       status = steps.merge(state.pdfPaths, state.titles, staged, result);
+      // The merge itself cannot be interrupted; its file is simply not placed.
+      if (cancel && cancel->Requested()) {
+        state.cancelled = true;
+        state.outcome.result = BatchResult::MergeCancelled;
+        return;
+      }
       if (status == MergeOk) {
         PlaceStatus placed = PlaceMergedFile(staged, plainTarget, exactTarget, target);
         if (placed == PlaceStatus::NameTaken) nameTaken = true;

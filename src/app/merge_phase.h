@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/batch_cancel.h"
 #include "app/batch_state.h"
 #include "app/conversion_sink.h"
 #include "app/conversion_steps.h"
@@ -20,6 +21,8 @@ inline constexpr char16_t kMergedSuffix[] = u"_合并.pdf";
 // The merged file is staged in the batch's own temporary folder and moved
 // into place without replacing anything, so no user file is ever overwritten;
 // without that folder, or with every name taken, nothing is merged.
+// A cancel requested while the merge runs (`cancel`, may be null) keeps the
+// staged file from being placed: the result is then MergeCancelled.
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
-                   const ConversionSink& sink, const ConversionSteps& steps);
+                   const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel = nullptr);
 

@@ -30,8 +30,9 @@ enum class ControlId : std::uint8_t {
   Convert,
   Status,
   SupportNote,
+  Progress,  // the batch's progress bar, right of the convert button
 };
-inline constexpr int kControlCount = static_cast<int>(ControlId::SupportNote) + 1;
+inline constexpr int kControlCount = static_cast<int>(ControlId::Progress) + 1;
 
 // The command a control gives when used: the eight buttons of the top row
 // and the convert button. The list, the check box, the label, the name box
@@ -73,7 +74,7 @@ inline constexpr Colour kHighlightColour{255, 255, 200};
 // The list's horizontal scroll extent in pixels, whatever the text widths.
 inline constexpr int kListScrollExtent = 1200;
 
-enum class ControlKind : std::uint8_t { PushButton, CheckBox, ListBox, Edit, Static };
+enum class ControlKind : std::uint8_t { PushButton, CheckBox, ListBox, Edit, Static, ProgressBar };
 
 // Style flags beyond "child, visible" (which every control has). Each shell
 // maps them to its own terms (a Win32 window style, a QListWidget's
@@ -88,6 +89,7 @@ enum ControlStyle : std::uint32_t {
   kStyleExtendedSel = 1u << 6,       // shift/ctrl multiple selection; never sorted
   kStyleAutoCheckBox = 1u << 7,      // toggles itself on click; starts unchecked
   kStyleAutoHScroll = 1u << 8,       // edit box scrolls sideways as one types
+  kStyleStartsHidden = 1u << 9,      // not shown until the model asks (the progress bar)
 };
 
 struct ControlLayout {
@@ -124,6 +126,8 @@ inline constexpr ControlLayout kControls[] = {
     {ControlId::MergeName, ControlKind::Edit, 200, 462, 200, 24,
      kStyleClientEdge | kStyleTabStop | kStyleAutoHScroll, kInitialMergeName},
     {ControlId::Convert, ControlKind::PushButton, 420, 460, 140, 30, kStyleTabStop, u"一键转换为PDF"},
+    // In the free space of the convert button's row, up to the list's right edge.
+    {ControlId::Progress, ControlKind::ProgressBar, 570, 463, 180, 24, kStyleStartsHidden, u""},
     {ControlId::Status, ControlKind::Static, 10, 502, 740, 22, 0, kInitialStatusText},
     {ControlId::SupportNote, ControlKind::Static, 10, 526, 740, 22, 0, kSupportNoteText},
 };
@@ -155,6 +159,11 @@ inline constexpr const char16_t* kCaptionNotice = u"提示";
 inline constexpr const char16_t* kCaptionDone = u"完成";  // job-done payload without a line feed
 inline constexpr const char16_t* kTextBusyClosing = u"正在转换，请稍候...";
 inline constexpr const char16_t* kTextEmptyFolder = u"该文件夹中没有可转换的文件。";
+// While a batch runs the convert button cancels it; closing asks first.
+inline constexpr const char16_t* kTextCancelButton = u"取消";
+inline constexpr const char16_t* kTextCancelAndExit = u"正在转换，是否取消并退出？";
+// The result box's second button, beside OK.
+inline constexpr const char16_t* kTextOpenOutputFolder = u"打开输出文件夹";
 inline constexpr const char16_t* kTextRegisterFailed = u"窗口注册失败。";
 inline constexpr const char16_t* kTextCreateFailed = u"窗口创建失败。";
 

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/batch_progress.h"
+#include "app/output_place.h"
+
 struct ConversionJob;
 
 enum class MessageIcon { Information, Warning, Error };
@@ -33,7 +36,24 @@ class WindowShell {
   virtual void ShowMessage(std::u16string_view text, std::u16string_view caption,
                            MessageIcon icon) = 0;
 
+  // A modal question owned by the main window (question icon, Yes and No);
+  // true for Yes.
+  virtual bool AskYesNo(std::u16string_view text, std::u16string_view caption) = 0;
+  // The result box of a batch that placed something: information icon, OK
+  // and kTextOpenOutputFolder. True when the user chose the latter.
+  virtual bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) = 0;
+  // Opens the folder in the system's file manager, with the file selected
+  // where the platform allows. Never through a shell command line.
+  virtual void OpenOutputFolder(const OutputPlace& place) = 0;
+  // Closes the main window for good (the model has agreed to it).
+  virtual void CloseWindow() = 0;
+
   virtual void EnableConvertButton(bool enabled) = 0;
+  virtual void SetConvertButtonText(std::u16string_view text) = 0;
+  // The progress bar (ControlId::Progress): shown with files done of all, or
+  // as a busy bar while merging; hidden while idle.
+  virtual void ShowProgress(const BatchProgress& progress) = 0;
+  virtual void HideProgress() = 0;
   virtual bool IsMergeChecked() const = 0;
   // The merge-name box's whole text; the caller takes at most kMergeNameMax.
   virtual std::u16string MergeNameText() const = 0;
@@ -47,7 +67,8 @@ class WindowShell {
   // Starts ConversionWorker on its own thread with `job`, which the worker
   // owns from then on. The worker reports through the shell's sink, which
   // delivers the model's OnStatusText and OnJobDone on the user-interface
-  // thread. False when no thread could be started (the job is then gone).
+  // thread, and its progress and output place (OnProgress, OnOutputPlace)
+  // the same way. False when no thread could be started (the job is then gone).
   virtual bool StartWorker(std::unique_ptr<ConversionJob> job) = 0;
   // Called once the job-done text has been handled: forget (join, close) the
   // worker thread, which has nothing left to do. No effect when none exists.

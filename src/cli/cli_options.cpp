@@ -51,7 +51,7 @@ std::u16string CliHelp() {
          u"不合并时，每个输入的 PDF 写在输入旁边，名称已被占用时加编号，例如 a(2).pdf；输入的 PDF 保持不变。\n"
          u"已有的文件从不被覆盖。进度写到标准错误，结果写到标准输出。\n"
          u"\n"
-         u"退出状态：0 全部成功；1 有输入失败或被跳过；2 没有生成任何文件；64 用法错误。\n";
+         u"退出状态：0 全部成功；1 有输入失败或被跳过；2 没有生成任何文件；64 用法错误；130 已按 Ctrl+C 取消。\n";
 }
 
 CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {

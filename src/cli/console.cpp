@@ -7,10 +7,18 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <unistd.h>
+
 #include <cstdio>
 #endif
 
 #ifdef _WIN32
+
+bool IsTerminal(Stream stream) {
+  HANDLE handle = GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
 
 void WriteText(Stream stream, std::u16string_view text) {
   HANDLE handle = GetStdHandle(stream == Stream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
@@ -38,6 +46,8 @@ void WriteText(Stream stream, std::u16string_view text) {
 }
 
 #else
+
+bool IsTerminal(Stream stream) { return ::isatty(stream == Stream::Out ? STDOUT_FILENO : STDERR_FILENO) == 1; }
 
 void WriteText(Stream stream, std::u16string_view text) {
   std::FILE* file = stream == Stream::Out ? stdout : stderr;

@@ -7,3 +7,6 @@
 enum class Stream { Out, Err };
 
 void WriteText(Stream stream, std::u16string_view text);
+
+// True when the stream is a terminal (a console on Windows).
+bool IsTerminal(Stream stream);

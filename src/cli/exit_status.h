@@ -10,7 +10,11 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitNothingProduced = 2;
 inline constexpr int kExitUsage = 64;
+// A batch cancelled by SIGINT (Ctrl+C): 128 + the signal's number, as shells
+// report a program ended by it.
+inline constexpr int kExitCancelled = 130;
 
+// kExitCancelled for a cancelled batch, whatever it had done; otherwise
 // kExitOk when the batch converted or merged everything and no input was
 // skipped (`skippedInputs`: arguments that gave no file); otherwise
 // kExitNothingProduced when it produced nothing, kExitSomeFailed when it did.

@@ -12,10 +12,12 @@
 #include "app/conversion_steps.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "cli/cancel_on_signal.h"
 #include "cli/cli_inputs.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
+#include "cli/progress_line.h"
 #include "platform/fs.h"
 
 #ifdef _WIN32
@@ -66,8 +68,10 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   // names the file wherever the caller stands.
   job->mergeOutputPath = options.output.empty() ? options.output : platform::AbsolutePath(options.output);
   ConversionSink sink;
-  sink.status = [](std::u16string text) { Line(Stream::Err, std::move(text)); };
-  sink.jobDone = [](std::u16string text) {
+  ProgressLine progress(IsTerminal(Stream::Err));
+  sink.status = [&progress](std::u16string text) { progress.Show(text); };
+  sink.jobDone = [&progress](std::u16string text) {
+    progress.Finish();
     // Bodies that end in a list already end their last line.
     if (text.empty() || text.back() != u'\n') text.push_back(u'\n');
     WriteText(Stream::Out, text);
@@ -76,6 +80,7 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   // The batch runs on a worker thread of its own, as under the window: that
   // thread carries the COM apartment and the imaging backend.
   BatchOutcome outcome;
+  CancelOnSignal cancelOnInterrupt(job->cancel);
   try {
     std::thread worker([&] { outcome = RunConversionBatch(*job, sink, DefaultConversionSteps()); });
     worker.join();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ struct FakeEngines {
   MergeResult result;
   // Something another process puts at this path while the merge runs.
   std::u16string plantDuringMerge;
+
+  // Cancelling (the batch's own request object, set by BatchRun): during the
+  // conversion call number cancelAtConversion (1-based; 0: never), which then
+  // succeeds, or fails with what it wrote left behind as an office suite
+  // ended by the cancel would when cancelEndsConversion is set; or while the
+  // merge runs.
+  std::shared_ptr<BatchCancel> cancel;
+  int cancelAtConversion = 0;
+  bool cancelEndsConversion = false;
+  bool cancelDuringMerge = false;
+  int conversionCalls = 0;
 };
 
 inline FakeEngines& Fakes() {
@@ -42,6 +54,14 @@ inline FakeEngines& Fakes() {
 
 inline bool FakeConvert(const std::u16string& source, const std::u16string& destination, std::u16string& error) {
   FakeEngines& f = Fakes();
+  if (++f.conversionCalls == f.cancelAtConversion && f.cancel) {
+    f.cancel->Request();
+    if (f.cancelEndsConversion) {
+      platform::WriteNewFile(destination, "half written");
+      error = u"Word 导出PDF失败";
+      return false;
+    }
+  }
   auto it = f.failWith.find(PathFileName(source));
   if (it != f.failWith.end()) {
     if (f.leavePartial) platform::WriteNewFile(destination, "partial");
@@ -59,6 +79,7 @@ inline std::int32_t FakeMerge(const std::vector<std::u16string>& paths, const st
   f.mergePaths = paths;
   f.mergeTitles = titles;
   f.mergeOutput = output;
+  if (f.cancelDuringMerge && f.cancel) f.cancel->Request();
   result = f.result;
   result.status = f.status;
   if (!f.plantDuringMerge.empty()) platform::WriteNewFile(f.plantDuringMerge, "planted");
@@ -69,6 +90,8 @@ inline std::int32_t FakeMerge(const std::vector<std::u16string>& paths, const st
 // Runs one batch with the fakes and keeps what the sink heard.
 struct BatchRun {
   std::vector<std::u16string> statuses;
+  std::vector<BatchProgress> progress;
+  std::vector<OutputPlace> places;
   std::vector<std::u16string> done;
   BatchOutcome outcome;
 
@@ -77,12 +100,16 @@ struct BatchRun {
     ConversionSink sink;
     sink.status = [this](std::u16string t) { statuses.push_back(std::move(t)); };
     sink.jobDone = [this](std::u16string t) { done.push_back(std::move(t)); };
+    sink.progress = [this](BatchProgress p) { progress.push_back(p); };
+    sink.outputPlace = [this](OutputPlace p) { places.push_back(std::move(p)); };
     ConversionSteps steps;
     steps.convert = &FakeConvert;
     steps.merge = &FakeMerge;
     auto job = BuildConversionJob(files, merge, mergeName);
     job->mergeOutputPath = outputPath;
+    Fakes().cancel = job->cancel;
     outcome = RunConversionBatch(*job, sink, steps);
+    Fakes().cancel.reset();
   }
   std::u16string text() const { return done.size() == 1 ? done[0] : u"<not exactly one job-done>"; }
 };

@@ -74,7 +74,8 @@ TEST_F(WindowTest, StartConversionEntersTheBusyStateWithACopyOfTheInputs) {
   shell.mergeName = u"  年度 报告 ";  // taken unchanged
   model.StartConversion();
   EXPECT_TRUE(model.Busy());
-  EXPECT_FALSE(shell.convertEnabled);
+  EXPECT_TRUE(shell.convertEnabled);  // as the cancel button
+  EXPECT_EQ(shell.convertText, u"取消");
   EXPECT_EQ(shell.status, u"正在处理，请稍候...");
   ASSERT_EQ(shell.workers.size(), 1u);
   // The job's copy is absolute; relative names resolve against the current folder.
@@ -114,6 +115,8 @@ TEST_F(WindowTest, StartConversionRefusesAnEmptyListAndReportsAFailedThread) {
   EXPECT_EQ(shell.messages[1], (ShownMessage{u"无法创建工作线程。", u"错误", MessageIcon::Error}));
   EXPECT_FALSE(model.Busy());
   EXPECT_TRUE(shell.convertEnabled);
+  EXPECT_EQ(shell.convertText, u"一键转换为PDF");
+  EXPECT_FALSE(shell.progressShown);
   EXPECT_TRUE(model.HandleCloseRequest());
 }
 

@@ -53,7 +53,17 @@ class FakeShell : public WindowShell {
   std::u16string chosenFolder;
   bool workerStarts = true;
   std::vector<StartedWorker> workers;
+  std::shared_ptr<BatchCancel> lastCancel;  // of the last job started
   int finished = 0;
+  std::u16string convertText = u"一键转换为PDF";
+  bool progressShown = false;
+  BatchProgress progress;
+  std::vector<ShownMessage> questions;  // AskYesNo, icon Information
+  bool answerYes = false;
+  std::vector<ShownMessage> resultBoxes;  // ShowResultMessage
+  bool chooseOpenFolder = false;
+  std::vector<OutputPlace> opened;
+  int closed = 0;
 
   void SetListRows(const std::vector<std::u16string>& r) override {
     rows = r;
@@ -77,7 +87,23 @@ class FakeShell : public WindowShell {
     messages.push_back({std::u16string(text), std::u16string(caption), icon});
     if (onMessage) onMessage(messages.back());
   }
+  bool AskYesNo(std::u16string_view text, std::u16string_view caption) override {
+    questions.push_back({std::u16string(text), std::u16string(caption), MessageIcon::Information});
+    return answerYes;
+  }
+  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) override {
+    resultBoxes.push_back({std::u16string(text), std::u16string(caption), MessageIcon::Information});
+    return chooseOpenFolder;
+  }
+  void OpenOutputFolder(const OutputPlace& place) override { opened.push_back(place); }
+  void CloseWindow() override { ++closed; }
   void EnableConvertButton(bool enabled) override { convertEnabled = enabled; }
+  void SetConvertButtonText(std::u16string_view text) override { convertText = text; }
+  void ShowProgress(const BatchProgress& p) override {
+    progressShown = true;
+    progress = p;
+  }
+  void HideProgress() override { progressShown = false; }
   bool IsMergeChecked() const override { return mergeChecked; }
   std::u16string MergeNameText() const override { return mergeName; }
   bool ChooseFiles(std::vector<std::u16string>* paths) override {
@@ -91,6 +117,7 @@ class FakeShell : public WindowShell {
   bool StartWorker(std::unique_ptr<ConversionJob> job) override {
     if (!workerStarts) return false;
     workers.push_back({job->files, job->merge, job->mergeName});
+    lastCancel = job->cancel;
     return true;
   }
   void FinishWorker() override { ++finished; }

@@ -2,8 +2,11 @@
 // window. Each dialog is run through RunDialog, so a test can fill it in and
 // answer it (QtWindowSeams::runDialog); the code that reads the result is the same
 // either way.
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 
 #include "app/window_layout.h"
 #include "gui/qt/window_main.h"
@@ -64,4 +67,24 @@ void TolvexMainWindow::ShowMessage(std::u16string_view text, std::u16string_view
                                                             : QMessageBox::Information;
   QMessageBox box(qtIcon, ToQString(caption), ToQString(text), QMessageBox::Ok, this);
   box.exec();
+}
+
+bool TolvexMainWindow::AskYesNo(std::u16string_view text, std::u16string_view caption) {
+  QMessageBox box(QMessageBox::Question, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No,
+                  this);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+bool TolvexMainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption) {
+  QMessageBox box(QMessageBox::Information, ToQString(caption), ToQString(text), QMessageBox::Ok, this);
+  QPushButton* open = box.addButton(ToQString(kTextOpenOutputFolder), QMessageBox::ActionRole);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  return box.clickedButton() == open;
+}
+
+void TolvexMainWindow::OpenOutputFolder(const OutputPlace& place) {
+  // A file URL of the folder itself: no program, no command line of ours.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(place.folder)));
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "app/conversion_job.h"
@@ -42,10 +43,17 @@ TolvexMainWindow::TolvexMainWindow(QtWindowSeams seams)
   setFixedSize(kClientWidth, kClientHeight);  // neither resizable nor maximisable
   setFont(MakeWindowFont());
   setAcceptDrops(true);
-  // The worker's two reports, queued to this window's thread. The window
-  // outlives every batch: it refuses to close while one runs.
+  // The worker's reports, queued to this window's thread. The window
+  // outlives every batch: it closes only once the worker has stopped.
   sink_.status = [this](std::u16string text) {
     QMetaObject::invokeMethod(this, [this, text = std::move(text)] { model_.OnStatusText(&text); },
+                              Qt::QueuedConnection);
+  };
+  sink_.progress = [this](BatchProgress progress) {
+    QMetaObject::invokeMethod(this, [this, progress] { model_.OnProgress(progress); }, Qt::QueuedConnection);
+  };
+  sink_.outputPlace = [this](OutputPlace place) {
+    QMetaObject::invokeMethod(this, [this, place = std::move(place)] { model_.OnOutputPlace(place); },
                               Qt::QueuedConnection);
   };
   sink_.jobDone = [this](std::u16string text) {
@@ -107,8 +115,16 @@ void TolvexMainWindow::CreateControls() {
         widget = label;
         break;
       }
+      case ControlKind::ProgressBar: {
+        auto* bar = new QProgressBar(this);
+        bar->setTextVisible(false);  // the status line says which file
+        if (id == ControlId::Progress) progress_ = bar;
+        widget = bar;
+        break;
+      }
     }
     widget->setGeometry(c.x, c.y, c.width, c.height);
+    if (c.styles & kStyleStartsHidden) widget->hide();
     // Tab visits the tab stops in creation order (Qt's default focus chain).
     widget->setFocusPolicy((c.styles & kStyleTabStop) ? Qt::StrongFocus : Qt::NoFocus);
     controls_[id] = widget;
@@ -156,6 +172,26 @@ void TolvexMainWindow::RepaintList() {
 void TolvexMainWindow::SetStatusText(std::u16string_view text) { status_->setText(ToQString(text)); }
 
 void TolvexMainWindow::EnableConvertButton(bool enabled) { convert_->setEnabled(enabled); }
+
+void TolvexMainWindow::SetConvertButtonText(std::u16string_view text) { convert_->setText(ToQString(text)); }
+
+void TolvexMainWindow::ShowProgress(const BatchProgress& progress) {
+  if (progress.merging) {
+    progress_->setRange(0, 0);  // Qt's busy bar
+  } else {
+    progress_->setRange(0, progress.total);
+    progress_->setValue(progress.done);
+  }
+  progress_->show();
+}
+
+void TolvexMainWindow::HideProgress() {
+  progress_->hide();
+  progress_->setRange(0, 100);
+  progress_->reset();
+}
+
+void TolvexMainWindow::CloseWindow() { close(); }
 
 bool TolvexMainWindow::IsMergeChecked() const { return merge_->isChecked(); }
 

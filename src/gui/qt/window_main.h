@@ -32,6 +32,7 @@ class QLabel;
 class QPushButton;
 class QCheckBox;
 class QLineEdit;
+class QProgressBar;
 
 // What a test puts in place of the real thing; the program passes none.
 struct QtWindowSeams {
@@ -70,7 +71,16 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   void RepaintList() override;
   void SetStatusText(std::u16string_view text) override;
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
+  bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
+  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) override;
+  // The folder through QDesktopServices (the desktop's file manager; it
+  // cannot be asked to select the file).
+  void OpenOutputFolder(const OutputPlace& place) override;
+  void CloseWindow() override;
   void EnableConvertButton(bool enabled) override;
+  void SetConvertButtonText(std::u16string_view text) override;
+  void ShowProgress(const BatchProgress& progress) override;
+  void HideProgress() override;
   bool IsMergeChecked() const override;
   std::u16string MergeNameText() const override;
   bool ChooseFiles(std::vector<std::u16string>* paths) override;
@@ -97,6 +107,7 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   QPushButton* convert_ = nullptr;
   QCheckBox* merge_ = nullptr;
   QLineEdit* mergeName_ = nullptr;
+  QProgressBar* progress_ = nullptr;
   bool dragAccepted_ = false;
   ConversionSink sink_;  // queues the worker's reports to this window's thread
   std::thread worker_;

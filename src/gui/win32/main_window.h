@@ -8,7 +8,9 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <memory>
@@ -23,6 +25,21 @@
 
 class TolvexDropTarget;
 
+using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG* config, int* button, int* radioButton,
+                                            BOOL* verificationChecked);
+using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                                LPCWSTR directory, INT showCommand);
+
+// The parameters of explorer.exe that open the folder of `file` with it
+// selected: /select,"file". Empty for an empty path or one holding a double
+// quote (which no file name can), so nothing can be slipped in beside it.
+std::wstring ExplorerSelectParameters(std::u16string_view file);
+
+// comctl32's TaskDialogIndirect when the loaded comctl32 has one (version 6),
+// else a box of OK only through MessageBoxW, answering IDOK.
+HRESULT WINAPI TaskDialogOrMessageBox(const TASKDIALOGCONFIG* config, int* button, int* radioButton,
+                                      BOOL* verificationChecked);
+
 // The system calls through which the window shows message boxes and dialogs
 // and starts its worker; the program uses the system's own, a test answers
 // them itself.
@@ -32,6 +49,8 @@ struct WindowSystemCalls {
   BrowseForFolderFunction browseForFolder = SHBrowseForFolderW;
   HANDLE(WINAPI* createThread)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD,
                                LPDWORD) = CreateThread;
+  TaskDialogFunction taskDialog = TaskDialogOrMessageBox;
+  ShellExecuteFunction shellExecute = ShellExecuteW;
 };
 
 class MainWindow final : public WindowShell {
@@ -64,6 +83,7 @@ class MainWindow final : public WindowShell {
   HWND Handle() const { return window_; }  // kept after the window is destroyed
   HWND ListBox() const { return listBox_; }
   HWND StatusLine() const { return statusLine_; }
+  HWND ProgressBar() const { return progress_; }
   HFONT Font() const { return uiFont_; }
   HBRUSH ListBrush() const { return listBrush_; }
   HBRUSH HighlightBrush() const { return highlightBrush_; }
@@ -79,7 +99,19 @@ class MainWindow final : public WindowShell {
   void RepaintList() override;
   void SetStatusText(std::u16string_view text) override;
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
+  bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
+  // A task dialog with OK and IDC_RESULT_OPEN_FOLDER (calls.taskDialog).
+  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) override;
+  // The folder, or `explorer /select,"file"` for a merged file, through
+  // calls.shellExecute with the full path of explorer.exe: no shell command
+  // line is ever built.
+  void OpenOutputFolder(const OutputPlace& place) override;
+  void CloseWindow() override;
   void EnableConvertButton(bool enabled) override;
+  void SetConvertButtonText(std::u16string_view text) override;
+  // PBM_SETRANGE32 / PBM_SETPOS, or PBS_MARQUEE while merging.
+  void ShowProgress(const BatchProgress& progress) override;
+  void HideProgress() override;
   bool IsMergeChecked() const override;
   std::u16string MergeNameText() const override;
   bool ChooseFiles(std::vector<std::u16string>* paths) override;
@@ -107,13 +139,15 @@ class MainWindow final : public WindowShell {
   HWND window_ = nullptr;
   HWND listBox_ = nullptr;
   HWND statusLine_ = nullptr;
+  HWND progress_ = nullptr;
   HFONT uiFont_ = nullptr;
   HBRUSH listBrush_ = nullptr;
   HBRUSH highlightBrush_ = nullptr;
   TolvexDropTarget* windowDropTarget_ = nullptr;
   TolvexDropTarget* listDropTarget_ = nullptr;
-  // Each report becomes a heap string posted to the window (WM_APP_STATUS,
-  // WM_APP_JOB_DONE), which the procedure frees; a failed post frees it at once.
+  // Each report becomes a heap object posted to the window (WM_APP_STATUS,
+  // WM_APP_PROGRESS, WM_APP_OUTPUT_PLACE, WM_APP_JOB_DONE), which the
+  // procedure frees; a failed post frees it at once.
   ConversionSink sink_;
   std::unique_ptr<ConversionJob> pendingJob_;  // until the worker thread takes it
   HANDLE workerThread_ = nullptr;

@@ -11,7 +11,8 @@ namespace {
 const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
 DWORD WindowStyleOf(const ControlLayout& control) {
-  DWORD style = WS_CHILD | WS_VISIBLE;
+  DWORD style = WS_CHILD;
+  if (!(control.styles & kStyleStartsHidden)) style |= WS_VISIBLE;
   if (control.styles & kStyleTabStop) style |= WS_TABSTOP;
   if (control.styles & kStyleVScroll) style |= WS_VSCROLL;
   if (control.styles & kStyleHScroll) style |= WS_HSCROLL;
@@ -72,11 +73,15 @@ void MainWindow::Build(HWND window) {
   window_ = window;
   if (!listBrush_) listBrush_ = CreateSolidBrush(ToColorRef(kListColour));
   if (!highlightBrush_) highlightBrush_ = CreateSolidBrush(ToColorRef(kHighlightColour));
+  // The progress control's class lives in comctl32.
+  INITCOMMONCONTROLSEX common{sizeof(common), ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&common);
 
   for (const ControlLayout& control : kControls) {
     HWND child = CreateControl(control);
     if (control.id == ControlId::FileList) listBox_ = child;
     if (control.id == ControlId::Status) statusLine_ = child;
+    if (control.id == ControlId::Progress) progress_ = child;
   }
 
   windowDropTarget_ = RegisterDropTarget(window, window, this);

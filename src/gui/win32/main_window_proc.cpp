@@ -56,6 +56,13 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_APP_STATUS:
       model_.OnStatusText(TakePayload<std::u16string>(lParam).get());
       return 0;
+    case WM_APP_PROGRESS:
+      if (std::unique_ptr<BatchProgress> progress = TakePayload<BatchProgress>(lParam)) model_.OnProgress(*progress);
+      return 0;
+    case WM_APP_OUTPUT_PLACE:
+      if (std::unique_ptr<OutputPlace> place = TakePayload<OutputPlace>(lParam))
+        model_.OnOutputPlace(std::move(*place));
+      return 0;
     case WM_APP_JOB_DONE:
       model_.OnJobDone(TakePayload<std::u16string>(lParam).get());  // a null payload still ends the batch
       return 0;

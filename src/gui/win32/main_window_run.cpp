@@ -10,6 +10,12 @@ MainWindow::MainWindow(WindowSystemCalls calls) : calls_(calls) {
     // The window frees a delivered text; a failed post has freed it already.
     PostOwnedPayload(window_, WM_APP_STATUS, new std::u16string(std::move(text)));
   };
+  sink_.progress = [this](BatchProgress progress) {
+    PostOwnedPayload(window_, WM_APP_PROGRESS, new BatchProgress(progress));
+  };
+  sink_.outputPlace = [this](OutputPlace place) {
+    PostOwnedPayload(window_, WM_APP_OUTPUT_PLACE, new OutputPlace(std::move(place)));
+  };
   sink_.jobDone = [this](std::u16string text) {
     PostOwnedPayload(window_, WM_APP_JOB_DONE, new std::u16string(std::move(text)));
   };

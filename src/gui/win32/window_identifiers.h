@@ -28,9 +28,11 @@ inline constexpr int IDC_MERGE_NAME = 1012;
 inline constexpr int IDC_CONVERT = 1013;
 inline constexpr int IDC_STATUS = 1014;
 inline constexpr int IDC_SUPPORT_NOTE = 1015;
+inline constexpr int IDC_PROGRESS = 1016;
 
 constexpr int ControlIdentifier(ControlId id) { return IDC_FILE_LIST + static_cast<int>(id); }
 static_assert(ControlIdentifier(ControlId::SupportNote) == IDC_SUPPORT_NOTE);
+static_assert(ControlIdentifier(ControlId::Progress) == IDC_PROGRESS);
 
 // The control of a WM_COMMAND identifier; none for anything else.
 constexpr std::optional<ControlId> ControlIdOf(int identifier) {
@@ -44,6 +46,15 @@ constexpr std::optional<ControlId> ControlIdOf(int identifier) {
 inline constexpr std::uint32_t WM_APP_STATUS = 0x8001;
 inline constexpr std::uint32_t WM_APP_JOB_DONE = 0x8002;
 inline constexpr std::uint32_t WM_APP_FILES_DROPPED = 0x8003;
+// WM_APP + 4, 5, from the worker: a BatchProgress, then, just before
+// WM_APP_JOB_DONE, an OutputPlace; heap objects owned by the receiver too.
+inline constexpr std::uint32_t WM_APP_PROGRESS = 0x8004;
+inline constexpr std::uint32_t WM_APP_OUTPUT_PLACE = 0x8005;
+
+// The result box's "打开输出文件夹" button (a task-dialog button identifier).
+inline constexpr int IDC_RESULT_OPEN_FOLDER = 100;
+// Marquee step of the busy bar while merging, in milliseconds.
+inline constexpr unsigned kMarqueeIntervalMs = 30;
 
 inline constexpr const char16_t* kWindowClassName = u"TolvexPdfToolsWnd";
 
@@ -55,6 +66,7 @@ constexpr const char16_t* ControlClassName(ControlKind kind) {
     case ControlKind::ListBox: return u"LISTBOX";
     case ControlKind::Edit: return u"EDIT";
     case ControlKind::Static: return u"STATIC";
+    case ControlKind::ProgressBar: return u"msctls_progress32";  // comctl32's progress control
   }
   return u"STATIC";
 }

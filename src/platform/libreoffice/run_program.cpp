@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/fs.h"
+#include "platform/office_abort.h"
 
 extern char** environ;
 
@@ -22,8 +23,12 @@ namespace {
 
 std::uint32_t g_timeoutForTesting = 0;
 
-// Waits until the child exits or `timeoutMs` passes; true when it exited
-// (the child is then still unreaped).
+// A cancelled batch is noticed within this time.
+constexpr std::uint64_t kAbortCheckMs = 100;
+
+// Waits until the child exits or `timeoutMs` passes, or an abort is asked
+// for (platform/office_abort.h), which ends the wait as the time limit does;
+// true when it exited (the child is then still unreaped).
 bool WaitForExit(pid_t pid, std::uint32_t timeoutMs) {
   const std::uint64_t deadline = TickCount64() + timeoutMs;
 #ifdef SYS_pidfd_open
@@ -31,9 +36,9 @@ bool WaitForExit(pid_t pid, std::uint32_t timeoutMs) {
   if (pidfd >= 0) {
     for (;;) {
       std::uint64_t now = TickCount64();
-      if (now >= deadline) break;
+      if (now >= deadline || OfficeAbortRequested()) break;
       pollfd p{pidfd, POLLIN, 0};
-      int n = ::poll(&p, 1, static_cast<int>(std::min<std::uint64_t>(deadline - now, 60000)));
+      int n = ::poll(&p, 1, static_cast<int>(std::min<std::uint64_t>(deadline - now, kAbortCheckMs)));
       if (n > 0) {
         ::close(pidfd);
         return true;
@@ -51,7 +56,7 @@ bool WaitForExit(pid_t pid, std::uint32_t timeoutMs) {
     if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
       return true;
     }
-    if (TickCount64() >= deadline) return false;
+    if (TickCount64() >= deadline || OfficeAbortRequested()) return false;
     timespec pause{0, 10 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
   }
@@ -63,6 +68,7 @@ std::uint32_t ConversionTimeoutMs() { return g_timeoutForTesting ? g_timeoutForT
 void SetConversionTimeoutMsForTesting(std::uint32_t milliseconds) { g_timeoutForTesting = milliseconds; }
 
 RunStatus RunProgram(const std::vector<std::string>& argv, int* exitCode) {
+  if (OfficeAbortRequested()) return RunStatus::TimedOut;  // the batch is being cancelled
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

@@ -7,14 +7,44 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
+#include "platform/office_abort.h"
 #include "platform/win32/busy_retry_filter.h"
 #include "platform/win32/office_time_limit.h"
 
 namespace platform {
 namespace {
+
+// The thread of the outgoing call in progress, or 0. A call into the suite's
+// process blocks that thread; a cancelled batch ends it with CoCancelCall
+// from the requesting thread.
+std::atomic<DWORD> g_callingThread{0};
+
+void CancelOutgoingCall() {
+  if (DWORD thread = g_callingThread.load()) CoCancelCall(thread, 0);
+}
+
+// Makes the call on this thread cancellable for its duration.
+class CancellableCall {
+ public:
+  CancellableCall() {
+    office_abort_detail::g_hook.store(&CancelOutgoingCall);
+    enabled_ = SUCCEEDED(CoEnableCallCancellation(nullptr));
+    g_callingThread.store(GetCurrentThreadId());
+  }
+  ~CancellableCall() {
+    g_callingThread.store(0);
+    if (enabled_) CoDisableCallCancellation(nullptr);
+  }
+  CancellableCall(const CancellableCall&) = delete;
+  CancellableCall& operator=(const CancellableCall&) = delete;
+
+ private:
+  bool enabled_ = false;
+};
 
 // One VARIANT, initialised on construction and cleared by its owner.
 struct Variant {
@@ -76,6 +106,9 @@ class ComObject final : public AutomationObject {
       params.rgdispidNamedArgs = &namedPut;
     }
     Variant out;
+    if (OfficeAbortRequested()) return false;  // the batch is being cancelled
+    CancellableCall cancellable;
+    if (OfficeAbortRequested()) return false;  // asked for before the call could be cancelled
     HRESULT hr = CallRetryingWhileBusy([&] {
       return dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
                                kind == InvokeKind::PropertyPut ? nullptr : &out.v, nullptr, nullptr);

@@ -18,6 +18,8 @@
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -356,5 +358,82 @@ TEST_F(CliTest, PlantedTemporaryNamesAreNeverWrittenInto) {
   for (const std::u16string& p : planted) RemoveTree(p);
   if (!exercised) GTEST_SKIP() << "planting or the run outlasted the planted window; the name collision was not reached";
 }
+
+#ifndef _WIN32
+// Ctrl+C during an office conversion: a stand-in soffice that only sleeps is
+// on PATH; SIGINT ends it through the conversion's time-limit road at once,
+// the rest of the batch is skipped, what was placed stays, the batch's folder
+// goes, and the exit status is 130.
+TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
+  TempDir bin;
+  const std::string mark = Utf16ToUtf8(bin / u"started");
+  const std::string sleeper = Utf16ToUtf8(bin / u"sleeper.pid");
+  Put(bin / u"soffice", "#!/bin/sh\necho $$ > \"$SOFFICE_PID\"\n: > \"$SOFFICE_MARK\"\nexec sleep 120\n");
+  ASSERT_EQ(::chmod(Utf16ToUtf8(bin / u"soffice").c_str(), 0755), 0);
+  CopySample(u"01-照片.jpg", dir / u"a.jpg");
+  Put(dir / u"b.docx", "not really a document");
+  CopySample(u"02-logo.png", dir / u"c.png");
+
+  RunOptions options;
+  std::string temp = Utf16ToUtf8(tmpRoot.path());
+  std::string path = Utf16ToUtf8(bin.path());
+  path.pop_back();  // no trailing separator
+  options.env = {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}, {"PATH", path + ":/usr/bin:/bin"},
+                 {"SOFFICE_MARK", mark}, {"SOFFICE_PID", sleeper}};
+  std::thread interrupter;
+  options.beforeStart = [&](std::uint32_t pid) {
+    interrupter = std::thread([pid, &mark] {
+      for (int i = 0; i < 600 && !platform::PathExists(Utf8ToUtf16(mark)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ::kill(static_cast<pid_t>(pid), SIGINT);
+    });
+  };
+  const std::uint64_t start = platform::TickCount64();
+  RunResult r = RunProgram(TolvexPdfPath(), {dir / u"a.jpg", dir / u"b.docx", dir / u"c.png"}, options);
+  interrupter.join();
+  const std::uint64_t took = platform::TickCount64() - start;
+
+  ASSERT_TRUE(platform::PathExists(Utf8ToUtf16(mark))) << "the stand-in soffice never ran: " << r.err;
+  EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
+  EXPECT_LT(took, 60000u) << "the sleeping conversion was not ended";
+  EXPECT_EQ(Utf8ToUtf16(r.out), u"已取消\n成功：1 个\n失败：0 个\n未处理：2 个\n\n输出目录：\n" + dir.path() + u"\n");
+  EXPECT_TRUE(LooksLikePdf(dir / u"a.pdf"));
+  EXPECT_FALSE(platform::PathExists(dir / u"b.pdf"));
+  EXPECT_FALSE(platform::PathExists(dir / u"c.pdf"));
+  for (const std::u16string& name : Names(tmpRoot.path()))
+    EXPECT_EQ(name.find(u"TolvexPdfTools_"), std::u16string::npos) << "the batch's folder stayed behind";
+  // The stand-in (its whole process group) is gone, not left sleeping.
+  const std::string pid = ReadFileBytes(Utf8ToUtf16(sleeper));
+  ASSERT_FALSE(pid.empty());
+  const std::string stat = ReadFileBytes(u"/proc/" + Utf8ToUtf16(pid.substr(0, pid.find('\n'))) + u"/stat");
+  EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+}
+#endif
+
+#ifndef _WIN32
+// On a terminal (script(1) gives the program one) the progress is one line
+// rewritten with carriage returns, ended before the result; through a pipe it
+// stays one line per file.
+TEST_F(CliTest, ATerminalGetsOneUpdatingProgressLine) {
+  CopySample(u"01-照片.jpg", dir / u"a-long-name.jpg");
+  CopySample(u"02-logo.png", dir / u"b.png");
+  const std::string command = "'" + Utf16ToUtf8(TolvexPdfPath()) + "' '" + Utf16ToUtf8(dir / u"a-long-name.jpg") + "' '" +
+                              Utf16ToUtf8(dir / u"b.png") + "' 2>&1 >/dev/null";
+  std::string temp = Utf16ToUtf8(tmpRoot.path());
+  RunOptions options;
+  options.env = {{"TMPDIR", temp}};
+  RunResult r = RunProgram(u"/usr/bin/script", {u"-qec", Utf8ToUtf16(command), u"/dev/null"}, options);
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  // The terminal turns each line feed into CR LF.
+  // The shorter second line blanks what the first showed beyond it (a full-
+  // width colon and the CJK words count two columns each).
+  EXPECT_EQ(Utf8ToUtf16(r.out), u"\r正在转换 (1/2)：a-long-name.jpg\r正在转换 (2/2)：b.png" + std::u16string(10, u' ') +
+                                    u"\r\n")
+      << r.out;
+
+  RunResult piped = Run({dir / u"a-long-name.jpg", dir / u"b.png"});
+  EXPECT_EQ(Utf8ToUtf16(piped.err), u"正在转换 (1/2)：a-long-name.jpg\n正在转换 (2/2)：b.png\n");
+}
+#endif
 
 }  // namespace

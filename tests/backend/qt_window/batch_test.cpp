@@ -16,7 +16,7 @@ namespace {
 
 using Paths = std::vector<std::u16string>;
 
-TEST_F(QtWindowTest, CloseIsRefusedWhileABatchRunsAndWhileItsResultIsShown) {
+TEST_F(QtWindowTest, CloseDuringABatchAsksAndIsRefusedWhileItsResultIsShown) {
   std::unique_ptr<ConversionJob> held;
   HoldWorker(held);
   SetList({u"/x/a.jpg"});
@@ -26,13 +26,16 @@ TEST_F(QtWindowTest, CloseIsRefusedWhileABatchRunsAndWhileItsResultIsShown) {
   EXPECT_FALSE(held->merge);
   EXPECT_EQ(held->mergeName, u"转换结果");
   EXPECT_TRUE(Model().Busy());
-  EXPECT_FALSE(Control(ControlId::Convert)->isEnabled());
+  EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
   EXPECT_EQ(Status(), u"正在处理，请稍候...");
 
+  // Answered No: the batch goes on.
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], (Box{u"正在转换，请稍候...", u"提示", MessageIcon::Information}));
+  ASSERT_EQ(shell.questions.size(), 1u);
+  EXPECT_EQ(shell.questions[0].text, u"正在转换，是否取消并退出？");
+  EXPECT_FALSE(held->cancel->Requested());
+  EXPECT_TRUE(boxes.empty());
 
   // List operations stay allowed and leave the running batch alone.
   Click(ControlId::ClearList);
@@ -46,10 +49,10 @@ TEST_F(QtWindowTest, CloseIsRefusedWhileABatchRunsAndWhileItsResultIsShown) {
   std::u16string done = u"转换完成\n全部转换成功，共 1 个文件。\n\n输出目录：\n/x/";
   Model().OnJobDone(&done);
   EXPECT_FALSE(closedWhileShown);
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[1].text, u"全部转换成功，共 1 个文件。\n\n输出目录：\n/x/");
-  EXPECT_EQ(boxes[1].icon, MessageIcon::Information);
-  EXPECT_EQ(boxes[2].text, u"正在转换，请稍候...");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, u"全部转换成功，共 1 个文件。\n\n输出目录：\n/x/");
+  EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(boxes[1].text, u"正在转换，请稍候...");
   EXPECT_EQ(Status(), u"就绪");
   EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
   EXPECT_FALSE(Model().Busy());
@@ -109,10 +112,14 @@ class QtSampleBatchTest : public QtWindowTest {
   const Box& RunBatch() {
     Click(ControlId::Convert);
     EXPECT_TRUE(Model().Busy());
-    EXPECT_FALSE(Control(ControlId::Convert)->isEnabled());
+    EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
+    EXPECT_EQ(Control<QPushButton>(ControlId::Convert)->text(), QStringLiteral("取消"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Model().Busy(); }, 240000));
     EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(shell.openOffers, 1);
     EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
+    EXPECT_EQ(Control<QPushButton>(ControlId::Convert)->text(), QStringLiteral("一键转换为PDF"));
+    EXPECT_FALSE(Control(ControlId::Progress)->isVisible());
     EXPECT_EQ(Status(), u"就绪");
     return boxes.back();
   }
@@ -127,6 +134,16 @@ class QtSampleBatchTest : public QtWindowTest {
     return out;
   }
 
+  // The bar's reports the worker must have sent: 0 of N at the start, then
+  // one per file, then the merge as busy.
+  std::vector<BatchProgress> ExpectedBar(bool merging) {
+    const int n = static_cast<int>(Model().InputFiles().size());
+    std::vector<BatchProgress> out;
+    for (int i = 0; i <= n; ++i) out.push_back({i, n, false});
+    if (merging) out.push_back({n, n, true});
+    return out;
+  }
+
   TempDir dir;
   Paths names;
 };
@@ -136,6 +153,7 @@ TEST_F(QtSampleBatchTest, WithoutMergingEachInputGetsItsPdfBesideIt) {
   Paths progress = ExpectedProgress();
   progress.push_back(u"就绪");
   EXPECT_EQ(shell.statuses, progress);
+  EXPECT_EQ(shell.progressSeen, ExpectedBar(false));
 
   int converted = 0;
   for (const std::u16string& name : names) {
@@ -160,6 +178,7 @@ TEST_F(QtSampleBatchTest, WithMergingEverythingBecomesOnePdf) {
   progress.push_back(u"正在合并PDF...");
   progress.push_back(u"就绪");
   EXPECT_EQ(shell.statuses, progress);
+  EXPECT_EQ(shell.progressSeen, ExpectedBar(true));
 
   const std::u16string merged = dir / u"样例_合并.pdf";
   EXPECT_EQ(result.caption, u"合并完成") << Utf16ToUtf8(result.text);

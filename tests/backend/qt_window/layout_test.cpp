@@ -1,6 +1,7 @@
 // The window as built: size, title, flags, font, every control of the layout
 // table at its place with its text, and the Tab order.
 #include <QFontInfo>
+#include <QProgressBar>
 
 #include "qt_window_fixture.h"
 
@@ -34,7 +35,7 @@ TEST_F(QtWindowTest, EveryControlOfTheLayoutTableIsInPlaceWithItsText) {
     QWidget* w = window->Control(c.id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.width, c.height));
-    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->isVisible(), !(c.styles & kStyleStartsHidden));
     const QString text = ToQString(c.text);
     switch (c.kind) {
       case ControlKind::PushButton:
@@ -53,6 +54,10 @@ TEST_F(QtWindowTest, EveryControlOfTheLayoutTableIsInPlaceWithItsText) {
       case ControlKind::Static:
         ASSERT_NE(qobject_cast<QLabel*>(w), nullptr);
         EXPECT_EQ(qobject_cast<QLabel*>(w)->text(), text);
+        break;
+      case ControlKind::ProgressBar:
+        ASSERT_NE(qobject_cast<QProgressBar*>(w), nullptr);
+        EXPECT_FALSE(w->isVisible());  // hidden while idle
         break;
       case ControlKind::ListBox: {
         auto* list = qobject_cast<QListWidget*>(w);
@@ -85,7 +90,7 @@ TEST_F(QtWindowTest, TabVisitsTheTabStopsInCreationOrder) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), expected[i % expected.size()]) << i;
   }
-  for (ControlId id : {ControlId::Status, ControlId::SupportNote, ControlId::MergeNameLabel})
+  for (ControlId id : {ControlId::Status, ControlId::SupportNote, ControlId::MergeNameLabel, ControlId::Progress})
     EXPECT_EQ(window->Control(id)->focusPolicy(), Qt::NoFocus);
 }
 

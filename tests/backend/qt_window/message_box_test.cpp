@@ -46,7 +46,7 @@ TEST_F(QtWindowTest, RealMessageBoxesCarryTextCaptionAndIcon) {
     EXPECT_TRUE(shown.modal);
   }
 
-  // The close refusal goes through the same box, with a batch the test holds.
+  // Closing during a batch (the test holds it) asks through a real question box.
   std::unique_ptr<ConversionJob> held;
   HoldWorker(held);
   SetList({u"/x/a.jpg"});
@@ -55,9 +55,11 @@ TEST_F(QtWindowTest, RealMessageBoxesCarryTextCaptionAndIcon) {
   Shown shown;
   AnswerNextBox(&shown);
   EXPECT_FALSE(window->close());
-  EXPECT_EQ(shown.text, QStringLiteral("正在转换，请稍候..."));
+  EXPECT_EQ(shown.text, QStringLiteral("正在转换，是否取消并退出？"));
   EXPECT_EQ(shown.title, QStringLiteral("提示"));
-  EXPECT_EQ(shown.icon, QMessageBox::Information);
+  EXPECT_EQ(shown.icon, QMessageBox::Question);
+  EXPECT_TRUE(shown.modal);
+  EXPECT_FALSE(held->cancel->Requested());  // not answered Yes: the batch goes on
   Model().OnJobDone(nullptr);
   EXPECT_FALSE(Model().Busy());
 }

@@ -39,8 +39,10 @@ inline void PrintTo(const Box& b, std::ostream* os) {
 
 // The shell the window's model talks to in tests: forwards every call to the
 // window except message boxes, which it records (text, caption, icon) and
-// answers at once after running `whileBoxOpen`, unless `realBoxes` is set;
-// and the worker, when `startWorker` is set. Keeps every status text.
+// answers at once after running `whileBoxOpen`, unless `realBoxes` is set
+// (questions and result boxes likewise, answered by `answerYes` and
+// `chooseOpenFolder`); the worker, when `startWorker` is set; and the opening
+// of an output folder, which it only records. Keeps every status text.
 class TestShell : public WindowShell {
  public:
   TolvexMainWindow* window = nullptr;
@@ -49,6 +51,12 @@ class TestShell : public WindowShell {
   std::function<void(const Box&)> whileBoxOpen;
   bool realBoxes = false;
   std::function<bool(std::unique_ptr<ConversionJob> job)> startWorker;
+  std::vector<Box> questions;
+  bool answerYes = false;
+  int openOffers = 0;  // result boxes (recorded in `boxes` too) that offered to open a folder
+  bool chooseOpenFolder = false;
+  std::vector<OutputPlace> opened;
+  std::vector<BatchProgress> progressSeen;
 
   void SetListRows(const std::vector<std::u16string>& rows) override { window->SetListRows(rows); }
   int ListRowCount() const override { return window->ListRowCount(); }
@@ -67,7 +75,27 @@ class TestShell : public WindowShell {
     boxes.push_back({std::u16string(t), std::u16string(c), i});
     if (whileBoxOpen) whileBoxOpen(boxes.back());
   }
+  bool AskYesNo(std::u16string_view t, std::u16string_view c) override {
+    if (realBoxes) return window->AskYesNo(t, c);
+    questions.push_back({std::u16string(t), std::u16string(c), MessageIcon::Information});
+    return answerYes;
+  }
+  bool ShowResultMessage(std::u16string_view t, std::u16string_view c) override {
+    if (realBoxes) return window->ShowResultMessage(t, c);
+    ++openOffers;
+    boxes.push_back({std::u16string(t), std::u16string(c), MessageIcon::Information});
+    if (whileBoxOpen) whileBoxOpen(boxes.back());
+    return chooseOpenFolder;
+  }
+  void OpenOutputFolder(const OutputPlace& place) override { opened.push_back(place); }
+  void CloseWindow() override { window->CloseWindow(); }
   void EnableConvertButton(bool on) override { window->EnableConvertButton(on); }
+  void SetConvertButtonText(std::u16string_view t) override { window->SetConvertButtonText(t); }
+  void ShowProgress(const BatchProgress& p) override {
+    progressSeen.push_back(p);
+    window->ShowProgress(p);
+  }
+  void HideProgress() override { window->HideProgress(); }
   bool IsMergeChecked() const override { return window->IsMergeChecked(); }
   std::u16string MergeNameText() const override { return window->MergeNameText(); }
   bool ChooseFiles(std::vector<std::u16string>* p) override { return window->ChooseFiles(p); }

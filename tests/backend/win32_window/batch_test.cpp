@@ -27,16 +27,33 @@ class BatchTest : public WindowTest {
   }
 
   // Pumps until the result box has been shown, recording every status text.
+  // The bar too: every change of (shown, position, range, marquee) is kept.
   bool RunUntilResult() {
     std::u16string last = StatusText();
     statuses.push_back(last);
+    bars.push_back(Bar());
     return PumpUntil(
         [&] {
           if (StatusText() != last) statuses.push_back(last = StatusText());
+          if (Bar() != bars.back()) bars.push_back(Bar());
           return !Model().Busy();
         },
         120000);
   }
+
+  struct BarState {
+    bool shown;
+    int position, maximum;
+    bool marquee;
+    friend bool operator==(const BarState&, const BarState&) = default;
+  };
+  BarState Bar() const {
+    HWND bar = window->ProgressBar();
+    const bool marquee = (GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE) != 0;
+    return {(GetWindowLongPtrW(bar, GWL_STYLE) & WS_VISIBLE) != 0, static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)),
+            static_cast<int>(SendMessageW(bar, PBM_GETRANGE, FALSE, 0)), marquee};
+  }
+  std::vector<BarState> bars;
 
   static bool StartsWithPdfHeader(const std::u16string& path) {
     std::string bytes;
@@ -59,17 +76,22 @@ TEST_F(BatchTest, WithoutMergingTheImageGetsItsPdfBesideIt) {
   Command(IDC_CONVERT);
   EXPECT_TRUE(Model().Busy());
   EXPECT_NE(window->WorkerThread(), nullptr);
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
+  EXPECT_EQ(ControlText(IDC_CONVERT), u"取消");
   EXPECT_EQ(StatusText(), u"正在处理，请稍候...");
 
   // The running batch has its own copy: clearing the list changes only the box.
   Command(IDC_CLEAR_LIST);
   EXPECT_TRUE(ListRows().empty());
-  Command(IDC_CONVERT);  // refused silently while busy
   EXPECT_TRUE(boxes.empty());
 
   ASSERT_TRUE(RunUntilResult());
   ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(taskDialogButtons.size(), 1u);  // with 打开输出文件夹: the PDF was placed
+  // 0 of 2, then each file, then hidden for the result.
+  EXPECT_EQ(bars, (std::vector<BarState>{{true, 0, 2, false}, {true, 1, 2, false}, {true, 2, 2, false},
+                                         {false, 0, 2, false}}));
+  EXPECT_EQ(ControlText(IDC_CONVERT), u"一键转换为PDF");
   EXPECT_EQ(boxes[0].caption, u"转换完成");
   EXPECT_EQ(boxes[0].text, u"全部转换成功，共 1 个文件。\n\n输出目录：\n" + dir.path());
   EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
@@ -97,6 +119,9 @@ TEST_F(BatchTest, MergingPutsEveryInputIntoOneFile) {
 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"合并完成");
+  ASSERT_GE(bars.size(), 2u);
+  EXPECT_EQ(bars[bars.size() - 2], (BarState{true, 3, 3, true}));  // merging: a marquee
+  EXPECT_FALSE(bars.back().shown);
   const std::u16string target = dir / u"合集_合并.pdf";
   EXPECT_EQ(boxes[0].text.rfind(u"已生成：\n" + target + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）", 0), 0u)
       << Utf16ToUtf8(boxes[0].text);

@@ -10,6 +10,10 @@ std::function<void(const ShownBox&)> WindowTest::onBox;
 std::function<BOOL(OPENFILENAMEW*)> WindowTest::openFileAnswer;
 std::function<PIDLIST_ABSOLUTE(BROWSEINFOW*)> WindowTest::folderAnswer;
 bool WindowTest::idleWorker = false;
+int WindowTest::yesNoAnswer = IDNO;
+std::vector<std::vector<std::u16string>> WindowTest::taskDialogButtons;
+int WindowTest::taskDialogAnswer = IDOK;
+std::vector<WindowTest::ShellCall> WindowTest::shellCalls;
 
 namespace {
 
@@ -21,7 +25,28 @@ int WINAPI RecordBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     std::function<void(const ShownBox&)> hook = WindowTest::onBox;
     hook(box);
   }
-  return IDOK;
+  return (type & MB_TYPEMASK) == MB_YESNO ? WindowTest::yesNoAnswer : IDOK;
+}
+
+HRESULT WINAPI RecordTaskDialog(const TASKDIALOGCONFIG* config, int* button, int*, BOOL*) {
+  std::vector<std::u16string> custom;
+  for (UINT i = 0; i < config->cButtons; ++i) custom.push_back(FromWide(config->pButtons[i].pszButtonText));
+  if (config->dwCommonButtons != TDCBF_OK_BUTTON) custom.push_back(u"<not OK alone>");
+  WindowTest::taskDialogButtons.push_back(custom);
+  const UINT icon = config->pszMainIcon == TD_INFORMATION_ICON ? MB_ICONINFORMATION : 0;
+  ShownBox box{config->hwndParent, FromWide(config->pszContent), FromWide(config->pszWindowTitle), icon};
+  WindowTest::boxes.push_back(box);
+  if (WindowTest::onBox) {
+    std::function<void(const ShownBox&)> hook = WindowTest::onBox;
+    hook(box);
+  }
+  *button = WindowTest::taskDialogAnswer;
+  return S_OK;
+}
+
+HINSTANCE WINAPI RecordShellExecute(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR, INT) {
+  WindowTest::shellCalls.push_back({FromWide(file), FromWide(parameters)});
+  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));  // above 32: success
 }
 
 BOOL WINAPI AnswerOpenFile(OPENFILENAMEW* dialog) {
@@ -70,6 +95,8 @@ WindowSystemCalls TestSystemCalls() {
   calls.getOpenFileName = AnswerOpenFile;
   calls.browseForFolder = AnswerFolder;
   calls.createThread = StartThread;
+  calls.taskDialog = RecordTaskDialog;
+  calls.shellExecute = RecordShellExecute;
   return calls;
 }
 
@@ -79,6 +106,10 @@ void WindowTest::SetUp() {
   openFileAnswer = nullptr;
   folderAnswer = nullptr;
   idleWorker = false;
+  yesNoAnswer = IDNO;
+  taskDialogButtons.clear();
+  taskDialogAnswer = IDOK;
+  shellCalls.clear();
   window = std::make_unique<MainWindow>(TestSystemCalls());
   ASSERT_NE(window->Create(GetModuleHandleW(nullptr)), nullptr);
   DrainMessages();

@@ -58,12 +58,24 @@ class WindowTest : public ::testing::Test {
   static std::function<BOOL(OPENFILENAMEW*)> openFileAnswer;
   static std::function<PIDLIST_ABSOLUTE(BROWSEINFOW*)> folderAnswer;
   static bool idleWorker;
+  // Yes/No boxes answer this (IDNO unless a test says otherwise).
+  static int yesNoAnswer;
+  // Task dialogs (the result box) are recorded in `boxes` too, with their
+  // custom buttons here, and answer `taskDialogAnswer`.
+  static std::vector<std::vector<std::u16string>> taskDialogButtons;
+  static int taskDialogAnswer;
+  // ShellExecuteW's file and parameters, recorded and never run.
+  struct ShellCall {
+    std::u16string file, parameters;
+  };
+  static std::vector<ShellCall> shellCalls;
 
  protected:
   std::unique_ptr<MainWindow> window;
 };
 
-// The calls of the fixture's window: boxes, dialogs and threads as above.
+// The calls of the fixture's window: boxes, task dialogs, dialogs, shell
+// execution and threads as above.
 WindowSystemCalls TestSystemCalls();
 
 // Fills the open-file buffer as the dialog does; `buffer` carries its embedded

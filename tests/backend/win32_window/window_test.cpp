@@ -62,7 +62,11 @@ TEST_F(WindowTest, CreationBuildsTheFixedWindowAndEveryControl) {
     const LONG_PTR exStyle = GetWindowLongPtrW(child, GWL_EXSTYLE);
     EXPECT_EQ((childStyle & WS_TABSTOP) != 0, (control.styles & kStyleTabStop) != 0);
     EXPECT_EQ((exStyle & WS_EX_CLIENTEDGE) != 0, (control.styles & kStyleClientEdge) != 0);
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), window->Font());
+    EXPECT_EQ((childStyle & WS_VISIBLE) != 0, (control.styles & kStyleStartsHidden) == 0);
+    // A progress bar draws no text; it keeps no font.
+    if (control.kind != ControlKind::ProgressBar) {
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), window->Font());
+    }
   }
   const LONG_PTR listStyle = GetWindowLongPtrW(window->ListBox(), GWL_STYLE);
   // WS_VSCROLL and WS_HSCROLL come and go as the list box shows or hides its
@@ -359,7 +363,7 @@ TEST_F(WindowTest, JobDoneShowsTheResultAndEndsTheBatch) {
     SCOPED_TRACE(c.what);
     boxes.clear();
     EnterBusyState();
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));  // as the cancel button
     EXPECT_EQ(StatusText(), u"正在处理，请稍候...");
     bool busyWhileShown = false;
     onBox = [&](const ShownBox&) { busyWhileShown = Model().Busy(); };
@@ -381,15 +385,16 @@ TEST_F(WindowTest, JobDoneShowsTheResultAndEndsTheBatch) {
   }
 }
 
-TEST_F(WindowTest, ClosingIsRefusedWhileBusyAndWhileTheResultBoxIsOpen) {
+TEST_F(WindowTest, ClosingAsksWhileBusyAndIsRefusedWhileTheResultBoxIsOpen) {
   EnterBusyState();
-  SendMessageW(Main(), WM_CLOSE, 0, 0);
+  SendMessageW(Main(), WM_CLOSE, 0, 0);  // answered No
   EXPECT_TRUE(IsWindow(Main()));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].owner, Main());
-  EXPECT_EQ(boxes[0].text, u"正在转换，请稍候...");
+  EXPECT_EQ(boxes[0].text, u"正在转换，是否取消并退出？");
   EXPECT_EQ(boxes[0].caption, u"提示");
-  EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONQUESTION));
+  EXPECT_FALSE(Model().CancelRequested());
   EXPECT_NE(window->WindowDropTarget(), nullptr);  // nothing was revoked
 
   // While the result box is up, a close request is refused as well.

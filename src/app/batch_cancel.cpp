@@ -1,0 +1,8 @@
+#include "app/batch_cancel.h"
+
+#include "platform/office_abort.h"
+
+void BatchCancel::Request() noexcept {
+  requested_.store(true);
+  platform::RequestOfficeAbort();
+}
