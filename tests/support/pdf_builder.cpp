@@ -196,4 +196,24 @@ std::string SimpleDocument(int pageCount, const XrefOptions& options) {
   return b.Build(o);
 }
 
+UpdatedDocument OneUpdate() {
+  PdfBuilder base;
+  base.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  base.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  base.AddObject(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+  base.AddStream(4, "", "old");
+  UpdatedDocument u;
+  u.base = base.Build({XrefOptions::Kind::Classic, "/Root 1 0 R"});
+  u.baseTable = base.xrefOffset();
+  PdfBuilder update(u.base);
+  update.AddStream(4, "", "new");
+  XrefOptions o;
+  o.trailerExtra = "/Root 1 0 R";
+  o.prev = u.baseTable;
+  u.bytes = update.Build(o);
+  u.newTable = update.xrefOffset();
+  u.newFour = update.OffsetOf(4);
+  return u;
+}
+
 }  // namespace pdftest

@@ -79,4 +79,16 @@ bool ReplaceLast(std::string& bytes, std::string_view from, std::string_view to)
 // from 3 on, each with an empty content stream.
 std::string SimpleDocument(int pageCount, const XrefOptions& options = {});
 
+// A catalog 1, a page tree 2 and one page 3 whose content stream 4 ("old")
+// an incremental update replaces ("new"): a reader that loses the update
+// shows "old".
+struct UpdatedDocument {
+  std::string base;        // the file before the update
+  std::string bytes;       // with the update
+  std::int64_t baseTable;  // offset of the older table
+  std::int64_t newTable;   // offset of the update's table
+  std::int64_t newFour;    // offset of the update's object 4
+};
+UpdatedDocument OneUpdate();
+
 }  // namespace pdftest

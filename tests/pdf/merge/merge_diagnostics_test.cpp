@@ -97,21 +97,12 @@ TEST_F(MergeDiagnosticsTest, NoSilentHoles) {
 }
 
 TEST_F(MergeDiagnosticsTest, BrokenPrevChainIsNamed) {
-  PdfBuilder base;
-  base.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  base.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  base.AddObject(3, "<< /Type /Page /Parent 2 0 R >>");
-  std::string first = base.Build({XrefOptions::Kind::Classic, "/Root 1 0 R"});
-  PdfBuilder update(first);
-  update.AddObject(3, "<< /Type /Page /Parent 2 0 R /Rotate 90 >>");
-  XrefOptions o;
-  o.trailerExtra = "/Root 1 0 R";
-  o.prev = base.xrefOffset();
-  std::string bytes = update.Build(o);
+  const pdftest::UpdatedDocument up = pdftest::OneUpdate();
+  std::string bytes = up.bytes;
   // Damage: the update's Prev leads past the end of the file.
-  ASSERT_TRUE(ReplaceLast(bytes, "/Prev " + std::to_string(base.xrefOffset()), "/Prev 99999"));
+  ASSERT_TRUE(ReplaceLast(bytes, "/Prev " + std::to_string(up.baseTable), "/Prev 99999"));
   EXPECT_EQ(Merge(bytes), std::vector<std::u16string>{u"[PdfMerger] xref链中断，已读部分由扫描补全: " + Path() +
-                                                       u" xref条目=3\n"});
+                                                       u" xref条目=4\n"});
 }
 
 }  // namespace

@@ -30,36 +30,6 @@ std::string WithoutStartxrefNumber(const std::string& bytes) {
   return bytes.substr(0, bytes.rfind("startxref") + 9) + "\n%%EOF\n";
 }
 
-// A catalog, a page tree and one page whose content stream (object 4) an
-// incremental update replaces: a reader that loses the update shows "old".
-struct Updated {
-  std::string base;        // the file before the update
-  std::string bytes;       // with the update
-  std::int64_t baseTable;  // offset of the older table
-  std::int64_t newTable;   // offset of the update's table
-  std::int64_t newFour;    // offset of the update's object 4
-};
-
-Updated MakeUpdated() {
-  PdfBuilder base;
-  base.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  base.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  base.AddObject(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
-  base.AddStream(4, "", "old");
-  Updated u;
-  u.base = base.Build({XrefOptions::Kind::Classic, "/Root 1 0 R"});
-  u.baseTable = base.xrefOffset();
-  PdfBuilder update(u.base);
-  update.AddStream(4, "", "new");
-  XrefOptions o;
-  o.trailerExtra = "/Root 1 0 R";
-  o.prev = u.baseTable;
-  u.bytes = update.Build(o);
-  u.newTable = update.xrefOffset();
-  u.newFour = update.OffsetOf(4);
-  return u;
-}
-
 void ExpectSimpleObjects(PdfDocument& doc, const char* name) {
   EXPECT_EQ(DictFind(doc.GetObject(1), "Type")->value.text, "Catalog") << name;
   EXPECT_EQ(DictFind(doc.GetObject(3), "Type")->value.text, "Page") << name;
@@ -68,7 +38,7 @@ void ExpectSimpleObjects(PdfDocument& doc, const char* name) {
 
 TEST(DamagedOpenTest, TableFromTheFileOrFromTheScan) {
   const std::string good = SimpleDocument(3);
-  const Updated up = MakeUpdated();
+  const pdftest::UpdatedDocument up = pdftest::OneUpdate();
   struct Case {
     const char* name;
     std::string bytes;
