@@ -1,5 +1,6 @@
 #include "convert/office_to_pdf.h"
 
+#include "convert/office_suite_texts.h"
 #include "platform/automation.h"
 
 using platform::AutomationRef;
@@ -98,19 +99,21 @@ using ExportFunction = bool (*)(platform::AutomationObject* application, const s
                                 const std::u16string& destination);
 
 // One conversion by an office application: starts it by `progId`, exports,
-// quits it on every path. The reasons for the user name the application.
-bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, ExportFunction exportFile,
+// quits it on every path. A suite that is missing or does not start is named
+// as the platform names it (`suite`); a failed export names the application.
+bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, std::u16string_view suite,
+                            ExportFunction exportFile,
                             const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText) {
   AutomationRef application;
   switch (platform::CreateAutomationObject(progId, application)) {
     case CreateStatus::NotRegistered:
       errorText = u"未安装 ";
-      errorText += name;
+      errorText += suite;
       return false;
     case CreateStatus::CannotStart:
       errorText = u"无法启动 ";
-      errorText += name;
+      errorText += suite;
       return false;
     case CreateStatus::Created:
       break;
@@ -132,11 +135,12 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, Ex
 
 bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destination,
                       std::u16string& errorText) {
-  return ConvertWithApplication(u"Word.Application", u"Word", &ExportWordSilently, source, destination, errorText);
+  return ConvertWithApplication(u"Word.Application", u"Word", kOfficeSuiteTexts.wordSuite, &ExportWordSilently,
+                                source, destination, errorText);
 }
 
 bool ConvertPowerPointToPdf(const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText) {
-  return ConvertWithApplication(u"PowerPoint.Application", u"PowerPoint", &ExportPresentation, source, destination,
-                                errorText);
+  return ConvertWithApplication(u"PowerPoint.Application", u"PowerPoint", kOfficeSuiteTexts.powerPointSuite,
+                                &ExportPresentation, source, destination, errorText);
 }

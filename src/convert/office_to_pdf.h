@@ -7,13 +7,14 @@
 // Starts a new "Word.Application", opens `source`, has it export or save the
 // document as PDF at `destination`, closes it and quits the application. On
 // failure `errorText` is replaced by "未安装 Word", "无法启动 Word" or
-// "Word 导出PDF失败"; on success it is left untouched. The application writes
+// "Word 导出PDF失败" (on Linux "未安装 LibreOffice" and "无法启动 LibreOffice"
+// for the first two, see office_suite_texts.h); on success it is left untouched. The application writes
 // the destination; a failure may leave what it wrote there.
 bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destination,
                       std::u16string& errorText);
 
 // The same with a new "PowerPoint.Application", the source opened read-only
-// without a window. Errors: "未安装 PowerPoint", "无法启动 PowerPoint",
-// "PowerPoint 导出PDF失败".
+// without a window. Errors: "未安装 PowerPoint", "无法启动 PowerPoint" (on
+// Linux: LibreOffice), "PowerPoint 导出PDF失败".
 bool ConvertPowerPointToPdf(const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText);
