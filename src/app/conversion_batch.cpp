@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "platform/fs.h"
+#include "platform/automation.h"
 #include "platform/worker_env.h"
 
 namespace {
@@ -111,6 +112,7 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
       PlaceOutputs(state);
     }
     CleanUp(state);
+    platform::EndKeptApplications();  // an office kept for this batch ends with it
   }  // COM and imaging end before the result goes out
   OutcomeTexts texts = BatchOutcomeTexts(state.outcome);
   Report(sink.jobDone, texts.caption + u"\n" + texts.body);
