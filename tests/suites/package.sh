@@ -39,7 +39,8 @@ deb=$(ls "$BUILD"/tolvex-pdf-tools_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { no "no .deb in $BUILD"; finish; }
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for f in ./usr/bin/tolvex-pdf ./usr/bin/tolvex-pdf-tools ./usr/share/applications/tolvex-pdf-tools.desktop \
+for f in ./usr/bin/tolvex-pdf ./usr/bin/tolvex-pdf-tools ./usr/libexec/tolvex-pdf-tools/office_bridge.py \
+         ./usr/share/applications/tolvex-pdf-tools.desktop \
          ./usr/share/icons/hicolor/scalable/apps/tolvex-pdf-tools.svg \
          ./usr/share/icons/hicolor/48x48/apps/tolvex-pdf-tools.png \
          ./usr/share/icons/hicolor/256x256/apps/tolvex-pdf-tools.png; do
@@ -67,7 +68,8 @@ for m in image/jpeg image/png image/tiff application/pdf application/msword \
          application/vnd.openxmlformats-officedocument.presentationml.presentation; do
   if echo ";$mime" | grep -qF ";$m;"; then ok "entry opens $m"; else no "entry lacks MIME type $m"; fi
 done
-if grep -q '^Comment=.*[一-龥]' "$entry"; then ok "comment is Chinese"; else no "comment is not Chinese"; fi
+comment="Comment=把图片、Word 文档和 PPT 一键转换为 PDF，可合并为一个文件"
+if grep -qxF "$comment" "$entry"; then ok "comment is the Chinese one"; else no "entry lacks $comment"; fi
 
 # Installed.
 if DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1; then
@@ -105,8 +107,11 @@ list_ink() {  # list_ink ARG...: prints the number of non-white pixels of the li
       [ -n "$id" ] && break; sleep 0.2
     done
     sleep 1
-    [ -n "$id" ] && import -window "$id" -crop 700x300+20+60 +repage -threshold 90% -negate \
-      -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+    shot=$(mktemp --suffix=.png)
+    [ -n "$id" ] && import -window "$id" "$shot" 2>/dev/null &&
+      convert "$shot" -crop 700x300+20+60 +repage -threshold 90% -negate \
+        -format "%[fx:round(mean*w*h)]" info: 2>/dev/null
+    rm -f "$shot"
     kill "$pid"; wait "$pid" 2>/dev/null' _ "$@"
 }
 empty=$(list_ink); listed=$(list_ink "$sample")
