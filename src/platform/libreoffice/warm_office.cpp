@@ -135,11 +135,15 @@ class WarmOffice {
                              std::to_string(TickCount64());
 
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return Forget(), false;
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+      Forget();
+      return false;
+    }
     if (::pipe2(out, O_CLOEXEC) != 0) {
       ::close(in[0]);
       ::close(in[1]);
-      return Forget(), false;
+      Forget();
+      return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -161,7 +165,9 @@ class WarmOffice {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     const std::string profileUrl = FileUrl(profile);
-    std::vector<std::string> args = {kPython, bridge, soffice, profileUrl, pipe};
+    // -I: isolated, so that no PYTHON* variable or user site folder of the
+    // environment changes what the bridge imports.
+    std::vector<std::string> args = {kPython, "-I", bridge, soffice, profileUrl, pipe};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -174,7 +180,8 @@ class WarmOffice {
     if (spawned != 0) {
       ::close(in[1]);
       ::close(out[0]);
-      return Forget(), false;
+      Forget();
+      return false;
     }
     pid_ = pid;
     toBridge_ = in[1];
