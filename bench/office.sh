@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Word documents to PDF: our converter (over the LibreOffice backend) against
-# `soffice --headless --convert-to pdf` run once per file, on the same 20
-# .docx files, in one run. Prints both times and the ratio (ours / soffice).
+# Word and PowerPoint documents to PDF, a whole batch of 20 .docx and 5 .pptx
+# files through `tolvex-pdf` (one LibreOffice kept for the batch), against
+#   - one `soffice --headless --convert-to pdf` call for all 25 files, and
+#   - today's per-file road: the same tolvex-pdf without its office bridge
+#     beside it, which starts one LibreOffice per file.
+# In one run; prints the three times and the two ratios.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 BUILD=build/linux-release
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target office_bench >/dev/null
+cmake --build "$BUILD" -j "${TOLVEX_JOBS:-3}" --target tolvex-pdf >/dev/null
+[ -f "$BUILD/bin/office_bridge.py" ] || { echo "office.sh: no office_bridge.py beside tolvex-pdf" >&2; exit 1; }
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/rtf" "$WORK/docx" "$WORK/ours" "$WORK/peer" "$WORK/home"
+mkdir -p "$WORK/rtf" "$WORK/set" "$WORK/peer" "$WORK/home" "$WORK/perfile-bin"
 
 # 20 documents of a few pages each, made as RTF and turned into .docx by one
-# soffice run with a throwaway profile.
+# soffice run with a throwaway profile; 5 presentations copied from the test
+# fixture under their own names.
 for i in $(seq -w 1 20); do
   {
     printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 '
@@ -25,28 +30,34 @@ for i in $(seq -w 1 20); do
   } >"$WORK/rtf/doc$i.rtf"
 done
 soffice "-env:UserInstallation=file://$WORK/make-profile" --headless --norestore \
-  --convert-to docx --outdir "$WORK/docx" "$WORK"/rtf/*.rtf >/dev/null 2>&1
-count=$(ls "$WORK/docx"/*.docx | wc -l)
-[ "$count" -eq 20 ] || { echo "office.sh: made $count documents, not 20" >&2; exit 1; }
+  --convert-to docx --outdir "$WORK/set" "$WORK"/rtf/*.rtf >/dev/null 2>&1
+for i in 1 2 3 4 5; do cp tests/data/office/slides.pptx "$WORK/set/slides$i.pptx"; done
+count=$(ls "$WORK/set"/*.docx "$WORK/set"/*.pptx | wc -l)
+[ "$count" -eq 25 ] || { echo "office.sh: made $count documents, not 25" >&2; exit 1; }
+cp -r "$WORK/set" "$WORK/ours"
+cp -r "$WORK/set" "$WORK/perfile"
+cp "$BUILD/bin/tolvex-pdf" "$WORK/perfile-bin/"  # without the bridge beside it
 
 now_ms() { date +%s%3N; }
+pdfs() { ls "$1"/*.pdf 2>/dev/null | wc -l; }
 
 # The peer with its default profile in a HOME of its own, warmed once (a
-# user's profile exists already), then once per file.
-export_home() { HOME="$WORK/home" "$@"; }
-export_home soffice --headless --convert-to pdf --outdir "$WORK/peer" "$WORK/docx/doc01.docx" >/dev/null 2>&1
+# user's profile exists already).
+HOME="$WORK/home" soffice --headless --convert-to pdf --outdir "$WORK/peer" "$WORK/set/doc01.docx" >/dev/null 2>&1
 rm -f "$WORK/peer"/*.pdf
 
 t0=$(now_ms)
-"$BUILD/bin/office_bench" "$WORK/docx" "$WORK/ours"
+"$BUILD/bin/tolvex-pdf" "$WORK/ours" >/dev/null 2>&1 || true
 t1=$(now_ms)
-for f in "$WORK"/docx/*.docx; do
-  export_home soffice --headless --convert-to pdf --outdir "$WORK/peer" "$f" >/dev/null 2>&1
-done
+HOME="$WORK/home" soffice --headless --convert-to pdf --outdir "$WORK/peer" "$WORK"/set/*.docx "$WORK"/set/*.pptx \
+  >/dev/null 2>&1
 t2=$(now_ms)
+"$WORK/perfile-bin/tolvex-pdf" "$WORK/perfile" >/dev/null 2>&1 || true
+t3=$(now_ms)
 
-ours=$((t1 - t0)); peer=$((t2 - t1))
-ours_n=$(ls "$WORK/ours"/*.pdf 2>/dev/null | wc -l); peer_n=$(ls "$WORK/peer"/*.pdf 2>/dev/null | wc -l)
-echo "ours:    $ours ms for $ours_n PDFs"
-echo "soffice: $peer ms for $peer_n PDFs"
-awk -v a="$ours" -v b="$peer" 'BEGIN { printf "ratio ours/soffice: %.3f (target <= 1.10)\n", a / b }'
+ours=$((t1 - t0)); peer=$((t2 - t1)); perfile=$((t3 - t2))
+echo "tolvex-pdf, one LibreOffice for the batch: $ours ms for $(pdfs "$WORK/ours") PDFs"
+echo "soffice --convert-to pdf, one call:        $peer ms for $(pdfs "$WORK/peer") PDFs"
+echo "tolvex-pdf, one LibreOffice per file:      $perfile ms for $(pdfs "$WORK/perfile") PDFs"
+awk -v a="$ours" -v b="$peer" 'BEGIN { printf "ratio ours / one soffice call: %.3f (target <= 1.20)\n", a / b }'
+awk -v a="$ours" -v b="$perfile" 'BEGIN { printf "ratio ours / per-file road:    %.3f (target <= 0.25)\n", a / b }'

@@ -19,6 +19,10 @@ PACKAGES=(
   qt6-base-dev qt6-image-formats-plugins libgl-dev
   # EXIF resolution and orientation for the Qt imaging backend
   libexif-dev
+  # Qt's own dialog and button texts in Chinese (qtbase_zh_CN.qm)
+  qt6-translations-l10n
+  # the Debian package: its library dependencies, a check of the desktop entry
+  dpkg-dev desktop-file-utils
   # fonts with Chinese glyphs
   fonts-noto-cjk
   # independent readers and peer tools for end-to-end tests and benchmarks
@@ -29,6 +33,8 @@ PACKAGES=(
   hyperfine
   # office documents on Linux
   libreoffice-writer-nogui libreoffice-impress-nogui
+  # one LibreOffice kept running for a batch, driven over its UNO bridge
+  python3-uno
   # fuzzing and leak checks
   libclang-rt-14-dev
 )

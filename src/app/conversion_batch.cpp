@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "platform/fs.h"
+#include "platform/automation.h"
 #include "platform/office_abort.h"
 #include "platform/worker_env.h"
 
@@ -149,6 +150,7 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
       PlaceOutputs(state);  // also when cancelled: what was converted is kept
     }
     CleanUp(state);
+    platform::EndKeptApplications();  // an office kept for this batch ends with it
   }  // COM and imaging end before the result goes out
   if (sink.outputPlace) {
     OutputPlace place = OutputPlaceOf(state.outcome);

@@ -30,12 +30,13 @@ void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16strin
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const Keyed& a, const Keyed& b) { return KeyLess(a.key, b.key); });
 
-  // A set of folded paths keeps large folders from costing a scan per entry.
+  // Duplicates follow the file system's rule; a set of keys keeps large
+  // folders from costing a scan per entry.
   std::unordered_set<std::u16string> listed;
   listed.reserve(list.size() + keyed.size());
-  for (const std::u16string& entry : list) listed.insert(ToLowerAscii(entry));
+  for (const std::u16string& entry : list) listed.insert(platform::PathIdentityKey(entry));
   for (Keyed& k : keyed) {
-    if (listed.insert(ToLowerAscii(k.path)).second) list.push_back(std::move(k.path));
+    if (listed.insert(platform::PathIdentityKey(k.path)).second) list.push_back(std::move(k.path));
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/window_command.h"
 #include "convert/file_types.h"
+#include "convert/office_suite_texts.h"
 
 // The controls of the window, in no particular order (kControls gives the
 // creation order). Each shell maps them to its own handles.
@@ -101,8 +102,7 @@ struct ControlLayout {
 };
 
 inline constexpr const char16_t* kInitialStatusText = u"就绪：拖入文件或点击“添加文件”";
-inline constexpr const char16_t* kSupportNoteText =
-    u"支持：图片 / Word / PowerPoint / PDF；Word、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。";
+inline constexpr const char16_t* kSupportNoteText = kOfficeSuiteTexts.supportNote;
 inline constexpr const char16_t* kInitialMergeName = u"转换结果";
 
 // Every child control in creation order: the eight buttons of the top row,

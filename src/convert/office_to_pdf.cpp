@@ -1,5 +1,6 @@
 #include "convert/office_to_pdf.h"
 
+#include "convert/office_suite_texts.h"
 #include "platform/automation.h"
 
 using platform::AutomationRef;
@@ -131,20 +132,22 @@ using ExportFunction = bool (*)(platform::AutomationObject* application, const s
                                 const std::u16string& destination, bool& ours);
 
 // One conversion by an office application: starts it by `progId`, exports,
-// and on every path quits it with `quitArgs` when it is ours. The reasons
-// for the user name the application.
-bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, ExportFunction exportFile,
-                            std::span<AutomationValue* const> quitArgs, const std::u16string& source,
-                            const std::u16string& destination, std::u16string& errorText) {
+// and on every path quits it with `quitArgs` when it is ours. A suite that
+// is missing or does not start is named as the platform names it (`suite`);
+// a failed export names the application.
+bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, std::u16string_view suite,
+                            ExportFunction exportFile, std::span<AutomationValue* const> quitArgs,
+                            const std::u16string& source, const std::u16string& destination,
+                            std::u16string& errorText) {
   AutomationRef application;
   switch (platform::CreateAutomationObject(progId, application)) {
     case CreateStatus::NotRegistered:
       errorText = u"未安装 ";
-      errorText += name;
+      errorText += suite;
       return false;
     case CreateStatus::CannotStart:
       errorText = u"无法启动 ";
-      errorText += name;
+      errorText += suite;
       return false;
     case CreateStatus::Created:
       break;
@@ -169,12 +172,12 @@ bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destin
                       std::u16string& errorText) {
   AutomationValue doNotSave = AutomationValue::FromInt32(kWordDoNotSave);
   AutomationValue* quitArgs[] = {&doNotSave};
-  return ConvertWithApplication(u"Word.Application", u"Word", &ExportWordSilently, quitArgs, source, destination,
-                                errorText);
+  return ConvertWithApplication(u"Word.Application", u"Word", kOfficeSuiteTexts.wordSuite, &ExportWordSilently,
+                                quitArgs, source, destination, errorText);
 }
 
 bool ConvertPowerPointToPdf(const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText) {
-  return ConvertWithApplication(u"PowerPoint.Application", u"PowerPoint", &ExportPresentation, {}, source,
-                                destination, errorText);
+  return ConvertWithApplication(u"PowerPoint.Application", u"PowerPoint", kOfficeSuiteTexts.powerPointSuite,
+                                &ExportPresentation, {}, source, destination, errorText);
 }

@@ -11,13 +11,15 @@
 // only when the application held no document before ours (an instance the
 // user has open keeps its documents and stays). On
 // failure `errorText` is replaced by "未安装 Word", "无法启动 Word" or
-// "Word 导出PDF失败"; on success it is left untouched. The application writes
+// "Word 导出PDF失败" (on Linux "未安装 LibreOffice" and "无法启动 LibreOffice"
+// for the first two, see office_suite_texts.h); on success it is left untouched. The application writes
 // the destination; a failure may leave what it wrote there.
 bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destination,
                       std::u16string& errorText);
 
 // The same with a new "PowerPoint.Application", the source opened read-only
-// without a window; quit only when it held no presentation before. Errors: "未安装 PowerPoint", "无法启动 PowerPoint",
+// without a window; quit only when it held no presentation before. Errors:
+// "未安装 PowerPoint", "无法启动 PowerPoint" (on Linux: LibreOffice),
 // "PowerPoint 导出PDF失败".
 bool ConvertPowerPointToPdf(const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText);

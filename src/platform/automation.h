@@ -137,6 +137,12 @@ enum class CreateStatus {
   CannotStart,    // registered, but it did not start or gave no object
 };
 
+// Ends whatever the backend keeps running from one conversion to the next of a
+// batch (on Linux the one LibreOffice that served it; nothing on Windows,
+// where every file starts and quits its own application). Called by the batch
+// when it ends, on its thread; harmless when nothing runs.
+void EndKeptApplications();
+
 // The backend's own creator (one per platform).
 CreateStatus CreateNativeAutomationObject(std::u16string_view progId, AutomationRef& object);
 

@@ -73,6 +73,13 @@ std::uint32_t ProcessId();
 // Milliseconds since the system started.
 std::uint64_t TickCount64();
 
+// The form under which this platform's file system tells two paths apart:
+// on Linux the path itself (names are case-sensitive, a.jpg and A.jpg are two
+// files); on Windows its ASCII case folding (only A to Z are mapped, as the
+// duplicate rule of the input list has always done). Two paths name the same
+// entry for the input list exactly when their keys are equal.
+std::u16string PathIdentityKey(std::u16string_view path);
+
 struct FolderEntry {
   std::u16string name;  // the file name only
   bool isFolder = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,24 @@ TEST_F(InputListTest, AddPathsSortsEachBatchByFoldedNameAndDropsDuplicates) {
   const AddCase cases[] = {
       {"sorted by folded name, stable for the key", {}, {u"d\\b.jpg", u"d\\A.png", u"d\\a.jpg"},
        {u"d\\a.jpg", u"d\\A.png", u"d\\b.jpg"}},
+#ifdef _WIN32
       {"a case variant of a listed path adds nothing", {u"c:\\a\\photo.jpg"}, {u"C:\\A\\Photo.JPG"},
        {u"c:\\a\\photo.jpg"}},
-      {"non-ASCII letters are not folded", {u"x\\ä.jpg"}, {u"x\\Ä.jpg"}, {u"x\\ä.jpg", u"x\\Ä.jpg"}},
+#else
+      {"a case variant is another file on Linux", {u"/a/photo.jpg"}, {u"/A/Photo.JPG", u"/a/photo.jpg"},
+       {u"/a/photo.jpg", u"/A/Photo.JPG"}},
+#endif
+      {"non-ASCII letters are never folded", {u"x\\ä.jpg"}, {u"x\\Ä.jpg"}, {u"x\\ä.jpg", u"x\\Ä.jpg"}},
       {"a batch goes behind existing entries", {u"z\\z.jpg"}, {u"a\\a.jpg"}, {u"z\\z.jpg", u"a\\a.jpg"}},
       {"duplicates inside one batch: the first in sorted order stays", {},
+       {u"q\\b.jpg", u"p\\x.jpg", u"p\\x.jpg"}, {u"q\\b.jpg", u"p\\x.jpg"}},
+#ifdef _WIN32
+      {"case variants inside one batch: the first in sorted order stays", {},
        {u"q\\b.jpg", u"P\\X.JPG", u"p\\x.jpg"}, {u"q\\b.jpg", u"P\\X.JPG"}},
+#else
+      {"case variants inside one batch: both, sorted by folded name", {},
+       {u"q/b.jpg", u"P/X.JPG", u"p/x.jpg"}, {u"q/b.jpg", u"P/X.JPG", u"p/x.jpg"}},
+#endif
       {"folders are not part of the key", {}, {u"b\\1.jpg", u"a\\2.jpg", u"c\\1.png"},
        {u"b\\1.jpg", u"c\\1.png", u"a\\2.jpg"}},
       {"digits compare as text, a prefix sorts first", {}, {u"2.jpg", u"10.jpg", u"1.jpg", u"1.jpgx"},
@@ -122,6 +135,25 @@ TEST_F(InputListTest, RemoveSelectionKeepsTheRestInOrderWithNothingSelected) {
   EXPECT_TRUE(shell.SelectedRows().empty());
   model.ClearList();
   ExpectList({});
+}
+
+// Whether a.jpg and A.jpg are two files is the file system's to say: the
+// list holds exactly the files the folder holds, whether they come from the
+// folder or one by one.
+TEST_F(InputListTest, CaseVariantsInOneFolderFollowTheFileSystem) {
+  TempDir dir;
+  ASSERT_TRUE(platform::WriteWholeFile(dir / u"a.jpg", "x"));
+  ASSERT_TRUE(platform::WriteWholeFile(dir / u"A.jpg", "y"));  // Windows: a.jpg again
+  std::u16string folder = dir.path();
+  folder.pop_back();
+  model.AddDroppedPaths({folder, dir / u"A.jpg", dir / u"a.jpg"});
+  Paths listed = model.InputFiles();
+  std::sort(listed.begin(), listed.end());
+#ifdef _WIN32
+  EXPECT_EQ(listed, (Paths{dir / u"a.jpg"})) << Show(listed);
+#else
+  EXPECT_EQ(listed, (Paths{dir / u"A.jpg", dir / u"a.jpg"})) << Show(listed);
+#endif
 }
 
 // A real folder: one file per extension (listing order within an extension is

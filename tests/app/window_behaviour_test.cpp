@@ -68,6 +68,20 @@ TEST(WindowLayout, EachButtonGivesItsCommandAndTheOtherControlsNone) {
     EXPECT_EQ(CommandOf(id), std::nullopt) << static_cast<int>(id);
 }
 
+// The note under the status line names what converts documents here.
+TEST(WindowLayout, SupportNoteNamesThisPlatformsOfficeSuite) {
+  const ControlLayout* note = nullptr;
+  for (const ControlLayout& c : kControls)
+    if (c.id == ControlId::SupportNote) note = &c;
+  ASSERT_NE(note, nullptr);
+#ifdef _WIN32
+  EXPECT_EQ(std::u16string(note->text),
+            u"支持：图片 / Word / PowerPoint / PDF；Word、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。");
+#else
+  EXPECT_EQ(std::u16string(note->text), u"支持：图片 / Word / PowerPoint / PDF；Word、PPT 转换需要本机已安装 LibreOffice。");
+#endif
+}
+
 TEST_F(WindowTest, StartConversionEntersTheBusyStateWithACopyOfTheInputs) {
   List({u"a.jpg", u"b.pdf"});
   shell.mergeChecked = true;

@@ -47,9 +47,17 @@ TEST(DispatchConvert, ConverterFailuresKeepTheirOwnText) {
   fake::Server server;  // no office registered at all
   std::u16string error;
   EXPECT_FALSE(ConvertFileToPdf(u"a.docx", u"a.pdf", error));
+#ifdef _WIN32
   EXPECT_EQ(error, u"未安装 Word");
+#else
+  EXPECT_EQ(error, u"未安装 LibreOffice");
+#endif
   EXPECT_FALSE(ConvertFileToPdf(u"a.pptx", u"a.pdf", error));
+#ifdef _WIN32
   EXPECT_EQ(error, u"未安装 PowerPoint");
+#else
+  EXPECT_EQ(error, u"未安装 LibreOffice");
+#endif
 }
 
 TEST(DispatchConvert, ImagesGoToTheImageConverter) {

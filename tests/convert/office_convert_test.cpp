@@ -249,12 +249,22 @@ TEST_P(StartFailures, GiveTheirTextAndTouchNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     OfficeConvert, StartFailures,
+#ifdef _WIN32
     ::testing::Values(StartCase{"not_registered", platform::CreateStatus::NotRegistered, false, u"未安装 Word",
                                 u"未安装 PowerPoint"},
                       StartCase{"cannot_start", platform::CreateStatus::CannotStart, false, u"无法启动 Word",
                                 u"无法启动 PowerPoint"},
                       StartCase{"created_without_object", platform::CreateStatus::Created, true, u"无法启动 Word",
                                 u"无法启动 PowerPoint"}),
+#else
+    // On Linux LibreOffice serves both kinds; what is missing is LibreOffice.
+    ::testing::Values(StartCase{"not_registered", platform::CreateStatus::NotRegistered, false,
+                                u"未安装 LibreOffice", u"未安装 LibreOffice"},
+                      StartCase{"cannot_start", platform::CreateStatus::CannotStart, false, u"无法启动 LibreOffice",
+                                u"无法启动 LibreOffice"},
+                      StartCase{"created_without_object", platform::CreateStatus::Created, true,
+                                u"无法启动 LibreOffice", u"无法启动 LibreOffice"}),
+#endif
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OfficeConvert, EachFileOfABatchStartsAndQuitsItsOwnApplication) {

@@ -254,6 +254,30 @@ TEST(FileSystem, AbsolutePathResolvesAgainstTheCurrentFolder) {
   EXPECT_EQ(platform::AbsolutePath(u""), u"");
 }
 
+
+TEST(FileSystem, PathIdentityKeyFollowsThePlatformsNameRule) {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool sameOnWindows, sameOnLinux;
+  } cases[] = {
+      {u"C:\\A\\Photo.JPG", u"c:\\a\\photo.jpg", true, false},
+      {u"/x/a.jpg", u"/x/A.jpg", true, false},
+      {u"/x/ä.jpg", u"/x/Ä.jpg", false, false},  // only A to Z fold
+      {u"/x/a.jpg", u"/x/a.jpg", true, true},
+      {u"/x/a.jpg", u"/x/a.jpeg", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.a) + " vs " + Utf16ToUtf8(c.b));
+#ifdef _WIN32
+    const bool expected = c.sameOnWindows;
+#else
+    const bool expected = c.sameOnLinux;
+#endif
+    EXPECT_EQ(platform::PathIdentityKey(c.a) == platform::PathIdentityKey(c.b), expected);
+  }
+}
+
 TEST(FileSystem, EnvironmentFollowsTheEightByteRule) {
   char buf[8] = {};
   SetTestEnv("TOLVEX_FS_TEST", nullptr);

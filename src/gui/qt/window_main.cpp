@@ -12,6 +12,7 @@
 #include "app/conversion_job.h"
 #include "app/conversion_worker.h"
 #include "app/window_layout.h"
+#include "gui/qt/list_row_height.h"
 #include "gui/qt/window_file_list.h"
 
 QString ToQString(std::u16string_view text) {
@@ -139,12 +140,11 @@ QWidget* TolvexMainWindow::Control(ControlId id) const {
 
 void TolvexMainWindow::SetListRows(const std::vector<std::u16string>& rows) {
   list_->clear();
-  int rowHeight = 0;
+  const int rowHeight = ListRowHeight(*list_);
   for (const std::u16string& row : rows) {
     auto* item = new QListWidgetItem(ToQString(row), list_);
     // Every row is kListScrollExtent wide, whatever its text: the sideways
     // scroll range is fixed, as in the Windows window.
-    if (rowHeight == 0) rowHeight = list_->sizeHintForRow(0);
     item->setSizeHint(QSize(kListScrollExtent, rowHeight));
   }
 }

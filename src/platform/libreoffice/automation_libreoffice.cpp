@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "platform/libreoffice/soffice.h"
+#include "platform/libreoffice/warm_office.h"
 
 namespace platform {
 namespace {
@@ -71,7 +72,12 @@ class Session {
     data.shrink_to_fit();
 
     int exitCode = -1;
-    if (ok) {
+    const char* filter = suite_ == Suite::Writer ? "writer_pdf_Export" : "impress_pdf_Export";
+    const lo::WarmResult warm = ok ? lo::WarmConvert(soffice_, input, output, filter) : lo::WarmResult::Failed;
+    if (warm != lo::WarmResult::Unavailable) {
+      ok = warm == lo::WarmResult::Converted && IsPdf(output) &&
+           MoveFileNoReplace(Utf8ToUtf16(output), destination) == MoveStatus::Moved;
+    } else {
       const std::vector<std::string> argv = {
           soffice_,
           "-env:UserInstallation=" + lo::FileUrl(Profile()),

@@ -299,6 +299,24 @@ TEST_F(CliTest, MissingInputsAreSkippedAndCounted) {
                                                            u"正在合并PDF..."}));
 }
 
+// Duplicates follow the file system: on Linux a.gif and A.gif are two
+// inputs, on Windows one input named twice.
+TEST_F(CliTest, CaseVariantsAreDuplicatesOnlyWhereTheFileSystemSaysSo) {
+  CopySample(u"03-badge.gif", dir / u"a.gif");
+#ifdef _WIN32
+  RunResult r = Run({dir / u"a.gif", dir / u"A.GIF"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Lines(r.err), (std::vector<std::u16string>{u"正在转换 (1/1)：a.gif"}));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::u16string>{u"a.gif", u"a.pdf"}));
+#else
+  CopySample(u"03-badge.gif", dir / u"A.gif");
+  RunResult r = Run({dir / u"a.gif", dir / u"A.gif"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Lines(r.err), (std::vector<std::u16string>{u"正在转换 (1/2)：a.gif", u"正在转换 (2/2)：A.gif"}));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::u16string>{u"A.gif", u"A.pdf", u"a.gif", u"a.pdf"}));
+#endif
+}
+
 #ifndef _WIN32
 // A Linux file name need not be UTF-8: its bytes survive into the output name
 // and the progress line.

@@ -16,6 +16,7 @@
 #include "convert/office_to_pdf.h"
 #include "lo_test_support.h"
 #include "platform/libreoffice/soffice.h"
+#include "platform/libreoffice/warm_office.h"
 
 namespace {
 
@@ -81,8 +82,13 @@ class StandInSoffice : public ::testing::Test {
     path = std::make_unique<ScopedEnv>("PATH", fake + ":" + (oldPath ? oldPath : ""));
     dirEnv = std::make_unique<ScopedEnv>("FAKE_SOFFICE_DIR", fake);
     tmpEnv = std::make_unique<ScopedEnv>("TMPDIR", Utf16ToUtf8(tmp.path()));
+    // The stand-in is a per-file soffice; the kept office is lo_warm_test's.
+    platform::libreoffice::SetWarmOfficeEnabledForTesting(false);
   }
-  void TearDown() override { platform::libreoffice::SetConversionTimeoutMsForTesting(0); }
+  void TearDown() override {
+    platform::libreoffice::SetConversionTimeoutMsForTesting(0);
+    platform::libreoffice::SetWarmOfficeEnabledForTesting(true);
+  }
 
   std::vector<std::string> Args() {
     std::string log;

@@ -1,11 +1,15 @@
-// Renders the real window with a few files listed into a PNG, for the README:
-//   xvfb-run -a qt_window_screenshot docs/window-linux.png
+// Renders the real window with a few files listed into a PNG, for the README,
+// and with a second name the open-file dialog as the window shows it, in
+// Chinese:
+//   QT_QPA_PLATFORM=offscreen qt_window_screenshot docs/window-linux.png [docs/dialog-linux.png]
 //   QT_QPA_PLATFORM=offscreen qt_window_screenshot --batch docs/window-linux-batch.png
 // The listed paths need not exist (adding never checks). With --batch the
 // window is in the middle of a batch: started by the convert button as usual,
 // only its worker is held (it never runs), and the worker's reports for the
 // third of five files are delivered to the model as the real worker's are.
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
@@ -16,6 +20,7 @@
 #include <memory>
 
 #include "app/conversion_job.h"
+#include "gui/qt/qt_translation.h"
 #include "gui/qt/window_main.h"
 
 namespace {
@@ -36,16 +41,18 @@ class HeldWorkerWindow final : public TolvexMainWindow {
 
 int main(int argc, char** argv) {
   const bool batch = argc == 3 && std::strcmp(argv[1], "--batch") == 0;
-  if (argc != 2 && !batch) {
-    std::fprintf(stderr, "usage: qt_window_screenshot [--batch] OUTPUT.png\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: qt_window_screenshot WINDOW.png [DIALOG.png] | --batch WINDOW.png\n");
     return 64;
   }
-  const char* output = argv[argc - 1];
+  const char* output = batch ? argv[2] : argv[1];
+  const char* dialogOutput = !batch && argc == 3 ? argv[2] : nullptr;
   QApplication app(argc, argv);
+  InstallQtTranslation(app);
   HeldWorkerWindow window;
-  window.Model().AddPaths({u"/home/li/文档/2026年度报告.docx", u"/home/li/图片/01-照片.jpg",
-            u"/home/li/图片/02-logo.png", u"/home/li/下载/合同扫描件.pdf",
-            u"/home/li/文档/项目汇报.pptx"});
+  window.Model().AddPaths({u"/home/li/文档/2026年度报告.docx", u"/home/li/图片/照片_01.jpg",
+                           u"/home/li/图片/02-logo.png", u"/home/li/下载/合同扫描件.pdf",
+                           u"/home/li/文档/项目汇报.pptx"});
   window.show();
   if (batch) {
     qobject_cast<QPushButton*>(window.Control(ControlId::Convert))->click();
@@ -55,13 +62,26 @@ int main(int argc, char** argv) {
   } else {
     window.FileList()->item(1)->setSelected(true);
   }
+  QFileDialog dialog(&window);
+  ConfigureOpenFilesDialog(dialog);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setDirectory(QDir::homePath());
   int rc = 1;
   QTimer::singleShot(500, [&] {
     rc = window.grab().save(QString::fromLocal8Bit(output), "PNG") ? 0 : 1;
     // Ends a batch without a result box, so that quitting closes the window
     // instead of asking whether to cancel.
     if (batch) window.Model().OnJobDone(nullptr);
-    app.quit();
+    if (dialogOutput) {
+      dialog.resize(640, 420);
+      dialog.show();
+      QTimer::singleShot(500, [&] {
+        if (!dialog.grab().save(QString::fromLocal8Bit(dialogOutput), "PNG")) rc = 1;
+        app.quit();
+      });
+    } else {
+      app.quit();
+    }
   });
   app.exec();
   return rc;

@@ -1,0 +1,74 @@
+# Installing and packaging on Linux: the two programs (installed by their own
+# folders), a desktop entry with the program's icon in the hicolor theme, and a
+# Debian package of all of it made by CPack (`cpack -G DEB` in the build
+# folder). Included by the top-level CMakeLists.txt on Linux only.
+include(GNUInstallDirs)
+
+# The window installs itself (src/gui/qt); the command line beside it.
+install(TARGETS tolvex-pdf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The desktop entry's MimeType line, made from the file-type table: every
+# extension of src/convert/file_types.h must have its MIME type here, so a
+# type added there and not here stops the configure step.
+set(_tolvex_mime_.jpg image/jpeg)
+set(_tolvex_mime_.jpeg image/jpeg)
+set(_tolvex_mime_.png image/png)
+set(_tolvex_mime_.bmp image/bmp)
+set(_tolvex_mime_.gif image/gif)
+set(_tolvex_mime_.tif image/tiff)
+set(_tolvex_mime_.tiff image/tiff)
+set(_tolvex_mime_.doc application/msword)
+set(_tolvex_mime_.docx application/vnd.openxmlformats-officedocument.wordprocessingml.document)
+set(_tolvex_mime_.rtf "application/rtf;text/rtf")
+set(_tolvex_mime_.txt text/plain)
+set(_tolvex_mime_.ppt application/vnd.ms-powerpoint)
+set(_tolvex_mime_.pptx application/vnd.openxmlformats-officedocument.presentationml.presentation)
+set(_tolvex_mime_.pdf application/pdf)
+
+file(READ ${CMAKE_SOURCE_DIR}/src/convert/file_types.h _tolvex_types)
+string(REGEX MATCHALL "\\{u\"\\.[a-z0-9]+\"" _tolvex_rows "${_tolvex_types}")
+set(TOLVEX_DESKTOP_MIME_TYPES "")
+foreach(row IN LISTS _tolvex_rows)
+  string(REGEX REPLACE "^\\{u\"(\\.[a-z0-9]+)\"$" "\\1" extension "${row}")
+  if(NOT DEFINED _tolvex_mime_${extension})
+    message(FATAL_ERROR "package_linux.cmake: no MIME type for ${extension} of the file-type table")
+  endif()
+  foreach(type IN LISTS _tolvex_mime_${extension})
+    string(FIND "${TOLVEX_DESKTOP_MIME_TYPES}" "${type};" seen)
+    if(seen EQUAL -1)
+      string(APPEND TOLVEX_DESKTOP_MIME_TYPES "${type};")
+    endif()
+  endforeach()
+endforeach()
+if(TOLVEX_DESKTOP_MIME_TYPES STREQUAL "")
+  message(FATAL_ERROR "package_linux.cmake: no extension found in the file-type table")
+endif()
+
+set(_tolvex_linux ${CMAKE_SOURCE_DIR}/packaging/linux)
+configure_file(${_tolvex_linux}/tolvex-pdf-tools.desktop.in ${CMAKE_BINARY_DIR}/tolvex-pdf-tools.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/tolvex-pdf-tools.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_tolvex_linux}/tolvex-pdf-tools.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${_tolvex_linux}/icons/tolvex-pdf-tools-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME tolvex-pdf-tools.png)
+endforeach()
+
+# The Debian package. Its dependencies on the shared libraries the programs
+# link (Qt 6, zlib, the C++ runtime) come from dpkg-shlibdeps; Qt's image
+# plugins (TIFF) and its Chinese translation are loaded at run time, so they
+# are named here. LibreOffice is recommended: without it images and PDFs still
+# work and documents fail with a text that names it.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tolvex-pdf-tools)
+set(CPACK_PACKAGE_VENDOR "Tolvex")
+set(CPACK_PACKAGE_CONTACT "Tolvex PDF Tools developers <tolvex@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Photos, scans, Word files and slides to PDF in one click, offline")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer, libreoffice-impress, python3-uno")
+include(CPack)

@@ -1,0 +1,100 @@
+// The LibreOffice kept for a batch, with the real LibreOffice: one office
+// serves every document until the batch ends, each document still succeeds
+// or fails on its own, and an office that crashed, hung or lost its folder is
+// replaced by a fresh one for the next document.
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "base/path.h"
+#include "convert/office_to_pdf.h"
+#include "lo_test_support.h"
+#include "platform/automation.h"
+#include "platform/libreoffice/soffice.h"
+#include "platform/libreoffice/warm_office.h"
+
+namespace {
+
+namespace lo = platform::libreoffice;
+
+// Killed processes linger until their parent reaps them: give them a moment.
+bool GroupIsGone(int pid) {
+  for (int i = 0; i < 250; ++i) {
+    if (::kill(-pid, 0) == -1 && errno == ESRCH) return true;
+    ::usleep(20 * 1000);
+  }
+  return false;
+}
+
+class WarmOfficeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(lo::FindOfficeBridge().empty()) << "office_bridge.py is not beside the test";
+    platform::EndKeptApplications();
+  }
+  void TearDown() override {
+    lo::SetConversionTimeoutMsForTesting(0);
+    platform::EndKeptApplications();
+  }
+  // Converts the fixture `name` into dir/`name`.pdf; the error text or "".
+  std::u16string Convert(const char16_t* name) {
+    const std::u16string source = dir / name;
+    if (!platform::PathExists(source)) {
+      EXPECT_TRUE(CopyTo(TestDataPath(std::u16string(u"office/") + name), source));
+    }
+    const std::u16string destination = dir / (std::u16string(name) + u".pdf");
+    std::u16string error;
+    const bool presentation = std::u16string(name).find(u".ppt") != std::u16string::npos;
+    const bool ok = presentation ? ConvertPowerPointToPdf(source, destination, error)
+                                 : ConvertWordToPdf(source, destination, error);
+    if (ok && PdfText(destination).empty()) return u"empty PDF";
+    return ok ? u"" : (error.empty() ? u"failed without a text" : error);
+  }
+  TempDir dir;
+};
+
+TEST_F(WarmOfficeTest, OneOfficeServesTheBatchAndEndsWithIt) {
+  const std::uint32_t before = lo::WarmOfficeStartsForTesting();
+  EXPECT_EQ(Convert(u"document.docx"), u"");
+  const int pid = lo::WarmOfficePidForTesting();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Convert(u"slides.pptx"), u"");
+  EXPECT_EQ(Convert(u"broken.docx"), u"Word 导出PDF失败");  // fails on its own
+  EXPECT_EQ(Convert(u"plain.txt"), u"");
+  EXPECT_EQ(Convert(u"slides.ppt"), u"");
+  EXPECT_EQ(lo::WarmOfficeStartsForTesting(), before + 1);
+  EXPECT_EQ(lo::WarmOfficePidForTesting(), pid);
+  EXPECT_NE(PdfText(dir / u"slides.pptx.pdf").find("pptxformat marker"), std::string::npos);
+
+  platform::EndKeptApplications();  // the batch ends
+  EXPECT_EQ(lo::WarmOfficePidForTesting(), 0);
+  EXPECT_TRUE(GroupIsGone(pid)) << "LibreOffice outlived its batch";
+}
+
+TEST_F(WarmOfficeTest, ACrashedOfficeIsReplacedForTheNextDocument) {
+  EXPECT_EQ(Convert(u"document.docx"), u"");
+  const int pid = lo::WarmOfficePidForTesting();
+  ASSERT_GT(pid, 0);
+  const std::uint32_t starts = lo::WarmOfficeStartsForTesting();
+  ASSERT_EQ(::kill(-pid, SIGKILL), 0);  // LibreOffice and its bridge crash between two files
+  EXPECT_EQ(Convert(u"rich.rtf"), u"");
+  EXPECT_EQ(lo::WarmOfficeStartsForTesting(), starts + 1);
+  EXPECT_NE(lo::WarmOfficePidForTesting(), pid);
+}
+
+TEST_F(WarmOfficeTest, AHungConversionEndsTheOfficeAndTheNextStartsAfresh) {
+  EXPECT_EQ(Convert(u"document.docx"), u"");
+  const int pid = lo::WarmOfficePidForTesting();
+  ASSERT_GT(pid, 0);
+  lo::SetConversionTimeoutMsForTesting(1);  // no document converts in a millisecond
+  EXPECT_EQ(Convert(u"document.doc"), u"Word 导出PDF失败");
+  EXPECT_EQ(lo::WarmOfficePidForTesting(), 0);
+  EXPECT_TRUE(GroupIsGone(pid)) << "the hung office was not killed with its group";
+  EXPECT_FALSE(platform::PathExists(dir / u"document.doc.pdf"));
+  lo::SetConversionTimeoutMsForTesting(0);
+  EXPECT_EQ(Convert(u"document.doc"), u"");
+}
+
+}  // namespace
