@@ -17,6 +17,7 @@
 
 #include "base/text.h"
 #include "platform/fs.h"
+#include "platform/office_abort.h"
 #include "platform/libreoffice/soffice.h"
 
 extern char** environ;
@@ -222,7 +223,8 @@ class WarmOffice {
     return ok;
   }
 
-  // One line from the bridge within `timeoutMs`, without its newline.
+  // One line from the bridge within `timeoutMs`, without its newline. A
+  // cancelled batch counts as the time being up: the wait looks every 100 ms.
   bool ReadLine(std::uint32_t timeoutMs, std::string* line) {
     const std::uint64_t deadline = TickCount64() + timeoutMs;
     for (;;) {
@@ -233,9 +235,9 @@ class WarmOffice {
         return true;
       }
       const std::uint64_t now = TickCount64();
-      if (now >= deadline || buffer_.size() > 4096) return false;
+      if (now >= deadline || buffer_.size() > 4096 || OfficeAbortRequested()) return false;
       pollfd p{fromBridge_, POLLIN, 0};
-      int n = ::poll(&p, 1, static_cast<int>(std::min<std::uint64_t>(deadline - now, 60000)));
+      int n = ::poll(&p, 1, static_cast<int>(std::min<std::uint64_t>(deadline - now, 100)));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return false;
       if (n == 0) continue;
