@@ -14,6 +14,8 @@ struct BatchState {
   std::vector<std::u16string> titles;    // PathStem of each input
   std::vector<std::u16string> sources;   // the inputs themselves
   std::vector<bool> converted;           // true: a temporary PDF; false: a PDF input
-  std::vector<std::u16string> tempFiles;  // deleted at the end
+  // Deleted at the end; an entry moved into place is emptied, so that no
+  // removal of a file that is gone is attempted.
+  std::vector<std::u16string> tempFiles;
   BatchOutcome outcome;  // the failures as they happen; the rest set by the last phase
 };

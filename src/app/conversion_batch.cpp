@@ -56,11 +56,14 @@ void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const
 
 void PlaceOutputs(BatchState& state) {
   BatchOutcome& outcome = state.outcome;
+  std::size_t temp = 0;  // converted files enter tempFiles in list order
   for (std::size_t k = 0; k < state.pdfPaths.size(); ++k) {
     if (!state.converted[k]) continue;  // PDF inputs stay where they are
+    std::u16string& staged = state.tempFiles[temp++];
     std::u16string folder = PathDirectory(state.sources[k]);
     std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"));
     if (platform::MoveFileNoReplace(state.pdfPaths[k], target) == platform::MoveStatus::Moved) {
+      staged.clear();
       ++outcome.produced;
       outcome.outputFolder = folder;
     } else {
@@ -71,7 +74,8 @@ void PlaceOutputs(BatchState& state) {
 }
 
 void CleanUp(BatchState& state) {
-  for (const std::u16string& file : state.tempFiles) platform::RemoveFile(file);
+  for (const std::u16string& file : state.tempFiles)
+    if (!file.empty()) platform::RemoveFile(file);
   // Only when empty: whatever a failed conversion left behind stays, with the folder.
   if (state.tempDirCreated) platform::RemoveEmptyFolder(state.tempDir);
 }

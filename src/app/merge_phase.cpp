@@ -66,6 +66,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
       status = steps.merge(state.pdfPaths, state.titles, staged, result);
       if (status == MergeOk) {
         PlaceStatus placed = PlaceMergedFile(staged, plainTarget, exactTarget, target);
+        if (placed == PlaceStatus::Placed) state.tempFiles.back().clear();
         if (placed == PlaceStatus::NameTaken) nameTaken = true;
         if (placed == PlaceStatus::Failed) status = MergeWriteFailed;
       }
