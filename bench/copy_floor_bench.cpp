@@ -2,9 +2,10 @@
 // buffer and appends it to the output, the same bytes in and out with no
 // parsing. Usage: copy_floor_bench OUTPUT INPUT...   (or @LIST, one path a line)
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "bench_inputs.h"
 
 namespace {
 
@@ -29,17 +30,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT INPUT... | @LIST\n", argv[0]);
     return 2;
   }
-  std::vector<std::string> inputs;
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (!arg.empty() && arg[0] == '@') {
-      std::ifstream list(arg.substr(1));
-      for (std::string line; std::getline(list, line);)
-        if (!line.empty()) inputs.push_back(line);
-    } else {
-      inputs.push_back(arg);
-    }
-  }
+  const std::vector<std::string> inputs = BenchInputs(argc, argv, 2);
   std::FILE* out = std::fopen(argv[1], "wbx");
   if (!out) {
     std::perror(argv[1]);
