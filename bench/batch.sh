@@ -4,7 +4,7 @@
 #   1. merging the corpora of bench/merge.sh with -o, against mutool merge,
 #      qpdf --empty --pages, pdfunite and a read-and-write floor of the same bytes;
 #   2. 100 JPEG photos, merged (-o) and one PDF each, against img2pdf;
-#   3. start-up: `--version` and a one-file merge, against mutool;
+#   3. start-up: `--version` and a one-file merge, against mutool (hyperfine);
 #   4. 1 000 ... 20 000 files named on the command line (PDFs, which a batch
 #      without -m leaves as they are: the cost is the input list and the loop).
 # Prints medians of REPS runs (5) and peak memory, and ratios tolvex / peer
@@ -43,7 +43,7 @@ table() {
   local first=1 label t m ot om
   while read -r label t m; do
     [ "$first" = 1 ] && { ot="$t"; om="$m"; first=0; }
-    printf '%-26s %10.2f %10.1f %12s %12s\n' "$label" "$t" "$(echo "$m / 1024" | bc -l)" "$(ratio "$ot" "$t")" "$(ratio "$om" "$m")"
+    printf '%-26s %10.2f %10.1f %12s %12s\n' "${label//_/ }" "$t" "$(echo "$m / 1024" | bc -l)" "$(ratio "$ot" "$t")" "$(ratio "$om" "$m")"
   done
 }
 
@@ -98,15 +98,19 @@ rm -rf "$EACH"
 # --- 3. start-up -----------------------------------------------------------------------
 SMALL="$ROOT/samples/07-two-pages.pdf"
 echo
-echo "== start-up, mean of 200 runs (hyperfine -N)"
-hyperfine -N --style none --warmup 20 --runs 200 --export-csv "$WORK/startup.csv" \
+echo "== start-up, median of 200 runs (hyperfine -N: no shell in between)"
+hyperfine -N --style none --warmup 20 --runs 200 --export-json "$WORK/startup.json" \
   -n "tolvex-pdf --version" "$TOLVEX --version" -n "mutool -v" "mutool -v" >/dev/null 2>&1
-hyperfine --style none --warmup 5 --runs 100 --export-csv "$WORK/onefile.csv" \
+hyperfine -N --style none --warmup 10 --runs 200 --export-json "$WORK/onefile.json" \
   --prepare "rm -f $R" -n "tolvex-pdf -o (1 file)" "$TOLVEX -o $R -- $SMALL" \
   -n "mutool merge (1 file)" "mutool merge -o $R $SMALL" >/dev/null 2>&1
-awk -F, 'FNR > 1 { gsub(/"/, "", $1); t[++n] = $2 * 1000; name[n] = $1 }
-  END { for (i = 1; i <= n; i += 2) printf "%-26s %8.2f ms   %-24s %8.2f ms   ratio %.2f\n", name[i], t[i], name[i+1], t[i+1], t[i] / t[i+1] }' \
-  "$WORK/startup.csv" "$WORK/onefile.csv"
+python3 - "$WORK/startup.json" "$WORK/onefile.json" <<'PY2'
+import json, sys
+for path in sys.argv[1:]:
+    ours, peer = json.load(open(path))["results"]
+    print(f"{ours['command']:<26} {ours['median'] * 1000:8.2f} ms   {peer['command']:<24} {peer['median'] * 1000:8.2f} ms"
+          f"   ratio {ours['median'] / peer['median']:.2f}")
+PY2
 if command -v ldd >/dev/null; then
   echo "shared libraries loaded at start: tolvex-pdf $(ldd "$TOLVEX" | wc -l), mutool $(ldd "$(command -v mutool)" | wc -l)"
 fi
@@ -118,7 +122,8 @@ echo "== files named on the command line (tolvex-pdf without -m; PDFs stay as th
 printf '%8s %10s %10s %14s\n' files "wall s" "peak MB" "us per file"
 for n in $ARG_COUNTS; do
   rm -rf "$ARGS"; mkdir -p "$ARGS"
-  for i in $(seq 1 "$n"); do ln "$SMALL" "$ARGS/$i.pdf"; done
+  python3 -c 'import os, sys; [os.link(sys.argv[1], f"{sys.argv[2]}/{i}.pdf") for i in range(1, int(sys.argv[3]) + 1)]' \
+    "$SMALL" "$ARGS" "$n"
   mapfile -t names < <(cd "$ARGS" && printf '%s\n' *.pdf)
   read -r t m _ < <(cd "$ARGS" && measure "$WORK/none" "$TOLVEX" -- "${names[@]}")
   printf '%8d %10.2f %10.1f %14.1f\n' "$n" "$t" "$(echo "$m / 1024" | bc -l)" "$(echo "$t * 1000000 / $n" | bc -l)"
