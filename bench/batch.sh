@@ -1,101 +1,131 @@
 #!/usr/bin/env bash
-# Whole-batch benchmark: `tolvex-pdf -o` (start-up, temporary folder, reading,
-# merging, writing, placing) against mutool merge, qpdf --empty --pages and
-# pdfunite, each as a whole process, on the merge corpora. Prints mean times
-# and the ratio tolvex / peer (below 1 means tolvex is faster).
-#   bench/batch.sh [--runs N]
-# Uses the merge corpora of bench/merge.sh (made by that script when missing),
-# or, without that script, corpora of its own.
+# Whole-process benchmark of `tolvex-pdf` (start-up, temporary folder, reading,
+# merging, writing, placing) beside peer tools, in one run:
+#   1. merging the corpora of bench/merge.sh with -o, against mutool merge,
+#      qpdf --empty --pages, pdfunite and a read-and-write floor of the same bytes;
+#   2. 100 JPEG photos, merged (-o) and one PDF each, against img2pdf;
+#   3. start-up: `--version` and a one-file merge, against mutool (hyperfine);
+#   4. 1 000 ... 20 000 files named on the command line (PDFs, which a batch
+#      without -m leaves as they are: the cost is the input list and the loop).
+# Prints medians of REPS runs (5) and peak memory, and ratios tolvex / peer
+# (below 1 means tolvex is faster).   bench/batch.sh
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
-RUNS=5
-[ "${1:-}" = "--runs" ] && RUNS="$2"
-JOBS="$(nproc 2>/dev/null || echo 2)"
-[ "$JOBS" -gt 6 ] && JOBS=6
+REPS="${REPS:-5}"
+ARG_COUNTS="${ARG_COUNTS:-1000 2000 4000 8000 16000 20000}"
 
-for tool in hyperfine qpdf mutool pdfunite img2pdf convert; do
+for tool in hyperfine qpdf mutool pdfunite img2pdf convert /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench/batch.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
 cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
-cmake --build build/linux -j "$JOBS" --target tolvex-pdf >/dev/null
+cmake --build build/linux -j 3 --target tolvex-pdf copy_floor_bench >/dev/null
 TOLVEX="$ROOT/build/linux/bin/tolvex-pdf"
+FLOOR="$ROOT/build/linux/bin/copy_floor_bench"
 
 WORK="$ROOT/build/bench-batch"
-CORPORA="$WORK/corpora"
 mkdir -p "$WORK"
+BENCH_TMP="$WORK"
+# shellcheck source=bench/lib.sh
+source "$ROOT/bench/lib.sh"
 # The batch's temporary folder on the same file system as its output, so the
 # final move is a rename, as it is for a user's own folder under /tmp.
 export TMPDIR="$WORK/tmp"
 mkdir -p "$TMPDIR"
+R="$WORK/result.pdf"
 
-make_corpora() {
-  rm -rf "$CORPORA"; mkdir -p "$CORPORA"
-  local seed="$WORK/seed"; rm -rf "$seed"; mkdir -p "$seed"
-  # Many small files: 300 two-page text documents.
-  mkdir -p "$CORPORA/many-small"
-  for i in $(seq -w 1 300); do cp samples/07-two-pages.pdf "$CORPORA/many-small/doc$i.pdf"; done
-  # Few large files: 4 documents of 2,000 pages each.
-  mkdir -p "$CORPORA/few-large"
-  local pages=(); for _ in $(seq 1 1000); do pages+=(samples/07-two-pages.pdf); done
-  qpdf --empty --pages "${pages[@]}" -- "$seed/big.pdf"
-  for i in 1 2 3 4; do cp "$seed/big.pdf" "$CORPORA/few-large/part$i.pdf"; done
-  # Image-heavy scans: 40 files of 5 full-page JPEG scans each.
-  mkdir -p "$CORPORA/scans"
-  for j in 1 2 3 4 5; do
-    convert -size 1240x1754 plasma:fractal -seed "$j" -quality 80 "$seed/scan$j.jpg" 2>/dev/null ||
-      convert -size 1240x1754 gradient:white-gray -quality 80 "$seed/scan$j.jpg"
+# table TITLE: rows "label seconds peak_kb" on standard input, the first row ours.
+table() {
+  echo
+  echo "== $1, median of $REPS runs"
+  printf '%-26s %10s %10s %12s %12s\n' tool "wall s" "peak MB" "ours/tool t" "ours/tool m"
+  local first=1 label t m ot om
+  while read -r label t m; do
+    [ "$first" = 1 ] && { ot="$t"; om="$m"; first=0; }
+    printf '%-26s %10.2f %10.1f %12s %12s\n' "${label//_/ }" "$t" "$(echo "$m / 1024" | bc -l)" "$(ratio "$ot" "$t")" "$(ratio "$om" "$m")"
   done
-  img2pdf "$seed"/scan*.jpg -o "$seed/scans.pdf"
-  for i in $(seq -w 1 40); do cp "$seed/scans.pdf" "$CORPORA/scans/batch$i.pdf"; done
-  rm -rf "$seed"
 }
 
-# The merge corpora of bench/merge.sh (bench/out/merge/{text,images}); that
-# script makes them on its first run, which also runs its own comparison once.
+# --- 1. the merge corpora --------------------------------------------------------
 MERGE_OUT="$ROOT/bench/out/merge"
-corpora=()
-if [ -f bench/merge.sh ]; then
-  if [ ! -f "$MERGE_OUT/text/done" ] || [ ! -f "$MERGE_OUT/images/done" ]; then
-    echo "corpora: making them with bench/merge.sh (log in $WORK/merge-sh.log)"
-    REPS=1 bash bench/merge.sh >"$WORK/merge-sh.log" 2>&1 || echo "bench/merge.sh failed; see its log" >&2
-  fi
-  for c in text images; do [ -f "$MERGE_OUT/$c/done" ] && corpora+=("$MERGE_OUT/$c"); done
+if [ ! -f "$MERGE_OUT/text/done" ] || [ ! -f "$MERGE_OUT/images/done" ]; then
+  echo "corpora: making them with bench/merge.sh (log in $WORK/merge-sh.log)"
+  REPS=1 LARGE_SCALES=1 bash bench/merge.sh >"$WORK/merge-sh.log" 2>&1 || { echo "bench/merge.sh failed; see its log" >&2; exit 1; }
 fi
-if [ ${#corpora[@]} -eq 0 ]; then
-  [ -d "$CORPORA/many-small" ] || make_corpora
-  corpora=("$CORPORA"/*/)
-  echo "corpora: generated by bench/batch.sh in $CORPORA"
-else
-  echo "corpora: those of bench/merge.sh in $MERGE_OUT"
+for name in text images; do
+  mapfile -t files < <(find "$MERGE_OUT/$name" -maxdepth 1 -name '*.pdf' | LC_ALL=C sort)
+  cat "${files[@]}" >/dev/null
+  {
+    echo "tolvex-pdf_-o $(measure "$R" "$TOLVEX" -o "$R" -- "${files[@]}" | cut -d' ' -f1,2)"
+    echo "mutool_merge $(measure "$R" mutool merge -o "$R" "${files[@]}" | cut -d' ' -f1,2)"
+    echo "qpdf_--empty_--pages $(measure "$R" qpdf --empty --pages "${files[@]}" -- "$R" | cut -d' ' -f1,2)"
+    echo "pdfunite $(measure "$R" pdfunite "${files[@]}" "$R" | cut -d' ' -f1,2)"
+    echo "floor_(read+write) $(measure "$R" "$FLOOR" "$R" "${files[@]}" | cut -d' ' -f1,2)"
+  } | table "merge corpus $name: ${#files[@]} files, $(($(cat "${files[@]}" | wc -c) / 1048576)) MB"
+done
+
+# --- 2. 100 JPEG photos ------------------------------------------------------------
+JPG="$WORK/jpegs"
+if [ ! -f "$JPG/done" ]; then
+  rm -rf "$JPG"; mkdir -p "$JPG"
+  for i in $(seq -w 1 10); do convert -seed "$i" -size 1600x1200 plasma:fractal -quality 85 "$JPG/seed$i.jpg"; done
+  for i in $(seq -w 1 100); do cp "$JPG/seed$(printf '%02d' $(( (10#$i - 1) % 10 + 1 ))).jpg" "$JPG/photo$i.jpg"; done
+  rm -f "$JPG"/seed*.jpg; touch "$JPG/done"
+fi
+mapfile -t jpgs < <(find "$JPG" -maxdepth 1 -name '*.jpg' | LC_ALL=C sort)
+cat "${jpgs[@]}" >/dev/null
+EACH="$WORK/each"
+each_ours() { rm -rf "$EACH"; mkdir -p "$EACH"; cp "${jpgs[@]}" "$EACH/"; "$TOLVEX" -- "$EACH"/*.jpg; }
+each_img2pdf() { rm -rf "$EACH"; mkdir -p "$EACH"; cp "${jpgs[@]}" "$EACH/"; for f in "$EACH"/*.jpg; do img2pdf -o "${f%.jpg}.pdf" "$f"; done; }
+each_copy() { rm -rf "$EACH"; mkdir -p "$EACH"; cp "${jpgs[@]}" "$EACH/"; }
+export -f each_ours each_img2pdf each_copy
+export TOLVEX EACH
+JPGLIST="$(printf '%q ' "${jpgs[@]}")"
+export JPGLIST
+{
+  echo "tolvex-pdf_-o $(measure "$R" "$TOLVEX" -o "$R" -- "${jpgs[@]}" | cut -d' ' -f1,2)"
+  echo "img2pdf_-o $(measure "$R" img2pdf -o "$R" "${jpgs[@]}" | cut -d' ' -f1,2)"
+  echo "floor_(read+write) $(measure "$R" "$FLOOR" "$R" "${jpgs[@]}" | cut -d' ' -f1,2)"
+} | table "100 JPEG photos ($(($(cat "${jpgs[@]}" | wc -c) / 1048576)) MB) merged into one PDF"
+{
+  echo "tolvex-pdf $(measure "$EACH" bash -c 'eval "jpgs=($JPGLIST)"; each_ours' | cut -d' ' -f1,2)"
+  echo "img2pdf_(100_runs) $(measure "$EACH" bash -c 'eval "jpgs=($JPGLIST)"; each_img2pdf' | cut -d' ' -f1,2)"
+  echo "copy_of_the_inputs_only $(measure "$EACH" bash -c 'eval "jpgs=($JPGLIST)"; each_copy' | cut -d' ' -f1,2)"
+} | table "100 JPEG photos, one PDF each (each run copies the photos into a fresh folder first)"
+rm -rf "$EACH"
+
+# --- 3. start-up -----------------------------------------------------------------------
+SMALL="$ROOT/samples/07-two-pages.pdf"
+echo
+echo "== start-up, median of 200 runs (hyperfine -N: no shell in between)"
+hyperfine -N --style none --warmup 20 --runs 200 --export-json "$WORK/startup.json" \
+  -n "tolvex-pdf --version" "$TOLVEX --version" -n "mutool -v" "mutool -v" >/dev/null 2>&1
+hyperfine -N --style none --warmup 10 --runs 200 --export-json "$WORK/onefile.json" \
+  --prepare "rm -f $R" -n "tolvex-pdf -o (1 file)" "$TOLVEX -o $R -- $SMALL" \
+  -n "mutool merge (1 file)" "mutool merge -o $R $SMALL" >/dev/null 2>&1
+python3 - "$WORK/startup.json" "$WORK/onefile.json" <<'PY2'
+import json, sys
+for path in sys.argv[1:]:
+    ours, peer = json.load(open(path))["results"]
+    print(f"{ours['command']:<26} {ours['median'] * 1000:8.2f} ms   {peer['command']:<24} {peer['median'] * 1000:8.2f} ms"
+          f"   ratio {ours['median'] / peer['median']:.2f}")
+PY2
+if command -v ldd >/dev/null; then
+  echo "shared libraries loaded at start: tolvex-pdf $(ldd "$TOLVEX" | wc -l), mutool $(ldd "$(command -v mutool)" | wc -l)"
 fi
 
-printf '\n%-12s %6s %10s  %-22s %10s %8s\n' corpus files "tolvex ms" peer "peer ms" ratio
-for corpus in "${corpora[@]}"; do
-  corpus="${corpus%/}"; name="$(basename "$corpus")"
-  mapfile -t files < <(find "$corpus" -maxdepth 1 -name '*.pdf' | LC_ALL=C sort)
-  [ ${#files[@]} -gt 0 ] || continue
-  out="$WORK/out-$name"; mkdir -p "$out"
-  q() { printf '%q ' "$@"; }
-  csv="$WORK/$name.csv"
-  hyperfine --style none --warmup 1 --runs "$RUNS" --export-csv "$csv" \
-    --prepare "rm -f $(q "$out/tolvex.pdf" "$out/mutool.pdf" "$out/qpdf.pdf" "$out/pdfunite.pdf")" \
-    -n tolvex "$(q "$TOLVEX" -o "$out/tolvex.pdf" -- "${files[@]}") >/dev/null 2>&1" \
-    -n mutool "$(q mutool merge -o "$out/mutool.pdf" "${files[@]}")" \
-    -n qpdf "$(q qpdf --empty --pages "${files[@]}" -- "$out/qpdf.pdf")" \
-    -n pdfunite "$(q pdfunite "${files[@]}" "$out/pdfunite.pdf")" >/dev/null 2>"$WORK/$name.log" ||
-    { echo "bench/batch.sh: a run failed on $name:" >&2; cat "$WORK/$name.log" >&2; exit 1; }
-  # Every tool must have produced the same number of pages.
-  "$TOLVEX" -o "$out/check.pdf" -- "${files[@]}" >/dev/null 2>&1 || true
-  pages="$(qpdf --show-npages "$out/check.pdf" 2>/dev/null || echo '?')"; rm -f "$out/check.pdf"
-  mean() { awk -F, -v n="$1" 'NR > 1 && $1 == n { printf "%.1f", $2 * 1000 }' "$csv"; }
-  t="$(mean tolvex)"
-  for peer in mutool "qpdf" pdfunite; do
-    p="$(mean "$peer")"
-    label="$peer"; [ "$peer" = qpdf ] && label="qpdf --empty --pages"; [ "$peer" = mutool ] && label="mutool merge"
-    printf '%-12s %6d %10s  %-22s %10s %8s\n' "$name" "${#files[@]}" "$t" "$label" "$p" \
-      "$(awk -v a="$t" -v b="$p" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
-  done
-  echo "             (merged pages: $pages)"
+# --- 4. many arguments -------------------------------------------------------------------
+ARGS="$WORK/args"
+echo
+echo "== files named on the command line (tolvex-pdf without -m; PDFs stay as they are), median of $REPS runs"
+printf '%8s %10s %10s %14s\n' files "wall s" "peak MB" "us per file"
+for n in $ARG_COUNTS; do
+  rm -rf "$ARGS"; mkdir -p "$ARGS"
+  python3 -c 'import os, sys; [os.link(sys.argv[1], f"{sys.argv[2]}/{i}.pdf") for i in range(1, int(sys.argv[3]) + 1)]' \
+    "$SMALL" "$ARGS" "$n"
+  mapfile -t names < <(cd "$ARGS" && printf '%s\n' *.pdf)
+  read -r t m _ < <(cd "$ARGS" && measure "$WORK/none" "$TOLVEX" -- "${names[@]}")
+  printf '%8d %10.2f %10.1f %14.1f\n' "$n" "$t" "$(echo "$m / 1024" | bc -l)" "$(echo "$t * 1000000 / $n" | bc -l)"
 done
+rm -rf "$ARGS"

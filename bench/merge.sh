@@ -2,13 +2,25 @@
 # Merge benchmark against peer tools, in one run on the same inputs:
 #   (a) 200 files of 5 text pages (LibreOffice, streams left uncompressed by qpdf)
 #   (b) 5 files of 900 image pages (img2pdf over JPEG photos of ~60 KB)
-# Prints the median wall time and peak memory of each tool and our ratio to each.
-# Inputs and outputs live in bench/out/ (ignored by git). REPS=n sets the runs per tool.
+# Prints the median wall time and peak memory of each tool and our ratio to each,
+# against the peers and against a read-and-write floor of the same bytes
+# (copy_floor_bench), then scaling tables: 1, 10, 100, 1 000 copies of a small
+# PDF and 1, 2, 4, 8 x corpus (b).
+# Inputs and outputs live in bench/out/ (ignored by git). REPS=n sets the runs per
+# tool (5), SCALE_REPS those of the scaling tables (3), LARGE_SCALES the multiples
+# of corpus (b) ("1 2 4 8"), SLOW_UPTO the largest multiple still given to
+# mutool and pdfunite (2: at 8 x mutool alone takes minutes).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 OUT="$ROOT/bench/out/merge"
-REPS="${REPS:-3}"
+REPS="${REPS:-5}"
+SCALE_REPS="${SCALE_REPS:-3}"
+LARGE_SCALES="${LARGE_SCALES:-1 2 4 8}"
+SLOW_UPTO="${SLOW_UPTO:-2}"
+BENCH_TMP="$OUT"
+# shellcheck source=bench/lib.sh
+source "$ROOT/bench/lib.sh"
 mkdir -p "$OUT"
 
 for tool in soffice qpdf mutool pdfunite img2pdf convert /usr/bin/time; do
@@ -60,26 +72,21 @@ make_image_corpus
 
 echo "== building Release in build/bench"
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
-cmake --build build/bench -j 6 --target merge_bench >/dev/null
+cmake --build build/bench -j 3 --target merge_bench copy_floor_bench >/dev/null
 BENCH="$ROOT/build/bench/bin/merge_bench"
+FLOOR="$ROOT/build/bench/bin/copy_floor_bench"
+R="$OUT/result.pdf"
 
-# --- measuring -----------------------------------------------------------------
-# measure NAME CMD...: runs REPS times, prints "median_seconds peak_kb"
-measure() {
-  local name="$1"; shift
-  local times=() mems=()
-  for _ in $(seq "$REPS"); do
-    rm -f "$OUT/result.pdf"
-    /usr/bin/time -f "%e %M" -o "$OUT/time.txt" "$@" >/dev/null 2>"$OUT/$name.err" || {
-      echo "merge.sh: $name failed:" >&2; tail -5 "$OUT/$name.err" >&2; exit 1; }
-    read -r t m < "$OUT/time.txt"
-    times+=("$t"); mems+=("$m")
-  done
-  local mt mm
-  mt=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  mm=$(printf '%s\n' "${mems[@]}" | sort -g | tail -1)
-  mt=$(echo "if ($mt < 0.01) 0.01 else $mt" | bc -l)  # /usr/bin/time counts in hundredths
-  echo "$mt $mm $(stat -c %s "$OUT/result.pdf")"
+# tool_cmd TOOL LIST_FILE INPUT...: the command line of TOOL merging the inputs into $R.
+run_tool() {
+  local tool="$1" list="$2"; shift 2
+  case "$tool" in
+    ours) measure "$R" "$BENCH" "$R" "@$list" ;;
+    mutool) measure "$R" mutool merge -o "$R" "$@" ;;
+    qpdf) measure "$R" qpdf --empty --pages "$@" -- "$R" ;;
+    pdfunite) measure "$R" pdfunite "$@" "$R" ;;
+    floor) measure "$R" "$FLOOR" "$R" "@$list" ;;
+  esac
 }
 
 run_corpus() {
@@ -92,20 +99,53 @@ run_corpus() {
   echo
   echo "== corpus $label: ${#inputs[@]} files, $((insize / 1048576)) MB in, median of $REPS runs"
   declare -A T M S
-  read -r T[ours] M[ours] S[ours] < <(measure ours "$BENCH" "$OUT/result.pdf" "@$OUT/list.txt")
-  read -r T[mutool] M[mutool] S[mutool] < <(measure mutool mutool merge -o "$OUT/result.pdf" "${inputs[@]}")
-  read -r T[qpdf] M[qpdf] S[qpdf] < <(measure qpdf qpdf --empty --pages "${inputs[@]}" -- "$OUT/result.pdf")
-  read -r T[pdfunite] M[pdfunite] S[pdfunite] < <(measure pdfunite pdfunite "${inputs[@]}" "$OUT/result.pdf")
-  read -r T[cat] M[cat] S[cat] < <(measure cat sh -c 'cat "$@" > "'"$OUT"'/result.pdf"' sh "${inputs[@]}")
+  for tool in ours mutool qpdf pdfunite floor; do
+    read -r T[$tool] M[$tool] S[$tool] < <(run_tool "$tool" "$OUT/list.txt" "${inputs[@]}")
+  done
   printf '%-10s %10s %12s %12s %14s %14s\n' tool "wall s" "peak MB" "out MB" "ours/tool time" "ours/tool mem"
-  for tool in ours mutool qpdf pdfunite cat; do
-    printf '%-10s %10.2f %12.1f %12.1f %14.2f %14.2f\n' "$tool" "${T[$tool]}" "$(echo "${M[$tool]} / 1024" | bc -l)" \
-      "$(echo "${S[$tool]} / 1048576" | bc -l)" "$(echo "${T[ours]} / ${T[$tool]}" | bc -l)" \
-      "$(echo "${M[ours]} / ${M[$tool]}" | bc -l)"
+  for tool in ours mutool qpdf pdfunite floor; do
+    printf '%-10s %10.2f %12.1f %12.1f %14s %14s\n' "$tool" "${T[$tool]}" "$(echo "${M[$tool]} / 1024" | bc -l)" \
+      "$(echo "${S[$tool]} / 1048576" | bc -l)" "$(ratio "${T[ours]}" "${T[$tool]}")" "$(ratio "${M[ours]}" "${M[$tool]}")"
   done
   printf 'ours: peak memory / output size = %.2f\n' "$(echo "${M[ours]} * 1024 / ${S[ours]}" | bc -l)"
 }
 
+# scale_table TITLE TOOLS SLOW_LIMIT: rows "N LIST_FILE" on standard input; each
+# row is merged by every tool (mutool and pdfunite only while N <= SLOW_LIMIT).
+scale_table() {
+  local title="$1" tools="$2" slow="$3" n list
+  echo
+  echo "== scaling: $title, median of $SCALE_REPS runs, seconds (peak MB)"
+  printf '%8s' n; for tool in $tools; do printf ' %16s' "$tool"; done; printf ' %10s %10s\n' ours/mutool ours/floor
+  local saved="$REPS"; REPS="$SCALE_REPS"
+  while read -r n list; do
+    mapfile -t files < "$list"
+    cat "${files[@]}" > /dev/null
+    declare -A T=() M=()
+    printf '%8s' "$n"
+    for tool in $tools; do
+      if { [ "$tool" = mutool ] || [ "$tool" = pdfunite ]; } && [ "$n" -gt "$slow" ]; then
+        printf ' %16s' "-"; T[$tool]=0; continue
+      fi
+      read -r T[$tool] M[$tool] _ < <(run_tool "$tool" "$list" "${files[@]}")
+      printf ' %16s' "$(printf '%.2f (%d)' "${T[$tool]}" "$((M[$tool] / 1024))")"
+    done
+    printf ' %10s %10s\n' "$(ratio "${T[ours]}" "${T[mutool]:-0}")" "$(ratio "${T[ours]}" "${T[floor]}")"
+  done
+  REPS="$saved"
+}
+
 run_corpus "a (200 x 5 text pages)" "$OUT"/text/*.pdf
 run_corpus "b (5 x 900 image pages)" "$OUT"/images/*.pdf
-rm -f "$OUT/result.pdf" "$OUT/time.txt" "$OUT/list.txt"
+
+for n in 1 10 100 1000; do
+  for _ in $(seq "$n"); do echo "$ROOT/samples/07-two-pages.pdf"; done > "$OUT/small-$n.txt"
+  echo "$n $OUT/small-$n.txt"
+done | scale_table "copies of samples/07-two-pages.pdf" "ours mutool qpdf pdfunite floor" 1000000
+
+for k in $LARGE_SCALES; do
+  for _ in $(seq "$k"); do printf '%s\n' "$OUT"/images/*.pdf; done > "$OUT/large-$k.txt"
+  echo "$k $OUT/large-$k.txt"
+done | scale_table "multiples of corpus (b)" "ours mutool qpdf pdfunite floor" "$SLOW_UPTO"
+
+rm -f "$R" "$OUT"/list.txt "$OUT"/small-*.txt "$OUT"/large-*.txt

@@ -1,11 +1,11 @@
 // Merges the given PDF files through MergePdfFiles, as the batch job does.
 // Usage: merge_bench OUTPUT.pdf INPUT.pdf...   (or @LIST with one path a line)
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
+#include "bench_inputs.h"
 #include "pdf/merge/merge_pdf_files.h"
 
 int main(int argc, char** argv) {
@@ -14,17 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::u16string> inputs;
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (!arg.empty() && arg[0] == '@') {
-      std::ifstream list(arg.substr(1));
-      for (std::string line; std::getline(list, line);) {
-        if (!line.empty()) inputs.push_back(Utf8ToUtf16(line));
-      }
-    } else {
-      inputs.push_back(Utf8ToUtf16(arg));
-    }
-  }
+  for (const std::string& path : BenchInputs(argc, argv, 2)) inputs.push_back(Utf8ToUtf16(path));
   MergeResult result;
   std::int32_t status = MergePdfFiles(inputs, {}, Utf8ToUtf16(argv[1]), result);
   std::fprintf(stderr, "status=%d pages=%d bookmarks=%d sources=%zu diagnostics=%zu\n", status, result.pageCount,

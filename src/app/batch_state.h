@@ -14,7 +14,9 @@ struct BatchState {
   std::vector<std::u16string> titles;    // PathStem of each input
   std::vector<std::u16string> sources;   // the inputs themselves
   std::vector<bool> converted;           // true: a temporary PDF; false: a PDF input
-  std::vector<std::u16string> tempFiles;  // deleted at the end
+  // Deleted at the end; an entry moved into place is emptied, so that no
+  // removal of a file that is gone is attempted.
+  std::vector<std::u16string> tempFiles;
   // The destination of every conversion tried; a cancelled batch deletes
   // them all, whatever a failed or ended conversion left there.
   std::vector<std::u16string> triedFiles;

@@ -80,11 +80,14 @@ void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const
 
 void PlaceOutputs(BatchState& state) {
   BatchOutcome& outcome = state.outcome;
+  std::size_t temp = 0;  // converted files enter tempFiles in list order
   for (std::size_t k = 0; k < state.pdfPaths.size(); ++k) {
     if (!state.converted[k]) continue;  // PDF inputs stay where they are
+    std::u16string& staged = state.tempFiles[temp++];
     std::u16string folder = PathDirectory(state.sources[k]);
     std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"));
     if (platform::MoveFileNoReplace(state.pdfPaths[k], target) == platform::MoveStatus::Moved) {
+      staged.clear();
       ++outcome.produced;
       outcome.outputFolder = folder;
     } else {
@@ -99,7 +102,8 @@ void PlaceOutputs(BatchState& state) {
 }
 
 void CleanUp(BatchState& state) {
-  for (const std::u16string& file : state.tempFiles) platform::RemoveFile(file);
+  for (const std::u16string& file : state.tempFiles)
+    if (!file.empty()) platform::RemoveFile(file);
   // A cancelled batch leaves no folder behind: what failed or ended
   // conversions wrote goes too. Otherwise it stays, for a look at it.
   if (state.cancelled)

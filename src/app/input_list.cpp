@@ -1,8 +1,8 @@
 #include "app/input_list.h"
 
 #include <algorithm>
-#include <unordered_set>
 
+#include "app/listed_paths.h"
 #include "app/window_layout.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -19,6 +19,11 @@ bool KeyLess(const std::u16string& a, const std::u16string& b) {
 }  // namespace
 
 void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list) {
+  ListedPaths listed(list);
+  AppendNewPaths(std::move(batch), list, listed);
+}
+
+void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list, ListedPaths& listed) {
   struct Keyed {
     std::u16string key;
     std::u16string path;
@@ -30,13 +35,10 @@ void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16strin
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const Keyed& a, const Keyed& b) { return KeyLess(a.key, b.key); });
 
-  // Duplicates follow the file system's rule; a set of keys keeps large
-  // folders from costing a scan per entry.
-  std::unordered_set<std::u16string> listed;
-  listed.reserve(list.size() + keyed.size());
-  for (const std::u16string& entry : list) listed.insert(platform::PathIdentityKey(entry));
+  // Duplicates follow the file system's rule (ListedPathKey).
+  listed.Reserve(listed.Size() + keyed.size());
   for (Keyed& k : keyed) {
-    if (listed.insert(platform::PathIdentityKey(k.path)).second) list.push_back(std::move(k.path));
+    if (listed.Insert(k.path)) list.push_back(std::move(k.path));
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class ListedPaths;
+
 enum class MoveKind { Up = 1, Down = 2, Top = 3, Bottom = 4 };
 
 // The add step on any list: sorts `batch` by folded file name (stable; code
@@ -16,6 +18,9 @@ enum class MoveKind { Up = 1, Down = 2, Top = 3, Bottom = 4 };
 // Linux, ASCII case-folded on Windows). Existing entries keep their places. No extension or
 // existence check.
 void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list);
+// The same with the keys of `list` kept by the caller: `listed` must hold
+// exactly the entries of `list` and is brought up to date with it.
+void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list, ListedPaths& listed);
 
 // Appends to `batch` every non-folder entry directly inside `folder` that
 // carries a convertible extension, grouped by extension in table order. A

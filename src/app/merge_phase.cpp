@@ -76,6 +76,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
       }
       if (status == MergeOk) {
         PlaceStatus placed = PlaceMergedFile(staged, plainTarget, exactTarget, target);
+        if (placed == PlaceStatus::Placed) state.tempFiles.back().clear();
         if (placed == PlaceStatus::NameTaken) nameTaken = true;
         if (placed == PlaceStatus::Failed) status = MergeWriteFailed;
       }

@@ -1,6 +1,7 @@
 #include "cli/cli_inputs.h"
 
 #include "app/input_list.h"
+#include "app/listed_paths.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -8,6 +9,7 @@
 
 CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
   CliInputs inputs;
+  ListedPaths listed;  // one index for all arguments, not one per argument
   for (const std::u16string& argument : arguments) {
     platform::FileAttributes attributes;
     if (argument.empty() || !platform::QueryAttributes(argument, &attributes)) {
@@ -26,7 +28,7 @@ CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
     } else {
       batch.push_back(argument);
     }
-    AppendNewPaths(std::move(batch), inputs.files);
+    AppendNewPaths(std::move(batch), inputs.files, listed);
   }
   return inputs;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/listed_paths.h"
 #include "app/window_layout.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -76,6 +77,27 @@ TEST_F(InputListTest, AddPathsSortsEachBatchByFoldedNameAndDropsDuplicates) {
     model.AddPaths(c.batch);
     ExpectList(c.expected);
   }
+}
+
+// The command line adds one batch per argument over one kept index; the list
+// must come out exactly as with the index rebuilt for every batch.
+TEST(AppendNewPathsTest, AKeptIndexGivesTheListOfOneRebuiltPerBatch) {
+  const std::vector<Paths> batches = {
+      {u"b/x.pdf", u"a/y.pdf"},
+      {u"A/Y.PDF", u"c/z.pdf", u"c/Z.pdf"},  // a case variant of a listed path, then one within the batch
+      {u"b/X.pdf", u"d/ä.pdf"},
+      {u"d/Ä.pdf", u"b/x.pdf"},  // non-ASCII letters are not folded
+  };
+  const Paths expected = {u"b/x.pdf", u"a/y.pdf", u"c/z.pdf", u"d/ä.pdf", u"d/Ä.pdf"};
+  Paths rebuilt, kept;
+  ListedPaths listed;
+  for (const Paths& batch : batches) {
+    AppendNewPaths(batch, rebuilt);
+    AppendNewPaths(batch, kept, listed);
+  }
+  EXPECT_EQ(rebuilt, expected) << Show(rebuilt);
+  EXPECT_EQ(kept, expected) << Show(kept);
+  EXPECT_EQ(listed.Size(), expected.size());
 }
 
 struct MoveCase {

@@ -114,7 +114,13 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
 }
 
 bool WriteWholeFile(const std::u16string& path, std::string_view data) {
-  return WriteOpened(::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), data, true);
+  // Created afresh when it can be: emptying a file that was just made would
+  // only make the file system start writing it back at close.
+  const std::string native = Native(path);
+  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) return WriteOpened(fd, data, false);
+  if (errno != EEXIST) return false;
+  return WriteOpened(::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), data, true);
 }
 
 bool WriteNewFile(const std::u16string& path, std::string_view data) {

@@ -1,0 +1,25 @@
+# Shared by bench/merge.sh and bench/batch.sh (sourced, not run).
+# measure OUTFILE CMD...: runs CMD $REPS times (OUTFILE removed before each run),
+# prints "median_seconds peak_kb output_bytes" (peak memory: the largest of the runs).
+measure() {
+  local result="$1"; shift
+  local times=() mems=() log="${BENCH_TMP:-/tmp}/measure.$$"
+  for _ in $(seq "$REPS"); do
+    rm -rf "$result"
+    /usr/bin/time -f "%e %M" -o "$log.time" "$@" </dev/null >/dev/null 2>"$log.err" || {
+      echo "bench: failed: $*" | cut -c1-200 >&2; tail -5 "$log.err" >&2; return 1; }
+    read -r t m < "$log.time"
+    times+=("$t"); mems+=("$m")
+  done
+  local mt mm size=0
+  mt=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  mm=$(printf '%s\n' "${mems[@]}" | sort -g | tail -1)
+  mt=$(echo "if ($mt < 0.01) 0.01 else $mt" | bc -l)  # /usr/bin/time counts in hundredths
+  [ -f "$result" ] && size=$(stat -c %s "$result")
+  [ -d "$result" ] && size=$(du -sb "$result" | cut -f1)
+  rm -f "$log.time" "$log.err"
+  echo "$mt $mm $size"
+}
+
+# ratio A B: A / B with two decimals, "-" when B is zero.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
