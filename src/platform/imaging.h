@@ -19,6 +19,17 @@ namespace platform {
 bool ImagingStartup();
 void ImagingShutdown();
 
+// The most pixels an image may have to be decoded at all: 300 megapixels,
+// about a 20 000 x 15 000 scan, or 900 MB as the 24-bit canvas it is drawn
+// on. A few kilobytes of PNG or GIF can claim far more (a 30 000 x 30 000
+// one-bit PNG compresses to about 100 KB), so both backends check the size
+// the header declares before any pixel is decoded, and Open fails above it.
+inline constexpr std::uint64_t kMaxImagePixels = 300'000'000;
+
+inline bool WithinPixelBudget(std::uint64_t width, std::uint64_t height) {
+  return width * height <= kMaxImagePixels;
+}
+
 struct ImageInfo {
   std::uint32_t width = 0;   // pixels; 0 when the query failed
   std::uint32_t height = 0;
@@ -41,7 +52,8 @@ class DecodedImage {
 
   // Opens `path` and reads what the size and resolution need. Where the format
   // allows (JPEG on both backends), the pixels are not decoded until drawn.
-  // False when the file is missing or unreadable, or no decoder takes it.
+  // False when the file is missing or unreadable, no decoder takes it, or it
+  // has more pixels than kMaxImagePixels.
   bool Open(const std::u16string& path);
   bool IsOpen() const { return impl_ != nullptr; }
   const ImageInfo& info() const { return info_; }

@@ -106,8 +106,10 @@ void ResolutionOf(const QImage& image, double& dpiX, double& dpiY) {
 }
 
 // Qt refuses images above 256 MiB of pixels by default, which a large scan
-// passes; GDI+ has no such cap. A gigapixel still fits under this one.
-constexpr int kAllocationLimitMiB = 4096;
+// passes. Its limit follows the pixel budget instead (four bytes a pixel, the
+// widest form Qt decodes into), so that a format whose size is known only
+// once decoded still cannot allocate beyond it.
+constexpr int kAllocationLimitMiB = static_cast<int>(kMaxImagePixels * 4 / (1024 * 1024) + 1);
 
 void Configure(QImageReader& reader) {
   reader.setAutoTransform(false);  // the pixels as stored, as GDI+ gives them
@@ -130,7 +132,8 @@ constexpr qint64 kHeaderBytes = 64 * 1024;
 bool DecodedImage::Open(const std::u16string& path) {
   impl_.reset();
   info_ = ImageInfo{};
-  const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO is refused by the check below instead of waiting for a writer.
+  const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -149,7 +152,14 @@ bool DecodedImage::Open(const std::u16string& path) {
     Configure(reader);
     if (!reader.canRead()) return false;
     const QByteArray format = reader.format();
-    const QSize size = (format == "jpeg" || format == "jpg") ? reader.size() : QSize();
+    // The size the header declares, before anything is decoded; a format
+    // whose reader cannot tell it is checked once decoded, before drawing.
+    const QSize declared = reader.size();
+    if (declared.isValid() && !WithinPixelBudget(static_cast<std::uint64_t>(declared.width()),
+                                                 static_cast<std::uint64_t>(declared.height()))) {
+      return false;
+    }
+    const QSize size = (format == "jpeg" || format == "jpg") ? declared : QSize();
     if (size.isValid()) {
       // JPEG: the size from the frame header, the density from JFIF; the
       // pixels stay undecoded unless the image is drawn.
@@ -160,6 +170,10 @@ bool DecodedImage::Open(const std::u16string& path) {
       impl->image = reader.read();
       impl->decoded = true;
       if (impl->image.isNull()) return false;
+      if (!WithinPixelBudget(static_cast<std::uint64_t>(impl->image.width()),
+                             static_cast<std::uint64_t>(impl->image.height()))) {
+        return false;
+      }
       info_.width = static_cast<std::uint32_t>(impl->image.width());
       info_.height = static_cast<std::uint32_t>(impl->image.height());
       ResolutionOf(impl->image, info_.horizontalDpi, info_.verticalDpi);

@@ -122,6 +122,8 @@ bool DecodedImage::Open(const std::u16string& path) {
   UINT width = 0, height = 0;
   if (gp::GdipGetImageWidth(bitmap, &width) != kOk) width = 0;
   if (gp::GdipGetImageHeight(bitmap, &height) != kOk) height = 0;
+  // GDI+ has read only the header so far; the pixels wait for the first draw.
+  if (!WithinPixelBudget(width, height)) return false;
   Gdiplus::REAL dpiX = 0, dpiY = 0;
   if (gp::GdipGetImageHorizontalResolution(bitmap, &dpiX) != kOk) dpiX = 0;
   if (gp::GdipGetImageVerticalResolution(bitmap, &dpiY) != kOk) dpiY = 0;
