@@ -1,0 +1,48 @@
+// The interruption seam: what a batch must not leave behind when the user
+// ends the program in the middle of it (Ctrl-C, SIGTERM, a closed terminal or
+// console). Whoever creates a folder the batch removes at its end, or starts
+// a child process that must not outlive the program, registers it here; the
+// command-line front end installs the handler once, at start-up. Without the
+// handler installed the registrations cost a lock and nothing else (the
+// window refuses to close during a batch instead).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace platform {
+
+// Installs the handler. Linux: SIGINT, SIGTERM and SIGHUP are blocked in the
+// calling thread (call it before any other thread starts, so that every
+// thread inherits the mask) and one thread of its own waits for them. On one,
+// it ends every registered process group, removes every registered folder and
+// exits with 128 + the signal number: 130, 143 or 129. Windows: a console
+// control handler does the same for Ctrl-C / Ctrl-Break (exit 130) and for
+// the console's closing, logoff or shutdown (exit 129). Idempotent.
+void InstallInterruptCleanup();
+
+// Holds the cleanup off while held: a folder or child being created and its
+// registration then happen as one step, so the cleanup sees either neither or
+// both. Reentrant; the register calls below take it themselves.
+class InterruptGuard {
+ public:
+  InterruptGuard();
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+};
+
+// A folder the cleanup removes whole (links inside are removed, not followed).
+void RegisterCleanupFolder(const std::u16string& folder);
+void UnregisterCleanupFolder(const std::u16string& folder);
+
+// A child's process group (its id is the leader's pid), ended with SIGKILL
+// by the cleanup. Linux only: elsewhere these do nothing.
+void RegisterChildGroup(std::int64_t group);
+void UnregisterChildGroup(std::int64_t group);
+
+}  // namespace platform
