@@ -9,6 +9,7 @@
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/read/document.h"
+#include "pdf/read/stream_decode.h"
 
 namespace {
 

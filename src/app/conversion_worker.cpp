@@ -1,140 +1,24 @@
 #include "app/conversion_worker.h"
 
+#include <system_error>
 #include <utility>
 
-#include "app/merge_phase.h"
-#include "base/format.h"
-#include "base/path.h"
-#include "platform/fs.h"
-#include "platform/worker_env.h"
+#include "app/conversion_batch.h"
+#include "app/conversion_steps.h"
 
-namespace {
-
-// Enough to step past any number of names another user could plant ahead of
-// us; each try is one failed mkdir.
-constexpr int kTempFolderTries = 10000;
-
-void Report(const std::function<void(std::u16string)>& call, std::u16string text) {
-  if (call) call(std::move(text));
+std::uint32_t ConversionWorker(std::unique_ptr<ConversionJob> job, const ConversionSink& sink) {
+  RunConversionBatch(*job, sink, DefaultConversionSteps());
+  job.reset();
+  return 0;
 }
 
-void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const ConversionSink& sink,
-                   BatchState& state) {
-  const std::int32_t n = static_cast<std::int32_t>(job.files.size());
-  for (std::int32_t i = 1; i <= n; ++i) {
-    const std::u16string& source = job.files[static_cast<std::size_t>(i - 1)];
-    Report(sink.status, FormatText(u"正在转换 (%d/%d)：%s", i, n, PathFileName(source)));
-    if (PathExtensionLower(source) == u".pdf") {
-      state.pdfPaths.push_back(source);
-      state.titles.push_back(PathStem(source));
-      state.sources.push_back(source);
-      state.converted.push_back(false);
-      continue;
-    }
-    std::u16string error;
-    bool ok = false;
-    std::u16string destination = PathJoin(state.tempDir, FormatText(u"%04d.pdf", i));
-    if (!state.tempDirCreated) {
-      // Writing into a folder we did not create could hand our output to
-      // whoever planted it.
-      error = kTextNoTempFolder;
-    } else {
-      ok = steps.convert(source, destination, error);
-    }
-    if (ok) {
-      state.pdfPaths.push_back(destination);
-      state.titles.push_back(PathStem(source));
-      state.sources.push_back(source);
-      state.converted.push_back(true);
-      state.tempFiles.push_back(destination);
-    } else {
-      ++state.failCount;
-      state.failText += PathFileName(source);
-      state.failText += u"  (";
-      state.failText += error;
-      state.failText += u")\n";
-    }
+bool LaunchConversionWorker(std::unique_ptr<ConversionJob> job, const ConversionSink& sink, std::thread& thread) {
+  // The previous batch has already reported its end; its thread is finishing.
+  if (thread.joinable()) thread.join();
+  try {
+    thread = std::thread([owned = std::move(job), &sink]() mutable { ConversionWorker(std::move(owned), sink); });
+  } catch (const std::system_error&) {
+    return false;  // the lambda, and with it the job, is gone
   }
-}
-
-void PlaceOutputs(BatchState& state) {
-  std::int32_t moved = 0;
-  std::u16string lastFolder;
-  for (std::size_t k = 0; k < state.pdfPaths.size(); ++k) {
-    if (!state.converted[k]) continue;  // PDF inputs stay where they are
-    std::u16string folder = PathDirectory(state.sources[k]);
-    std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"));
-    if (platform::MoveFileNoReplace(state.pdfPaths[k], target) == platform::MoveStatus::Moved) {
-      ++moved;
-      lastFolder = folder;
-    } else {
-      ++state.failCount;
-      state.failText += PathFileName(state.sources[k]);
-      state.failText += u"  (写出失败)\n";
-    }
-  }
-  state.produced = moved;
-  if (state.failCount == 0) {
-    state.caption = kCaptionConvertDone;
-    state.body = FormatText(u"全部转换成功，共 %d 个文件。", moved);
-    if (!lastFolder.empty()) {
-      state.body += u"\n\n输出目录：\n";
-      state.body += lastFolder;
-    }
-  } else {
-    state.caption = kCaptionConvertPartial;
-    state.body = FormatText(u"成功：%d 个\n失败：%d 个\n\n失败文件：\n%s", moved, state.failCount, state.failText);
-  }
-}
-
-void CleanUp(BatchState& state) {
-  for (const std::u16string& file : state.tempFiles) platform::RemoveFile(file);
-  // Only when empty: whatever a failed conversion left behind stays, with the folder.
-  if (state.tempDirCreated) platform::RemoveEmptyFolder(state.tempDir);
-}
-
-}  // namespace
-
-std::u16string BatchTempFolderName(const std::u16string& tempPath, std::uint32_t processId, std::uint64_t tick) {
-  std::u16string name = FormatText(u"%sTolvexPdfTools_%lu_%llu", tempPath, processId, tick);
-  name.push_back(kPathSeparator);
-  return name;
-}
-
-bool CreateBatchTempFolder(const std::u16string& tempPath, std::uint32_t processId, std::uint64_t tick,
-                           std::u16string& tempDir) {
-  for (int attempt = 0; attempt < kTempFolderTries; ++attempt) {
-    tempDir = BatchTempFolderName(tempPath, processId, tick + static_cast<std::uint64_t>(attempt));
-    if (platform::CreateFolder(tempDir, /*privateToUser=*/true)) return true;
-    // A name someone else holds (even a dangling link) is skipped; any other
-    // failure will not go away with the next name.
-    // Asked without the trailing separator, which would follow a link.
-    if (!platform::PathExists(tempDir.substr(0, tempDir.size() - 1))) return false;
-  }
-  return false;
-}
-
-BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& sink,
-                                const ConversionSteps& steps) {
-  BatchState state;
-  {
-    platform::WorkerThreadEnvironment environment;
-    state.tempDirCreated = CreateBatchTempFolder(platform::TempPath(), platform::ProcessId(),
-                                                 platform::TickCount64(), state.tempDir);
-    ConvertInputs(job, steps, sink, state);
-    if (job.merge || !job.mergeOutputPath.empty()) {
-      RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps);
-    } else {
-      PlaceOutputs(state);
-    }
-    CleanUp(state);
-  }  // COM and imaging end before the result goes out
-  BatchOutcome outcome;
-  outcome.caption = state.caption;
-  outcome.body = state.body;
-  outcome.produced = state.produced;
-  outcome.failCount = state.failCount;
-  outcome.skipped = state.skipped;
-  Report(sink.jobDone, state.caption + u"\n" + state.body);
-  return outcome;
+  return true;
 }

@@ -1,38 +1,56 @@
-// The main window as data: control identifiers, the fixed layout (in creation
-// order, which is also the Tab order), the application messages, colours,
-// fonts and every fixed text the window shows. Both window shells (Win32 and
-// Qt) build themselves from this table; nothing here depends on a toolkit.
+// The main window as data: the controls and the command each gives, the fixed
+// layout (in creation order, which is also the Tab order), colours, fonts and
+// every fixed text the window shows. Both window shells (Win32 and Qt) build
+// themselves from this table; nothing here depends on a toolkit.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-// Child-control identifiers; also the command identifiers.
-inline constexpr int IDC_FILE_LIST = 1001;
-inline constexpr int IDC_ADD_FILES = 1002;
-inline constexpr int IDC_ADD_FOLDER = 1003;
-inline constexpr int IDC_REMOVE_SELECTED = 1004;
-inline constexpr int IDC_CLEAR_LIST = 1005;
-inline constexpr int IDC_MOVE_UP = 1006;
-inline constexpr int IDC_MOVE_DOWN = 1007;
-inline constexpr int IDC_MOVE_TOP = 1008;
-inline constexpr int IDC_MOVE_BOTTOM = 1009;
-inline constexpr int IDC_MERGE = 1010;
-inline constexpr int IDC_MERGE_NAME_LABEL = 1011;
-inline constexpr int IDC_MERGE_NAME = 1012;
-inline constexpr int IDC_CONVERT = 1013;
-inline constexpr int IDC_STATUS = 1014;
-inline constexpr int IDC_SUPPORT_NOTE = 1015;
+#include "app/window_command.h"
+#include "convert/file_types.h"
 
-// Application messages (WM_APP + 1..3). Their payloads are heap objects owned
-// by the receiver: a wide string for the first two, a list of wide strings
-// for the third.
-inline constexpr std::uint32_t WM_APP_STATUS = 0x8001;
-inline constexpr std::uint32_t WM_APP_JOB_DONE = 0x8002;
-inline constexpr std::uint32_t WM_APP_FILES_DROPPED = 0x8003;
+// The controls of the window, in no particular order (kControls gives the
+// creation order). Each shell maps them to its own handles.
+enum class ControlId : std::uint8_t {
+  FileList,
+  AddFiles,
+  AddFolder,
+  RemoveSelected,
+  ClearList,
+  MoveUp,
+  MoveDown,
+  MoveTop,
+  MoveBottom,
+  Merge,
+  MergeNameLabel,
+  MergeName,
+  Convert,
+  Status,
+  SupportNote,
+};
+inline constexpr int kControlCount = static_cast<int>(ControlId::SupportNote) + 1;
 
-inline constexpr const char16_t* kWindowClassName = u"TolvexPdfToolsWnd";
+// The command a control gives when used: the eight buttons of the top row
+// and the convert button. The list, the check box, the label, the name box
+// and the two status lines give none.
+constexpr std::optional<Command> CommandOf(ControlId id) {
+  switch (id) {
+    case ControlId::AddFiles: return Command::AddFiles;
+    case ControlId::AddFolder: return Command::AddFolder;
+    case ControlId::RemoveSelected: return Command::RemoveSelected;
+    case ControlId::ClearList: return Command::ClearList;
+    case ControlId::MoveUp: return Command::MoveUp;
+    case ControlId::MoveDown: return Command::MoveDown;
+    case ControlId::MoveTop: return Command::MoveTop;
+    case ControlId::MoveBottom: return Command::MoveBottom;
+    case ControlId::Convert: return Command::Convert;
+    default: return std::nullopt;
+  }
+}
+
 inline constexpr const char16_t* kWindowTitle = u"Tolvex PDF工具";
 inline constexpr int kClientWidth = 780;
 inline constexpr int kClientHeight = 580;
@@ -43,37 +61,26 @@ inline constexpr int kFontPixelHeight = 15;
 inline constexpr int kFontWeight = 400;
 inline constexpr const char16_t* kFontFaces[] = {u"Microsoft YaHei UI", u"微软雅黑"};
 
-// Colours as 0x00BBGGRR values (COLORREF layout): white, and the pale yellow
-// red 255, green 255, blue 200 shown while an acceptable drag hovers.
-inline constexpr std::uint32_t kListColour = 0xFFFFFF;
-inline constexpr std::uint32_t kHighlightColour = 0xC8FFFF;
-constexpr int ColourRed(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
-constexpr int ColourGreen(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int ColourBlue(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+struct Colour {
+  int red, green, blue;  // 0..255 each
+  friend constexpr bool operator==(const Colour&, const Colour&) = default;
+};
+// The list's background: white, and the pale yellow shown while an acceptable
+// drag hovers.
+inline constexpr Colour kListColour{255, 255, 255};
+inline constexpr Colour kHighlightColour{255, 255, 200};
 
 // The list's horizontal scroll extent in pixels, whatever the text widths.
 inline constexpr int kListScrollExtent = 1200;
 
 enum class ControlKind : std::uint8_t { PushButton, CheckBox, ListBox, Edit, Static };
 
-// Window-class name of each kind ("BUTTON" serves push buttons and check boxes).
-constexpr const char16_t* ControlClassName(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::PushButton:
-    case ControlKind::CheckBox: return u"BUTTON";
-    case ControlKind::ListBox: return u"LISTBOX";
-    case ControlKind::Edit: return u"EDIT";
-    case ControlKind::Static: return u"STATIC";
-  }
-  return u"STATIC";
-}
-
 // Style flags beyond "child, visible" (which every control has). Each shell
-// maps them to its own terms (WS_TABSTOP, LBS_EXTENDEDSEL, a QListWidget's
+// maps them to its own terms (a Win32 window style, a QListWidget's
 // ExtendedSelection, ...).
 enum ControlStyle : std::uint32_t {
   kStyleTabStop = 1u << 0,
-  kStyleClientEdge = 1u << 1,        // sunken border (WS_EX_CLIENTEDGE)
+  kStyleClientEdge = 1u << 1,        // sunken border
   kStyleVScroll = 1u << 2,
   kStyleHScroll = 1u << 3,
   kStyleHasStrings = 1u << 4,        // list box rows are texts
@@ -84,7 +91,7 @@ enum ControlStyle : std::uint32_t {
 };
 
 struct ControlLayout {
-  int id;
+  ControlId id;
   ControlKind kind;
   int x, y, width, height;
   std::uint32_t styles;
@@ -99,30 +106,30 @@ inline constexpr const char16_t* kInitialMergeName = u"转换结果";
 // Every child control in creation order: the eight buttons of the top row,
 // then the rest. Tab moves through the kStyleTabStop ones in this order.
 inline constexpr ControlLayout kControls[] = {
-    {IDC_ADD_FILES, ControlKind::PushButton, 10, 12, 88, 28, kStyleTabStop, u"添加文件"},
-    {IDC_ADD_FOLDER, ControlKind::PushButton, 104, 12, 88, 28, kStyleTabStop, u"添加文件夹"},
-    {IDC_REMOVE_SELECTED, ControlKind::PushButton, 198, 12, 88, 28, kStyleTabStop, u"移除选中"},
-    {IDC_CLEAR_LIST, ControlKind::PushButton, 292, 12, 88, 28, kStyleTabStop, u"清空列表"},
-    {IDC_MOVE_UP, ControlKind::PushButton, 400, 12, 66, 28, kStyleTabStop, u"上移"},
-    {IDC_MOVE_DOWN, ControlKind::PushButton, 472, 12, 66, 28, kStyleTabStop, u"下移"},
-    {IDC_MOVE_TOP, ControlKind::PushButton, 544, 12, 66, 28, kStyleTabStop, u"置顶"},
-    {IDC_MOVE_BOTTOM, ControlKind::PushButton, 616, 12, 66, 28, kStyleTabStop, u"置底"},
-    {IDC_FILE_LIST, ControlKind::ListBox, 10, 50, 740, 400,
+    {ControlId::AddFiles, ControlKind::PushButton, 10, 12, 88, 28, kStyleTabStop, u"添加文件"},
+    {ControlId::AddFolder, ControlKind::PushButton, 104, 12, 88, 28, kStyleTabStop, u"添加文件夹"},
+    {ControlId::RemoveSelected, ControlKind::PushButton, 198, 12, 88, 28, kStyleTabStop, u"移除选中"},
+    {ControlId::ClearList, ControlKind::PushButton, 292, 12, 88, 28, kStyleTabStop, u"清空列表"},
+    {ControlId::MoveUp, ControlKind::PushButton, 400, 12, 66, 28, kStyleTabStop, u"上移"},
+    {ControlId::MoveDown, ControlKind::PushButton, 472, 12, 66, 28, kStyleTabStop, u"下移"},
+    {ControlId::MoveTop, ControlKind::PushButton, 544, 12, 66, 28, kStyleTabStop, u"置顶"},
+    {ControlId::MoveBottom, ControlKind::PushButton, 616, 12, 66, 28, kStyleTabStop, u"置底"},
+    {ControlId::FileList, ControlKind::ListBox, 10, 50, 740, 400,
      kStyleClientEdge | kStyleVScroll | kStyleHScroll | kStyleTabStop | kStyleHasStrings |
          kStyleNoIntegralHeight | kStyleExtendedSel,
      u""},
-    {IDC_MERGE, ControlKind::CheckBox, 10, 462, 90, 24, kStyleTabStop | kStyleAutoCheckBox,
+    {ControlId::Merge, ControlKind::CheckBox, 10, 462, 90, 24, kStyleTabStop | kStyleAutoCheckBox,
      u"合并PDF"},
-    {IDC_MERGE_NAME_LABEL, ControlKind::Static, 108, 466, 88, 20, 0, u"合并文件名："},
-    {IDC_MERGE_NAME, ControlKind::Edit, 200, 462, 200, 24,
+    {ControlId::MergeNameLabel, ControlKind::Static, 108, 466, 88, 20, 0, u"合并文件名："},
+    {ControlId::MergeName, ControlKind::Edit, 200, 462, 200, 24,
      kStyleClientEdge | kStyleTabStop | kStyleAutoHScroll, kInitialMergeName},
-    {IDC_CONVERT, ControlKind::PushButton, 420, 460, 140, 30, kStyleTabStop, u"一键转换为PDF"},
-    {IDC_STATUS, ControlKind::Static, 10, 502, 740, 22, 0, kInitialStatusText},
-    {IDC_SUPPORT_NOTE, ControlKind::Static, 10, 526, 740, 22, 0, kSupportNoteText},
+    {ControlId::Convert, ControlKind::PushButton, 420, 460, 140, 30, kStyleTabStop, u"一键转换为PDF"},
+    {ControlId::Status, ControlKind::Static, 10, 502, 740, 22, 0, kInitialStatusText},
+    {ControlId::SupportNote, ControlKind::Static, 10, 526, 740, 22, 0, kSupportNoteText},
 };
 
 // The entry of `id`, or null.
-constexpr const ControlLayout* FindControl(int id) {
+constexpr const ControlLayout* FindControl(ControlId id) {
   for (const ControlLayout& c : kControls)
     if (c.id == id) return &c;
   return nullptr;
@@ -134,8 +141,13 @@ inline constexpr const char16_t* kStatusDropRegistrationFailed =
 inline constexpr const char16_t* kStatusElevated =
     u"注意：本程序以管理员身份运行，Windows 会拦截从资源管理器拖入的文件，请用“添加文件/添加文件夹”按钮。";
 inline constexpr const char16_t* kStatusReady = u"就绪";
-inline constexpr const char16_t* kStatusNothingDropped =
-    u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf）";
+constexpr void WriteNothingDropped(TextWriter& w) {
+  w.Put(u"拖入的内容里没有可转换的文件（支持 ");
+  WriteAllExtensionNames(w);
+  w.Put(u"）");
+}
+inline constexpr auto kStatusNothingDroppedText = BuildText<&WriteNothingDropped>();
+inline constexpr const char16_t* kStatusNothingDropped = kStatusNothingDroppedText.text;
 
 // Message-box texts and captions (those of starting a batch are in
 // app/conversion_job.h).
@@ -149,24 +161,16 @@ inline constexpr const char16_t* kTextCreateFailed = u"窗口创建失败。";
 // Dialogs.
 inline constexpr const char16_t* kOpenFilesTitle = u"选择要转换的文件";
 inline constexpr const char16_t* kChooseFolderTitle = u"选择文件夹（只取其中可转换的文件）";
-inline constexpr std::size_t kOpenFilesBufferChars = 65536;
 
 struct FileFilter {
   const char16_t* description;
   const char16_t* patterns;  // separated by ';'
 };
 inline constexpr FileFilter kOpenFilesFilters[] = {
-    {u"支持的文件",
-     u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.doc;*.docx;*.rtf;*.txt;*.ppt;*.pptx;*.pdf"},
-    {u"图片文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
-    {u"Word文件", u"*.doc;*.docx;*.rtf;*.txt"},
-    {u"PPT文件", u"*.ppt;*.pptx"},
-    {u"PDF文件", u"*.pdf"},
+    {u"支持的文件", kAllFilePatterns.text},
+    {u"图片文件", kFileGroupPatterns<FileGroup::Image>.text},
+    {u"Word文件", kFileGroupPatterns<FileGroup::Word>.text},
+    {u"PPT文件", kFileGroupPatterns<FileGroup::PowerPoint>.text},
+    {u"PDF文件", kFileGroupPatterns<FileGroup::Pdf>.text},
     {u"所有文件", u"*.*"},
-};
-
-// The extensions a folder scan takes, in scan order.
-inline constexpr const char16_t* kConvertibleExtensions[] = {
-    u".jpg", u".jpeg", u".png", u".bmp", u".gif", u".tif",  u".tiff",
-    u".doc", u".docx", u".rtf", u".txt", u".ppt", u".pptx", u".pdf",
 };

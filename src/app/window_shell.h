@@ -1,7 +1,7 @@
-// The seam between the window's portable behaviour and a toolkit. Each window
-// (Win32, Qt) implements WindowShell over its real controls and installs it in
-// g_windowShell at start-up; tests install a fake. Every call happens on the
-// user-interface thread.
+// The seam between the window's portable behaviour (MainWindowModel) and a
+// toolkit. Each window (Win32, Qt) implements WindowShell over its real
+// controls and hands itself to the model it holds; tests hand the model a
+// fake. Every call happens on the user-interface thread.
 #pragma once
 
 #include <memory>
@@ -17,14 +17,14 @@ class WindowShell {
  public:
   virtual ~WindowShell() = default;
 
-  // The list view (IDC_FILE_LIST). SetListRows replaces every row with
+  // The list view (ControlId::FileList). SetListRows replaces every row with
   // `rows`, in order, and leaves nothing selected.
   virtual void SetListRows(const std::vector<std::u16string>& rows) = 0;
   virtual int ListRowCount() const = 0;
   // Selected row indices, ascending.
   virtual std::vector<int> SelectedRows() const = 0;
   virtual void SetRowSelected(int row, bool selected) = 0;
-  // Repaint the list background after g_dropHighlight changed.
+  // Repaint the list background after the drop highlight changed.
   virtual void RepaintList() = 0;
 
   virtual void SetStatusText(std::u16string_view text) = 0;
@@ -46,14 +46,10 @@ class WindowShell {
 
   // Starts ConversionWorker on its own thread with `job`, which the worker
   // owns from then on. The worker reports through the shell's sink, which
-  // delivers OnStatusText and OnJobDone (window.h) on the user-interface
+  // delivers the model's OnStatusText and OnJobDone on the user-interface
   // thread. False when no thread could be started (the job is then gone).
   virtual bool StartWorker(std::unique_ptr<ConversionJob> job) = 0;
   // Called once the job-done text has been handled: forget (join, close) the
   // worker thread, which has nothing left to do. No effect when none exists.
   virtual void FinishWorker() = 0;
 };
-
-// The installed shell; null before start-up (the operations then only change
-// the model).
-extern WindowShell* g_windowShell;

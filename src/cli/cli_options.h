@@ -17,11 +17,5 @@ struct CliOptions {
 
 CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments);
 
-// Exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitSomeFailed = 1;
-inline constexpr int kExitNothingProduced = 2;
-inline constexpr int kExitUsage = 64;
-
 std::u16string CliUsage();
 std::u16string CliHelp();

@@ -5,15 +5,17 @@
 #include <thread>
 #include <vector>
 
+#include "app/batch_outcome.h"
+#include "app/conversion_batch.h"
 #include "app/conversion_job.h"
 #include "app/conversion_sink.h"
-#include "app/conversion_worker.h"
-#include "app/merge_phase.h"
+#include "app/conversion_steps.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "cli/cli_inputs.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/exit_status.h"
 #include "platform/fs.h"
 
 #ifdef _WIN32
@@ -80,10 +82,7 @@ int RunCli(const std::vector<std::u16string>& arguments) {
     return kExitNothingProduced;
   }
 
-  const bool finished = outcome.caption == kCaptionConvertDone || outcome.caption == kCaptionMergeDone;
-  if (finished && outcome.failCount == 0 && outcome.skipped == 0 && inputs.skipped == 0) return kExitOk;
-  if (outcome.produced == 0) return kExitNothingProduced;
-  return kExitSomeFailed;
+  return ExitStatusFor(outcome, inputs.skipped);
 }
 
 }  // namespace

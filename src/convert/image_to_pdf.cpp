@@ -4,8 +4,9 @@
 #include <string>
 
 #include "base/path.h"
+#include "convert/file_types.h"
 #include "convert/image_page_size.h"
-#include "convert/jpeg_markers.h"
+#include "convert/jpeg_frame.h"
 #include "convert/png_idat.h"
 #include "convert/single_image_pdf.h"
 #include "platform/fs.h"
@@ -55,9 +56,8 @@ bool ConvertImageToPdf(const std::u16string& source, const std::u16string& desti
   const platform::ImageInfo& info = image.info();
   const PageSize page = ImagePageSize(info.width, info.height, info.horizontalDpi, info.verticalDpi);
 
-  const std::u16string extension = PathExtensionLower(source);
-  if ((extension == u".jpg" || extension == u".jpeg") && PassThrough(source, destination, info, page))
-    return true;
+  const FileType* type = FindFileType(PathExtensionLower(source));
+  if (type && type->jpeg && PassThrough(source, destination, info, page)) return true;
   if (Reencode(image, destination)) return true;
   errorText = u"图片转PDF失败";
   return false;

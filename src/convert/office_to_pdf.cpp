@@ -81,57 +81,62 @@ bool ExportPresentation(platform::AutomationObject* application, const std::u16s
   return converted;
 }
 
+// Word, invisible and silent (an alert box would wait for a user who is not
+// there), then steps 4 to 8.
+bool ExportWordSilently(platform::AutomationObject* application, const std::u16string& source,
+                        const std::u16string& destination) {
+  {
+    AutomationValue visible = AutomationValue::FromBool(false);
+    platform::DispatchPutProperty(application, u"Visible", visible);
+    AutomationValue alerts = AutomationValue::FromInt32(0);
+    platform::DispatchPutProperty(application, u"DisplayAlerts", alerts);
+  }
+  return ExportWordDocument(application, source, destination);
+}
+
+using ExportFunction = bool (*)(platform::AutomationObject* application, const std::u16string& source,
+                                const std::u16string& destination);
+
+// One conversion by an office application: starts it by `progId`, exports,
+// quits it on every path. The reasons for the user name the application.
+bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, ExportFunction exportFile,
+                            const std::u16string& source, const std::u16string& destination,
+                            std::u16string& errorText) {
+  AutomationRef application;
+  switch (platform::CreateAutomationObject(progId, application)) {
+    case CreateStatus::NotRegistered:
+      errorText = u"未安装 ";
+      errorText += name;
+      return false;
+    case CreateStatus::CannotStart:
+      errorText = u"无法启动 ";
+      errorText += name;
+      return false;
+    case CreateStatus::Created:
+      break;
+  }
+  bool converted;
+  {
+    QuitOnExit quit{application};
+    converted = exportFile(application.get(), source, destination);
+  }
+  application.Reset();
+  if (!converted) {
+    errorText = name;
+    errorText += u" 导出PDF失败";
+  }
+  return converted;
+}
+
 }  // namespace
 
 bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destination,
                       std::u16string& errorText) {
-  AutomationRef application;
-  switch (platform::CreateAutomationObject(u"Word.Application", application)) {
-    case CreateStatus::NotRegistered:
-      errorText = u"未安装 Word";
-      return false;
-    case CreateStatus::CannotStart:
-      errorText = u"无法启动 Word";
-      return false;
-    case CreateStatus::Created:
-      break;
-  }
-  bool converted;
-  {
-    QuitOnExit quit{application};
-    {
-      // Invisible and silent: an alert box would wait for a user who is not there.
-      AutomationValue visible = AutomationValue::FromBool(false);
-      platform::DispatchPutProperty(application.get(), u"Visible", visible);
-      AutomationValue alerts = AutomationValue::FromInt32(0);
-      platform::DispatchPutProperty(application.get(), u"DisplayAlerts", alerts);
-    }
-    converted = ExportWordDocument(application.get(), source, destination);
-  }
-  application.Reset();
-  if (!converted) errorText = u"Word 导出PDF失败";
-  return converted;
+  return ConvertWithApplication(u"Word.Application", u"Word", &ExportWordSilently, source, destination, errorText);
 }
 
 bool ConvertPowerPointToPdf(const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText) {
-  AutomationRef application;
-  switch (platform::CreateAutomationObject(u"PowerPoint.Application", application)) {
-    case CreateStatus::NotRegistered:
-      errorText = u"未安装 PowerPoint";
-      return false;
-    case CreateStatus::CannotStart:
-      errorText = u"无法启动 PowerPoint";
-      return false;
-    case CreateStatus::Created:
-      break;
-  }
-  bool converted;
-  {
-    QuitOnExit quit{application};
-    converted = ExportPresentation(application.get(), source, destination);
-  }
-  application.Reset();
-  if (!converted) errorText = u"PowerPoint 导出PDF失败";
-  return converted;
+  return ConvertWithApplication(u"PowerPoint.Application", u"PowerPoint", &ExportPresentation, source, destination,
+                                errorText);
 }

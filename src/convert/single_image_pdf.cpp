@@ -40,6 +40,15 @@ namespace {
 
 void AppendNumber(std::string& out, std::int64_t value) { AppendPdfNumber(out, static_cast<double>(value)); }
 
+// " /Length N >>", the stream keyword and the data: the end of a stream
+// object's dictionary and its data, up to the caller's endstream.
+void AppendLengthAndStream(std::string& out, std::string_view data) {
+  out += " /Length ";
+  AppendNumber(out, static_cast<std::int64_t>(data.size()));
+  out += " >>\nstream\n";
+  out.append(data);
+}
+
 const char* ColourSpace(std::int32_t components) {
   if (components == 1) return "/DeviceGray";
   if (components == 4) return "/DeviceCMYK";
@@ -63,10 +72,7 @@ void AppendImageObject(std::string& out, std::string_view data, std::int32_t w, 
     AppendNumber(out, w);
     out += " /Colors 3 /BitsPerComponent 8 >>";
   }
-  out += " /Length ";
-  AppendNumber(out, static_cast<std::int64_t>(data.size()));
-  out += " >>\nstream\n";
-  out.append(data);
+  AppendLengthAndStream(out, data);
   out += "\nendstream";
 }
 
@@ -84,10 +90,8 @@ void AppendContentObject(std::string& out, double pageWidth, double pageHeight) 
   content += " 0 0 ";
   AppendPdfNumber(content, pageHeight);
   content += " 0 0 cm\n/Im0 Do\nQ\n";
-  out += "<< /Length ";
-  AppendNumber(out, static_cast<std::int64_t>(content.size()));
-  out += " >>\nstream\n";
-  out += content;
+  out += "<<";
+  AppendLengthAndStream(out, content);
   out += "endstream";  // the content's own final LF precedes it
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_outcome.h"
+#include "app/conversion_batch.h"
 #include "app/conversion_job.h"
-#include "base/path.h"
-#include "base/text.h"
 #include "app/conversion_sink.h"
 #include "app/conversion_steps.h"
-#include "app/conversion_worker.h"
+#include "base/format.h"
+#include "base/path.h"
+#include "base/text.h"
 #include "platform/fs.h"
 
 struct FakeEngines {
@@ -84,3 +86,17 @@ struct BatchRun {
   }
   std::u16string text() const { return done.size() == 1 ? done[0] : u"<not exactly one job-done>"; }
 };
+
+// "[PdfMerger] line 1\n" ... "[PdfMerger] line <count>\n": as a list of
+// diagnostic lines, and as the text they make.
+inline std::vector<std::u16string> NumberedLines(int count) {
+  std::vector<std::u16string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back(FormatText(u"[PdfMerger] line %d\n", i));
+  return lines;
+}
+
+inline std::u16string FirstNumbered(int count) {
+  std::u16string text;
+  for (const std::u16string& line : NumberedLines(count)) text += line;
+  return text;
+}

@@ -1,6 +1,6 @@
 // The batch worker with fake engines: per-file loop, placement, texts, the
 // temporary folder and its clean-up.
-#include "app/conversion_worker.h"
+#include "app/conversion_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/batch_fakes.h"
+#include "app/conversion_worker.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -47,8 +48,9 @@ TEST_F(BatchWorkerTest, PlacesEachOutputBesideItsInputUnderAFreeName) {
       u"正在转换 (1/4)：a.jpg", u"正在转换 (2/4)：a.png", u"正在转换 (3/4)：report.docx", u"正在转换 (4/4)：Scan.PDF"};
   EXPECT_EQ(run.statuses, progress);
   EXPECT_EQ(run.text(), u"转换完成\n全部转换成功，共 3 个文件。\n\n输出目录：\n" + dir.path());
+  EXPECT_EQ(run.outcome.result, BatchResult::Converted);
   EXPECT_EQ(run.outcome.produced, 3);
-  EXPECT_EQ(run.outcome.failCount, 0);
+  EXPECT_EQ(run.outcome.failed.size(), 0u);
 
   // Temporary PDFs are numbered by list position, in a folder of the batch's
   // own that is gone afterwards.
@@ -74,7 +76,8 @@ TEST_F(BatchWorkerTest, FailedConversionsAreListedAndTheBatchGoesOn) {
 
   EXPECT_EQ(run.text(), u"部分转换失败\n成功：1 个\n失败：2 个\n\n失败文件：\n"
                         u"bad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\n");
-  EXPECT_EQ(run.outcome.failCount, 2);
+  EXPECT_EQ(run.outcome.result, BatchResult::ConvertedPartly);
+  EXPECT_EQ(run.outcome.failed.size(), 2u);
   EXPECT_EQ(run.outcome.produced, 1);
   EXPECT_TRUE(platform::PathExists(dir / u"good.pdf"));
   // What a failed conversion left stays, and with it the folder.
@@ -196,6 +199,7 @@ TEST(BatchTempFolder, UncreatableFolderFailsTheConversionsNotTheBatch) {
   EXPECT_FALSE(platform::PathExists(missing));
   EXPECT_FALSE(Fakes().mergeCalled);
   EXPECT_EQ(merging.text(), u"合并失败\n无法创建临时文件夹，未写出合并结果。");
+  EXPECT_EQ(merging.outcome.result, BatchResult::MergeNoStaging);
   EXPECT_FALSE(platform::PathExists(dir / u"转换结果_合并.pdf"));
 }
 

@@ -26,8 +26,8 @@ class InputListTest : public WindowTest {
  protected:
   // The view must show exactly the model after every operation.
   void ExpectList(const Paths& expected) {
-    EXPECT_EQ(g_inputFiles, expected) << Show(g_inputFiles);
-    EXPECT_EQ(shell.rows, g_inputFiles);
+    EXPECT_EQ(model.InputFiles(), expected) << Show(model.InputFiles());
+    EXPECT_EQ(shell.rows, model.InputFiles());
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(InputListTest, AddPathsSortsEachBatchByFoldedNameAndDropsDuplicates) {
   for (const AddCase& c : cases) {
     SCOPED_TRACE(c.what);
     List(c.listed);
-    AddPaths(c.batch);
+    model.AddPaths(c.batch);
     ExpectList(c.expected);
   }
 }
@@ -90,7 +90,7 @@ TEST_F(InputListTest, MoveSelectionMovesBlocksAndRestoresTheSelection) {
     SCOPED_TRACE(c.what);
     List(rows);
     for (int r : c.selection) shell.selected[static_cast<std::size_t>(r)] = true;
-    MoveSelection(c.kind);
+    model.MoveSelection(c.kind);
     Paths expected;
     for (int i : c.order) expected.push_back(rows[static_cast<std::size_t>(i)]);
     ExpectList(expected);
@@ -102,39 +102,26 @@ TEST_F(InputListTest, OperationsWithoutSelectionOrRowsChangeNothing) {
   for (int kind = 1; kind <= 4; ++kind) {
     List({u"a.jpg", u"b.jpg"});
     const int before = shell.refreshes;
-    MoveSelection(kind);
-    RemoveSelection();
+    model.MoveSelection(kind);
+    model.RemoveSelection();
     EXPECT_EQ(shell.refreshes, before) << kind;
     ExpectList({u"a.jpg", u"b.jpg"});
   }
   List({});
-  MoveSelection(MoveKind::Up);
-  RemoveSelection();
-  ClearList();
+  model.MoveSelection(MoveKind::Up);
+  model.RemoveSelection();
+  model.ClearList();
   ExpectList({});
 }
 
 TEST_F(InputListTest, RemoveSelectionKeepsTheRestInOrderWithNothingSelected) {
   List({u"r0", u"r1", u"r2", u"r3", u"r4"});
   shell.Select({1, 3, 4});
-  RemoveSelection();
+  model.RemoveSelection();
   ExpectList({u"r0", u"r2"});
   EXPECT_TRUE(shell.SelectedRows().empty());
-  ClearList();
+  model.ClearList();
   ExpectList({});
-}
-
-TEST(ParseOpenFileNames, SingleAndMultipleSelections) {
-  using namespace std::string_literals;
-  // One file: the offset points into the path, just after its last separator.
-  EXPECT_EQ(ParseOpenFileNames(u"C:\\x\\a.jpg\0\0\0"s, 5), (Paths{u"C:\\x\\a.jpg"}));
-  EXPECT_EQ(ParseOpenFileNames(u"a.jpg\0\0"s, 0), (Paths{u"a.jpg"}));
-  // Several: folder, names, empty string.
-  EXPECT_EQ(ParseOpenFileNames(u"C:\\x\0a.jpg\0b.jpg\0\0\0\0"s, 5),
-            (Paths{PathJoin(u"C:\\x", u"a.jpg"), PathJoin(u"C:\\x", u"b.jpg")}));
-  // The root folder already ends in its separator.
-  EXPECT_EQ(ParseOpenFileNames(u"C:\\\0a.jpg\0b.jpg\0\0"s, 4), (Paths{u"C:\\a.jpg", u"C:\\b.jpg"}));
-  EXPECT_TRUE(ParseOpenFileNames(u""s, 0).empty());
 }
 
 // A real folder: one file per extension (listing order within an extension is
@@ -177,40 +164,38 @@ TEST_F(ScanFolderTest, TakesConvertibleFilesOneLevelDeepGroupedByExtension) {
 TEST_F(ScanFolderTest, AddFolderAddsSortedOrTellsAboutAnEmptyFolder) {
   shell.folderChosen = true;
   shell.chosenFolder = dir / u"empty";
-  OnAddFolder();
+  model.AddFolder();
   ASSERT_EQ(shell.messages.size(), 1u);
-  EXPECT_EQ(shell.messages[0].text, u"该文件夹中没有可转换的文件。");
-  EXPECT_EQ(shell.messages[0].caption, u"提示");
-  EXPECT_EQ(shell.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(shell.messages[0], (ShownMessage{u"该文件夹中没有可转换的文件。", u"提示", MessageIcon::Information}));
   ExpectList({});
 
   shell.chosenFolder = Folder();
-  OnAddFolder();
+  model.AddFolder();
   ExpectList({dir / u".hidden.pdf", dir / u"a.txt", dir / u"b.jpg", dir / u"C.PNG",
               dir / u"report.rtf"});
   EXPECT_EQ(shell.messages.size(), 1u);
 
   shell.folderChosen = false;  // cancelled
-  OnAddFolder();
-  EXPECT_EQ(g_inputFiles.size(), 5u);
+  model.AddFolder();
+  EXPECT_EQ(model.InputFiles().size(), 5u);
   EXPECT_EQ(shell.messages.size(), 1u);
 }
 
 TEST_F(ScanFolderTest, DropsExpandFoldersTakeAnyFileAndSkipMissingPaths) {
   const std::u16string before = shell.status;
-  AddDroppedPaths({dir / u"notes.zip", dir / u"missing.jpg", dir / u"sub", dir / u"a.txt"});
+  model.AddDroppedPaths({dir / u"notes.zip", dir / u"missing.jpg", dir / u"sub", dir / u"a.txt"});
   ExpectList({dir / u"a.txt", PathJoin(dir / u"sub", u"deep.jpg"), dir / u"notes.zip"});
   EXPECT_EQ(shell.status, before);
 
   // A second drop of the same items adds nothing new.
-  AddDroppedPaths({dir / u"A.TXT", dir / u"notes.zip"});
-  EXPECT_EQ(g_inputFiles.size(), 3u);
+  model.AddDroppedPaths({dir / u"A.TXT", dir / u"notes.zip"});
+  EXPECT_EQ(model.InputFiles().size(), 3u);
 }
 
 TEST_F(ScanFolderTest, ADropWithNothingUsableOnlySetsTheStatusLine) {
   List({u"kept.jpg"});
   const int refreshes = shell.refreshes;
-  AddDroppedPaths({dir / u"missing", dir / u"empty"});
+  model.AddDroppedPaths({dir / u"missing", dir / u"empty"});
   EXPECT_EQ(shell.status, kStatusNothingDropped);
   EXPECT_EQ(shell.refreshes, refreshes);
   ExpectList({u"kept.jpg"});
@@ -218,11 +203,11 @@ TEST_F(ScanFolderTest, ADropWithNothingUsableOnlySetsTheStatusLine) {
 
 TEST_F(InputListTest, AddFilesAddsTheDialogsChoiceOrNothingWhenCancelled) {
   shell.filesChosen = false;
-  OnAddFiles();
+  model.AddFiles();
   ExpectList({});
   shell.filesChosen = true;
   shell.chosenFiles = {u"x\\b.jpg", u"x\\a.pdf"};
-  OnAddFiles();
+  model.AddFiles();
   ExpectList({u"x\\a.pdf", u"x\\b.jpg"});
   EXPECT_TRUE(shell.messages.empty());
 }

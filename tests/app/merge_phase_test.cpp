@@ -1,5 +1,5 @@
-// The merge phase with a fake merge: output naming, the texts of every
-// outcome, and that no file of the user is ever replaced.
+// The merge phase with a fake merge: output naming, every outcome and its
+// texts, and that no file of the user is ever replaced.
 #include "app/merge_phase.h"
 
 #include <gtest/gtest.h>
@@ -14,39 +14,6 @@
 #include "support/temp_dir.h"
 
 namespace {
-
-std::vector<std::u16string> NumberedLines(int count) {
-  std::vector<std::u16string> lines;
-  for (int i = 1; i <= count; ++i) lines.push_back(FormatText(u"[PdfMerger] line %d\n", i));
-  return lines;
-}
-
-std::u16string FirstNumbered(int count) {
-  std::u16string text;
-  for (int i = 1; i <= count; ++i) text += FormatText(u"[PdfMerger] line %d\n", i);
-  return text;
-}
-
-TEST(ListFirstLines, Table) {
-  struct Case {
-    const char* what;
-    std::vector<std::u16string> lines;
-    std::u16string expected;
-  };
-  const Case cases[] = {
-      {"empty list", {}, u""},
-      {"breaks stripped, empty lines dropped", {u"a\r\n", u"\n", u"\r\n\r\n", u"b", u"c\n\n"}, u"a\nb\nc\n"},
-      {"exactly twelve: no count line", NumberedLines(12), FirstNumbered(12)},
-      {"thirteen", NumberedLines(13), FirstNumbered(12) + u"…（共 13 条）\n"},
-      {"twenty", NumberedLines(20), FirstNumbered(12) + u"…（共 20 条）\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ListFirstLines(c.lines), c.expected) << c.what;
-
-  // Only the first twelve are looked at, even when some of them are empty.
-  std::vector<std::u16string> lines(12, u"\n");
-  lines.push_back(u"late");
-  EXPECT_EQ(ListFirstLines(lines), u"…（共 13 条）\n");
-}
 
 class MergePhaseTest : public ::testing::Test {
  protected:
@@ -76,9 +43,10 @@ TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
   EXPECT_NE(Fakes().mergeOutput, target);
   EXPECT_FALSE(platform::PathExists(PathDirectory(Fakes().mergeOutput)));
   EXPECT_EQ(first.statuses.back(), u"正在合并PDF...");
+  EXPECT_EQ(first.outcome.result, BatchResult::Merged);
   EXPECT_EQ(first.outcome.produced, 1);
   EXPECT_EQ(first.outcome.skipped, 0);
-  EXPECT_EQ(first.outcome.failCount, 1);
+  EXPECT_EQ(first.outcome.failed.size(), 1u);
 
   BatchRun second(inputs, true);
   EXPECT_EQ(ReadFileBytes(dir / u"sub/转换结果_合并(2).pdf"), "merged");
@@ -105,11 +73,15 @@ TEST_F(MergePhaseTest, FailureTexts) {
     std::int32_t status;
     std::vector<std::u16string> diagnostics;
     std::u16string body;
+    BatchResult result;
   };
   const Case cases[] = {
-      {"no pages", 4, {u"[PdfMerger] 未找到页面: x\n"}, u"没有可合并的页面（源文件均无法解析）。\n\n[PdfMerger] 未找到页面: x\n"},
-      {"write failed, no lines", 3, {}, u"写出合并结果失败（错误码 3），请检查目标目录是否可写。"},
-      {"other status", 1, {u"d\n"}, u"写出合并结果失败（错误码 1），请检查目标目录是否可写。\n\nd\n"},
+      {"no pages", 4, {u"[PdfMerger] 未找到页面: x\n"}, u"没有可合并的页面（源文件均无法解析）。\n\n[PdfMerger] 未找到页面: x\n",
+       BatchResult::MergeNoPages},
+      {"write failed, no lines", 3, {}, u"写出合并结果失败（错误码 3），请检查目标目录是否可写。",
+       BatchResult::MergeWriteFailed},
+      {"other status", 1, {u"d\n"}, u"写出合并结果失败（错误码 1），请检查目标目录是否可写。\n\nd\n",
+       BatchResult::MergeWriteFailed},
   };
   ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", "p"));
   for (const Case& c : cases) {
@@ -119,6 +91,7 @@ TEST_F(MergePhaseTest, FailureTexts) {
     BatchRun run({dir / u"in.pdf"}, true);
     EXPECT_EQ(run.text(), u"合并失败\n" + c.body) << c.what;
     EXPECT_EQ(run.outcome.produced, 0) << c.what;
+    EXPECT_EQ(run.outcome.result, c.result) << c.what;
     EXPECT_FALSE(platform::PathExists(dir / u"转换结果_合并.pdf")) << c.what;
   }
 }
@@ -129,6 +102,7 @@ TEST_F(MergePhaseTest, NothingUsableDoesNotCallTheMerge) {
   EXPECT_FALSE(Fakes().mergeCalled);
   EXPECT_EQ(run.text(), u"合并失败\n没有可合并的页面（源文件均无法解析）。\n\n转换失败 2 个：\n"
                         u"a.jpg  (无法解码图片)\nb.doc  (未安装 Word)\n");
+  EXPECT_EQ(run.outcome.result, BatchResult::MergeNoPages);
 }
 
 TEST_F(MergePhaseTest, EveryNameTakenWritesNothing) {
@@ -142,6 +116,7 @@ TEST_F(MergePhaseTest, EveryNameTakenWritesNothing) {
                             (dir / u"转换结果_合并.pdf"));
   EXPECT_EQ(ReadFileBytes(dir / u"转换结果_合并.pdf"), "keep");
   EXPECT_EQ(run.outcome.produced, 0);
+  EXPECT_EQ(run.outcome.result, BatchResult::MergeNameTaken);
 }
 
 TEST_F(MergePhaseTest, ExactOutputIsNeverReplaced) {
@@ -150,6 +125,7 @@ TEST_F(MergePhaseTest, ExactOutputIsNeverReplaced) {
   BatchRun taken({dir / u"in.pdf"}, false, u"", dir / u"out.pdf");
   EXPECT_FALSE(Fakes().mergeCalled);
   EXPECT_EQ(taken.text(), u"合并失败\n输出文件已存在，未写出合并结果：\n" + (dir / u"out.pdf"));
+  EXPECT_EQ(taken.outcome.result, BatchResult::MergeNameTaken);
 
   // The name appears while the merge runs: the newcomer stays.
   Fakes() = FakeEngines();

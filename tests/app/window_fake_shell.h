@@ -1,26 +1,32 @@
 // A WindowShell over plain data for the portable window tests: rows and
 // selection as vectors, message boxes recorded (and answered at once), the
-// dialogs and the worker scripted by the test. The fixture installs it and
-// resets the process-wide window state around each test.
+// dialogs and the worker scripted by the test. The fixture gives each test a
+// fresh model over it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/conversion_job.h"
-#include "app/input_list.h"
-#include "app/window.h"
+#include "app/main_window_model.h"
 #include "app/window_shell.h"
+#include "base/text.h"
 
 struct ShownMessage {
   std::u16string text;
   std::u16string caption;
   MessageIcon icon;
+  friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
 };
+
+inline void PrintTo(const ShownMessage& m, std::ostream* os) {
+  *os << "{" << Utf16ToUtf8(m.caption) << ": " << Utf16ToUtf8(m.text) << ", icon " << static_cast<int>(m.icon) << "}";
+}
 
 struct StartedWorker {
   std::vector<std::u16string> files;
@@ -98,22 +104,13 @@ class FakeShell : public WindowShell {
 
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_inputFiles.clear();
-    g_busy = false;
-    g_dropHighlight = false;
-    g_windowShell = &shell;
-  }
-  void TearDown() override {
-    g_windowShell = nullptr;
-    g_inputFiles.clear();
-    g_busy = false;
-    g_dropHighlight = false;
-  }
-  // Lists `paths` as they are, unsorted.
-  void List(std::vector<std::u16string> paths) {
-    g_inputFiles = std::move(paths);
-    RefreshListBox();
+  // Lists `paths` through the add step; the tests pass lists it keeps as they
+  // are (already in name order, no duplicates).
+  void List(const std::vector<std::u16string>& paths) {
+    model.ClearList();
+    model.AddPaths(paths);
+    ASSERT_EQ(model.InputFiles(), paths);
   }
   FakeShell shell;
+  MainWindowModel model{shell};
 };

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/jpeg_markers.h"
+#include "convert/jpeg_frame.h"
 #include "convert/png_chunks.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"

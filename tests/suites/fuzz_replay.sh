@@ -10,7 +10,7 @@ if [ ${#fuzzers[@]} -eq 0 ]; then echo "0 passed, 0 failed"; exit 0; fi
 # The sanitizers in the fuzz flags cover our code; the fuzzer build must not add its own.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DTOLVEX_FUZZ=ON -DTOLVEX_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "0 passed, 1 failed"; exit 1; }
-cmake --build build/fuzz -j "$(nproc)" --target $(for f in "${fuzzers[@]}"; do basename "$f" .cpp; done) >/dev/null || { echo "fuzz build failed"; echo "0 passed, 1 failed"; exit 1; }
+cmake --build build/fuzz -j "${TOLVEX_JOBS:-$(nproc)}" --target $(for f in "${fuzzers[@]}"; do basename "$f" .cpp; done) >/dev/null || { echo "fuzz build failed"; echo "0 passed, 1 failed"; exit 1; }
 pass=0; fail=0
 for src in "${fuzzers[@]}"; do
   name=$(basename "$src" .cpp)

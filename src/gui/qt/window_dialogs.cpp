@@ -1,6 +1,7 @@
 // The open-file dialog, the folder dialog and the message boxes of the Qt
 // window. Each dialog is run through RunDialog, so a test can fill it in and
-// answer it; the code that reads the result is the same either way.
+// answer it (QtWindowSeams::runDialog); the code that reads the result is the same
+// either way.
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -35,7 +36,7 @@ void ConfigureFolderDialog(QFileDialog& dialog) {
 }
 
 int TolvexMainWindow::RunDialog(QFileDialog& dialog) {
-  return dialogRunner_ ? dialogRunner_(dialog) : dialog.exec();
+  return seams_.runDialog ? seams_.runDialog(dialog) : dialog.exec();
 }
 
 bool TolvexMainWindow::ChooseFiles(std::vector<std::u16string>* paths) {
@@ -58,10 +59,6 @@ bool TolvexMainWindow::ChooseFolder(std::u16string* folder) {
 
 void TolvexMainWindow::ShowMessage(std::u16string_view text, std::u16string_view caption,
                                    MessageIcon icon) {
-  if (messageHook_) {
-    messageHook_(text, caption, icon);
-    return;
-  }
   QMessageBox::Icon qtIcon = icon == MessageIcon::Error     ? QMessageBox::Critical
                              : icon == MessageIcon::Warning ? QMessageBox::Warning
                                                             : QMessageBox::Information;

@@ -1,14 +1,12 @@
 // Drag-and-drop onto the window or the list: local file URLs only; anything
 // else is refused (the no-drop cursor). An accepted drag lights the list up;
-// a drop is handed on as a queued call, so AddDroppedPaths runs later from
-// the event loop, never inside the drag.
+// a drop is handed on as a queued call, so the model's AddDroppedPaths runs
+// later from the event loop, never inside the drag.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/input_list.h"
-#include "app/window.h"
 #include "base/text.h"
 #include "gui/qt/window_file_list.h"
 #include "gui/qt/window_main.h"
@@ -45,7 +43,7 @@ void TolvexMainWindow::HandleDragEnter(QDragEnterEvent* event) {
   } else {
     event->ignore();
   }
-  SetDropHighlight(dragAccepted_, nullptr);
+  model_.SetDropHighlight(dragAccepted_);
 }
 
 void TolvexMainWindow::HandleDragMove(QDragMoveEvent* event) {
@@ -59,20 +57,20 @@ void TolvexMainWindow::HandleDragMove(QDragMoveEvent* event) {
 
 void TolvexMainWindow::HandleDragLeave(QDragLeaveEvent* event) {
   dragAccepted_ = false;
-  SetDropHighlight(false, nullptr);
+  model_.SetDropHighlight(false);
   event->accept();
 }
 
 void TolvexMainWindow::HandleDrop(QDropEvent* event) {
   dragAccepted_ = false;
-  SetDropHighlight(false, nullptr);  // off before anything else
+  model_.SetDropHighlight(false);  // off before anything else
   std::vector<std::u16string> paths = LocalPathsOfDrag(event->mimeData());
   if (paths.empty()) {
     event->ignore();
     return;
   }
   QMetaObject::invokeMethod(
-      this, [paths = std::move(paths)]() mutable { AddDroppedPaths(std::move(paths)); },
+      this, [this, paths = std::move(paths)]() mutable { model_.AddDroppedPaths(std::move(paths)); },
       Qt::QueuedConnection);
   event->setDropAction(Qt::CopyAction);
   event->accept();

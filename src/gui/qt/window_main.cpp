@@ -10,7 +10,6 @@
 
 #include "app/conversion_job.h"
 #include "app/conversion_worker.h"
-#include "app/window.h"
 #include "app/window_layout.h"
 #include "gui/qt/window_file_list.h"
 
@@ -20,9 +19,7 @@ QString ToQString(std::u16string_view text) {
 
 std::u16string FromQString(const QString& text) { return text.toStdU16String(); }
 
-QColor ColourOf(std::uint32_t colorref) {
-  return QColor(ColourRed(colorref), ColourGreen(colorref), ColourBlue(colorref));
-}
+QColor ColourOf(Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
 
 QFont MakeWindowFont() {
   QFont font;
@@ -35,10 +32,12 @@ QFont MakeWindowFont() {
   return font;
 }
 
-TolvexMainWindow::TolvexMainWindow()
+TolvexMainWindow::TolvexMainWindow(QtWindowSeams seams)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint) {
+                           Qt::WindowCloseButtonHint),
+      seams_(std::move(seams)),
+      model_(seams_.shell ? *seams_.shell : static_cast<WindowShell&>(*this)) {
   setWindowTitle(ToQString(kWindowTitle));
   setFixedSize(kClientWidth, kClientHeight);  // neither resizable nor maximisable
   setFont(MakeWindowFont());
@@ -46,19 +45,17 @@ TolvexMainWindow::TolvexMainWindow()
   // The worker's two reports, queued to this window's thread. The window
   // outlives every batch: it refuses to close while one runs.
   sink_.status = [this](std::u16string text) {
-    QMetaObject::invokeMethod(this, [text = std::move(text)] { OnStatusText(&text); },
+    QMetaObject::invokeMethod(this, [this, text = std::move(text)] { model_.OnStatusText(&text); },
                               Qt::QueuedConnection);
   };
   sink_.jobDone = [this](std::u16string text) {
-    QMetaObject::invokeMethod(this, [text = std::move(text)] { OnJobDone(&text); },
+    QMetaObject::invokeMethod(this, [this, text = std::move(text)] { model_.OnJobDone(&text); },
                               Qt::QueuedConnection);
   };
   CreateControls();
-  g_windowShell = this;
 }
 
 TolvexMainWindow::~TolvexMainWindow() {
-  if (g_windowShell == this) g_windowShell = nullptr;
   if (worker_.joinable()) worker_.join();
 }
 
@@ -66,21 +63,21 @@ void TolvexMainWindow::CreateControls() {
   for (const ControlLayout& c : kControls) {
     QWidget* widget = nullptr;
     const QString text = ToQString(c.text);
-    const int id = c.id;
+    const ControlId id = c.id;
     switch (c.kind) {
       case ControlKind::PushButton: {
         auto* button = new QPushButton(text, this);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [id] { RouteCommand(id); });
-        if (id == IDC_CONVERT) convert_ = button;
+        if (std::optional<Command> command = CommandOf(id))
+          connect(button, &QPushButton::clicked, this, [this, command] { model_.Run(*command); });
+        if (id == ControlId::Convert) convert_ = button;
         widget = button;
         break;
       }
       case ControlKind::CheckBox: {
         auto* box = new QCheckBox(text, this);
         box->setChecked(false);
-        connect(box, &QCheckBox::clicked, this, [id] { RouteCommand(id); });
-        if (id == IDC_MERGE) merge_ = box;
+        if (id == ControlId::Merge) merge_ = box;
         widget = box;
         break;
       }
@@ -99,15 +96,14 @@ void TolvexMainWindow::CreateControls() {
       }
       case ControlKind::Edit: {
         auto* edit = new QLineEdit(text, this);
-        connect(edit, &QLineEdit::textEdited, this, [id] { RouteCommand(id); });
-        if (id == IDC_MERGE_NAME) mergeName_ = edit;
+        if (id == ControlId::MergeName) mergeName_ = edit;
         widget = edit;
         break;
       }
       case ControlKind::Static: {
         auto* label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
-        if (id == IDC_STATUS) status_ = label;
+        if (id == ControlId::Status) status_ = label;
         widget = label;
         break;
       }
@@ -120,7 +116,7 @@ void TolvexMainWindow::CreateControls() {
   RepaintList();
 }
 
-QWidget* TolvexMainWindow::Control(int id) const {
+QWidget* TolvexMainWindow::Control(ControlId id) const {
   auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : it->second;
 }
@@ -152,7 +148,7 @@ void TolvexMainWindow::SetRowSelected(int row, bool selected) {
 
 void TolvexMainWindow::RepaintList() {
   QPalette palette = list_->palette();
-  palette.setColor(QPalette::Base, ColourOf(ListBackgroundColour()));
+  palette.setColor(QPalette::Base, ColourOf(model_.ListBackgroundColour()));
   list_->setPalette(palette);
   list_->viewport()->update();
 }
@@ -166,7 +162,6 @@ bool TolvexMainWindow::IsMergeChecked() const { return merge_->isChecked(); }
 std::u16string TolvexMainWindow::MergeNameText() const { return FromQString(mergeName_->text()); }
 
 bool TolvexMainWindow::StartWorker(std::unique_ptr<ConversionJob> job) {
-  if (workerStarter_) return workerStarter_(std::move(job));
   return LaunchConversionWorker(std::move(job), sink_, worker_);
 }
 
@@ -176,7 +171,7 @@ void TolvexMainWindow::FinishWorker() {
 }
 
 void TolvexMainWindow::closeEvent(QCloseEvent* event) {
-  if (HandleCloseRequest()) {
+  if (model_.HandleCloseRequest()) {
     event->accept();
   } else {
     event->ignore();

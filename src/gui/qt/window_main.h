@@ -1,7 +1,7 @@
 // The Qt main window: a fixed 780 x 580 client area with the controls of
 // kControls at their places, implementing WindowShell over them. Every
-// decision lives in app/ (window.h, input_list.h); this class only turns Qt
-// events into those calls and those calls into widget changes.
+// decision lives in the MainWindowModel it holds; this class only turns Qt
+// events into the model's calls and the shell's calls into widget changes.
 #pragma once
 
 #include <QColor>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/conversion_sink.h"
+#include "app/main_window_model.h"
 #include "app/window_shell.h"
 
 class QDragEnterEvent;
@@ -32,27 +33,28 @@ class QPushButton;
 class QCheckBox;
 class QLineEdit;
 
+// What a test puts in place of the real thing; the program passes none.
+struct QtWindowSeams {
+  // The shell the model talks to instead of the window. It forwards to the
+  // window whatever it does not answer itself (message boxes, the worker,
+  // ...). Must outlive the window.
+  WindowShell* shell = nullptr;
+  // Runs the file and folder dialogs instead of QDialog::exec: it may fill
+  // the dialog in and returns the dialog's result code.
+  std::function<int(QFileDialog& dialog)> runDialog;
+};
+
 class TolvexMainWindow : public QWidget, public WindowShell {
  public:
-  // Builds every control and installs itself as g_windowShell.
-  TolvexMainWindow();
+  // Builds every control; the model talks to this window unless `seams`
+  // name another shell.
+  explicit TolvexMainWindow(QtWindowSeams seams = {});
   ~TolvexMainWindow() override;
 
+  MainWindowModel& Model() { return model_; }
   // The control created for `id` (kControls), or null.
-  QWidget* Control(int id) const;
+  QWidget* Control(ControlId id) const;
   QListWidget* FileList() const { return list_; }
-
-  // Test seams. A message hook answers message boxes instead of showing
-  // them; a dialog runner replaces QDialog::exec for the file and folder
-  // dialogs (it may fill the dialog and returns the dialog's result code);
-  // a worker starter replaces the real worker thread.
-  using MessageHook =
-      std::function<void(std::u16string_view text, std::u16string_view caption, MessageIcon icon)>;
-  using DialogRunner = std::function<int(QFileDialog& dialog)>;
-  using WorkerStarter = std::function<bool(std::unique_ptr<ConversionJob> job)>;
-  void SetMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
-  void SetDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
-  void SetWorkerStarter(WorkerStarter starter) { workerStarter_ = std::move(starter); }
 
   // The drag-and-drop target behaviour shared by the window and the list.
   void HandleDragEnter(QDragEnterEvent* event);
@@ -87,16 +89,15 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   void CreateControls();
   int RunDialog(QFileDialog& dialog);
 
-  std::map<int, QWidget*> controls_;
+  QtWindowSeams seams_;
+  MainWindowModel model_;
+  std::map<ControlId, QWidget*> controls_;
   QListWidget* list_ = nullptr;
   QLabel* status_ = nullptr;
   QPushButton* convert_ = nullptr;
   QCheckBox* merge_ = nullptr;
   QLineEdit* mergeName_ = nullptr;
   bool dragAccepted_ = false;
-  MessageHook messageHook_;
-  DialogRunner dialogRunner_;
-  WorkerStarter workerStarter_;
   ConversionSink sink_;  // queues the worker's reports to this window's thread
   std::thread worker_;
 };
@@ -118,8 +119,8 @@ QStringList OpenFilesNameFilters();
 // that is not valid UTF-8 survives.
 std::vector<std::u16string> LocalPathsOfDrag(const QMimeData* data);
 
-// A QColor of a 0x00BBGGRR value.
-QColor ColourOf(std::uint32_t colorref);
+// The QColor of a layout colour.
+QColor ColourOf(Colour colour);
 
 // UTF-16 text to a QString and back.
 QString ToQString(std::u16string_view text);

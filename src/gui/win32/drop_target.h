@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_layout.h"  // WM_APP_FILES_DROPPED
+#include "gui/win32/window_identifiers.h"  // WM_APP_FILES_DROPPED
 
 // The payload of WM_APP_FILES_DROPPED: the dropped paths, never empty.
 using DroppedPaths = std::vector<std::u16string>;

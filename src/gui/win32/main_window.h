@@ -1,42 +1,127 @@
 // The Win32 main window: the class TolvexPdfToolsWnd, its procedure, the
-// controls built from the shared layout table, the two drop targets and the
-// start-up and shut-down steps around the message loop. The portable
-// behaviour (list model, command routing, busy state, job-done handling) lives
-// in app/; this shell installs a WindowShell over its real controls.
-// User-interface thread only, except that the worker thread reads g_mainWnd.
+// controls built from the shared layout table, the two drop targets, the
+// worker thread and the start-up and shut-down steps around the message loop.
+// The portable behaviour (input list, commands, busy state, job-done
+// handling) lives in the MainWindowModel it holds; this object is the shell
+// the model talks to. User-interface thread only, except that the worker
+// thread posts its reports to the window's handle.
 #pragma once
 
 #include <windows.h>
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/conversion_sink.h"
+#include "app/main_window_model.h"
+#include "app/window_shell.h"
+#include "gui/win32/dialogs.h"
 
 class TolvexDropTarget;
 
-extern HWND g_mainWnd;
-extern HWND g_listBox;
-extern HWND g_statusLine;
-extern HFONT g_uiFont;
-extern HBRUSH g_listBrush;
-extern HBRUSH g_highlightBrush;
-extern HANDLE g_workerThread;
-extern TolvexDropTarget* g_windowDropTarget;
-extern TolvexDropTarget* g_listDropTarget;
+// The system calls through which the window shows message boxes and dialogs
+// and starts its worker; the program uses the system's own, a test answers
+// them itself.
+struct WindowSystemCalls {
+  int(WINAPI* messageBox)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) = MessageBoxW;
+  GetOpenFileNameFunction getOpenFileName = GetOpenFileNameW;
+  BrowseForFolderFunction browseForFolder = SHBrowseForFolderW;
+  HANDLE(WINAPI* createThread)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD,
+                               LPDWORD) = CreateThread;
+};
 
-// Every message box of the window goes through this pointer (MessageBoxW
-// unless a test answers the boxes itself).
-using MessageBoxFunction = int(WINAPI*)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-extern MessageBoxFunction g_messageBox;
+class MainWindow final : public WindowShell {
+ public:
+  explicit MainWindow(WindowSystemCalls calls = {});
+  // Destroys the window if it still exists, waits for a worker still
+  // running and deletes the GDI objects.
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
+  // The whole program after the DPI and OLE set-up: font, class, window,
+  // elevation warning, message loop, clean-up. Returns the exit code.
+  int Run(HINSTANCE instance, int showCommand);
+
+  // Creates the fixed-size main window (780 x 580 client area) of the
+  // registered class, with the UI font (made now when there is none yet);
+  // null on failure.
+  HWND Create(HINSTANCE instance);
+
+  // A child push button with the program's font. Null when it cannot be made.
+  HWND CreateButton(int id, LPCWSTR text, int x, int y, int width, int height);
+  // Revokes and releases both drop targets; safe to call again.
+  void RevokeDropTargets();
+
+  // What the procedure of TolvexPdfToolsWnd does with a message for this window.
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  MainWindowModel& Model() { return model_; }
+  HWND Handle() const { return window_; }  // kept after the window is destroyed
+  HWND ListBox() const { return listBox_; }
+  HWND StatusLine() const { return statusLine_; }
+  HFONT Font() const { return uiFont_; }
+  HBRUSH ListBrush() const { return listBrush_; }
+  HBRUSH HighlightBrush() const { return highlightBrush_; }
+  HANDLE WorkerThread() const { return workerThread_; }
+  TolvexDropTarget* WindowDropTarget() const { return windowDropTarget_; }
+  TolvexDropTarget* ListDropTarget() const { return listDropTarget_; }
+
+  // WindowShell.
+  void SetListRows(const std::vector<std::u16string>& rows) override;
+  int ListRowCount() const override;
+  std::vector<int> SelectedRows() const override;
+  void SetRowSelected(int row, bool selected) override;
+  void RepaintList() override;
+  void SetStatusText(std::u16string_view text) override;
+  void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
+  void EnableConvertButton(bool enabled) override;
+  bool IsMergeChecked() const override;
+  std::u16string MergeNameText() const override;
+  bool ChooseFiles(std::vector<std::u16string>* paths) override;
+  bool ChooseFolder(std::u16string* folder) override;
+  // Starts the worker with `calls.createThread`; the job waits in the window
+  // until the thread takes it.
+  bool StartWorker(std::unique_ptr<ConversionJob> job) override;
+  // Waits for the thread, which has only to return, then closes its handle.
+  void FinishWorker() override;
+
+ private:
+  // WM_CREATE: the brushes, every control of the layout with the UI font, and
+  // the drop targets on the window and on the list box. When neither target
+  // registers, the status line says so. Never fails the creation.
+  void Build(HWND window);
+  HWND CreateControl(const ControlLayout& control);
+  // Puts the elevation warning on the status line when the process token
+  // says the process runs elevated; a failed query changes nothing.
+  void WarnWhenElevated();
+  void DeleteGdiObjects();
+  static DWORD WINAPI WorkerThreadMain(void* window);
+
+  WindowSystemCalls calls_;
+  MainWindowModel model_{*this};
+  HWND window_ = nullptr;
+  HWND listBox_ = nullptr;
+  HWND statusLine_ = nullptr;
+  HFONT uiFont_ = nullptr;
+  HBRUSH listBrush_ = nullptr;
+  HBRUSH highlightBrush_ = nullptr;
+  TolvexDropTarget* windowDropTarget_ = nullptr;
+  TolvexDropTarget* listDropTarget_ = nullptr;
+  // Each report becomes a heap string posted to the window (WM_APP_STATUS,
+  // WM_APP_JOB_DONE), which the procedure frees; a failed post frees it at once.
+  ConversionSink sink_;
+  std::unique_ptr<ConversionJob> pendingJob_;  // until the worker thread takes it
+  HANDLE workerThread_ = nullptr;
+};
+
+// The procedure of TolvexPdfToolsWnd: WM_NCCREATE's creation parameter is the
+// MainWindow, which handles every message from WM_CREATE on.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// WM_CREATE: the brushes, every control of the layout with the UI font, and
-// the drop targets on the window and on the list box. When neither target
-// registers, the status line says so. Never fails the creation.
-void BuildMainWindow(HWND window);
-
-// A child push button with the program's font. Null when it cannot be made.
-HWND CreateButton(HWND parent, int id, LPCWSTR text, int x, int y, int width, int height);
-
-// Revokes and releases both drop targets; safe to call again.
-void RevokeDropTargets(HWND mainWindow);
 
 // The UI font: the first face of the layout that the system gives, else the
 // stock GUI font (never null).
@@ -45,14 +130,5 @@ HFONT CreateUiFont();
 // Registers TolvexPdfToolsWnd; false on failure.
 bool RegisterMainWindowClass(HINSTANCE instance);
 
-// Creates the fixed-size main window (780 x 580 client area) and stores it in
-// g_mainWnd; null on failure.
-HWND CreateMainWindow(HINSTANCE instance);
-
-// Puts the elevation warning on the status line when the process token says
-// the process runs elevated; a failed query changes nothing.
-void WarnWhenElevated();
-
-// The whole program after the DPI and OLE set-up: font, class, window,
-// elevation warning, message loop, clean-up. Returns the exit code.
+// The program's window with the system's own calls: MainWindow::Run.
 int RunMainWindow(HINSTANCE instance, int showCommand);

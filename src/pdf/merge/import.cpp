@@ -4,8 +4,6 @@
 #include <limits>
 #include <vector>
 
-#include "pdf/merge/object_fetch.h"
-
 namespace {
 
 constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
@@ -77,7 +75,7 @@ class Importer {
       renumber_.emplace(source, number);
       *value = MakeReference(number);  // `value` may live in state.objects: done with it before it grows
       std::size_t slot = state_.objects.size();
-      state_.objects.push_back(FetchObjectForImport(document_, source));
+      state_.objects.push_back(document_.TakeObjectForImport(source));
       PdfObject& fetched = state_.objects[slot];
       if (IsContainer(fetched)) {
         Push(nullptr, slot);

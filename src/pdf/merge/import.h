@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "pdf/merge/merger_state.h"
+#include "pdf/merge/pdf_merger.h"
 #include "pdf/read/document.h"
 
 // Appends `page` (a dictionary as the page-tree walk resolved it) to

@@ -21,8 +21,9 @@ struct MergeResult {
   std::vector<std::u16string> diagnostics;    // the diagnostic lines of this merge
 };
 
-// `titles` runs parallel to `pdfPaths` and may be shorter. Fills `result` and
-// returns its status.
+// `titles` runs parallel to `pdfPaths` and may be shorter; a source without a
+// non-empty title is bookmarked under PathStem of its path. Fills `result`
+// and returns its status.
 std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
                            const std::vector<std::u16string>& titles, const std::u16string& outputPath,
                            MergeResult& result);

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdf/merge/merger_state.h"
+#include "pdf/merge/pdf_merger.h"
 
 // Writes every imported object not yet written into state.body and leaves it
 // Null in state.objects. Only call it between page imports.

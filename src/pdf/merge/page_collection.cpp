@@ -57,7 +57,8 @@ struct Walk {
 bool WalkPageTree(PdfMerger& state, PdfDocument& document, const PdfObject& node,
                   InheritedAttributes inherited, RenumberMap& renumber) {
   Walk walk{state, document, renumber, {}, 0};
-  walk.visitsLeft = kPageTreeVisitAllowance + 8 * static_cast<std::int64_t>(document.xref.size());
+  walk.visitsLeft =
+      kPageTreeVisitAllowance + kPageTreeVisitsPerXrefEntry * static_cast<std::int64_t>(document.xref.size());
   return walk.Node(node, std::move(inherited), 0);
 }
 

@@ -8,17 +8,14 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/merge/merger_state.h"
+#include "pdf/merge/pdf_merger.h"
 #include "pdf/read/document.h"
+#include "pdf/read/limits.h"
 
-// Walks below this many levels contribute nothing; so does a /Kids entry that
-// leads back to one of its own ancestors (cut at the repeated node).
-inline constexpr int kMaxPageTreeDepth = 128;
-// One walk visits at most this many nodes plus eight per cross-reference
-// entry: a page tree that lists shared subtrees again and again (each level
-// doubling the count) ends instead of running for ever. Genuine trees have
-// about one node per object.
-inline constexpr std::int64_t kPageTreeVisitAllowance = 4096;
+// A walk is bounded by kMaxPageTreeDepth levels and by a visit allowance of
+// kPageTreeVisitAllowance nodes plus kPageTreeVisitsPerXrefEntry per
+// cross-reference entry (pdf/read/limits.h); a /Kids entry that leads back to
+// one of its own ancestors is cut at the repeated node.
 
 // True when at least one page of this source reached state.pageRefs. Writes
 // the "[PdfMerger] " lines of the roads taken; never throws, and pages already

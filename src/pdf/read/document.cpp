@@ -5,19 +5,12 @@
 #include <limits>
 
 #include "pdf/read/lexer.h"
+#include "pdf/read/limits.h"
 #include "pdf/read/parser.h"
 
 namespace {
 
-// Containers of objects inside object streams, and indirect stream lengths,
-// make GetObject call itself. Real files need two or three levels; a crafted
-// chain through many distinct objects must not exhaust the stack.
-constexpr std::size_t kMaxResolveNesting = 32;
-
 constexpr std::string_view kEndstream = "endstream";
-
-constexpr std::uint64_t kParseBudgetFactor = 16;
-constexpr std::uint64_t kParseBudgetSlack = std::uint64_t{32} << 20;
 
 }  // namespace
 
@@ -133,9 +126,20 @@ PdfObject PdfDocument::GetObject(std::int32_t num) {
   return objectCache.emplace(num, std::move(result)).first->second;
 }
 
+PdfObject PdfDocument::TakeObjectForImport(std::int32_t num) {
+  if (IsCached(num)) return GetObject(num);
+  auto entry = xref.find(num);
+  if (entry == xref.end() || entry->second.type != 1) return GetObject(num);
+  // Same reading as GetObject's for a type-1 entry: whatever object sits at
+  // the offset, or Null when nothing parsable is there.
+  PdfObject parsed;
+  if (!ParseObjectAt(entry->second.offset, parsed)) return PdfObject();
+  return parsed;
+}
+
 PdfObject PdfDocument::ResolveDeep(const PdfObject& value, std::int32_t depth) {
   PdfObject current = value;
-  while (current.kind == PdfKind::Reference && depth < 10) {
+  while (current.kind == PdfKind::Reference && depth < kMaxReferenceSteps) {
     PdfObject next = GetObject(current.refNum);
     current = std::move(next);
     ++depth;

@@ -4,7 +4,8 @@
 // Nothing here fails loudly. Open reports a fixed Chinese reason in `error`;
 // every object that cannot be read resolves to a Null value (cached like any
 // other answer). A document is used by one thread at a time: even GetObject
-// mutates the caches.
+// mutates the caches. The bounds named below (kMaxPrevDepth, ...) are those of
+// pdf/read/limits.h.
 #pragma once
 
 #include <cstdint>
@@ -47,20 +48,34 @@ class PdfDocument {
 
   // Reads the file and loads it as OpenFromBytes does. On false `error` holds
   // one of: "无法打开文件", "文件大小无效" (also for empty files and files of
-  // 4 GiB or more), "读取失败", "不是PDF文件", "找不到 startxref",
-  // "xref 解析失败", "加密PDF不支持". After an encrypted refusal `xref` and
-  // `trailer` stay loaded; after the other failures past the read, `data`
-  // holds the file (RebuildXrefByScan can still work on it). Call once per
-  // document.
+  // kSourceSizeLimit bytes, 4 GiB, or more), "读取失败", "不是PDF文件",
+  // "找不到 startxref", "xref 解析失败", "加密PDF不支持". After an encrypted
+  // refusal `xref` and `trailer` stay loaded; after the other failures past
+  // the read, `data` holds the file (RebuildXrefByScan can still work on it).
+  // Call once per document.
   bool Open(const std::u16string& path);
+
+  // Open, reading the file into the caller's `buffer` and then taking that
+  // buffer over as `data`: memory handed back by an earlier document's
+  // ReleaseData is reused, so a run over many sources of similar size keeps
+  // one block instead of paging in a fresh one for each. The results and
+  // reasons are Open's. Afterwards `buffer`'s contents are unspecified; only
+  // its memory is worth keeping.
+  bool Open(const std::u16string& path, std::string& buffer);
 
   // Loads a document from bytes already in memory (tests, fuzzing); the same
   // checks as Open after its read. Empty bytes give "文件大小无效".
   bool OpenFromBytes(std::string bytes);
 
+  // Moves the file's bytes out (for the next document's Open to read into).
+  // The document is finished with: afterwards it holds no bytes, and only its
+  // destruction is meaningful.
+  std::string ReleaseData() { return std::move(data); }
+
   // Loads the section at `offset` and every older one reached through Prev
   // into `table` (entries already present win). False when any section of the
-  // chain fails, when the chain is deeper than 20 Prev steps, or on a cycle.
+  // chain fails, when the chain is deeper than kMaxPrevDepth Prev steps, or on
+  // a cycle.
   bool LoadXrefSection(std::int64_t offset, XrefTable& table, std::int32_t depth);
 
   // Decodes a cross-reference stream under every predictor and row-width
@@ -79,8 +94,8 @@ class PdfDocument {
   // A copy of object `num`, Null when it has no entry or cannot be read; the
   // answer is cached. A request for a number that is still being resolved
   // (a container or indirect Length leading back), or one nested more than
-  // 32 resolutions deep, yields Null for the inner request without caching
-  // it; the outer request completes.
+  // kMaxResolveNesting resolutions deep, yields Null for the inner request
+  // without caching it; the outer request completes.
   PdfObject GetObject(std::int32_t num);
 #ifdef _WIN32
   // <windows.h> included after this header renames calls of GetObject to
@@ -88,9 +103,19 @@ class PdfDocument {
   PdfObject GetObjectW(std::int32_t num) { return GetObject(num); }
 #endif
 
-  // Follows references from `depth` while depth < 10: callers pass the result
-  // of one GetObject with depth 1, so at most 10 references are followed. A
-  // value still a Reference at depth 10 is returned as that Reference.
+  // The value GetObject(num) gives, for a caller that meets each object once
+  // and keeps it (the merger's import). An object stored at a file offset
+  // that is not cached yet is parsed straight into the returned value and
+  // not cached: for the images and content streams that make up most of a
+  // file this saves one copy of all their bytes, and the cache never holds a
+  // second copy of the source. Any other object (already cached, inside an
+  // object stream, absent) is GetObject's answer, cached as usual.
+  PdfObject TakeObjectForImport(std::int32_t num);
+
+  // Follows references from `depth` while depth < kMaxReferenceSteps: callers
+  // pass the result of one GetObject with depth 1, so at most
+  // kMaxReferenceSteps references are followed in all. A value still a
+  // Reference at that depth is returned as that Reference.
   PdfObject ResolveDeep(const PdfObject& value, std::int32_t depth);
 
   bool IsCached(std::int32_t num) const { return objectCache.count(num) != 0; }
@@ -122,12 +147,10 @@ class PdfDocument {
   // First "endstream" at or after `from`, -1 if none.
   std::int64_t FindEndstream(std::int64_t from);
   void ResetCaches();
-  // True once the parsing done for this document exceeds 16 times the bytes
-  // it could legitimately need to read (the file plus the decoded object
-  // streams) plus 32 MiB; a rebuild starts a fresh budget. Real files stay
-  // far below; a crafted file whose objects overlap (strings that never
-  // close, many entries into one region) cannot make resolution quadratic in
-  // time or memory: beyond the budget, further objects read as Null.
+  // True once the parsing done for this document exceeds kParseBudgetFactor
+  // times the bytes it could legitimately need to read (the file plus the
+  // decoded object streams) plus kParseBudgetSlack; a rebuild starts a fresh
+  // budget. Beyond the budget, further objects read as Null.
   bool OverParseBudget() const;
 
   std::set<std::int32_t> resolving_;  // numbers whose GetObject is in progress
@@ -142,13 +165,3 @@ class PdfDocument {
   std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
   std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
 };
-
-// The decoded bytes of `stream`: inflated when its Filter names FlateDecode
-// (empty when that fails), then un-predicted. `document`, when given, resolves
-// references in DecodeParms/DP.
-std::string DecodeStreamData(const PdfObject& stream, PdfDocument* document);
-
-// The decoded bytes of an object stream; when the header of the first reading
-// does not hold N valid pairs, other predictor readings are tried and the one
-// with the most valid pairs is kept.
-std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream);

@@ -5,13 +5,11 @@
 #include <limits>
 
 #include "pdf/read/lexer.h"
+#include "pdf/read/limits.h"
 #include "pdf/read/parser.h"
 #include "platform/fs.h"
 
 namespace {
-
-// Sections followed: the startxref one and at most 20 Prev steps.
-constexpr std::int32_t kMaxPrevDepth = 20;
 
 // The offset after the last "startxref" (searching from the end) that is
 // followed by a readable number, or -1. One backward pass: for each position
@@ -61,7 +59,11 @@ std::int64_t FindStartxref(const std::string& data, double& value) {
 
 bool PdfDocument::Open(const std::u16string& path) {
   std::string bytes;
-  switch (platform::ReadWholeFile(path, bytes)) {
+  return Open(path, bytes);
+}
+
+bool PdfDocument::Open(const std::u16string& path, std::string& buffer) {
+  switch (platform::ReadWholeFile(path, buffer)) {
     case platform::ReadStatus::Ok:
       break;
     case platform::ReadStatus::OpenFailed:
@@ -74,13 +76,13 @@ bool PdfDocument::Open(const std::u16string& path) {
       error = u"读取失败";
       return false;
   }
-  data = std::move(bytes);
+  data = std::move(buffer);
   return LoadFromData();
 }
 
 bool PdfDocument::OpenFromBytes(std::string bytes) {
   // The same limits as a file: its size must be a valid 32-bit size.
-  if (bytes.empty() || bytes.size() >= 0xFFFFFFFFull) {
+  if (bytes.empty() || bytes.size() >= kSourceSizeLimit) {
     error = u"文件大小无效";
     return false;
   }

@@ -1,13 +1,15 @@
-// Objects stored inside object streams, and the decoding of stream data with
-// the decode parameters found through the document.
-#include "pdf/read/document.h"
+// Objects stored inside object streams: decoding the stream, reading its
+// header, and parsing the object at an index.
+#include "pdf/read/object_stream.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "pdf/log/diagnostic_log.h"
-#include "pdf/read/decode.h"
+#include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
 #include "pdf/read/parser.h"
+#include "pdf/read/stream_decode.h"
 
 namespace {
 
@@ -60,15 +62,7 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   auto header = objectStreamHeaders_.find(containerNum);
   if (header == objectStreamHeaders_.end()) {
     std::vector<double> offsets;
-    const std::uint64_t headerSize =
-        first <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(first), decoded.size());
-    PdfLexer lexer(decoded.data(), headerSize);
-    for (std::int32_t j = 0; j < n; ++j) {
-      double objectNumber = 0;
-      double offset = 0;
-      if (!lexer.ReadNumber(objectNumber) || !lexer.ReadNumber(offset)) break;
-      offsets.push_back(offset);
-    }
+    for (const ObjectStreamPair& pair : ReadObjectStreamHeader(decoded, n, first)) offsets.push_back(pair.offset);
     header = objectStreamHeaders_.emplace(containerNum, std::move(offsets)).first;
   }
   if (index < 0 || static_cast<std::size_t>(index) >= header->second.size()) return PdfObject();
@@ -87,40 +81,11 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   return object;
 }
 
-std::string DecodeStreamData(const PdfObject& stream, PdfDocument* document) {
-  const PdfDictEntry* entry = DictFind(stream, "DecodeParms");
-  if (!entry) entry = DictFind(stream, "DP");
-  PdfObject parms;  // Null: no parameters
-  if (entry) {
-    const PdfObject* v = &entry->value;
-    if (v->kind == PdfKind::Array) v = v->items.empty() ? nullptr : &v->items[0];
-    if (v && v->kind == PdfKind::Dictionary) {
-      parms = *v;
-    } else if (v && v->kind == PdfKind::Reference && document) {
-      PdfObject resolved = document->ResolveDeep(document->GetObject(v->refNum), 1);
-      if (resolved.kind == PdfKind::Dictionary) parms = std::move(resolved);
-    }
-  }
-  std::int32_t predictor = 1;
-  std::int32_t columns = 1;
-  std::int32_t colors = 1;
-  std::int32_t bitsPerComponent = 8;
-  if (parms.kind == PdfKind::Dictionary) {
-    predictor = NumberOr(parms, "Predictor", predictor);
-    columns = NumberOr(parms, "Columns", columns);
-    colors = NumberOr(parms, "Colors", colors);
-    bitsPerComponent = NumberOr(parms, "BitsPerComponent", bitsPerComponent);
-  }
-  if (IsFlateEncoded(stream)) {
-    std::string inflated = InflateData(stream);
-    if (inflated.empty()) return {};
-    return UndoPredictor(inflated, predictor, colors, bitsPerComponent, columns);
-  }
-  return UndoPredictor(stream.streamData, predictor, colors, bitsPerComponent, columns);
-}
-
 std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream) {
-  std::string result = DecodeStreamData(stream, &document);
+  // Inflated once: the same bytes serve every reading below.
+  const DecodeParms declared = ReadDecodeParms(stream, DecodeParmsForms::ArrayOrReference, &document);
+  const std::string base = UndoFilter(stream);
+  std::string result = UndoPredictor(base, declared);
   const PdfDictEntry* nEntry = DictFind(stream, "N");
   const PdfDictEntry* firstEntry = DictFind(stream, "First");
   if (!nEntry || !firstEntry || nEntry->value.kind != PdfKind::Number ||
@@ -134,8 +99,7 @@ std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream) {
 
   // The declared reading does not hold n header pairs: damaged or oddly
   // written files often carry the wrong predictor, so try the others.
-  const DecodeParms parms = ReadDecodeParms(stream);
-  const std::string base = IsFlateEncoded(stream) ? InflateData(stream) : stream.streamData;
+  const DecodeParms parms = ReadDecodeParms(stream, DecodeParmsForms::DirectDictionary);
   if (base.empty()) return result;
   for (std::int32_t p : PredictorCandidates()) {
     if (p != 1 && parms.columns <= 0) continue;
@@ -148,4 +112,38 @@ std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream) {
     if (best >= n) break;
   }
   return result;
+}
+
+std::vector<ObjectStreamPair> ReadObjectStreamHeader(const std::string& decoded, std::int32_t n,
+                                                     std::int64_t first) {
+  std::vector<ObjectStreamPair> pairs;
+  const std::uint64_t headerSize =
+      first <= 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(first), decoded.size());
+  PdfLexer lexer(decoded.data(), headerSize);
+  for (std::int32_t j = 0; j < n; ++j) {
+    ObjectStreamPair pair;
+    if (!lexer.ReadNumber(pair.number) || !lexer.ReadNumber(pair.offset)) break;
+    pairs.push_back(pair);
+  }
+  return pairs;
+}
+
+std::int32_t CountObjectStreamPairs(const std::string& bytes, std::int32_t n, std::int64_t first) {
+  if (bytes.empty() || n <= 0 || first <= 0 || static_cast<std::uint64_t>(first) > bytes.size()) {
+    return 0;
+  }
+  // Walked in place rather than through ReadObjectStreamHeader: this runs
+  // for every predictor reading tried and needs no list.
+  const std::int64_t length = static_cast<std::int64_t>(bytes.size());
+  PdfLexer lexer(bytes.data(), static_cast<std::uint64_t>(first));
+  std::int32_t count = 0;
+  while (count < n) {
+    double number = 0;
+    double offset = 0;
+    if (!lexer.ReadNumber(number) || !lexer.ReadNumber(offset)) break;
+    if (offset < 0) break;
+    if (TruncateTo64(offset) >= length - first) break;
+    ++count;
+  }
+  return count;
 }

@@ -1,5 +1,7 @@
 #include "pdf/read/parser.h"
 
+#include "pdf/read/limits.h"
+
 namespace {
 
 bool ParseAt(PdfLexer& lexer, PdfObject& object, int depth);

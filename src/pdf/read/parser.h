@@ -8,10 +8,8 @@
 #include "pdf/read/lexer.h"
 #include "pdf/read/object.h"
 
-// Arrays and dictionaries nest at most this deep; one more level fails the
-// parse, so hostile input cannot exhaust the stack.
-inline constexpr int kMaxPdfNesting = 256;
-
+// Arrays and dictionaries nest at most kMaxPdfNesting (pdf/read/limits.h)
+// deep; one more level fails the parse.
 bool ParseObject(PdfLexer& lexer, PdfObject& object);
 
 // A '<<' ... '>>' dictionary at the cursor; keys must be names, duplicates are

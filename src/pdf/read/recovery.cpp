@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pdf/read/lexer.h"
+#include "pdf/read/object_stream.h"
 
 namespace {
 
@@ -86,13 +87,11 @@ bool PdfDocument::RebuildXrefByScan() {
     const std::int64_t first = TruncateTo64(firstEntry->value.number);
     decodedBytes_ += decoded.size();
     streamCache[num] = decoded;
+    // A header said to run past the data is not read at all here.
     if (first < 0 || static_cast<std::uint64_t>(first) > decoded.size()) continue;
-    PdfLexer lexer(decoded.data(), static_cast<std::uint64_t>(first));
-    for (std::int32_t l = 0; l < n; ++l) {
-      double objectNumber = 0;
-      double offset = 0;
-      if (!lexer.ReadNumber(objectNumber) || !lexer.ReadNumber(offset)) break;
-      xref.emplace(TruncateTo32(objectNumber), XrefEntry{2, num, l});
+    const std::vector<ObjectStreamPair> pairs = ReadObjectStreamHeader(decoded, n, first);
+    for (std::size_t l = 0; l < pairs.size(); ++l) {
+      xref.emplace(TruncateTo32(pairs[l].number), XrefEntry{2, num, static_cast<std::int32_t>(l)});
     }
   }
   return true;

@@ -11,8 +11,8 @@
 #include <unordered_map>
 
 #include "pdf/log/diagnostic_log.h"
-#include "pdf/read/decode.h"
 #include "pdf/read/lexer.h"
+#include "pdf/read/stream_decode.h"
 
 namespace {
 
@@ -123,12 +123,14 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int32_t 
                                           std::int32_t w2, const XrefRanges& ranges) {
   const std::int64_t width = static_cast<std::int64_t>(w0) + w1 + w2;
   if (width <= 0 || w0 < 0 || w1 < 0 || w2 < 0) return {};
-  const DecodeParms parms = ReadDecodeParms(stream);
+  // Only a dictionary written in the stream counts: this runs while the
+  // section is loading, before the table a reference would need exists.
+  const DecodeParms parms = ReadDecodeParms(stream, DecodeParmsForms::DirectDictionary);
   const std::int32_t declaredColumns = parms.columns >= 1 ? parms.columns : static_cast<std::int32_t>(width);
   const std::int32_t colors = parms.colors >= 1 ? parms.colors : 1;
   const std::int32_t bitsPerComponent = parms.bitsPerComponent >= 1 ? parms.bitsPerComponent : 8;
 
-  const std::string base = IsFlateEncoded(stream) ? InflateData(stream) : stream.streamData;
+  const std::string base = UndoFilter(stream);
   if (base.empty()) return {};
 
   std::vector<std::int32_t> predictors = {parms.predictor};

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include "base/jpeg_markers.h"
 #include "base/text.h"
 
 namespace platform {
@@ -47,39 +50,19 @@ namespace {
 
 constexpr double kInchesPerMetre = 0.0254;
 
-std::uint32_t Be16(const QByteArray& d, qsizetype i) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(d[i])) << 8 |
-         static_cast<unsigned char>(d[i + 1]);
-}
-
 // The density of a JFIF APP0 segment, read from the header so that the pixels
 // need not be decoded. Walks the markers the way libjpeg does (stray bytes and
 // FF 00 pairs skipped) and stops at the first frame or scan. Units 1 are dots
 // per inch, 2 dots per centimetre; units 0 give only an aspect ratio, which
 // counts as no resolution.
-void ReadJfifDensity(const QByteArray& d, double& dpiX, double& dpiY) {
-  const qsizetype size = d.size();
-  qsizetype pos = 2;
-  while (pos + 4 <= size) {
-    if (static_cast<unsigned char>(d[pos]) != 0xFF) {
-      ++pos;
-      continue;
-    }
-    unsigned marker = static_cast<unsigned char>(d[pos + 1]);
-    if (marker == 0xFF || marker == 0x00 || marker == 0x01 || marker == 0xD8 ||
-        (marker >= 0xD0 && marker <= 0xD7)) {
-      pos += marker == 0xFF ? 1 : 2;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                                             marker != 0xC8 && marker != 0xCC))
-      return;
-    const qsizetype length = static_cast<qsizetype>(Be16(d, pos + 2));
-    if (length < 2) return;
-    if (marker == 0xE0 && length >= 16 && pos + 2 + length <= size &&
-        d.mid(pos + 4, 5) == QByteArray("JFIF\0", 5)) {
-      const unsigned units = static_cast<unsigned char>(d[pos + 11]);
-      const double x = Be16(d, pos + 12), y = Be16(d, pos + 14);
+void ReadJfifDensity(const QByteArray& header, double& dpiX, double& dpiY) {
+  const std::string_view d(header.constData(), static_cast<std::size_t>(header.size()));
+  WalkJpegMarkers(d, {4, true}, [&](const JpegMarker& m) {
+    if (m.code == 0xD9 || m.code == 0xDA || IsJpegStartOfFrame(m.code)) return false;
+    if (m.code == 0xE0 && m.length >= 16 && m.offset + 2 + m.length <= d.size() &&
+        d.substr(m.offset + 4, 5) == std::string_view("JFIF\0", 5)) {
+      const unsigned units = static_cast<unsigned char>(d[m.offset + 11]);
+      const double x = JpegBe16(d, m.offset + 12), y = JpegBe16(d, m.offset + 14);
       if (units == 1) {
         dpiX = x;
         dpiY = y;
@@ -87,10 +70,10 @@ void ReadJfifDensity(const QByteArray& d, double& dpiX, double& dpiY) {
         dpiX = x * 2.54;
         dpiY = y * 2.54;
       }
-      return;
+      return false;
     }
-    pos += 2 + length;
-  }
+    return true;
+  });
 }
 
 // Qt gives every image a resolution; one the file did not set is the default

@@ -11,7 +11,7 @@
 
 #include "base/text.h"
 #include "convert/image_to_pdf.h"
-#include "convert/jpeg_markers.h"
+#include "convert/jpeg_frame.h"
 #include "convert/single_image_pdf.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"

@@ -18,30 +18,24 @@ using Paths = std::vector<std::u16string>;
 
 TEST_F(QtWindowTest, CloseIsRefusedWhileABatchRunsAndWhileItsResultIsShown) {
   std::unique_ptr<ConversionJob> held;
-  window->SetWorkerStarter([&](std::unique_ptr<ConversionJob> job) {
-    held = std::move(job);
-    return true;
-  });
-  g_inputFiles = {u"/x/a.jpg"};
-  RefreshListBox();
-  Click(IDC_CONVERT);
+  HoldWorker(held);
+  SetList({u"/x/a.jpg"});
+  Click(ControlId::Convert);
   ASSERT_NE(held, nullptr);
-  EXPECT_EQ(held->files, g_inputFiles);
+  EXPECT_EQ(held->files, Model().InputFiles());
   EXPECT_FALSE(held->merge);
   EXPECT_EQ(held->mergeName, u"转换结果");
-  EXPECT_TRUE(g_busy);
-  EXPECT_FALSE(Control(IDC_CONVERT)->isEnabled());
+  EXPECT_TRUE(Model().Busy());
+  EXPECT_FALSE(Control(ControlId::Convert)->isEnabled());
   EXPECT_EQ(Status(), u"正在处理，请稍候...");
 
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"正在转换，请稍候...");
-  EXPECT_EQ(boxes[0].caption, u"提示");
-  EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(boxes[0], (Box{u"正在转换，请稍候...", u"提示", MessageIcon::Information}));
 
   // List operations stay allowed and leave the running batch alone.
-  Click(IDC_CLEAR_LIST);
+  Click(ControlId::ClearList);
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(held->files.size(), 1u);
 
@@ -50,47 +44,42 @@ TEST_F(QtWindowTest, CloseIsRefusedWhileABatchRunsAndWhileItsResultIsShown) {
     if (b.caption == u"转换完成") closedWhileShown = window->close();
   };
   std::u16string done = u"转换完成\n全部转换成功，共 1 个文件。\n\n输出目录：\n/x/";
-  OnJobDone(&done);
+  Model().OnJobDone(&done);
   EXPECT_FALSE(closedWhileShown);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[1].text, u"全部转换成功，共 1 个文件。\n\n输出目录：\n/x/");
   EXPECT_EQ(boxes[1].icon, MessageIcon::Information);
   EXPECT_EQ(boxes[2].text, u"正在转换，请稍候...");
   EXPECT_EQ(Status(), u"就绪");
-  EXPECT_TRUE(Control(IDC_CONVERT)->isEnabled());
-  EXPECT_FALSE(g_busy);
+  EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
+  EXPECT_FALSE(Model().Busy());
   whileBoxOpen = nullptr;
   EXPECT_TRUE(window->close());
 }
 
 TEST_F(QtWindowTest, AWorkerThreadThatCannotStartIsReported) {
-  window->SetWorkerStarter([](std::unique_ptr<ConversionJob>) { return false; });
-  g_inputFiles = {u"/x/a.jpg"};
-  Click(IDC_CONVERT);
+  shell.startWorker = [](std::unique_ptr<ConversionJob>) { return false; };
+  SetList({u"/x/a.jpg"});
+  Click(ControlId::Convert);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"无法创建工作线程。");
-  EXPECT_EQ(boxes[0].caption, u"错误");
-  EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
-  EXPECT_FALSE(g_busy);
-  EXPECT_TRUE(Control(IDC_CONVERT)->isEnabled());
+  EXPECT_EQ(boxes[0], (Box{u"无法创建工作线程。", u"错误", MessageIcon::Error}));
+  EXPECT_FALSE(Model().Busy());
+  EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
   EXPECT_TRUE(window->close());
 }
 
 TEST_F(QtWindowTest, TheJobTakesTheMergeFlagAndAtMost511CharactersOfTheName) {
   std::unique_ptr<ConversionJob> held;
-  window->SetWorkerStarter([&](std::unique_ptr<ConversionJob> job) {
-    held = std::move(job);
-    return true;
-  });
-  g_inputFiles = {u"/x/a.jpg"};
-  QTest::mouseClick(Control<QCheckBox>(IDC_MERGE), Qt::LeftButton);
-  Control<QLineEdit>(IDC_MERGE_NAME)->setText(QString(600, QChar(u'名')));
-  Click(IDC_CONVERT);
+  HoldWorker(held);
+  SetList({u"/x/a.jpg"});
+  QTest::mouseClick(Control<QCheckBox>(ControlId::Merge), Qt::LeftButton);
+  Control<QLineEdit>(ControlId::MergeName)->setText(QString(600, QChar(u'名')));
+  Click(ControlId::Convert);
   ASSERT_NE(held, nullptr);
   EXPECT_TRUE(held->merge);
   EXPECT_EQ(held->mergeName, std::u16string(511, u'名'));
-  OnJobDone(nullptr);
-  EXPECT_FALSE(g_busy);
+  Model().OnJobDone(nullptr);
+  EXPECT_FALSE(Model().Busy());
   EXPECT_TRUE(boxes.empty());
 }
 
@@ -111,20 +100,19 @@ class QtSampleBatchTest : public QtWindowTest {
     ASSERT_GE(names.size(), 3u);
     std::u16string folder = dir.path();
     folder.pop_back();
-    AddDroppedPaths({folder});
-    ASSERT_EQ(g_inputFiles.size(), names.size());
-    recorder = std::make_unique<RecordingShell>(window.get());
-    g_windowShell = recorder.get();
+    Model().AddDroppedPaths({folder});
+    ASSERT_EQ(Model().InputFiles().size(), names.size());
+    shell.statuses.clear();
   }
 
   // Presses the button and waits for the result box.
   const Box& RunBatch() {
-    Click(IDC_CONVERT);
-    EXPECT_TRUE(g_busy);
-    EXPECT_FALSE(Control(IDC_CONVERT)->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !g_busy; }, 240000));
+    Click(ControlId::Convert);
+    EXPECT_TRUE(Model().Busy());
+    EXPECT_FALSE(Control(ControlId::Convert)->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Model().Busy(); }, 240000));
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(Control(IDC_CONVERT)->isEnabled());
+    EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
     EXPECT_EQ(Status(), u"就绪");
     return boxes.back();
   }
@@ -132,23 +120,22 @@ class QtSampleBatchTest : public QtWindowTest {
   // The progress texts the worker must have sent, in order.
   Paths ExpectedProgress() {
     Paths out = {u"正在处理，请稍候..."};
-    const int n = static_cast<int>(g_inputFiles.size());
+    const int n = static_cast<int>(Model().InputFiles().size());
     for (int i = 0; i < n; ++i)
       out.push_back(FormatText(u"正在转换 (%d/%d)：%s", i + 1, n,
-                               PathFileName(g_inputFiles[static_cast<std::size_t>(i)])));
+                               PathFileName(Model().InputFiles()[static_cast<std::size_t>(i)])));
     return out;
   }
 
   TempDir dir;
   Paths names;
-  std::unique_ptr<RecordingShell> recorder;
 };
 
 TEST_F(QtSampleBatchTest, WithoutMergingEachInputGetsItsPdfBesideIt) {
   const Box& result = RunBatch();
   Paths progress = ExpectedProgress();
   progress.push_back(u"就绪");
-  EXPECT_EQ(recorder->statuses, progress);
+  EXPECT_EQ(shell.statuses, progress);
 
   int converted = 0;
   for (const std::u16string& name : names) {
@@ -166,13 +153,13 @@ TEST_F(QtSampleBatchTest, WithoutMergingEachInputGetsItsPdfBesideIt) {
 }
 
 TEST_F(QtSampleBatchTest, WithMergingEverythingBecomesOnePdf) {
-  QTest::mouseClick(Control<QCheckBox>(IDC_MERGE), Qt::LeftButton);
-  Control<QLineEdit>(IDC_MERGE_NAME)->setText(QStringLiteral("样例"));
+  QTest::mouseClick(Control<QCheckBox>(ControlId::Merge), Qt::LeftButton);
+  Control<QLineEdit>(ControlId::MergeName)->setText(QStringLiteral("样例"));
   const Box& result = RunBatch();
   Paths progress = ExpectedProgress();
   progress.push_back(u"正在合并PDF...");
   progress.push_back(u"就绪");
-  EXPECT_EQ(recorder->statuses, progress);
+  EXPECT_EQ(shell.statuses, progress);
 
   const std::u16string merged = dir / u"样例_合并.pdf";
   EXPECT_EQ(result.caption, u"合并完成") << Utf16ToUtf8(result.text);

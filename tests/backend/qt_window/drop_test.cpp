@@ -89,7 +89,7 @@ TEST_F(QtDropTest, AFolderAZipAndAMissingPathDroppedOnTheList) {
   std::u16string album = dir / u"album";
   EXPECT_EQ(Rows(), (Paths{PathJoin(album, u"1.gif"), PathJoin(album, u"2.png"), dir / u"b.jpg",
                            dir / u"notes.zip"}));
-  EXPECT_EQ(Rows(), g_inputFiles);
+  EXPECT_EQ(Rows(), Model().InputFiles());
 }
 
 TEST_F(QtDropTest, ADropOnTheWindowOutsideTheListIsTakenToo) {
@@ -139,7 +139,7 @@ TEST_F(QtDropTest, AFileNameThatIsNotUtf8KeepsItsBytes) {
   ASSERT_TRUE(Enter(ListTarget(), &mime));
   ASSERT_TRUE(Drop(ListTarget(), &mime));
   QCoreApplication::processEvents();
-  EXPECT_EQ(g_inputFiles, (Paths{odd}));
+  EXPECT_EQ(Model().InputFiles(), (Paths{odd}));
 }
 
 }  // namespace

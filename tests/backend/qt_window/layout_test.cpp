@@ -25,12 +25,12 @@ TEST_F(QtWindowTest, FontPrefersYaHeiAt15PixelsThenTheSystemDefault) {
   EXPECT_EQ(font.families()[1], QStringLiteral("微软雅黑"));
   EXPECT_EQ(font.pixelSize(), 15);
   EXPECT_EQ(font.weight(), QFont::Normal);
-  EXPECT_EQ(Control(IDC_CONVERT)->font().pixelSize(), 15);  // inherited by every control
+  EXPECT_EQ(Control(ControlId::Convert)->font().pixelSize(), 15);  // inherited by every control
 }
 
 TEST_F(QtWindowTest, EveryControlOfTheLayoutTableIsInPlaceWithItsText) {
   for (const ControlLayout& c : kControls) {
-    SCOPED_TRACE(c.id);
+    SCOPED_TRACE(static_cast<int>(c.id));
     QWidget* w = window->Control(c.id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.width, c.height));
@@ -66,8 +66,8 @@ TEST_F(QtWindowTest, EveryControlOfTheLayoutTableIsInPlaceWithItsText) {
       }
     }
   }
-  EXPECT_EQ(Control<QPushButton>(IDC_ADD_FILES)->text(), QStringLiteral("添加文件"));
-  EXPECT_EQ(Control<QPushButton>(IDC_MOVE_BOTTOM)->geometry(), QRect(616, 12, 66, 28));
+  EXPECT_EQ(Control<QPushButton>(ControlId::AddFiles)->text(), QStringLiteral("添加文件"));
+  EXPECT_EQ(Control<QPushButton>(ControlId::MoveBottom)->geometry(), QRect(616, 12, 66, 28));
   EXPECT_EQ(Status(), u"就绪：拖入文件或点击“添加文件”");
   EXPECT_EQ(ListBase(), QColor(255, 255, 255));
 }
@@ -85,7 +85,7 @@ TEST_F(QtWindowTest, TabVisitsTheTabStopsInCreationOrder) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), expected[i % expected.size()]) << i;
   }
-  for (int id : {IDC_STATUS, IDC_SUPPORT_NOTE, IDC_MERGE_NAME_LABEL})
+  for (ControlId id : {ControlId::Status, ControlId::SupportNote, ControlId::MergeNameLabel})
     EXPECT_EQ(window->Control(id)->focusPolicy(), Qt::NoFocus);
 }
 

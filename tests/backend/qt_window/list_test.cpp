@@ -13,7 +13,7 @@ namespace {
 using Paths = std::vector<std::u16string>;
 
 struct MoveCase {
-  int button;
+  ControlId button;
   std::vector<int> selection;
   std::vector<int> order;
   std::vector<int> selectedAfter;
@@ -21,48 +21,45 @@ struct MoveCase {
 
 TEST_F(QtWindowTest, MoveButtonsReorderAndRestoreTheSelection) {
   const MoveCase cases[] = {
-      {IDC_MOVE_UP, {0, 2}, {0, 2, 1, 3, 4}, {0, 1}},
-      {IDC_MOVE_UP, {0, 1}, {0, 1, 2, 3, 4}, {0, 1}},
-      {IDC_MOVE_DOWN, {4}, {0, 1, 2, 3, 4}, {4}},
-      {IDC_MOVE_DOWN, {1, 2}, {0, 3, 1, 2, 4}, {2, 3}},
-      {IDC_MOVE_TOP, {1, 3}, {1, 3, 0, 2, 4}, {0, 1}},
-      {IDC_MOVE_BOTTOM, {0, 2}, {1, 3, 4, 0, 2}, {3, 4}},
+      {ControlId::MoveUp, {0, 2}, {0, 2, 1, 3, 4}, {0, 1}},
+      {ControlId::MoveUp, {0, 1}, {0, 1, 2, 3, 4}, {0, 1}},
+      {ControlId::MoveDown, {4}, {0, 1, 2, 3, 4}, {4}},
+      {ControlId::MoveDown, {1, 2}, {0, 3, 1, 2, 4}, {2, 3}},
+      {ControlId::MoveTop, {1, 3}, {1, 3, 0, 2, 4}, {0, 1}},
+      {ControlId::MoveBottom, {0, 2}, {1, 3, 4, 0, 2}, {3, 4}},
   };
   const Paths rows = {u"/d/r0.jpg", u"/d/r1.png", u"/d/r2.pdf", u"/d/r3.doc", u"/d/r4.txt"};
   for (const MoveCase& c : cases) {
-    SCOPED_TRACE(c.button);
-    g_inputFiles = rows;
-    RefreshListBox();
+    SCOPED_TRACE(static_cast<int>(c.button));
+    SetList(rows);
     Select(c.selection);
     Click(c.button);
     Paths expected;
     for (int i : c.order) expected.push_back(rows[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(g_inputFiles, expected);
-    EXPECT_EQ(Rows(), g_inputFiles);
+    EXPECT_EQ(Model().InputFiles(), expected);
+    EXPECT_EQ(Rows(), Model().InputFiles());
     EXPECT_EQ(Selected(), c.selectedAfter);
   }
 }
 
 TEST_F(QtWindowTest, RemoveAndClearButtons) {
-  g_inputFiles = {u"/a.jpg", u"/b.jpg", u"/c.jpg", u"/d.jpg"};
-  RefreshListBox();
-  Click(IDC_REMOVE_SELECTED);  // nothing selected
+  SetList({u"/a.jpg", u"/b.jpg", u"/c.jpg", u"/d.jpg"});
+  Click(ControlId::RemoveSelected);  // nothing selected
   EXPECT_EQ(Rows().size(), 4u);
   Select({0, 2});
-  Click(IDC_REMOVE_SELECTED);
+  Click(ControlId::RemoveSelected);
   EXPECT_EQ(Rows(), (Paths{u"/b.jpg", u"/d.jpg"}));
   EXPECT_TRUE(Selected().empty());
   // The sideways range is the fixed 1200-pixel extent, whatever the texts.
   QCoreApplication::processEvents();
   EXPECT_EQ(List()->horizontalScrollBar()->maximum() + List()->viewport()->width(), 1200);
-  g_inputFiles = {std::u16string(400, u'长')};
-  RefreshListBox();
+  SetList({std::u16string(400, u'长')});
   QCoreApplication::processEvents();
   EXPECT_EQ(List()->horizontalScrollBar()->maximum() + List()->viewport()->width(), 1200);
-  Click(IDC_CLEAR_LIST);
+  Click(ControlId::ClearList);
   EXPECT_TRUE(Rows().empty());
-  EXPECT_TRUE(g_inputFiles.empty());
-  Click(IDC_CLEAR_LIST);
+  EXPECT_TRUE(Model().InputFiles().empty());
+  Click(ControlId::ClearList);
   EXPECT_TRUE(Rows().empty());
   EXPECT_TRUE(boxes.empty());
 }
@@ -72,7 +69,7 @@ TEST_F(QtWindowTest, AddFilesDialogHasItsTitleAndFiltersAndItsChoiceIsAdded) {
   for (const char16_t* name : {u"b.jpg", u"A.pdf", u"说明.txt"})
     ASSERT_TRUE(platform::WriteWholeFile(dir / name, "x"));
   QStringList filters;
-  window->SetDialogRunner([&](QFileDialog& d) {
+  answerDialog = [&](QFileDialog& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("选择要转换的文件"));
     EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptOpen);
@@ -80,8 +77,8 @@ TEST_F(QtWindowTest, AddFilesDialogHasItsTitleAndFiltersAndItsChoiceIsAdded) {
     d.setDirectory(ToQString(dir.path()));
     d.selectFile(QStringLiteral("\"b.jpg\" \"A.pdf\" \"说明.txt\""));
     return int(QDialog::Accepted);
-  });
-  Click(IDC_ADD_FILES);
+  };
+  Click(ControlId::AddFiles);
   ASSERT_EQ(filters.size(), 6);
   EXPECT_EQ(filters[0], QStringLiteral("支持的文件 (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff "
                                        "*.doc *.docx *.rtf *.txt *.ppt *.pptx *.pdf)"));
@@ -92,8 +89,8 @@ TEST_F(QtWindowTest, AddFilesDialogHasItsTitleAndFiltersAndItsChoiceIsAdded) {
   EXPECT_EQ(filters[5], QStringLiteral("所有文件 (*.*)"));
   EXPECT_EQ(Rows(), (Paths{dir / u"A.pdf", dir / u"b.jpg", dir / u"说明.txt"}));
 
-  window->SetDialogRunner([](QFileDialog&) { return int(QDialog::Rejected); });
-  Click(IDC_ADD_FILES);
+  answerDialog = [](QFileDialog&) { return int(QDialog::Rejected); };
+  Click(ControlId::AddFiles);
   EXPECT_EQ(Rows().size(), 3u);
   EXPECT_TRUE(boxes.empty());
 }
@@ -104,39 +101,35 @@ TEST_F(QtWindowTest, AddFolderAddsItsConvertibleFilesOrTellsItHasNone) {
     ASSERT_TRUE(platform::WriteWholeFile(dir / name, "x"));
   ASSERT_TRUE(platform::CreateFolder(dir / u"empty"));
   std::u16string pick = dir / u"empty";
-  window->SetDialogRunner([&](QFileDialog& d) {
+  answerDialog = [&](QFileDialog& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("选择文件夹（只取其中可转换的文件）"));
     EXPECT_EQ(d.fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(d.testOption(QFileDialog::ShowDirsOnly));
     d.setDirectory(ToQString(pick));
     return int(QDialog::Accepted);
-  });
-  Click(IDC_ADD_FOLDER);
+  };
+  Click(ControlId::AddFolder);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"该文件夹中没有可转换的文件。");
-  EXPECT_EQ(boxes[0].caption, u"提示");
-  EXPECT_EQ(boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(boxes[0], (Box{u"该文件夹中没有可转换的文件。", u"提示", MessageIcon::Information}));
   EXPECT_TRUE(Rows().empty());
 
   pick = dir.path();
   pick.pop_back();
-  Click(IDC_ADD_FOLDER);
+  Click(ControlId::AddFolder);
   EXPECT_EQ(Rows(), (Paths{PathJoin(pick, u"a.docx"), PathJoin(pick, u"b.png")}));
   EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(QtWindowTest, ConvertWithAnEmptyListWarnsAndTheOtherControlsDoNothing) {
-  Click(IDC_CONVERT);
+  Click(ControlId::Convert);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"请先添加需要转换的文件！");
-  EXPECT_EQ(boxes[0].caption, u"提示");
-  EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
-  EXPECT_FALSE(g_busy);
-  EXPECT_TRUE(Control(IDC_CONVERT)->isEnabled());
+  EXPECT_EQ(boxes[0], (Box{u"请先添加需要转换的文件！", u"提示", MessageIcon::Warning}));
+  EXPECT_FALSE(Model().Busy());
+  EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
 
-  QTest::mouseClick(Control<QCheckBox>(IDC_MERGE), Qt::LeftButton);
-  EXPECT_TRUE(Control<QCheckBox>(IDC_MERGE)->isChecked());
-  QTest::keyClicks(Control<QLineEdit>(IDC_MERGE_NAME), QStringLiteral("2026"));
+  QTest::mouseClick(Control<QCheckBox>(ControlId::Merge), Qt::LeftButton);
+  EXPECT_TRUE(Control<QCheckBox>(ControlId::Merge)->isChecked());
+  QTest::keyClicks(Control<QLineEdit>(ControlId::MergeName), QStringLiteral("2026"));
   EXPECT_EQ(window->MergeNameText(), u"转换结果2026");
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(Rows().empty());

@@ -1,4 +1,4 @@
-// The window's own message boxes (no hook): a timer answers each real
+// The window's own message boxes (the test shell passes them on): a timer answers each real
 // QMessageBox and records what it showed.
 #include <QMessageBox>
 #include <QTimer>
@@ -27,7 +27,7 @@ void AnswerNextBox(Shown* shown) {
 }
 
 TEST_F(QtWindowTest, RealMessageBoxesCarryTextCaptionAndIcon) {
-  window->SetMessageHook(nullptr);
+  shell.realBoxes = true;
   const struct {
     MessageIcon icon;
     QMessageBox::Icon expected;
@@ -46,15 +46,20 @@ TEST_F(QtWindowTest, RealMessageBoxesCarryTextCaptionAndIcon) {
     EXPECT_TRUE(shown.modal);
   }
 
-  // The close refusal goes through the same box.
-  g_busy = true;
+  // The close refusal goes through the same box, with a batch the test holds.
+  std::unique_ptr<ConversionJob> held;
+  HoldWorker(held);
+  SetList({u"/x/a.jpg"});
+  Click(ControlId::Convert);
+  ASSERT_TRUE(Model().Busy());
   Shown shown;
   AnswerNextBox(&shown);
   EXPECT_FALSE(window->close());
   EXPECT_EQ(shown.text, QStringLiteral("正在转换，请稍候..."));
   EXPECT_EQ(shown.title, QStringLiteral("提示"));
   EXPECT_EQ(shown.icon, QMessageBox::Information);
-  g_busy = false;
+  Model().OnJobDone(nullptr);
+  EXPECT_FALSE(Model().Busy());
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// The real window with its message boxes answered by the test: every box is
-// recorded (text, caption, icon) and returns at once, after an optional
-// action run while it is "open". Status texts are recorded by a shell that
-// sits in front of the window and forwards every call to it.
+// The real window whose model talks to a test shell in front of it: every
+// message box is recorded (text, caption, icon) and returns at once, after an
+// optional action run while it is "open"; status texts are recorded; the
+// dialogs are answered by the test.
 #pragma once
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,13 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/conversion_job.h"
-#include "app/input_list.h"
-#include "app/window.h"
+#include "app/main_window_model.h"
 #include "app/window_layout.h"
 #include "base/text.h"
 #include "gui/qt/window_main.h"
@@ -29,66 +30,89 @@
 struct Box {
   std::u16string text, caption;
   MessageIcon icon;
+  friend bool operator==(const Box&, const Box&) = default;
 };
 
-// Forwards to the window; keeps every status text in order.
-class RecordingShell : public WindowShell {
- public:
-  explicit RecordingShell(TolvexMainWindow* w) : w_(w) {}
-  std::vector<std::u16string> statuses;
+inline void PrintTo(const Box& b, std::ostream* os) {
+  *os << "{" << Utf16ToUtf8(b.caption) << ": " << Utf16ToUtf8(b.text) << ", icon " << static_cast<int>(b.icon) << "}";
+}
 
-  void SetListRows(const std::vector<std::u16string>& rows) override { w_->SetListRows(rows); }
-  int ListRowCount() const override { return w_->ListRowCount(); }
-  std::vector<int> SelectedRows() const override { return w_->SelectedRows(); }
-  void SetRowSelected(int row, bool on) override { w_->SetRowSelected(row, on); }
-  void RepaintList() override { w_->RepaintList(); }
+// The shell the window's model talks to in tests: forwards every call to the
+// window except message boxes, which it records (text, caption, icon) and
+// answers at once after running `whileBoxOpen`, unless `realBoxes` is set;
+// and the worker, when `startWorker` is set. Keeps every status text.
+class TestShell : public WindowShell {
+ public:
+  TolvexMainWindow* window = nullptr;
+  std::vector<std::u16string> statuses;
+  std::vector<Box> boxes;
+  std::function<void(const Box&)> whileBoxOpen;
+  bool realBoxes = false;
+  std::function<bool(std::unique_ptr<ConversionJob> job)> startWorker;
+
+  void SetListRows(const std::vector<std::u16string>& rows) override { window->SetListRows(rows); }
+  int ListRowCount() const override { return window->ListRowCount(); }
+  std::vector<int> SelectedRows() const override { return window->SelectedRows(); }
+  void SetRowSelected(int row, bool on) override { window->SetRowSelected(row, on); }
+  void RepaintList() override { window->RepaintList(); }
   void SetStatusText(std::u16string_view text) override {
     statuses.emplace_back(text);
-    w_->SetStatusText(text);
+    window->SetStatusText(text);
   }
   void ShowMessage(std::u16string_view t, std::u16string_view c, MessageIcon i) override {
-    w_->ShowMessage(t, c, i);
+    if (realBoxes) {
+      window->ShowMessage(t, c, i);
+      return;
+    }
+    boxes.push_back({std::u16string(t), std::u16string(c), i});
+    if (whileBoxOpen) whileBoxOpen(boxes.back());
   }
-  void EnableConvertButton(bool on) override { w_->EnableConvertButton(on); }
-  bool IsMergeChecked() const override { return w_->IsMergeChecked(); }
-  std::u16string MergeNameText() const override { return w_->MergeNameText(); }
-  bool ChooseFiles(std::vector<std::u16string>* p) override { return w_->ChooseFiles(p); }
-  bool ChooseFolder(std::u16string* f) override { return w_->ChooseFolder(f); }
-  bool StartWorker(std::unique_ptr<ConversionJob> job) override { return w_->StartWorker(std::move(job)); }
-  void FinishWorker() override { w_->FinishWorker(); }
-
- private:
-  TolvexMainWindow* w_;
+  void EnableConvertButton(bool on) override { window->EnableConvertButton(on); }
+  bool IsMergeChecked() const override { return window->IsMergeChecked(); }
+  std::u16string MergeNameText() const override { return window->MergeNameText(); }
+  bool ChooseFiles(std::vector<std::u16string>* p) override { return window->ChooseFiles(p); }
+  bool ChooseFolder(std::u16string* f) override { return window->ChooseFolder(f); }
+  bool StartWorker(std::unique_ptr<ConversionJob> job) override {
+    return startWorker ? startWorker(std::move(job)) : window->StartWorker(std::move(job));
+  }
+  void FinishWorker() override { window->FinishWorker(); }
 };
 
 class QtWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_inputFiles.clear();
-    g_busy = false;
-    g_dropHighlight = false;
-    window = std::make_unique<TolvexMainWindow>();
-    window->SetMessageHook([this](std::u16string_view t, std::u16string_view c, MessageIcon i) {
-      boxes.push_back({std::u16string(t), std::u16string(c), i});
-      if (whileBoxOpen) whileBoxOpen(boxes.back());
-    });
+    QtWindowSeams seams;
+    seams.shell = &shell;
+    // A dialog the test did not answer is cancelled, never shown.
+    seams.runDialog = [this](QFileDialog& d) { return answerDialog ? answerDialog(d) : int(QDialog::Rejected); };
+    window = std::make_unique<TolvexMainWindow>(std::move(seams));
+    shell.window = window.get();
     window->show();
   }
-  void TearDown() override {
-    window.reset();
-    g_windowShell = nullptr;
-    g_inputFiles.clear();
-    g_busy = false;
-    g_dropHighlight = false;
-  }
+  void TearDown() override { window.reset(); }
 
+  MainWindowModel& Model() { return window->Model(); }
+  // Lists `paths` through the add step; the tests pass lists it keeps as they
+  // are (already in name order, no duplicates).
+  void SetList(const std::vector<std::u16string>& paths) {
+    Model().ClearList();
+    Model().AddPaths(paths);
+    ASSERT_EQ(Model().InputFiles(), paths);
+  }
+  // Batches start a worker that does nothing; the job lands in `held`.
+  void HoldWorker(std::unique_ptr<ConversionJob>& held) {
+    shell.startWorker = [&held](std::unique_ptr<ConversionJob> job) {
+      held = std::move(job);
+      return true;
+    };
+  }
   template <typename T = QWidget>
-  T* Control(int id) {
+  T* Control(ControlId id) {
     T* w = qobject_cast<T*>(window->Control(id));
-    EXPECT_NE(w, nullptr) << id;
+    EXPECT_NE(w, nullptr) << static_cast<int>(id);
     return w;
   }
-  void Click(int id) { QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton); }
+  void Click(ControlId id) { QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton); }
   QListWidget* List() { return window->FileList(); }
   std::vector<std::u16string> Rows() {
     std::vector<std::u16string> rows;
@@ -100,10 +124,12 @@ class QtWindowTest : public ::testing::Test {
     List()->clearSelection();
     for (int r : rows) List()->item(r)->setSelected(true);
   }
-  std::u16string Status() { return FromQString(Control<QLabel>(IDC_STATUS)->text()); }
+  std::u16string Status() { return FromQString(Control<QLabel>(ControlId::Status)->text()); }
   QColor ListBase() { return List()->palette().color(QPalette::Base); }
 
+  TestShell shell;
+  std::vector<Box>& boxes = shell.boxes;
+  std::function<void(const Box&)>& whileBoxOpen = shell.whileBoxOpen;
+  std::function<int(QFileDialog&)> answerDialog;
   std::unique_ptr<TolvexMainWindow> window;
-  std::vector<Box> boxes;
-  std::function<void(const Box&)> whileBoxOpen;
 };

@@ -33,7 +33,7 @@ class BatchTest : public WindowTest {
     return PumpUntil(
         [&] {
           if (StatusText() != last) statuses.push_back(last = StatusText());
-          return !g_busy;
+          return !Model().Busy();
         },
         120000);
   }
@@ -55,11 +55,11 @@ class BatchTest : public WindowTest {
 };
 
 TEST_F(BatchTest, WithoutMergingTheImageGetsItsPdfBesideIt) {
-  AddPaths({dir / u"照片.bmp", dir / u"文档.pdf"});
+  Model().AddPaths({dir / u"照片.bmp", dir / u"文档.pdf"});
   Command(IDC_CONVERT);
-  EXPECT_TRUE(g_busy);
-  EXPECT_NE(g_workerThread, nullptr);
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(g_mainWnd, IDC_CONVERT)));
+  EXPECT_TRUE(Model().Busy());
+  EXPECT_NE(window->WorkerThread(), nullptr);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
   EXPECT_EQ(StatusText(), u"正在处理，请稍候...");
 
   // The running batch has its own copy: clearing the list changes only the box.
@@ -82,16 +82,16 @@ TEST_F(BatchTest, WithoutMergingTheImageGetsItsPdfBesideIt) {
   EXPECT_EQ(statuses, (std::vector<std::u16string>{u"正在处理，请稍候...", u"正在转换 (1/2)：文档.pdf",
                                                    u"正在转换 (2/2)：照片.bmp", u"就绪"}))
       << Joined();
-  EXPECT_FALSE(g_busy);
-  EXPECT_EQ(g_workerThread, nullptr);
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_mainWnd, IDC_CONVERT)));
+  EXPECT_FALSE(Model().Busy());
+  EXPECT_EQ(window->WorkerThread(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
 }
 
 TEST_F(BatchTest, MergingPutsEveryInputIntoOneFile) {
-  AddPaths({dir / u"照片.bmp", dir / u"文档.pdf", dir / u"坏.png"});
+  Model().AddPaths({dir / u"照片.bmp", dir / u"文档.pdf", dir / u"坏.png"});
   ASSERT_TRUE(WriteTestFile(dir / u"坏.png", "not an image"));
-  CheckDlgButton(g_mainWnd, IDC_MERGE, BST_CHECKED);
-  SetDlgItemTextW(g_mainWnd, IDC_MERGE_NAME, L"合集");
+  CheckDlgButton(Main(), IDC_MERGE, BST_CHECKED);
+  SetDlgItemTextW(Main(), IDC_MERGE_NAME, L"合集");
   Command(IDC_CONVERT);
   ASSERT_TRUE(RunUntilResult());
 
@@ -107,7 +107,7 @@ TEST_F(BatchTest, MergingPutsEveryInputIntoOneFile) {
                                                    u"正在转换 (2/3)：文档.pdf", u"正在转换 (3/3)：照片.bmp",
                                                    u"正在合并PDF...", u"就绪"}))
       << Joined();
-  EXPECT_FALSE(g_busy);
+  EXPECT_FALSE(Model().Busy());
 }
 
 }  // namespace

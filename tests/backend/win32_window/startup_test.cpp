@@ -10,6 +10,7 @@
 
 #include "app/window_layout.h"
 #include "gui/win32/main_window.h"
+#include "gui/win32/window_identifiers.h"
 #include "platform/win32/wide.h"
 
 namespace {
@@ -27,30 +28,28 @@ int WINAPI RecordBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return IDOK;
 }
 
-std::u16string StatusText() {
+std::u16string StatusText(const MainWindow& window) {
   wchar_t text[512] = {};
-  GetWindowTextW(g_statusLine, text, 512);
+  GetWindowTextW(window.StatusLine(), text, 512);
   return FromWide(text);
+}
+
+// The system's calls, except that message boxes are recorded.
+WindowSystemCalls RecordingCalls() {
+  WindowSystemCalls calls;
+  calls.messageBox = RecordBox;
+  return calls;
 }
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_boxes.clear();
-    g_messageBox = RecordBox;
-    savedFont = g_uiFont;
-  }
-  void TearDown() override {
-    g_messageBox = MessageBoxW;
-    g_uiFont = savedFont;
-    g_mainWnd = g_listBox = g_statusLine = nullptr;
-  }
-  HFONT savedFont = nullptr;
+  void SetUp() override { g_boxes.clear(); }
 };
 
 TEST_F(ProgramTest, AClassThatCannotBeRegisteredEndsWithExitCode1) {
   // The test environment registered TolvexPdfToolsWnd already.
-  EXPECT_EQ(RunMainWindow(GetModuleHandleW(nullptr), SW_HIDE), 1);
+  MainWindow window(RecordingCalls());
+  EXPECT_EQ(window.Run(GetModuleHandleW(nullptr), SW_HIDE), 1);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].owner, nullptr);
   EXPECT_EQ(g_boxes[0].text, u"窗口注册失败。");
@@ -63,6 +62,7 @@ TEST_F(ProgramTest, AClassThatCannotBeRegisteredEndsWithExitCode1) {
 // window. (Tab navigation needs an active window, which Xvfb without a window
 // manager does not give reliably, so it is not checked here.)
 struct LoopProbe {
+  const MainWindow* window = nullptr;
   int ticks = 0;
   std::u16string status;
   std::u16string afterPost;
@@ -72,12 +72,12 @@ LoopProbe g_probe;
 void CALLBACK ProbeTick(HWND, UINT, UINT_PTR timer, DWORD) {
   switch (++g_probe.ticks) {
     case 1:
-      g_probe.status = StatusText();
-      PostMessageW(g_mainWnd, WM_APP_STATUS, 0, reinterpret_cast<LPARAM>(new std::u16string(u"经过消息循环")));
+      g_probe.status = StatusText(*g_probe.window);
+      PostMessageW(g_probe.window->Handle(), WM_APP_STATUS, 0, reinterpret_cast<LPARAM>(new std::u16string(u"经过消息循环")));
       break;
     case 2:
-      g_probe.afterPost = StatusText();
-      PostMessageW(g_mainWnd, WM_CLOSE, 0, 0);
+      g_probe.afterPost = StatusText(*g_probe.window);
+      PostMessageW(g_probe.window->Handle(), WM_CLOSE, 0, 0);
       KillTimer(nullptr, timer);
       break;
   }
@@ -85,12 +85,14 @@ void CALLBACK ProbeTick(HWND, UINT, UINT_PTR timer, DWORD) {
 
 TEST_F(ProgramTest, RunMainWindowLoopsUntilClosedAndCleansUp) {
   ASSERT_TRUE(UnregisterClassW(reinterpret_cast<const wchar_t*>(kWindowClassName), GetModuleHandleW(nullptr)));
+  MainWindow window(RecordingCalls());
   g_probe = {};
+  g_probe.window = &window;
   SetTimer(nullptr, 0, 200, ProbeTick);
-  EXPECT_EQ(RunMainWindow(GetModuleHandleW(nullptr), SW_SHOW), 0);
+  EXPECT_EQ(window.Run(GetModuleHandleW(nullptr), SW_SHOW), 0);
   EXPECT_EQ(g_probe.ticks, 2);
   EXPECT_TRUE(g_boxes.empty());
-  EXPECT_FALSE(IsWindow(g_mainWnd));
+  EXPECT_FALSE(IsWindow(window.Handle()));
 
   // The status line shows the elevation warning exactly when the token says
   // the process is elevated (Wine's default user usually is).
@@ -105,21 +107,22 @@ TEST_F(ProgramTest, RunMainWindowLoopsUntilClosedAndCleansUp) {
   EXPECT_EQ(g_probe.afterPost, u"经过消息循环");
 
   // After the loop the GDI objects are gone.
-  EXPECT_EQ(g_listBrush, nullptr);
-  EXPECT_EQ(g_highlightBrush, nullptr);
-  EXPECT_EQ(g_uiFont, nullptr);
-  EXPECT_EQ(g_windowDropTarget, nullptr);
-  EXPECT_EQ(g_listDropTarget, nullptr);
+  EXPECT_EQ(window.ListBrush(), nullptr);
+  EXPECT_EQ(window.HighlightBrush(), nullptr);
+  EXPECT_EQ(window.Font(), nullptr);
+  EXPECT_EQ(window.WindowDropTarget(), nullptr);
+  EXPECT_EQ(window.ListDropTarget(), nullptr);
 }
 
 DWORD WINAPI CreateWithoutOle(void* result) {
   // This thread never initialises OLE, so neither drop target can register.
   auto* seen = static_cast<std::u16string*>(result);
-  HWND window = CreateMainWindow(GetModuleHandleW(nullptr));
-  if (!window) return 1;
-  *seen = StatusText();
-  const bool bothNull = !g_windowDropTarget && !g_listDropTarget;
-  DestroyWindow(window);
+  MainWindow window(RecordingCalls());
+  HWND handle = window.Create(GetModuleHandleW(nullptr));
+  if (!handle) return 1;
+  *seen = StatusText(window);
+  const bool bothNull = !window.WindowDropTarget() && !window.ListDropTarget();
+  DestroyWindow(handle);
   return bothNull ? 0 : 2;
 }
 

@@ -9,6 +9,7 @@ std::vector<ShownBox> WindowTest::boxes;
 std::function<void(const ShownBox&)> WindowTest::onBox;
 std::function<BOOL(OPENFILENAMEW*)> WindowTest::openFileAnswer;
 std::function<PIDLIST_ABSOLUTE(BROWSEINFOW*)> WindowTest::folderAnswer;
+bool WindowTest::idleWorker = false;
 
 namespace {
 
@@ -31,19 +32,23 @@ PIDLIST_ABSOLUTE WINAPI AnswerFolder(BROWSEINFOW* browse) {
   return WindowTest::folderAnswer ? WindowTest::folderAnswer(browse) : nullptr;
 }
 
+DWORD WINAPI ReturnAtOnce(void*) { return 0; }
+
+HANDLE WINAPI StartThread(LPSECURITY_ATTRIBUTES security, SIZE_T stack, LPTHREAD_START_ROUTINE routine,
+                          LPVOID parameter, DWORD flags, LPDWORD id) {
+  if (WindowTest::idleWorker) return CreateThread(security, stack, ReturnAtOnce, nullptr, flags, id);
+  return CreateThread(security, stack, routine, parameter, flags, id);
+}
+
 // OLE (drag-and-drop registration) and the window class, once per run, as
 // the entry point sets them up.
 class WindowEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    g_uiFont = CreateUiFont();
     ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
   }
-  void TearDown() override {
-    if (g_uiFont) DeleteObject(g_uiFont);
-    OleUninitialize();
-  }
+  void TearDown() override { OleUninitialize(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kWindowEnvironment =
@@ -59,70 +64,82 @@ void DrainMessages() {
 
 }  // namespace
 
+WindowSystemCalls TestSystemCalls() {
+  WindowSystemCalls calls;
+  calls.messageBox = RecordBox;
+  calls.getOpenFileName = AnswerOpenFile;
+  calls.browseForFolder = AnswerFolder;
+  calls.createThread = StartThread;
+  return calls;
+}
+
 void WindowTest::SetUp() {
   boxes.clear();
   onBox = nullptr;
   openFileAnswer = nullptr;
   folderAnswer = nullptr;
-  g_messageBox = RecordBox;
-  g_dialogFunctions = {AnswerOpenFile, AnswerFolder};
-  g_inputFiles.clear();
-  g_busy = false;
-  g_dropHighlight = false;
-  ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr)), nullptr);
+  idleWorker = false;
+  window = std::make_unique<MainWindow>(TestSystemCalls());
+  ASSERT_NE(window->Create(GetModuleHandleW(nullptr)), nullptr);
   DrainMessages();
 }
 
 void WindowTest::TearDown() {
   onBox = nullptr;
-  g_busy = false;
-  if (g_mainWnd && IsWindow(g_mainWnd)) SendMessageW(g_mainWnd, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(IsWindow(g_mainWnd));
-  EXPECT_EQ(g_windowDropTarget, nullptr);
-  EXPECT_EQ(g_listDropTarget, nullptr);
+  if (Model().Busy()) SendMessageW(Main(), WM_APP_JOB_DONE, 0, 0);  // a batch left running ends here
+  if (Main() && IsWindow(Main())) SendMessageW(Main(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(Main()));
+  EXPECT_EQ(window->WindowDropTarget(), nullptr);
+  EXPECT_EQ(window->ListDropTarget(), nullptr);
   DrainMessages();
-  g_mainWnd = g_listBox = g_statusLine = nullptr;
-  g_messageBox = MessageBoxW;
+  window.reset();
+}
+
+void WindowTest::EnterBusyState() {
+  idleWorker = true;
+  Model().AddPaths({u"C:\\a.jpg"});
+  Command(IDC_CONVERT);
+  ASSERT_TRUE(Model().Busy());
 }
 
 void WindowTest::Command(int id, int notification) {
-  SendMessageW(g_mainWnd, WM_COMMAND, MAKEWPARAM(id, notification), 0);
+  SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(id, notification), 0);
 }
 
 std::vector<std::u16string> WindowTest::ListRows() {
   std::vector<std::u16string> rows;
-  const LRESULT count = SendMessageW(g_listBox, LB_GETCOUNT, 0, 0);
+  const LRESULT count = SendMessageW(window->ListBox(), LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    const LRESULT length = SendMessageW(g_listBox, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    const LRESULT length = SendMessageW(window->ListBox(), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(g_listBox, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(window->ListBox(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
     rows.push_back(FromWide(text.c_str()));
   }
   return rows;
 }
 
 std::vector<int> WindowTest::ListSelection() {
-  const LRESULT count = SendMessageW(g_listBox, LB_GETSELCOUNT, 0, 0);
+  const LRESULT count = SendMessageW(window->ListBox(), LB_GETSELCOUNT, 0, 0);
   std::vector<int> rows(count > 0 ? static_cast<std::size_t>(count) : 0);
   if (count > 0)
-    SendMessageW(g_listBox, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(rows.data()));
+    SendMessageW(window->ListBox(), LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(rows.data()));
   return rows;
 }
 
 void WindowTest::SelectRows(const std::vector<int>& rows) {
-  SendMessageW(g_listBox, LB_SETSEL, FALSE, -1);
-  for (int row : rows) SendMessageW(g_listBox, LB_SETSEL, TRUE, row);
+  SendMessageW(window->ListBox(), LB_SETSEL, FALSE, -1);
+  for (int row : rows) SendMessageW(window->ListBox(), LB_SETSEL, TRUE, row);
 }
 
 std::u16string WindowTest::StatusText() {
   wchar_t text[1024] = {};
-  GetWindowTextW(g_statusLine, text, 1024);
+  GetWindowTextW(window->StatusLine(), text, 1024);
   return FromWide(text);
 }
 
 std::u16string WindowTest::ControlText(int id) {
   wchar_t text[1024] = {};
-  GetDlgItemTextW(g_mainWnd, id, text, 1024);
+  GetDlgItemTextW(Main(), id, text, 1024);
   return FromWide(text);
 }
 

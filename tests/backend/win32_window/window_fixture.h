@@ -1,6 +1,8 @@
 // The real main window, created as the program creates it, with its message
 // boxes and dialogs answered by the test: every box is recorded (owner, text,
 // caption, icon) and dismissed at once, so nothing ever waits for a person.
+// With `idleWorker` set, a batch starts a thread that returns at once instead
+// of the real worker, so the batch runs until the test ends it.
 #pragma once
 
 #include <windows.h>
@@ -11,11 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/input_list.h"
-#include "app/window.h"
+#include <memory>
+
+#include "app/main_window_model.h"
 #include "app/window_layout.h"
 #include "gui/win32/dialogs.h"
 #include "gui/win32/main_window.h"
+#include "gui/win32/window_identifiers.h"
 
 struct ShownBox {
   HWND owner;
@@ -31,12 +35,16 @@ class WindowTest : public ::testing::Test {
 
   // Sends WM_COMMAND as a control does: identifier in the low word,
   // notification code in the high word.
-  static void Command(int id, int notification = BN_CLICKED);
-  static std::vector<std::u16string> ListRows();  // read back with LB_GETTEXT
-  static std::vector<int> ListSelection();
-  static void SelectRows(const std::vector<int>& rows);
-  static std::u16string StatusText();
-  static std::u16string ControlText(int id);
+  void Command(int id, int notification = BN_CLICKED);
+  std::vector<std::u16string> ListRows();  // read back with LB_GETTEXT
+  std::vector<int> ListSelection();
+  void SelectRows(const std::vector<int>& rows);
+  std::u16string StatusText();
+  std::u16string ControlText(int id);
+  // Starts a batch on one listed file that only the test ends.
+  void EnterBusyState();
+  HWND Main() const { return window->Handle(); }
+  MainWindowModel& Model() { return window->Model(); }
   // Dispatches the thread's messages until `done` holds or `timeoutMs` passed;
   // `done` is asked again after every message.
   static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
@@ -49,7 +57,14 @@ class WindowTest : public ::testing::Test {
   // The open-file and folder dialogs' answers.
   static std::function<BOOL(OPENFILENAMEW*)> openFileAnswer;
   static std::function<PIDLIST_ABSOLUTE(BROWSEINFOW*)> folderAnswer;
+  static bool idleWorker;
+
+ protected:
+  std::unique_ptr<MainWindow> window;
 };
+
+// The calls of the fixture's window: boxes, dialogs and threads as above.
+WindowSystemCalls TestSystemCalls();
 
 // Fills the open-file buffer as the dialog does; `buffer` carries its embedded
 // zeros and must end with the empty name that ends the list.

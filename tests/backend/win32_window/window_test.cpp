@@ -32,68 +32,69 @@ std::u16string ClassNameOf(HWND window) {
 
 TEST_F(WindowTest, CreationBuildsTheFixedWindowAndEveryControl) {
   RECT client{};
-  GetClientRect(g_mainWnd, &client);
+  GetClientRect(Main(), &client);
   EXPECT_EQ(client.right - client.left, kClientWidth);
   EXPECT_EQ(client.bottom - client.top, kClientHeight);
-  const LONG_PTR style = GetWindowLongPtrW(g_mainWnd, GWL_STYLE);
+  const LONG_PTR style = GetWindowLongPtrW(Main(), GWL_STYLE);
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);  // neither resized nor maximised
-  EXPECT_EQ(GetClassLongPtrW(g_mainWnd, GCL_STYLE) & (CS_HREDRAW | CS_VREDRAW), CS_HREDRAW | CS_VREDRAW);
-  EXPECT_EQ(ClassNameOf(g_mainWnd), kWindowClassName);
+  EXPECT_EQ(GetClassLongPtrW(Main(), GCL_STYLE) & (CS_HREDRAW | CS_VREDRAW), CS_HREDRAW | CS_VREDRAW);
+  EXPECT_EQ(ClassNameOf(Main()), kWindowClassName);
   wchar_t title[64] = {};
-  GetWindowTextW(g_mainWnd, title, 64);
+  GetWindowTextW(Main(), title, 64);
   EXPECT_EQ(FromWide(title), kWindowTitle);
 
   for (const ControlLayout& control : kControls) {
-    SCOPED_TRACE(control.id);
-    HWND child = GetDlgItem(g_mainWnd, control.id);
+    SCOPED_TRACE(static_cast<int>(control.id));
+    const int id = ControlIdentifier(control.id);
+    HWND child = GetDlgItem(Main(), id);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(ToLowerAscii(ClassNameOf(child)), ToLowerAscii(ControlClassName(control.kind)));
     RECT r{};
     GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, g_mainWnd, reinterpret_cast<POINT*>(&r), 2);
+    MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&r), 2);
     EXPECT_EQ(r.left, control.x);
     EXPECT_EQ(r.top, control.y);
     EXPECT_EQ(r.right - r.left, control.width);
     EXPECT_EQ(r.bottom - r.top, control.height);
-    EXPECT_EQ(ControlText(control.id), control.text);
+    EXPECT_EQ(ControlText(id), control.text);
     const LONG_PTR childStyle = GetWindowLongPtrW(child, GWL_STYLE);
     const LONG_PTR exStyle = GetWindowLongPtrW(child, GWL_EXSTYLE);
     EXPECT_EQ((childStyle & WS_TABSTOP) != 0, (control.styles & kStyleTabStop) != 0);
     EXPECT_EQ((exStyle & WS_EX_CLIENTEDGE) != 0, (control.styles & kStyleClientEdge) != 0);
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), g_uiFont);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), window->Font());
   }
-  const LONG_PTR listStyle = GetWindowLongPtrW(g_listBox, GWL_STYLE);
+  const LONG_PTR listStyle = GetWindowLongPtrW(window->ListBox(), GWL_STYLE);
   // WS_VSCROLL and WS_HSCROLL come and go as the list box shows or hides its
   // bars, so only the list box's own styles are checked.
   const LONG_PTR listBits = LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL;
   EXPECT_EQ(listStyle & listBits, listBits);
   EXPECT_EQ(listStyle & (LBS_SORT | LBS_NOTIFY), 0);
-  EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(g_mainWnd, IDC_MERGE), GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
-  EXPECT_EQ(IsDlgButtonChecked(g_mainWnd, IDC_MERGE), static_cast<UINT>(BST_UNCHECKED));
-  EXPECT_NE(GetWindowLongPtrW(GetDlgItem(g_mainWnd, IDC_MERGE_NAME), GWL_STYLE) & ES_AUTOHSCROLL, 0);
-  EXPECT_EQ(g_listBox, GetDlgItem(g_mainWnd, IDC_FILE_LIST));
-  EXPECT_EQ(g_statusLine, GetDlgItem(g_mainWnd, IDC_STATUS));
+  EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(Main(), IDC_MERGE), GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(IsDlgButtonChecked(Main(), IDC_MERGE), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_NE(GetWindowLongPtrW(GetDlgItem(Main(), IDC_MERGE_NAME), GWL_STYLE) & ES_AUTOHSCROLL, 0);
+  EXPECT_EQ(window->ListBox(), GetDlgItem(Main(), IDC_FILE_LIST));
+  EXPECT_EQ(window->StatusLine(), GetDlgItem(Main(), IDC_STATUS));
 
   // Both drop targets are registered: a second registration is refused.
-  ASSERT_NE(g_windowDropTarget, nullptr);
-  ASSERT_NE(g_listDropTarget, nullptr);
+  ASSERT_NE(window->WindowDropTarget(), nullptr);
+  ASSERT_NE(window->ListDropTarget(), nullptr);
   EXPECT_EQ(StatusText(), kInitialStatusText);
-  TolvexDropTarget* probe = new TolvexDropTarget(g_mainWnd, nullptr, nullptr);
-  EXPECT_EQ(RegisterDragDrop(g_mainWnd, probe), DRAGDROP_E_ALREADYREGISTERED);
-  EXPECT_EQ(RegisterDragDrop(g_listBox, probe), DRAGDROP_E_ALREADYREGISTERED);
+  TolvexDropTarget* probe = new TolvexDropTarget(Main(), nullptr, nullptr);
+  EXPECT_EQ(RegisterDragDrop(Main(), probe), DRAGDROP_E_ALREADYREGISTERED);
+  EXPECT_EQ(RegisterDragDrop(window->ListBox(), probe), DRAGDROP_E_ALREADYREGISTERED);
   probe->Release();
 }
 
 TEST_F(WindowTest, CreateButtonMakesATabStopPushButtonWithTheFont) {
-  HWND button = CreateButton(g_mainWnd, 4242, L"试验", 5, 6, 70, 20);
+  HWND button = window->CreateButton(4242, L"试验", 5, 6, 70, 20);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(GetDlgCtrlID(button), 4242);
   const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
   EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE | WS_TABSTOP), WS_CHILD | WS_VISIBLE | WS_TABSTOP);
   EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON);
   EXPECT_EQ(GetWindowLongPtrW(button, GWL_EXSTYLE) & ~WS_EX_NOPARENTNOTIFY, 0);
-  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)), g_uiFont);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)), window->Font());
 }
 
 TEST_F(WindowTest, AddFilesReadsTheDialogAndSortsEachBatch) {
@@ -108,8 +109,8 @@ TEST_F(WindowTest, AddFilesReadsTheDialogAndSortsEachBatch) {
   };
   Command(IDC_ADD_FILES);
   EXPECT_EQ(ListRows(), (Rows{u"C:\\x\\a.jpg", u"C:\\x\\A.png", u"C:\\x\\b.jpg"}));
-  EXPECT_EQ(SendMessageW(g_listBox, LB_GETHORIZONTALEXTENT, 0, 0), 1200);
-  EXPECT_EQ(seen.hwndOwner, g_mainWnd);
+  EXPECT_EQ(SendMessageW(window->ListBox(), LB_GETHORIZONTALEXTENT, 0, 0), 1200);
+  EXPECT_EQ(seen.hwndOwner, Main());
   EXPECT_EQ(seen.nMaxFile, 65536u);
   EXPECT_EQ(seen.nFilterIndex, 1u);
   EXPECT_EQ(FromWide(seen.lpstrTitle), u"选择要转换的文件");
@@ -176,7 +177,7 @@ TEST_F(FolderTest, AddFolderTakesOnlyConvertibleFilesOneLevelDeep) {
     return ItemFor(Folder());
   };
   Command(IDC_ADD_FOLDER);
-  EXPECT_EQ(seen.hwndOwner, g_mainWnd);
+  EXPECT_EQ(seen.hwndOwner, Main());
   EXPECT_EQ(seen.pidlRoot, nullptr);
   EXPECT_EQ(FromWide(seen.lpszTitle), u"选择文件夹（只取其中可转换的文件）");
   EXPECT_EQ(seen.ulFlags, static_cast<UINT>(BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE));
@@ -190,7 +191,7 @@ TEST_F(FolderTest, AFolderWithNothingConvertibleIsReported) {
   Command(IDC_ADD_FOLDER);
   EXPECT_TRUE(ListRows().empty());
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].owner, g_mainWnd);
+  EXPECT_EQ(boxes[0].owner, Main());
   EXPECT_EQ(boxes[0].text, u"该文件夹中没有可转换的文件。");
   EXPECT_EQ(boxes[0].caption, u"提示");
   EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
@@ -202,10 +203,10 @@ TEST_F(FolderTest, AFolderWithNothingConvertibleIsReported) {
 }
 
 TEST_F(FolderTest, DroppedItemsAreExpandedAndAdded) {
-  auto drop = [](DroppedPaths paths) {
-    PostMessageW(g_mainWnd, WM_APP_FILES_DROPPED, 0, reinterpret_cast<LPARAM>(new DroppedPaths(std::move(paths))));
+  auto drop = [this](DroppedPaths paths) {
+    PostMessageW(Main(), WM_APP_FILES_DROPPED, 0, reinterpret_cast<LPARAM>(new DroppedPaths(std::move(paths))));
     MSG msg;
-    while (PeekMessageW(&msg, g_mainWnd, WM_APP_FILES_DROPPED, WM_APP_FILES_DROPPED, PM_REMOVE)) DispatchMessageW(&msg);
+    while (PeekMessageW(&msg, Main(), WM_APP_FILES_DROPPED, WM_APP_FILES_DROPPED, PM_REMOVE)) DispatchMessageW(&msg);
   };
   const std::u16string f = Folder() + u"\\";
 
@@ -214,12 +215,12 @@ TEST_F(FolderTest, DroppedItemsAreExpandedAndAdded) {
   EXPECT_TRUE(ListRows().empty());
   EXPECT_EQ(StatusText(), kStatusNothingDropped);
 
-  SetWindowTextW(g_statusLine, L"before");
+  SetWindowTextW(window->StatusLine(), L"before");
   drop({dir / u"notes.zip", dir / u"missing.pdf", Folder()});
   EXPECT_EQ(ListRows(), (Rows{f + u"a.PDF", f + u"b.jpg", f + u"c.txt", f + u"notes.zip", f + u"图.png"}));
   EXPECT_EQ(StatusText(), u"before");  // a successful drop leaves the status line alone
 
-  SendMessageW(g_mainWnd, WM_APP_FILES_DROPPED, 0, 0);  // a null payload is ignored
+  SendMessageW(Main(), WM_APP_FILES_DROPPED, 0, 0);  // a null payload is ignored
   EXPECT_EQ(ListRows().size(), 5u);
   EXPECT_TRUE(boxes.empty());
 }
@@ -236,12 +237,12 @@ class SelectionTest : public WindowTest, public ::testing::WithParamInterface<Mo
 
 TEST_P(SelectionTest, ReordersAndKeepsTheSelection) {
   const MoveCase& c = GetParam();
-  AddPaths({u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"});
+  Model().AddPaths({u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"});
   ASSERT_EQ(ListRows(), (Rows{u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}));
   SelectRows(c.selected);
   Command(c.command);
   EXPECT_EQ(ListRows(), c.expectedOrder);
-  EXPECT_EQ(g_inputFiles, c.expectedOrder);
+  EXPECT_EQ(Model().InputFiles(), c.expectedOrder);
   EXPECT_EQ(ListSelection(), c.expectedSelection);
 }
 
@@ -266,8 +267,8 @@ const MoveCase kMoveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, SelectionTest, ::testing::ValuesIn(kMoveCases));
 
 TEST_F(WindowTest, ControlsWithoutACommandDoNothing) {
-  AddPaths({u"C:\\a.jpg"});
-  SetWindowTextW(g_statusLine, L"unchanged");
+  Model().AddPaths({u"C:\\a.jpg"});
+  SetWindowTextW(window->StatusLine(), L"unchanged");
   for (int id : {IDC_MERGE, IDC_MERGE_NAME_LABEL, IDC_MERGE_NAME, IDC_STATUS, 4711}) {
     Command(id, EN_CHANGE);
     Command(id, BN_CLICKED);
@@ -275,7 +276,7 @@ TEST_F(WindowTest, ControlsWithoutACommandDoNothing) {
   EXPECT_EQ(ListRows(), (Rows{u"C:\\a.jpg"}));
   EXPECT_EQ(StatusText(), u"unchanged");
   EXPECT_TRUE(boxes.empty());
-  EXPECT_FALSE(g_busy);
+  EXPECT_FALSE(Model().Busy());
 
   Command(IDC_CLEAR_LIST);
   Command(IDC_CLEAR_LIST);  // clearing an empty list keeps it empty
@@ -285,56 +286,56 @@ TEST_F(WindowTest, ControlsWithoutACommandDoNothing) {
 TEST_F(WindowTest, ConvertWithAnEmptyListWarns) {
   Command(IDC_CONVERT);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].owner, g_mainWnd);
+  EXPECT_EQ(boxes[0].owner, Main());
   EXPECT_EQ(boxes[0].text, u"请先添加需要转换的文件！");
   EXPECT_EQ(boxes[0].caption, u"提示");
   EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONWARNING));
-  EXPECT_FALSE(g_busy);
-  EXPECT_EQ(g_workerThread, nullptr);
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_mainWnd, IDC_CONVERT)));
+  EXPECT_FALSE(Model().Busy());
+  EXPECT_EQ(window->WorkerThread(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
 }
 
 TEST_F(WindowTest, ListBackgroundFollowsTheDropHighlight) {
-  HDC dc = GetDC(g_listBox);
+  HDC dc = GetDC(window->ListBox());
   auto colourMessage = [&] {
     return reinterpret_cast<HBRUSH>(
-        SendMessageW(g_mainWnd, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(g_listBox)));
+        SendMessageW(Main(), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window->ListBox())));
   };
-  EXPECT_EQ(colourMessage(), g_listBrush);
+  EXPECT_EQ(colourMessage(), window->ListBrush());
   EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
 
   // A file list hovering over the list box's registered target lights it up.
   FakeData files(CF_HDROP, DropFilesBlock({L"C:\\a.jpg"}));
   DWORD effect = DROPEFFECT_COPY;
-  ASSERT_NE(g_listDropTarget, nullptr);
-  g_listDropTarget->DragEnter(&files, 0, POINTL{20, 80}, &effect);
-  EXPECT_TRUE(g_dropHighlight);
-  EXPECT_EQ(colourMessage(), g_highlightBrush);
+  ASSERT_NE(window->ListDropTarget(), nullptr);
+  window->ListDropTarget()->DragEnter(&files, 0, POINTL{20, 80}, &effect);
+  EXPECT_TRUE(Model().DropHighlight());
+  EXPECT_EQ(colourMessage(), window->HighlightBrush());
   EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 200));
-  g_listDropTarget->DragLeave();
-  EXPECT_EQ(colourMessage(), g_listBrush);
+  window->ListDropTarget()->DragLeave();
+  EXPECT_EQ(colourMessage(), window->ListBrush());
   EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
 
   // Text is refused and leaves the list white.
   FakeData text(CF_UNICODETEXT, std::string("a\0\0\0", 4));
-  g_windowDropTarget->DragEnter(&text, 0, POINTL{5, 5}, &effect);
+  window->WindowDropTarget()->DragEnter(&text, 0, POINTL{5, 5}, &effect);
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
-  EXPECT_EQ(colourMessage(), g_listBrush);
-  g_windowDropTarget->DragLeave();
-  ReleaseDC(g_listBox, dc);
+  EXPECT_EQ(colourMessage(), window->ListBrush());
+  window->WindowDropTarget()->DragLeave();
+  ReleaseDC(window->ListBox(), dc);
 
   LOGBRUSH brush{};
-  GetObjectW(g_highlightBrush, sizeof(brush), &brush);
+  GetObjectW(window->HighlightBrush(), sizeof(brush), &brush);
   EXPECT_EQ(brush.lbColor, RGB(255, 255, 200));
-  GetObjectW(g_listBrush, sizeof(brush), &brush);
+  GetObjectW(window->ListBrush(), sizeof(brush), &brush);
   EXPECT_EQ(brush.lbColor, RGB(255, 255, 255));
 }
 
 TEST_F(WindowTest, StatusMessagesSetTheLineAndANullOneIsIgnored) {
-  PostMessageW(g_mainWnd, WM_APP_STATUS, 0, reinterpret_cast<LPARAM>(new std::u16string(u"正在转换 (1/3)：a.jpg")));
-  PumpUntil([] { return StatusText() == u"正在转换 (1/3)：a.jpg"; }, 2000);
+  PostMessageW(Main(), WM_APP_STATUS, 0, reinterpret_cast<LPARAM>(new std::u16string(u"正在转换 (1/3)：a.jpg")));
+  PumpUntil([this] { return StatusText() == u"正在转换 (1/3)：a.jpg"; }, 2000);
   EXPECT_EQ(StatusText(), u"正在转换 (1/3)：a.jpg");
-  SendMessageW(g_mainWnd, WM_APP_STATUS, 0, 0);
+  SendMessageW(Main(), WM_APP_STATUS, 0, 0);
   EXPECT_EQ(StatusText(), u"正在转换 (1/3)：a.jpg");
 }
 
@@ -357,15 +358,15 @@ TEST_F(WindowTest, JobDoneShowsTheResultAndEndsTheBatch) {
   for (const JobDoneCase& c : cases) {
     SCOPED_TRACE(c.what);
     boxes.clear();
-    g_busy = true;
-    EnableWindow(GetDlgItem(g_mainWnd, IDC_CONVERT), FALSE);
-    SetWindowTextW(g_statusLine, L"正在处理，请稍候...");
+    EnterBusyState();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
+    EXPECT_EQ(StatusText(), u"正在处理，请稍候...");
     bool busyWhileShown = false;
-    onBox = [&](const ShownBox&) { busyWhileShown = g_busy; };
-    SendMessageW(g_mainWnd, WM_APP_JOB_DONE, 0, c.payload ? reinterpret_cast<LPARAM>(new std::u16string(c.payload)) : 0);
+    onBox = [&](const ShownBox&) { busyWhileShown = Model().Busy(); };
+    SendMessageW(Main(), WM_APP_JOB_DONE, 0, c.payload ? reinterpret_cast<LPARAM>(new std::u16string(c.payload)) : 0);
     if (c.caption) {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].owner, g_mainWnd);
+      EXPECT_EQ(boxes[0].owner, Main());
       EXPECT_EQ(boxes[0].caption, c.caption);
       EXPECT_EQ(boxes[0].text, c.text);
       EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
@@ -374,39 +375,39 @@ TEST_F(WindowTest, JobDoneShowsTheResultAndEndsTheBatch) {
     } else {
       EXPECT_TRUE(boxes.empty());
     }
-    EXPECT_FALSE(g_busy);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_mainWnd, IDC_CONVERT)));
-    EXPECT_EQ(g_workerThread, nullptr);
+    EXPECT_FALSE(Model().Busy());
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
+    EXPECT_EQ(window->WorkerThread(), nullptr);
   }
 }
 
 TEST_F(WindowTest, ClosingIsRefusedWhileBusyAndWhileTheResultBoxIsOpen) {
-  g_busy = true;
-  SendMessageW(g_mainWnd, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(IsWindow(g_mainWnd));
+  EnterBusyState();
+  SendMessageW(Main(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(Main()));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].owner, g_mainWnd);
+  EXPECT_EQ(boxes[0].owner, Main());
   EXPECT_EQ(boxes[0].text, u"正在转换，请稍候...");
   EXPECT_EQ(boxes[0].caption, u"提示");
   EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
-  EXPECT_NE(g_windowDropTarget, nullptr);  // nothing was revoked
+  EXPECT_NE(window->WindowDropTarget(), nullptr);  // nothing was revoked
 
   // While the result box is up, a close request is refused as well.
-  onBox = [](const ShownBox& box) {
-    if (box.caption == u"转换完成") SendMessageW(g_mainWnd, WM_CLOSE, 0, 0);
+  onBox = [this](const ShownBox& box) {
+    if (box.caption == u"转换完成") SendMessageW(Main(), WM_CLOSE, 0, 0);
   };
-  SendMessageW(g_mainWnd, WM_APP_JOB_DONE, 0, reinterpret_cast<LPARAM>(new std::u16string(u"转换完成\n好")));
-  EXPECT_TRUE(IsWindow(g_mainWnd));
+  SendMessageW(Main(), WM_APP_JOB_DONE, 0, reinterpret_cast<LPARAM>(new std::u16string(u"转换完成\n好")));
+  EXPECT_TRUE(IsWindow(Main()));
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[2].text, u"正在转换，请稍候...");
 
   // Idle again: closing revokes both targets and destroys the window.
   onBox = nullptr;
-  SendMessageW(g_mainWnd, WM_CLOSE, 0, 0);
-  EXPECT_FALSE(IsWindow(g_mainWnd));
-  EXPECT_EQ(g_windowDropTarget, nullptr);
-  EXPECT_EQ(g_listDropTarget, nullptr);
-  RevokeDropTargets(g_mainWnd);  // a second time is harmless
+  SendMessageW(Main(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(Main()));
+  EXPECT_EQ(window->WindowDropTarget(), nullptr);
+  EXPECT_EQ(window->ListDropTarget(), nullptr);
+  window->RevokeDropTargets();  // a second time is harmless
   MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 0u);

@@ -8,9 +8,9 @@
 // macro the document header then undoes.
 #include "support/env.h"
 
+#include "base/path.h"
 #include "merge_test_util.h"
 #include "pdf/log/diagnostic_log.h"
-#include "pdf/merge/merge_driver.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
 
@@ -122,6 +122,7 @@ TEST_F(MergePdfFilesTest, DebugSwitchAndFreshLogPerMerge) {
   EXPECT_TRUE(found);
 }
 
+// A source without a title is bookmarked under its path's stem.
 TEST(BookmarkTitle, FromPath) {
   const struct {
     std::u16string path, title;
@@ -137,7 +138,7 @@ TEST(BookmarkTitle, FromPath) {
       {u"mixed/dir\\name.x.pdf", u"name.x"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(BookmarkTitleFromPath(c.path), c.title);
+    EXPECT_EQ(PathStem(c.path), c.title);
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "pdf/merge/merger_state.h"
+#include "pdf/merge/pdf_merger.h"
 #include "pdf/merge/serializer.h"
 #include "pdf/read/document.h"
 #include "support/pdf_builder.h"

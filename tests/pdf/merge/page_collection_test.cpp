@@ -6,6 +6,7 @@
 
 #include "merge_test_util.h"
 #include "pdf/log/diagnostic_log.h"
+#include "pdf/read/limits.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST_F(PageCollectionTest, HostileTreesEnd) {
     RenumberMap renumber;
     EXPECT_TRUE(WalkPageTree(bombState, bomb, MakeReference(2), {}, renumber));
     EXPECT_GT(bombState.pageRefs.size(), 0u);
-    EXPECT_LT(bombState.pageRefs.size(), static_cast<std::size_t>(kPageTreeVisitAllowance + 8 * 64));
+    EXPECT_LT(bombState.pageRefs.size(), static_cast<std::size_t>(kPageTreeVisitAllowance + kPageTreeVisitsPerXrefEntry * 64));
   }
   // A pages node that is its own kid, through an indirect object in between.
   {

@@ -4,22 +4,13 @@
 
 #include "support/diagnostic_fixture.h"
 
-#include "pdf/log/diagnostic_log.h"
-#include "pdf/read/parser.h"
+#include "pdf/read/limits.h"
 #include "support/pdf_builder.h"
+#include "with_objects.h"
 
 namespace {
 
-using pdftest::Deflate;
 using pdftest::PdfBuilder;
-
-// A document whose bytes and table a test sets directly.
-PdfDocument WithObjects(const std::string& bytes, const XrefTable& table) {
-  PdfDocument doc;
-  doc.data = bytes;
-  doc.xref = table;
-  return doc;
-}
 
 using DocumentTest = DiagnosticTest;
 
@@ -103,8 +94,10 @@ TEST_F(DocumentTest, ResolveDeepFollowsAtMostTenReferences) {
   PdfBuilder b;
   b.AddObject(7, "8 0 R");
   b.AddObject(8, "42");
-  for (int i = 20; i < 32; ++i) b.AddObject(i, std::to_string(i + 1) + " 0 R");
-  b.AddObject(32, "(end)");
+  // A chain 20 -> 21 -> ... two references longer than ResolveDeep follows.
+  const int end = 20 + kMaxReferenceSteps + 2;
+  for (int i = 20; i < end; ++i) b.AddObject(i, std::to_string(i + 1) + " 0 R");
+  b.AddObject(end, "(end)");
   PdfDocument doc;
   ASSERT_TRUE(doc.OpenFromBytes(b.Build()));
   PdfObject v = doc.ResolveDeep(doc.GetObject(7), 1);
@@ -112,132 +105,30 @@ TEST_F(DocumentTest, ResolveDeepFollowsAtMostTenReferences) {
   EXPECT_EQ(v.number, 42);
   PdfObject chain = doc.ResolveDeep(doc.GetObject(20), 1);
   ASSERT_EQ(chain.kind, PdfKind::Reference);
-  EXPECT_EQ(chain.refNum, 30) << "objects 20 to 29 are read: ten steps in all";
+  EXPECT_EQ(chain.refNum, 20 + kMaxReferenceSteps) << "objects 20 to 29 are read: ten steps in all";
   EXPECT_EQ(doc.ResolveDeep(MakeNumber(3), 1).number, 3);
   EXPECT_EQ(doc.ResolveDeep(MakeReference(99), 1).kind, PdfKind::Null);
 }
 
-TEST_F(DocumentTest, ObjectStreamDecodedOnceAndEachLookupLogged) {
+TEST_F(DocumentTest, TakeObjectForImportCachesNoFileObject) {
   PdfBuilder b;
   b.AddObject(1, "<< /Type /Catalog >>");
-  b.AddObjectStream(10, {{5, "<< /Kind (five) >>"}, {6, "[6]"}});
+  b.AddStream(2, "", "stream bytes");
+  b.AddObjectStream(10, {{5, "(five)"}});
   pdftest::XrefOptions o;
   o.kind = pdftest::XrefOptions::Kind::Stream;
   PdfDocument doc;
   ASSERT_TRUE(doc.OpenFromBytes(b.Build(o)));
-  g_pdfDebug = true;
-  PdfObject five = doc.GetObject(5);
-  PdfObject six = doc.GetObject(6);
-  doc.GetObject(5);  // cached: no second line
-  EXPECT_EQ(DictFind(five, "Kind")->value.text, "five");
-  ASSERT_EQ(six.items.size(), 1u);
-  EXPECT_EQ(doc.streamCache.size(), 1u);
-  const std::string& decoded = doc.streamCache.at(10);
-  const std::int32_t raw = static_cast<std::int32_t>(decoded.size());
-  ASSERT_EQ(DiagnosticLog::Lines().size(), 2u);
-  EXPECT_EQ(DiagnosticLog::Lines()[0],
-            FormatText(u"[dbg] obj5 -> ObjStm10 idx0: stmType=8 raw=%d N=2 First=9\n", raw));
-  EXPECT_EQ(DiagnosticLog::Lines()[1],
-            FormatText(u"[dbg] obj6 -> ObjStm10 idx1: stmType=8 raw=%d N=2 First=9\n", raw));
-}
-
-TEST_F(DocumentTest, LargeObjectStreamHeaderIsReadOnce) {
-  // 20 000 objects in one stream: reading the header up to each index anew
-  // would cost 200 million pairs.
-  std::vector<std::pair<int, std::string>> objects;
-  for (int i = 0; i < 20000; ++i) objects.emplace_back(i + 2, std::to_string(i));
-  PdfBuilder b;
-  b.AddObjectStream(1, objects);
-  pdftest::XrefOptions o;
-  o.kind = pdftest::XrefOptions::Kind::Stream;
-  PdfDocument doc;
-  ASSERT_TRUE(doc.OpenFromBytes(b.Build(o)));
-  int right = 0;
-  for (int i = 0; i < 20000; ++i) right += doc.GetObject(i + 2).number == i;
-  EXPECT_EQ(right, 20000);
-}
-
-TEST_F(DocumentTest, ObjectStreamIndexDecidesNotTheHeaderNumbers) {
-  // Header pairs out of object-number order, and numbers that match nothing.
-  const std::string content = "9 7 3 0 (first)(second)";
-  const std::string bytes = "%PDF-1.5\n4 0 obj << /N 2 /First 8 /Length " +
-                            std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream\n";
-  PdfDocument doc = WithObjects(bytes, {{4, {1, 9, 0}}, {3, {2, 4, 0}}, {9, {2, 4, 1}}, {7, {2, 4, 2}}, {8, {2, 12, 0}}});
-  EXPECT_EQ(doc.GetObject(3).text, "second") << "index 0: offset 7";
-  EXPECT_EQ(doc.GetObject(9).text, "first") << "index 1: offset 0";
-  EXPECT_EQ(doc.GetObject(7).kind, PdfKind::Null) << "index beyond N";
-  EXPECT_EQ(doc.GetObject(8).kind, PdfKind::Null) << "container missing";
-  g_pdfDebug = true;
-  EXPECT_EQ(WithObjects(bytes, {{4, {1, 9, 0}}, {5, {2, 1, 0}}}).GetObject(5).kind, PdfKind::Null);
-  EXPECT_TRUE(DiagnosticLog::Lines().empty()) << "no line when the container is not a stream";
-}
-
-TEST_F(DocumentTest, ObjectStreamWithTheWrongPredictorIsReadAnyway) {
-  const std::string content = "1 0 2 4 (a) (b)";
-  // Rows of 5 with PNG type bytes, declared as tag-less None (Predictor 10).
-  std::string padded = content + std::string(5 - content.size() % 5, ' ');
-  const std::string rows = pdftest::PngUpRows(padded, 5);
-  auto build = [&](const std::string& parms) {
-    const std::string packed = Deflate(rows);
-    return "%PDF-1.5\n3 0 obj << /N 2 /First 8 /Filter /FlateDecode " + parms + " /Length " +
-           std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream\n";
-  };
-  PdfDocument found = WithObjects(build("/DecodeParms << /Predictor 10 /Columns 5 >>"),
-                                  {{3, {1, 9, 0}}, {1, {2, 3, 0}}, {2, {2, 3, 1}}});
-  EXPECT_EQ(found.GetObject(1).text, "a");
-  EXPECT_EQ(found.GetObject(2).text, "b");
-  EXPECT_EQ(found.streamCache.at(3).substr(0, content.size()), content);
-  // Without declared columns only predictor 1 is retried: the type bytes stay.
-  PdfDocument lost = WithObjects(build(""), {{3, {1, 9, 0}}, {1, {2, 3, 0}}, {2, {2, 3, 1}}});
-  EXPECT_EQ(lost.GetObject(2).kind, PdfKind::Null);
-  EXPECT_EQ(lost.streamCache.at(3), rows);
-}
-
-TEST_F(DocumentTest, DecodeParmsThroughReferences) {
-  const std::string content = "1 0 (a)";
-  const std::string rows = pdftest::PngUpRows(content + " ", 4);  // 8 bytes, two rows
-  const std::string bytes = "%PDF-1.5\n5 0 obj << /Predictor 15 /Columns 4 >>\n6 0 obj 5 0 R\n";
-  PdfDocument doc = WithObjects(bytes, {{5, {1, 9, 0}}, {6, {1, static_cast<std::int64_t>(bytes.find("6 0 obj")), 0}}});
-  for (const char* parms : {"/DecodeParms 5 0 R", "/DecodeParms [6 0 R]", "/DP [<< /Predictor 15 /Columns 4 >>]"}) {
-    const std::string dict = std::string("<< ") + parms + " >>";
-    PdfLexer lexer(dict);
-    PdfObject stream;
-    ASSERT_TRUE(ParseObject(lexer, stream));
-    stream.kind = PdfKind::Stream;
-    stream.streamData = rows;
-    EXPECT_EQ(DecodeStreamData(stream, &doc), content + " ") << parms;
-    if (std::string_view(parms).find(" R") != std::string_view::npos) {
-      EXPECT_EQ(DecodeStreamData(stream, nullptr), rows) << "no document: references are not followed";
-    }
-  }
-}
-
-TEST_F(DocumentTest, DecodeStreamDataByFilter) {
-  const std::string packed = Deflate("inflated");
-  std::string cut = packed;
-  cut.resize(cut.size() - 3);
-  struct Case {
-    const char* name;
-    std::string dict;
-    std::string data;
-    std::string want;
-  } cases[] = {
-      {"another filter: the raw bytes", "<< /Filter /LZWDecode >>", "\x80\x0B\x60", "\x80\x0B\x60"},
-      {"no filter", "<< >>", "raw", "raw"},
-      {"Flate", "<< /Filter /FlateDecode >>", packed, "inflated"},
-      {"Flate cut short: nothing", "<< /Filter /FlateDecode >>", cut, ""},
-      {"ASCII85 then Flate: inflated directly, which fails", "<< /Filter [/ASCII85Decode /FlateDecode] >>",
-       "GhVa9$", ""},
-      {"Flate behind another filter that is not applied", "<< /Filter [/Crypt /FlateDecode] >>", packed, "inflated"},
-  };
-  for (const Case& c : cases) {
-    PdfLexer lexer(c.dict);
-    PdfObject stream;
-    ASSERT_TRUE(ParseObject(lexer, stream)) << c.name;
-    stream.kind = PdfKind::Stream;
-    stream.streamData = c.data;
-    EXPECT_EQ(DecodeStreamData(stream, nullptr), c.want) << c.name;
-  }
+  PdfObject taken = doc.TakeObjectForImport(2);
+  EXPECT_EQ(taken.kind, PdfKind::Stream);
+  EXPECT_EQ(taken.streamData, "stream bytes");
+  EXPECT_FALSE(doc.IsCached(2)) << "parsed straight into the answer";
+  EXPECT_EQ(doc.TakeObjectForImport(5).text, "five");
+  EXPECT_TRUE(doc.IsCached(5)) << "an object inside an object stream is GetObject's answer";
+  EXPECT_EQ(doc.TakeObjectForImport(99).kind, PdfKind::Null);
+  EXPECT_TRUE(doc.IsCached(99));
+  ASSERT_EQ(doc.GetObject(1).kind, PdfKind::Dictionary);
+  EXPECT_EQ(DictFind(doc.TakeObjectForImport(1), "Type")->value.text, "Catalog") << "a cached answer is used";
 }
 
 TEST_F(DocumentTest, ResolutionCyclesEndWithNull) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "pdf/read/lexer.h"
+#include "pdf/read/limits.h"
 #include "platform/fs.h"
 #include "support/pdf_builder.h"
 #include "support/temp_dir.h"
@@ -191,8 +192,8 @@ TEST(OpenTest, PrevChains) {
     }
     return bytes;
   };
-  EXPECT_TRUE(Load(chain(21, false)).ok) << "the startxref section and 20 Prev steps";
-  Loaded tooLong = Load(chain(22, false));
+  EXPECT_TRUE(Load(chain(kMaxPrevDepth + 1, false)).ok) << "the startxref section and kMaxPrevDepth Prev steps";
+  Loaded tooLong = Load(chain(kMaxPrevDepth + 2, false));
   EXPECT_FALSE(tooLong.ok);
   EXPECT_EQ(tooLong.error, u"xref 解析失败");
   EXPECT_FALSE(Load(chain(1, true)).ok) << "a section whose Prev is itself";
@@ -206,6 +207,13 @@ TEST(OpenTest, FromFiles) {
   PdfDocument doc;
   EXPECT_TRUE(doc.Open(dir / u"合并 源.pdf"));
   EXPECT_EQ(doc.data, good);
+  // The bytes handed back serve as the buffer of the next document's Open.
+  std::string buffer = doc.ReleaseData();
+  EXPECT_EQ(buffer, good);
+  EXPECT_TRUE(doc.data.empty());
+  PdfDocument reused;
+  EXPECT_TRUE(reused.Open(dir / u"合并 源.pdf", buffer));
+  EXPECT_EQ(reused.data, good);
   struct Case {
     std::u16string path;
     std::u16string error;
@@ -218,6 +226,10 @@ TEST(OpenTest, FromFiles) {
     PdfDocument d;
     EXPECT_FALSE(d.Open(c.path));
     EXPECT_EQ(d.error, c.error);
+    PdfDocument withBuffer;
+    std::string buffer = "left by an earlier source";
+    EXPECT_FALSE(withBuffer.Open(c.path, buffer));
+    EXPECT_EQ(withBuffer.error, c.error);
   }
 }
 
@@ -225,7 +237,7 @@ TEST(OpenTest, FilesOf4GiBAndMoreAreRefused) {
   // A 32-bit size cannot hold them: rather than read a wrong prefix, Open
   // refuses. The files are sparse, so nothing is written to disk.
   TempDir dir;
-  for (std::uint64_t size : {std::uint64_t{0xFFFFFFFF}, std::uint64_t{0x100000000}, std::uint64_t{0x100000010}}) {
+  for (std::uint64_t size : {kSourceSizeLimit, kSourceSizeLimit + 1, kSourceSizeLimit + 0x11}) {
     const std::u16string path = dir / u"huge.pdf";
     ASSERT_TRUE(platform::WriteWholeFile(path, pdftest::SimpleDocument(1)));
     std::error_code ec;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pdf/read/limits.h"
+
 namespace {
 
 struct Parsed {

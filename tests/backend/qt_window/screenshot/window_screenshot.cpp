@@ -8,7 +8,6 @@
 
 #include <cstdio>
 
-#include "app/input_list.h"
 #include "gui/qt/window_main.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +17,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   TolvexMainWindow window;
-  AddPaths({u"/home/li/文档/2026年度报告.docx", u"/home/li/图片/01-照片.jpg",
+  window.Model().AddPaths({u"/home/li/文档/2026年度报告.docx", u"/home/li/图片/01-照片.jpg",
             u"/home/li/图片/02-logo.png", u"/home/li/下载/合同扫描件.pdf",
             u"/home/li/文档/项目汇报.pptx"});
   window.FileList()->item(1)->setSelected(true);

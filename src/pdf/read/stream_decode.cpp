@@ -1,4 +1,4 @@
-#include "pdf/read/decode.h"
+#include "pdf/read/stream_decode.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "pdf/read/lexer.h"
+#include "pdf/read/document.h"
+#include "pdf/read/limits.h"
 
 bool IsFlateEncoded(const PdfObject& stream) {
   const PdfDictEntry* filter = DictFind(stream, "Filter");
@@ -26,8 +27,9 @@ std::string InflateData(const PdfObject& stream) {
   // The whole-buffer reading: the first capacity is 4 x raw + 1024 and seven
   // doublings follow, so nothing beyond 128 times it can succeed. Inflating in
   // steps gives the same answers without allocating the capacity up front.
-  const std::uint64_t firstCapacity = static_cast<std::uint64_t>(in.size()) * 4 + 1024;
-  const std::uint64_t limit = std::min<std::uint64_t>(firstCapacity * 128, kMaxInflatedSize);
+  const std::uint64_t firstCapacity =
+      static_cast<std::uint64_t>(in.size()) * kInflateBytesPerRawByte + kInflateSlackBytes;
+  const std::uint64_t limit = std::min<std::uint64_t>(firstCapacity * kInflateGrowthLimit, kMaxInflatedSize);
 
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return {};
@@ -63,12 +65,27 @@ std::string InflateData(const PdfObject& stream) {
   return out;
 }
 
-DecodeParms ReadDecodeParms(const PdfObject& stream) {
+std::string UndoFilter(const PdfObject& stream) {
+  return IsFlateEncoded(stream) ? InflateData(stream) : stream.streamData;
+}
+
+DecodeParms ReadDecodeParms(const PdfObject& stream, DecodeParmsForms forms, PdfDocument* document) {
   DecodeParms parms;
   const PdfDictEntry* entry = DictFind(stream, "DecodeParms");
   if (!entry) entry = DictFind(stream, "DP");
-  if (!entry || entry->value.kind != PdfKind::Dictionary) return parms;
-  const PdfObject& d = entry->value;
+  if (!entry) return parms;
+  const PdfObject* value = &entry->value;
+  PdfObject resolved;  // holds a dictionary reached through a reference
+  if (forms == DecodeParmsForms::ArrayOrReference) {
+    if (value->kind == PdfKind::Array) value = value->items.empty() ? nullptr : &value->items[0];
+    if (value && value->kind == PdfKind::Reference) {
+      if (!document) return parms;
+      resolved = document->ResolveDeep(document->GetObject(value->refNum), 1);
+      value = &resolved;
+    }
+  }
+  if (!value || value->kind != PdfKind::Dictionary) return parms;
+  const PdfObject& d = *value;
   auto take = [&d](const char* key, std::int32_t& field) {
     const PdfDictEntry* e = DictFind(d, key);
     if (e && e->value.kind == PdfKind::Number) field = TruncateTo32(e->value.number);
@@ -191,20 +208,11 @@ std::string UndoPredictor(const std::string& bytes, std::int32_t predictor, std:
   return bytes;
 }
 
-std::int32_t CountObjectStreamPairs(const std::string& bytes, std::int32_t n, std::int64_t first) {
-  if (bytes.empty() || n <= 0 || first <= 0 || static_cast<std::uint64_t>(first) > bytes.size()) {
-    return 0;
-  }
-  const std::int64_t length = static_cast<std::int64_t>(bytes.size());
-  PdfLexer lexer(bytes.data(), static_cast<std::uint64_t>(first));
-  std::int32_t count = 0;
-  while (count < n) {
-    double number = 0;
-    double offset = 0;
-    if (!lexer.ReadNumber(number) || !lexer.ReadNumber(offset)) break;
-    if (offset < 0) break;
-    if (TruncateTo64(offset) >= length - first) break;
-    ++count;
-  }
-  return count;
+std::string UndoPredictor(const std::string& bytes, const DecodeParms& parms) {
+  return UndoPredictor(bytes, parms.predictor, parms.colors, parms.bitsPerComponent, parms.columns);
+}
+
+std::string DecodeStreamData(const PdfObject& stream, PdfDocument* document) {
+  const DecodeParms parms = ReadDecodeParms(stream, DecodeParmsForms::ArrayOrReference, document);
+  return UndoPredictor(UndoFilter(stream), parms);
 }

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "app/input_list.h"
 #include "app/window_layout.h"
+#include "gui/win32/open_file_names.h"
 #include "platform/win32/wide.h"
 
 namespace {
@@ -24,7 +24,7 @@ std::wstring FilterList() {
 
 }  // namespace
 
-bool ChooseFiles(HWND owner, std::vector<std::u16string>* paths) {
+bool ChooseFiles(HWND owner, GetOpenFileNameFunction getOpenFileName, std::vector<std::u16string>* paths) {
   std::wstring buffer(kOpenFilesBufferChars, L'\0');
   const std::wstring filter = FilterList();
   OPENFILENAMEW dialog{};
@@ -36,7 +36,25 @@ bool ChooseFiles(HWND owner, std::vector<std::u16string>* paths) {
   dialog.nMaxFile = static_cast<DWORD>(kOpenFilesBufferChars);
   dialog.lpstrTitle = reinterpret_cast<const wchar_t*>(kOpenFilesTitle);
   dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-  if (!g_dialogFunctions.getOpenFileName(&dialog)) return false;
+  if (!getOpenFileName(&dialog)) return false;
   *paths = ParseOpenFileNames(FromWide(buffer.data(), buffer.size()), dialog.nFileOffset);
+  return true;
+}
+
+bool ChooseFolder(HWND owner, BrowseForFolderFunction browseForFolder, std::u16string* folder) {
+  BROWSEINFOW browse{};
+  browse.hwndOwner = owner;
+  browse.pidlRoot = nullptr;
+  browse.lpszTitle = reinterpret_cast<const wchar_t*>(kChooseFolderTitle);
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+  PIDLIST_ABSOLUTE item = browseForFolder(&browse);
+  if (!item) return false;
+  wchar_t path[MAX_PATH] = {};
+  const bool converted = SHGetPathFromIDListW(item, path) != FALSE;
+  CoTaskMemFree(item);
+  // An item outside the file system (a printer, the network root) has no
+  // path; scanning "" would scan the current folder instead.
+  if (!converted || path[0] == L'\0') return false;
+  *folder = FromWide(path);
   return true;
 }

@@ -1,10 +1,15 @@
-#include "pdf/read/decode.h"
+#include "pdf/read/stream_decode.h"
 
 #include <gtest/gtest.h>
 
+#include "support/diagnostic_fixture.h"
+
+#include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
+#include "pdf/read/limits.h"
 #include "pdf/read/parser.h"
 #include "support/pdf_builder.h"
+#include "with_objects.h"
 
 namespace {
 
@@ -59,7 +64,7 @@ TEST(InflateTest, OutputCapIsTheEighthAttempt) {
   // Raw size r allows at most 128 x (4r + 1024) bytes of output.
   const std::string zeros(4'000'000, '\0');
   const std::string packed = Deflate(zeros);
-  const std::uint64_t cap = (packed.size() * 4 + 1024) * 128;
+  const std::uint64_t cap = (packed.size() * kInflateBytesPerRawByte + kInflateSlackBytes) * kInflateGrowthLimit;
   ASSERT_LT(cap, zeros.size()) << "the fixture must exceed the cap";
   EXPECT_EQ(InflateData(Stream("<<>>", packed)), "");
   // 100 raw bytes inflating to 2 000: beyond the first capacity, well within the last.
@@ -73,22 +78,29 @@ TEST(InflateTest, OutputCapIsTheEighthAttempt) {
 TEST(DecodeParmsTest, OnlyADictionaryCounts) {
   struct Case {
     const char* dict;
-    DecodeParms want;
+    DecodeParms want;         // DirectDictionary
+    DecodeParms wantLenient;  // ArrayOrReference, no document
   } cases[] = {
-      {"<< >>", {1, 1, 8, 0}},
-      {"<< /DecodeParms << /Predictor 12 /Columns 5 /Colors 3 /BitsPerComponent 4 >> >>", {12, 3, 4, 5}},
-      {"<< /DP << /Predictor 2 >> >>", {2, 1, 8, 0}},
-      {"<< /DecodeParms null /DP << /Predictor 2 >> >>", {1, 1, 8, 0}},
-      {"<< /DecodeParms [<< /Predictor 12 >>] >>", {1, 1, 8, 0}},
-      {"<< /DecodeParms 4 0 R >>", {1, 1, 8, 0}},
-      {"<< /DecodeParms << /Predictor /Twelve /Columns 4.9 >> >>", {1, 1, 8, 4}},
+      {"<< >>", {1, 1, 8, 0}, {1, 1, 8, 0}},
+      {"<< /DecodeParms << /Predictor 12 /Columns 5 /Colors 3 /BitsPerComponent 4 >> >>", {12, 3, 4, 5},
+       {12, 3, 4, 5}},
+      {"<< /DP << /Predictor 2 >> >>", {2, 1, 8, 0}, {2, 1, 8, 0}},
+      {"<< /DecodeParms null /DP << /Predictor 2 >> >>", {1, 1, 8, 0}, {1, 1, 8, 0}},
+      {"<< /DecodeParms [<< /Predictor 12 >>] >>", {1, 1, 8, 0}, {12, 1, 8, 0}},
+      {"<< /DecodeParms [] >>", {1, 1, 8, 0}, {1, 1, 8, 0}},
+      {"<< /DecodeParms 4 0 R >>", {1, 1, 8, 0}, {1, 1, 8, 0}},
+      {"<< /DecodeParms << /Predictor /Twelve /Columns 4.9 >> >>", {1, 1, 8, 4}, {1, 1, 8, 4}},
   };
   for (const Case& c : cases) {
-    DecodeParms p = ReadDecodeParms(Stream(c.dict, ""));
-    EXPECT_EQ(p.predictor, c.want.predictor) << c.dict;
-    EXPECT_EQ(p.colors, c.want.colors) << c.dict;
-    EXPECT_EQ(p.bitsPerComponent, c.want.bitsPerComponent) << c.dict;
-    EXPECT_EQ(p.columns, c.want.columns) << c.dict;
+    for (bool lenient : {false, true}) {
+      const DecodeParms p = lenient ? ReadDecodeParms(Stream(c.dict, ""), DecodeParmsForms::ArrayOrReference)
+                                    : ReadDecodeParms(Stream(c.dict, ""));
+      const DecodeParms& want = lenient ? c.wantLenient : c.want;
+      EXPECT_EQ(p.predictor, want.predictor) << c.dict << " lenient=" << lenient;
+      EXPECT_EQ(p.colors, want.colors) << c.dict << " lenient=" << lenient;
+      EXPECT_EQ(p.bitsPerComponent, want.bitsPerComponent) << c.dict << " lenient=" << lenient;
+      EXPECT_EQ(p.columns, want.columns) << c.dict << " lenient=" << lenient;
+    }
   }
 }
 
@@ -140,34 +152,58 @@ TEST(UnfilterPngRowTest, PreviousRowShorterCountsAsZeros) {
   EXPECT_EQ(wrap, Bytes({44})) << "sums are modulo 256";
 }
 
-TEST(CountObjectStreamPairsTest, Table) {
-  const std::string body = "1 0 2 5 3 9 (abc) (def) (ghi)";
-  struct Case {
-    const char* name;
-    std::string bytes;
-    int n;
-    std::int64_t first;
-    int count;
-  } cases[] = {
-      {"all pairs valid", body, 3, 12, 3},
-      {"stops at n", body, 2, 12, 2},
-      {"header shorter than n", body, 5, 12, 3},
-      {"offset past the end", "1 0 2 500 (abc)", 2, 10, 1},
-      {"negative offset", "1 -1 (abc)", 1, 5, 0},
-      {"first beyond the data", body, 3, 1000, 0},
-      {"first zero", body, 3, 0, 0},
-      {"n zero", body, 0, 12, 0},
-      {"empty", "", 3, 12, 0},
-      {"not numbers", "a b c d (x)", 2, 8, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CountObjectStreamPairs(c.bytes, c.n, c.first), c.count) << c.name;
-  }
-}
-
 TEST(PredictorCandidatesTest, FixedOrder) {
   const std::array<std::int32_t, 7> want = {1, 15, 12, 11, 13, 14, 2};
   EXPECT_EQ(PredictorCandidates(), want);
+}
+
+using StreamDecodeTest = DiagnosticTest;
+
+TEST_F(StreamDecodeTest, DecodeParmsThroughReferences) {
+  const std::string content = "1 0 (a)";
+  const std::string rows = pdftest::PngUpRows(content + " ", 4);  // 8 bytes, two rows
+  const std::string bytes = "%PDF-1.5\n5 0 obj << /Predictor 15 /Columns 4 >>\n6 0 obj 5 0 R\n";
+  PdfDocument doc = WithObjects(bytes, {{5, {1, 9, 0}}, {6, {1, static_cast<std::int64_t>(bytes.find("6 0 obj")), 0}}});
+  for (const char* parms : {"/DecodeParms 5 0 R", "/DecodeParms [6 0 R]", "/DP [<< /Predictor 15 /Columns 4 >>]"}) {
+    const std::string dict = std::string("<< ") + parms + " >>";
+    PdfLexer lexer(dict);
+    PdfObject stream;
+    ASSERT_TRUE(ParseObject(lexer, stream));
+    stream.kind = PdfKind::Stream;
+    stream.streamData = rows;
+    EXPECT_EQ(DecodeStreamData(stream, &doc), content + " ") << parms;
+    if (std::string_view(parms).find(" R") != std::string_view::npos) {
+      EXPECT_EQ(DecodeStreamData(stream, nullptr), rows) << "no document: references are not followed";
+    }
+  }
+}
+
+TEST_F(StreamDecodeTest, DecodeStreamDataByFilter) {
+  const std::string packed = Deflate("inflated");
+  std::string cut = packed;
+  cut.resize(cut.size() - 3);
+  struct Case {
+    const char* name;
+    std::string dict;
+    std::string data;
+    std::string want;
+  } cases[] = {
+      {"another filter: the raw bytes", "<< /Filter /LZWDecode >>", "\x80\x0B\x60", "\x80\x0B\x60"},
+      {"no filter", "<< >>", "raw", "raw"},
+      {"Flate", "<< /Filter /FlateDecode >>", packed, "inflated"},
+      {"Flate cut short: nothing", "<< /Filter /FlateDecode >>", cut, ""},
+      {"ASCII85 then Flate: inflated directly, which fails", "<< /Filter [/ASCII85Decode /FlateDecode] >>",
+       "GhVa9$", ""},
+      {"Flate behind another filter that is not applied", "<< /Filter [/Crypt /FlateDecode] >>", packed, "inflated"},
+  };
+  for (const Case& c : cases) {
+    PdfLexer lexer(c.dict);
+    PdfObject stream;
+    ASSERT_TRUE(ParseObject(lexer, stream)) << c.name;
+    stream.kind = PdfKind::Stream;
+    stream.streamData = c.data;
+    EXPECT_EQ(DecodeStreamData(stream, nullptr), c.want) << c.name;
+  }
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ struct JpegFrameInfo {
   bool adobeMarker = false;
 };
 
-// Walks the markers from offset 2 to the first start-of-frame marker (C0..CF
-// except C4, C8, CC) and reads its size and component count. False when the
+// Walks the markers (base/jpeg_markers.h, FF FF and FF 00 read as segments)
+// from offset 2 to the first start-of-frame marker (C0..CF except C4, C8, CC)
+// and reads its size and component count. False when the
 // data does not start with FF D8, an end-of-image marker or a segment length
 // below 2 comes first, the walk runs out of data (ten bytes must remain at
 // each position), or the frame has a zero size or a component count outside

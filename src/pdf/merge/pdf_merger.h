@@ -1,5 +1,6 @@
-// The merge state: everything one merge accumulates before the merged file is
-// written. It lives for one call of MergePdfFiles.
+// PdfMerger, the merge state: everything one merge accumulates before the
+// merged file is written, with the types its steps share. It lives for one
+// call of MergePdfFiles.
 #pragma once
 
 #include <cstdint>

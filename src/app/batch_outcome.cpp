@@ -1,0 +1,84 @@
+#include "app/batch_outcome.h"
+
+#include <string_view>
+
+#include "base/format.h"
+
+namespace {
+
+constexpr std::size_t kShownLines = 12;
+
+constexpr char16_t kCaptionConvertDone[] = u"转换完成";
+constexpr char16_t kCaptionConvertPartial[] = u"部分转换失败";
+constexpr char16_t kCaptionMergeDone[] = u"合并完成";
+constexpr char16_t kCaptionMergeFailed[] = u"合并失败";
+
+// One line per failure, each ending in a line feed.
+std::u16string FailedLines(const std::vector<FailedInput>& failed) {
+  std::u16string text;
+  for (const FailedInput& f : failed) {
+    text += f.name;
+    text += u"  (";
+    text += f.reason;
+    text += u")\n";
+  }
+  return text;
+}
+
+std::u16string MergeBody(const BatchOutcome& o) {
+  switch (o.result) {
+    case BatchResult::MergeNoStaging: return u"无法创建临时文件夹，未写出合并结果。";
+    case BatchResult::MergeNameTaken:
+      if (o.exactOutput) return FormatText(u"输出文件已存在，未写出合并结果：\n%s", o.outputPath);
+      return FormatText(u"合并文件名及其编号文件名（(2) 至 (999)）均已被占用，未写出合并结果：\n%s", o.outputPath);
+    case BatchResult::Merged: {
+      std::u16string body = FormatText(u"已生成：\n%s\n\n共 %d 页 / %d 个书签（并入 %d 个文件）", o.outputPath,
+                                       o.pageCount, o.bookmarkCount, o.mergedSources);
+      if (o.skipped >= 1) body += FormatText(u"\n\n有 %d 个文件无法解析，已跳过：\n%s", o.skipped, ListFirstLines(o.diagnostics));
+      return body;
+    }
+    default: break;
+  }
+  std::u16string body = o.result == BatchResult::MergeNoPages
+                            ? std::u16string(u"没有可合并的页面（源文件均无法解析）。")
+                            : FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。", o.mergeStatus);
+  std::u16string lines = ListFirstLines(o.diagnostics);
+  if (!lines.empty()) body += u"\n\n" + lines;
+  return body;
+}
+
+}  // namespace
+
+std::u16string ListFirstLines(const std::vector<std::u16string>& lines) {
+  std::u16string text;
+  for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i) {
+    std::u16string_view line = lines[i];
+    while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    text += line;
+    text += u'\n';
+  }
+  if (lines.size() > kShownLines) text += FormatText(u"…（共 %d 条）\n", static_cast<std::int32_t>(lines.size()));
+  return text;
+}
+
+OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
+  const std::int32_t failCount = static_cast<std::int32_t>(o.failed.size());
+  OutcomeTexts texts;
+  switch (o.result) {
+    case BatchResult::Converted:
+      texts.caption = kCaptionConvertDone;
+      texts.body = FormatText(u"全部转换成功，共 %d 个文件。", o.produced);
+      if (!o.outputFolder.empty()) texts.body += u"\n\n输出目录：\n" + o.outputFolder;
+      return texts;
+    case BatchResult::ConvertedPartly:
+      texts.caption = kCaptionConvertPartial;
+      texts.body = FormatText(u"成功：%d 个\n失败：%d 个\n\n失败文件：\n%s", o.produced, failCount, FailedLines(o.failed));
+      return texts;
+    default: break;
+  }
+  texts.caption = o.result == BatchResult::Merged ? kCaptionMergeDone : kCaptionMergeFailed;
+  texts.body = MergeBody(o);
+  if (failCount > 0) texts.body += FormatText(u"\n\n转换失败 %d 个：\n%s", failCount, FailedLines(o.failed));
+  return texts;
+}

@@ -1,0 +1,58 @@
+// How a batch ended, as data: which of its outcomes it reached, the counts and
+// the lists behind it. BatchOutcomeTexts is the one place that words it for
+// the result box and the command line; the command line's exit status is read
+// from the data, never from the words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class BatchResult : std::uint8_t {
+  Converted,         // without merging: every input converted and placed ("转换完成")
+  ConvertedPartly,   // without merging: some input failed to convert or to be placed
+  Merged,            // the merged file is written ("合并完成")
+  MergeNoStaging,    // no private temporary folder: the merge was not run
+  MergeNameTaken,    // the output name (or each numbered one) is taken: nothing written
+  MergeNoPages,      // no source gave a page, or there was none to merge
+  MergeWriteFailed,  // the merge or the move into place failed (mergeStatus says how)
+};
+
+// An input whose conversion or placement failed.
+struct FailedInput {
+  std::u16string name;    // the file name, without its folder
+  std::u16string reason;  // one line for the user
+};
+
+struct BatchOutcome {
+  BatchResult result = BatchResult::Converted;
+  // PDFs placed beside their inputs, or 1 for a merged file written.
+  std::int32_t produced = 0;
+  // Merge sources that gave no page.
+  std::int32_t skipped = 0;
+  // Conversion failures in input order, then placement failures.
+  std::vector<FailedInput> failed;
+  // Converted: the folder of the last PDF placed; empty when none was.
+  std::u16string outputFolder;
+  // Merged: the file written; MergeNameTaken: the name found taken.
+  std::u16string outputPath;
+  bool exactOutput = false;  // outputPath was given (the command line's -o), not numbered
+  std::int32_t pageCount = 0;
+  std::int32_t bookmarkCount = 0;
+  std::int32_t mergedSources = 0;  // sources that contributed pages
+  std::int32_t mergeStatus = 0;    // MergeWriteFailed: the merge's status code
+  std::vector<std::u16string> diagnostics;  // the merge's diagnostic lines
+};
+
+struct OutcomeTexts {
+  std::u16string caption;
+  std::u16string body;
+};
+
+// The caption and body of the result box (the job-done text is caption, one
+// line feed, body).
+OutcomeTexts BatchOutcomeTexts(const BatchOutcome& outcome);
+
+// The first 12 lines without their trailing line breaks (empty ones dropped),
+// each followed by one line feed, and "…（共 %d 条）\n" when there were more.
+std::u16string ListFirstLines(const std::vector<std::u16string>& lines);

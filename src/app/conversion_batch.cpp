@@ -1,0 +1,118 @@
+#include "app/conversion_batch.h"
+
+#include <utility>
+
+#include "app/batch_state.h"
+#include "app/merge_phase.h"
+#include "base/format.h"
+#include "base/path.h"
+#include "platform/fs.h"
+#include "platform/worker_env.h"
+
+namespace {
+
+// Enough to step past any number of names another user could plant ahead of
+// us; each try is one failed mkdir.
+constexpr int kTempFolderTries = 10000;
+
+void Report(const std::function<void(std::u16string)>& call, std::u16string text) {
+  if (call) call(std::move(text));
+}
+
+void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const ConversionSink& sink,
+                   BatchState& state) {
+  const std::int32_t n = static_cast<std::int32_t>(job.files.size());
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::u16string& source = job.files[static_cast<std::size_t>(i - 1)];
+    Report(sink.status, FormatText(u"正在转换 (%d/%d)：%s", i, n, PathFileName(source)));
+    if (PathExtensionLower(source) == u".pdf") {
+      state.pdfPaths.push_back(source);
+      state.titles.push_back(PathStem(source));
+      state.sources.push_back(source);
+      state.converted.push_back(false);
+      continue;
+    }
+    std::u16string error;
+    bool ok = false;
+    std::u16string destination = PathJoin(state.tempDir, FormatText(u"%04d.pdf", i));
+    if (!state.tempDirCreated) {
+      // Writing into a folder we did not create could hand our output to
+      // whoever planted it.
+      error = kTextNoTempFolder;
+    } else {
+      ok = steps.convert(source, destination, error);
+    }
+    if (ok) {
+      state.pdfPaths.push_back(destination);
+      state.titles.push_back(PathStem(source));
+      state.sources.push_back(source);
+      state.converted.push_back(true);
+      state.tempFiles.push_back(destination);
+    } else {
+      state.outcome.failed.push_back({PathFileName(source), std::move(error)});
+    }
+  }
+}
+
+void PlaceOutputs(BatchState& state) {
+  BatchOutcome& outcome = state.outcome;
+  for (std::size_t k = 0; k < state.pdfPaths.size(); ++k) {
+    if (!state.converted[k]) continue;  // PDF inputs stay where they are
+    std::u16string folder = PathDirectory(state.sources[k]);
+    std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"));
+    if (platform::MoveFileNoReplace(state.pdfPaths[k], target) == platform::MoveStatus::Moved) {
+      ++outcome.produced;
+      outcome.outputFolder = folder;
+    } else {
+      outcome.failed.push_back({PathFileName(state.sources[k]), kTextPlaceFailed});
+    }
+  }
+  outcome.result = outcome.failed.empty() ? BatchResult::Converted : BatchResult::ConvertedPartly;
+}
+
+void CleanUp(BatchState& state) {
+  for (const std::u16string& file : state.tempFiles) platform::RemoveFile(file);
+  // Only when empty: whatever a failed conversion left behind stays, with the folder.
+  if (state.tempDirCreated) platform::RemoveEmptyFolder(state.tempDir);
+}
+
+}  // namespace
+
+std::u16string BatchTempFolderName(const std::u16string& tempPath, std::uint32_t processId, std::uint64_t tick) {
+  std::u16string name = FormatText(u"%sTolvexPdfTools_%lu_%llu", tempPath, processId, tick);
+  name.push_back(kPathSeparator);
+  return name;
+}
+
+bool CreateBatchTempFolder(const std::u16string& tempPath, std::uint32_t processId, std::uint64_t tick,
+                           std::u16string& tempDir) {
+  for (int attempt = 0; attempt < kTempFolderTries; ++attempt) {
+    tempDir = BatchTempFolderName(tempPath, processId, tick + static_cast<std::uint64_t>(attempt));
+    if (platform::CreateFolder(tempDir, /*privateToUser=*/true)) return true;
+    // A name someone else holds (even a dangling link) is skipped; any other
+    // failure will not go away with the next name.
+    // Asked without the trailing separator, which would follow a link.
+    if (!platform::PathExists(tempDir.substr(0, tempDir.size() - 1))) return false;
+  }
+  return false;
+}
+
+BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& sink,
+                                const ConversionSteps& steps) {
+  BatchState state;
+  {
+    platform::WorkerThreadEnvironment environment;
+    state.tempDirCreated = CreateBatchTempFolder(platform::TempPath(), platform::ProcessId(),
+                                                 platform::TickCount64(), state.tempDir);
+    ConvertInputs(job, steps, sink, state);
+    if (job.merge || !job.mergeOutputPath.empty()) {
+      RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps);
+    } else {
+      PlaceOutputs(state);
+    }
+    CleanUp(state);
+  }  // COM and imaging end before the result goes out
+  OutcomeTexts texts = BatchOutcomeTexts(state.outcome);
+  Report(sink.jobDone, texts.caption + u"\n" + texts.body);
+  return std::move(state.outcome);
+}

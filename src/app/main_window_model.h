@@ -1,0 +1,93 @@
+// The main window's behaviour that no toolkit decides: the input list and
+// the commands on it, the busy state of a batch, the drop highlight, the
+// job-done handling and the refusal to close while a batch runs. Each window
+// holds one model and is the shell it talks to; tests give it a fake shell.
+// User-interface thread only; a batch works on its own copy of the list.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/input_list.h"
+#include "app/window_command.h"
+#include "app/window_layout.h"
+#include "app/window_shell.h"
+
+struct JobDoneText {
+  std::u16string caption;
+  std::u16string text;
+};
+// Splits at the first line feed; without one the caption is kCaptionDone and
+// the whole payload is the text.
+JobDoneText SplitJobDoneText(std::u16string_view payload);
+
+class MainWindowModel {
+ public:
+  // `shell` must outlive the model.
+  explicit MainWindowModel(WindowShell& shell) : windowShell_(shell) {}
+  MainWindowModel(const MainWindowModel&) = delete;
+  MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+  // The files of the next batch, in list order; the list view of the shell
+  // always shows exactly these, row i = entry i. No two are equal after
+  // ASCII case folding.
+  const std::vector<std::u16string>& InputFiles() const { return inputFiles_; }
+  // True from StartConversion until the result box of the batch is dismissed.
+  bool Busy() const { return busy_; }
+  // True while a drag carrying files hovers over the window or the list.
+  bool DropHighlight() const { return dropHighlight_; }
+
+  // A command from a control. List operations are allowed during a batch;
+  // only Command::Convert is guarded (by StartConversion).
+  void Run(Command command);
+
+  // AppendNewPaths onto the list, then refreshes the list view.
+  void AddPaths(const std::vector<std::u16string>& batch);
+  // ExpandDroppedPaths; nothing usable sets the status line to
+  // kStatusNothingDropped, otherwise AddPaths.
+  void AddDroppedPaths(std::vector<std::u16string> paths);
+  // Moves the selected rows as a block and restores the selection by path.
+  // Kinds other than Up, Down and Top (as numbers 1..3) act as Bottom.
+  void MoveSelection(MoveKind kind);
+  void MoveSelection(int kind);
+  // Drops the selected rows; nothing is selected afterwards.
+  void RemoveSelection();
+  void ClearList();
+  // Command::AddFiles and Command::AddFolder: ask the shell's dialogs, then add.
+  void AddFiles();
+  void AddFolder();
+  // Rebuilds the list view from the list; any selection is lost.
+  void RefreshListBox();
+
+  // Command::Convert: refuses while busy; warns about an empty list;
+  // otherwise builds the job (a copy of the list, the merge flag and at most
+  // kMergeNameMax characters of the merge name), enters the busy state
+  // (button disabled, kTextWorking) and starts the worker. When no thread can
+  // be started the busy state is left again and kTextNoWorkerThread is shown.
+  void StartConversion();
+  // The worker's status text. A null payload is ignored.
+  void OnStatusText(const std::u16string* text);
+  // The worker's last report: with a payload, "就绪" on the status line and
+  // the result box (information icon; the batch counts as running until it
+  // is dismissed). With or without one: the worker is finished, the busy
+  // state cleared and the convert button enabled again.
+  void OnJobDone(const std::u16string* payload);
+  // A request to close the window. While busy: shows kTextBusyClosing and
+  // returns false (the window stays). Otherwise true.
+  bool HandleCloseRequest();
+
+  // The drop targets' highlight: stores `on` and repaints the list.
+  void SetDropHighlight(bool on);
+  // kHighlightColour while the highlight is on, else kListColour.
+  Colour ListBackgroundColour() const { return dropHighlight_ ? kHighlightColour : kListColour; }
+
+ private:
+  // The selected rows that exist in the list, ascending and without repeats.
+  std::vector<int> ValidSelection() const;
+
+  WindowShell& windowShell_;
+  std::vector<std::u16string> inputFiles_;
+  bool busy_ = false;
+  bool dropHighlight_ = false;
+};

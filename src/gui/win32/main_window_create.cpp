@@ -1,0 +1,129 @@
+#include "gui/win32/main_window.h"
+
+#include "app/window_layout.h"
+#include "gui/win32/colour_ref.h"
+#include "gui/win32/drop_target.h"
+#include "gui/win32/window_identifiers.h"
+#include "platform/win32/wide.h"
+
+namespace {
+
+const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+DWORD WindowStyleOf(const ControlLayout& control) {
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  if (control.styles & kStyleTabStop) style |= WS_TABSTOP;
+  if (control.styles & kStyleVScroll) style |= WS_VSCROLL;
+  if (control.styles & kStyleHScroll) style |= WS_HSCROLL;
+  if (control.styles & kStyleHasStrings) style |= LBS_HASSTRINGS;
+  if (control.styles & kStyleNoIntegralHeight) style |= LBS_NOINTEGRALHEIGHT;
+  if (control.styles & kStyleExtendedSel) style |= LBS_EXTENDEDSEL;
+  if (control.styles & kStyleAutoCheckBox) style |= BS_AUTOCHECKBOX;
+  if (control.styles & kStyleAutoHScroll) style |= ES_AUTOHSCROLL;
+  return style;
+}
+
+void HighlightList(bool on, void* window) { static_cast<MainWindow*>(window)->Model().SetDropHighlight(on); }
+
+// One drop target registered on `on`; null when registration failed.
+TolvexDropTarget* RegisterDropTarget(HWND mainWindow, HWND on, MainWindow* owner) {
+  auto* target = new TolvexDropTarget(mainWindow, &HighlightList, owner);
+  if (!on || RegisterDragDrop(on, target) != S_OK) {
+    target->Release();
+    return nullptr;
+  }
+  return target;
+}
+
+void RevokeOne(TolvexDropTarget*& target, HWND on) {
+  if (!target) return;
+  if (on && IsWindow(on)) RevokeDragDrop(on);
+  target->Release();
+  target = nullptr;
+}
+
+}  // namespace
+
+HWND MainWindow::CreateButton(int id, LPCWSTR text, int x, int y, int width, int height) {
+  HWND button = CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, x, y, width, height, window_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  if (button && uiFont_) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), TRUE);
+  return button;
+}
+
+HWND MainWindow::CreateControl(const ControlLayout& control) {
+  const int id = ControlIdentifier(control.id);
+  if (control.kind == ControlKind::PushButton)
+    return CreateButton(id, Wide(control.text), control.x, control.y, control.width, control.height);
+  const DWORD exStyle = (control.styles & kStyleClientEdge) ? WS_EX_CLIENTEDGE : 0;
+  HWND child = CreateWindowExW(exStyle, Wide(ControlClassName(control.kind)), Wide(control.text),
+                               WindowStyleOf(control), control.x, control.y, control.width, control.height, window_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  if (child && uiFont_) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), TRUE);
+  return child;
+}
+
+void MainWindow::RevokeDropTargets() {
+  RevokeOne(listDropTarget_, listBox_);
+  RevokeOne(windowDropTarget_, window_);
+}
+
+void MainWindow::Build(HWND window) {
+  window_ = window;
+  if (!listBrush_) listBrush_ = CreateSolidBrush(ToColorRef(kListColour));
+  if (!highlightBrush_) highlightBrush_ = CreateSolidBrush(ToColorRef(kHighlightColour));
+
+  for (const ControlLayout& control : kControls) {
+    HWND child = CreateControl(control);
+    if (control.id == ControlId::FileList) listBox_ = child;
+    if (control.id == ControlId::Status) statusLine_ = child;
+  }
+
+  windowDropTarget_ = RegisterDropTarget(window, window, this);
+  listDropTarget_ = RegisterDropTarget(window, listBox_, this);
+  if (!windowDropTarget_ && !listDropTarget_) SetStatusText(kStatusDropRegistrationFailed);
+}
+
+HFONT CreateUiFont() {
+  for (const char16_t* face : kFontFaces) {
+    HFONT font = CreateFontW(-kFontPixelHeight, 0, 0, 0, kFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             Wide(face));
+    if (font) return font;
+  }
+  return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+bool RegisterMainWindowClass(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = MainWndProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = nullptr;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  windowClass.lpszMenuName = nullptr;
+  windowClass.lpszClassName = Wide(kWindowClassName);
+  return RegisterClassExW(&windowClass) != 0;
+}
+
+HWND MainWindow::Create(HINSTANCE instance) {
+  if (!uiFont_) uiFont_ = CreateUiFont();
+  constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT outer{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
+  // WM_CREATE stores the handle (Build) before any control exists.
+  return CreateWindowExW(0, Wide(kWindowClassName), Wide(kWindowTitle), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                         outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
+}
+
+void MainWindow::WarnWhenElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool queried = GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size) != FALSE;
+  CloseHandle(token);
+  if (queried && elevation.TokenIsElevated) SetStatusText(kStatusElevated);
+}

@@ -1,0 +1,64 @@
+#include "gui/win32/main_window.h"
+
+#include "app/conversion_job.h"
+#include "app/window_layout.h"
+#include "gui/win32/drop_target.h"
+#include "gui/win32/window_identifiers.h"
+
+MainWindow::MainWindow(WindowSystemCalls calls) : calls_(calls) {
+  sink_.status = [this](std::u16string text) {
+    // The window frees a delivered text; a failed post has freed it already.
+    PostOwnedPayload(window_, WM_APP_STATUS, new std::u16string(std::move(text)));
+  };
+  sink_.jobDone = [this](std::u16string text) {
+    PostOwnedPayload(window_, WM_APP_JOB_DONE, new std::u16string(std::move(text)));
+  };
+}
+
+MainWindow::~MainWindow() {
+  if (window_ && IsWindow(window_)) {
+    RevokeDropTargets();
+    DestroyWindow(window_);
+  }
+  FinishWorker();
+  DeleteGdiObjects();
+}
+
+void MainWindow::DeleteGdiObjects() {
+  if (listBrush_) DeleteObject(listBrush_);
+  if (highlightBrush_) DeleteObject(highlightBrush_);
+  if (uiFont_) DeleteObject(uiFont_);  // a stock font ignores this
+  listBrush_ = highlightBrush_ = nullptr;
+  uiFont_ = nullptr;
+}
+
+int MainWindow::Run(HINSTANCE instance, int showCommand) {
+  auto startupError = [this](const char16_t* text) {
+    calls_.messageBox(nullptr, reinterpret_cast<const wchar_t*>(text), reinterpret_cast<const wchar_t*>(kWindowTitle),
+                      MB_OK | MB_ICONERROR);
+    DeleteGdiObjects();
+    return 1;
+  };
+  uiFont_ = CreateUiFont();
+  if (!RegisterMainWindowClass(instance)) return startupError(kTextRegisterFailed);
+  if (!Create(instance)) return startupError(kTextCreateFailed);
+  ShowWindow(window_, showCommand);
+  UpdateWindow(window_);
+  WarnWhenElevated();
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // Tab and Shift+Tab move between the tab-stop controls.
+    if (!IsDialogMessageW(window_, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  DeleteGdiObjects();
+  return 0;
+}
+
+int RunMainWindow(HINSTANCE instance, int showCommand) {
+  MainWindow window;
+  return window.Run(instance, showCommand);
+}

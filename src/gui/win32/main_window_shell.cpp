@@ -1,0 +1,80 @@
+#include "gui/win32/main_window.h"
+
+#include "app/conversion_job.h"
+#include "app/window_layout.h"
+#include "gui/win32/window_identifiers.h"
+#include "platform/win32/wide.h"
+
+namespace {
+
+UINT IconFlag(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information: return MB_ICONINFORMATION;
+    case MessageIcon::Warning: return MB_ICONWARNING;
+    case MessageIcon::Error: return MB_ICONERROR;
+  }
+  return MB_ICONINFORMATION;
+}
+
+}  // namespace
+
+void MainWindow::SetListRows(const std::vector<std::u16string>& rows) {
+  if (!listBox_) return;
+  SendMessageW(listBox_, LB_RESETCONTENT, 0, 0);
+  for (const std::u16string& row : rows)
+    SendMessageW(listBox_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WidePtr(row)));
+  SendMessageW(listBox_, LB_SETHORIZONTALEXTENT, kListScrollExtent, 0);
+}
+
+int MainWindow::ListRowCount() const {
+  if (!listBox_) return 0;
+  return static_cast<int>(SendMessageW(listBox_, LB_GETCOUNT, 0, 0));
+}
+
+std::vector<int> MainWindow::SelectedRows() const {
+  if (!listBox_) return {};
+  const LRESULT count = SendMessageW(listBox_, LB_GETSELCOUNT, 0, 0);
+  if (count <= 0) return {};
+  std::vector<int> rows(static_cast<std::size_t>(count));
+  const LRESULT got =
+      SendMessageW(listBox_, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(rows.data()));
+  rows.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return rows;
+}
+
+void MainWindow::SetRowSelected(int row, bool selected) {
+  if (listBox_) SendMessageW(listBox_, LB_SETSEL, selected ? TRUE : FALSE, row);
+}
+
+void MainWindow::RepaintList() {
+  if (listBox_) InvalidateRect(listBox_, nullptr, TRUE);
+}
+
+void MainWindow::SetStatusText(std::u16string_view text) {
+  if (statusLine_) SetWindowTextW(statusLine_, WidePtr(std::u16string(text)));
+}
+
+void MainWindow::ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) {
+  calls_.messageBox(window_, WidePtr(std::u16string(text)), WidePtr(std::u16string(caption)), MB_OK | IconFlag(icon));
+}
+
+void MainWindow::EnableConvertButton(bool enabled) {
+  if (HWND button = GetDlgItem(window_, IDC_CONVERT)) EnableWindow(button, enabled ? TRUE : FALSE);
+}
+
+bool MainWindow::IsMergeChecked() const { return IsDlgButtonChecked(window_, IDC_MERGE) == BST_CHECKED; }
+
+std::u16string MainWindow::MergeNameText() const {
+  // The box's text in a zero-filled buffer of 512: at most 511 characters.
+  wchar_t buffer[kMergeNameMax + 1] = {};
+  GetDlgItemTextW(window_, IDC_MERGE_NAME, buffer, static_cast<int>(kMergeNameMax + 1));
+  return FromWide(buffer);
+}
+
+bool MainWindow::ChooseFiles(std::vector<std::u16string>* paths) {
+  return ::ChooseFiles(window_, calls_.getOpenFileName, paths);
+}
+
+bool MainWindow::ChooseFolder(std::u16string* folder) {
+  return ::ChooseFolder(window_, calls_.browseForFolder, folder);
+}

@@ -1,0 +1,56 @@
+// The Win32 names of the main window: the control identifiers (also the
+// WM_COMMAND identifiers), the application messages, the window-class names.
+// The portable layout table names its controls by ControlId; this maps them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "app/window_layout.h"
+
+// Child-control identifiers, in ControlId order.
+inline constexpr int IDC_FILE_LIST = 1001;
+inline constexpr int IDC_ADD_FILES = 1002;
+inline constexpr int IDC_ADD_FOLDER = 1003;
+inline constexpr int IDC_REMOVE_SELECTED = 1004;
+inline constexpr int IDC_CLEAR_LIST = 1005;
+inline constexpr int IDC_MOVE_UP = 1006;
+inline constexpr int IDC_MOVE_DOWN = 1007;
+inline constexpr int IDC_MOVE_TOP = 1008;
+inline constexpr int IDC_MOVE_BOTTOM = 1009;
+inline constexpr int IDC_MERGE = 1010;
+inline constexpr int IDC_MERGE_NAME_LABEL = 1011;
+inline constexpr int IDC_MERGE_NAME = 1012;
+inline constexpr int IDC_CONVERT = 1013;
+inline constexpr int IDC_STATUS = 1014;
+inline constexpr int IDC_SUPPORT_NOTE = 1015;
+
+constexpr int ControlIdentifier(ControlId id) { return IDC_FILE_LIST + static_cast<int>(id); }
+static_assert(ControlIdentifier(ControlId::SupportNote) == IDC_SUPPORT_NOTE);
+
+// The control of a WM_COMMAND identifier; none for anything else.
+constexpr std::optional<ControlId> ControlIdOf(int identifier) {
+  if (identifier < IDC_FILE_LIST || identifier >= IDC_FILE_LIST + kControlCount) return std::nullopt;
+  return static_cast<ControlId>(identifier - IDC_FILE_LIST);
+}
+
+// Application messages (WM_APP + 1..3). Their payloads are heap objects owned
+// by the receiver: a wide string for the first two, a list of wide strings
+// for the third.
+inline constexpr std::uint32_t WM_APP_STATUS = 0x8001;
+inline constexpr std::uint32_t WM_APP_JOB_DONE = 0x8002;
+inline constexpr std::uint32_t WM_APP_FILES_DROPPED = 0x8003;
+
+inline constexpr const char16_t* kWindowClassName = u"TolvexPdfToolsWnd";
+
+// Window-class name of each kind ("BUTTON" serves push buttons and check boxes).
+constexpr const char16_t* ControlClassName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox: return u"BUTTON";
+    case ControlKind::ListBox: return u"LISTBOX";
+    case ControlKind::Edit: return u"EDIT";
+    case ControlKind::Static: return u"STATIC";
+  }
+  return u"STATIC";
+}

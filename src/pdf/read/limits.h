@@ -1,0 +1,74 @@
+// Every bound the reader and the merger put on what a file may make them do:
+// recursion depths, chain lengths, visit allowances and size caps. Real files
+// stay far below each of them; they exist so that a crafted file fails or
+// reads as Null instead of exhausting the stack, memory or time. Code and
+// tests name these constants rather than repeating their values.
+//
+// The diagnostic log's line caps sit with the log (pdf/log/diagnostic_log.h),
+// which lies below the reader and cannot see this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// --- Loading ---------------------------------------------------------------
+
+// A document's bytes must number fewer than this: a 32-bit size cannot hold
+// 4 GiB, so larger files are refused ("文件大小无效") rather than read as a
+// wrong prefix.
+inline constexpr std::uint64_t kSourceSizeLimit = 0xFFFFFFFF;
+
+// Cross-reference sections followed: the startxref one and at most this many
+// Prev steps. A longer chain (or a cycle) fails the whole load; the recursion
+// of the section loader is bounded by the same number.
+inline constexpr std::int32_t kMaxPrevDepth = 20;
+
+// --- Parsing ---------------------------------------------------------------
+
+// Arrays and dictionaries nest at most this deep; one more level fails the
+// parse, so hostile input cannot exhaust the stack.
+inline constexpr int kMaxPdfNesting = 256;
+
+// Object parses of one document may walk at most this many times the bytes
+// they could legitimately need (the file plus the decoded object streams),
+// plus kParseBudgetSlack; beyond that, further objects read as Null. Objects
+// that overlap (strings that never close, many entries into one region)
+// cannot then make resolution quadratic. A rebuild starts a fresh budget.
+inline constexpr std::uint64_t kParseBudgetFactor = 16;
+inline constexpr std::uint64_t kParseBudgetSlack = std::uint64_t{32} << 20;
+
+// --- Resolving -------------------------------------------------------------
+
+// GetObject calls itself for containers of objects inside object streams and
+// for indirect stream lengths. Real files need two or three levels; a request
+// nested deeper than this yields Null, so a crafted chain through many
+// distinct objects cannot exhaust the stack.
+inline constexpr std::size_t kMaxResolveNesting = 32;
+
+// ResolveDeep follows at most this many references in a row; a value still a
+// Reference after them is returned as that Reference.
+inline constexpr std::int32_t kMaxReferenceSteps = 10;
+
+// --- Stream decoding -------------------------------------------------------
+
+// Inflating a stream of r raw bytes may produce at most
+// kInflateGrowthLimit x (kInflateBytesPerRawByte x r + kInflateSlackBytes)
+// bytes (a first capacity and seven doublings), and never more than
+// kMaxInflatedSize; anything beyond counts as a failed inflate. Real streams
+// come nowhere near; crafted ones must not exhaust memory.
+inline constexpr std::uint64_t kInflateBytesPerRawByte = 4;
+inline constexpr std::uint64_t kInflateSlackBytes = 1024;
+inline constexpr std::uint64_t kInflateGrowthLimit = 128;
+inline constexpr std::uint64_t kMaxInflatedSize = std::uint64_t{1} << 30;
+
+// --- Merging ---------------------------------------------------------------
+
+// Page-tree walks below this many levels contribute nothing.
+inline constexpr int kMaxPageTreeDepth = 128;
+
+// One page-tree walk visits at most kPageTreeVisitAllowance nodes plus
+// kPageTreeVisitsPerXrefEntry per cross-reference entry: a tree that lists
+// shared subtrees again and again (each level doubling the count) ends
+// instead of running for ever. Genuine trees have about one node per object.
+inline constexpr std::int64_t kPageTreeVisitAllowance = 4096;
+inline constexpr std::int64_t kPageTreeVisitsPerXrefEntry = 8;

@@ -1,0 +1,126 @@
+#include "pdf/read/object_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "support/diagnostic_fixture.h"
+
+#include "pdf/log/diagnostic_log.h"
+#include "pdf/read/document.h"
+#include "support/pdf_builder.h"
+#include "with_objects.h"
+
+namespace {
+
+using pdftest::Deflate;
+using pdftest::PdfBuilder;
+
+using ObjectStreamTest = DiagnosticTest;
+
+TEST(CountObjectStreamPairsTest, Table) {
+  const std::string body = "1 0 2 5 3 9 (abc) (def) (ghi)";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int n;
+    std::int64_t first;
+    int count;
+  } cases[] = {
+      {"all pairs valid", body, 3, 12, 3},
+      {"stops at n", body, 2, 12, 2},
+      {"header shorter than n", body, 5, 12, 3},
+      {"offset past the end", "1 0 2 500 (abc)", 2, 10, 1},
+      {"negative offset", "1 -1 (abc)", 1, 5, 0},
+      {"first beyond the data", body, 3, 1000, 0},
+      {"first zero", body, 3, 0, 0},
+      {"n zero", body, 0, 12, 0},
+      {"empty", "", 3, 12, 0},
+      {"not numbers", "a b c d (x)", 2, 8, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountObjectStreamPairs(c.bytes, c.n, c.first), c.count) << c.name;
+  }
+}
+
+TEST_F(ObjectStreamTest, ObjectStreamDecodedOnceAndEachLookupLogged) {
+  PdfBuilder b;
+  b.AddObject(1, "<< /Type /Catalog >>");
+  b.AddObjectStream(10, {{5, "<< /Kind (five) >>"}, {6, "[6]"}});
+  pdftest::XrefOptions o;
+  o.kind = pdftest::XrefOptions::Kind::Stream;
+  PdfDocument doc;
+  ASSERT_TRUE(doc.OpenFromBytes(b.Build(o)));
+  g_pdfDebug = true;
+  PdfObject five = doc.GetObject(5);
+  PdfObject six = doc.GetObject(6);
+  doc.GetObject(5);  // cached: no second line
+  EXPECT_EQ(DictFind(five, "Kind")->value.text, "five");
+  ASSERT_EQ(six.items.size(), 1u);
+  EXPECT_EQ(doc.streamCache.size(), 1u);
+  const std::string& decoded = doc.streamCache.at(10);
+  const std::int32_t raw = static_cast<std::int32_t>(decoded.size());
+  ASSERT_EQ(DiagnosticLog::Lines().size(), 2u);
+  EXPECT_EQ(DiagnosticLog::Lines()[0],
+            FormatText(u"[dbg] obj5 -> ObjStm10 idx0: stmType=8 raw=%d N=2 First=9\n", raw));
+  EXPECT_EQ(DiagnosticLog::Lines()[1],
+            FormatText(u"[dbg] obj6 -> ObjStm10 idx1: stmType=8 raw=%d N=2 First=9\n", raw));
+}
+
+TEST_F(ObjectStreamTest, LargeObjectStreamHeaderIsReadOnce) {
+  // 20 000 objects in one stream: reading the header up to each index anew
+  // would cost 200 million pairs.
+  std::vector<std::pair<int, std::string>> objects;
+  for (int i = 0; i < 20000; ++i) objects.emplace_back(i + 2, std::to_string(i));
+  PdfBuilder b;
+  b.AddObjectStream(1, objects);
+  pdftest::XrefOptions o;
+  o.kind = pdftest::XrefOptions::Kind::Stream;
+  PdfDocument doc;
+  ASSERT_TRUE(doc.OpenFromBytes(b.Build(o)));
+  int right = 0;
+  for (int i = 0; i < 20000; ++i) right += doc.GetObject(i + 2).number == i;
+  EXPECT_EQ(right, 20000);
+}
+
+TEST_F(ObjectStreamTest, ObjectStreamIndexDecidesNotTheHeaderNumbers) {
+  // Header pairs out of object-number order, and numbers that match nothing.
+  const std::string content = "9 7 3 0 (first)(second)";
+  const std::string bytes = "%PDF-1.5\n4 0 obj << /N 2 /First 8 /Length " +
+                            std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream\n";
+  PdfDocument doc = WithObjects(bytes, {{4, {1, 9, 0}}, {3, {2, 4, 0}}, {9, {2, 4, 1}}, {7, {2, 4, 2}}, {8, {2, 12, 0}}});
+  EXPECT_EQ(doc.GetObject(3).text, "second") << "index 0: offset 7";
+  EXPECT_EQ(doc.GetObject(9).text, "first") << "index 1: offset 0";
+  EXPECT_EQ(doc.GetObject(7).kind, PdfKind::Null) << "index beyond N";
+  EXPECT_EQ(doc.GetObject(8).kind, PdfKind::Null) << "container missing";
+  g_pdfDebug = true;
+  EXPECT_EQ(WithObjects(bytes, {{4, {1, 9, 0}}, {5, {2, 1, 0}}}).GetObject(5).kind, PdfKind::Null);
+  EXPECT_TRUE(DiagnosticLog::Lines().empty()) << "no line when the container is not a stream";
+}
+
+TEST_F(ObjectStreamTest, ObjectStreamWithTheWrongPredictorIsReadAnyway) {
+  const std::string content = "1 0 2 4 (a) (b)";
+  // Rows of 5 with PNG type bytes, declared as tag-less None (Predictor 10).
+  std::string padded = content + std::string(5 - content.size() % 5, ' ');
+  const std::string rows = pdftest::PngUpRows(padded, 5);
+  auto build = [&](const std::string& parms) {
+    const std::string packed = Deflate(rows);
+    return "%PDF-1.5\n3 0 obj << /N 2 /First 8 /Filter /FlateDecode " + parms + " /Length " +
+           std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream\n";
+  };
+  PdfDocument found = WithObjects(build("/DecodeParms << /Predictor 10 /Columns 5 >>"),
+                                  {{3, {1, 9, 0}}, {1, {2, 3, 0}}, {2, {2, 3, 1}}});
+  EXPECT_EQ(found.GetObject(1).text, "a");
+  EXPECT_EQ(found.GetObject(2).text, "b");
+  EXPECT_EQ(found.streamCache.at(3).substr(0, content.size()), content);
+  // Without declared columns only predictor 1 is retried: the type bytes stay.
+  PdfDocument lost = WithObjects(build(""), {{3, {1, 9, 0}}, {1, {2, 3, 0}}, {2, {2, 3, 1}}});
+  EXPECT_EQ(lost.GetObject(2).kind, PdfKind::Null);
+  EXPECT_EQ(lost.streamCache.at(3), rows);
+  // The retry takes its columns only from a dictionary written directly: in
+  // an array they are not seen, so again only predictor 1 is retried.
+  PdfDocument inArray = WithObjects(build("/DecodeParms [<< /Predictor 10 /Columns 5 >>]"),
+                                    {{3, {1, 9, 0}}, {1, {2, 3, 0}}, {2, {2, 3, 1}}});
+  EXPECT_EQ(inArray.GetObject(2).kind, PdfKind::Null);
+  EXPECT_EQ(inArray.streamCache.at(3), rows);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// A document whose bytes and cross-reference table a test sets directly,
+// without loading: the reader's resolution tested on exactly the table given.
+#pragma once
+
+#include <string>
+
+#include "pdf/read/document.h"
+
+inline PdfDocument WithObjects(const std::string& bytes, const XrefTable& table) {
+  PdfDocument doc;
+  doc.data = bytes;
+  doc.xref = table;
+  return doc;
+}
