@@ -59,6 +59,7 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
   }
   lexer.pos += 3;
   object = PdfObject();
+  lexer.valuesLeft = kMaxValuesPerObject;
   const bool parsed = ParseObject(lexer, object);
   parsedBytes_ += lexer.pos;
   if (!parsed) return false;

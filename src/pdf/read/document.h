@@ -142,6 +142,9 @@ class PdfDocument {
   bool LoadClassicSection(std::uint64_t pos, XrefTable& table, std::int32_t depth);
   bool LoadStreamSection(std::int64_t offset, XrefTable& table, std::int32_t depth);
   bool FollowPrev(const PdfObject& dictionary, XrefTable& table, std::int32_t depth);
+  // Cuts the counts of `ranges` to the rows this load may still read
+  // (kFileBytesPerXrefRow, pdf/read/limits.h), logging when it cuts.
+  void ClampXrefRows(XrefRanges& ranges);
   void KeepTrailer(const PdfObject& dictionary);
   PdfObject ReadFromObjectStream(std::int32_t num, const XrefEntry& entry);
   // First "endstream" at or after `from`, -1 if none.
@@ -162,6 +165,7 @@ class PdfDocument {
   // first unreadable pair), so resolving all objects of one stream reads its
   // header once.
   std::map<std::int32_t, std::vector<double>> objectStreamHeaders_;
+  std::uint64_t xrefRowsLeft_ = 0;  // rows the stream sections of this load may still read
   std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
   std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
 };

@@ -95,6 +95,7 @@ bool PdfDocument::LoadFromData() {
   endstreams_.clear();
   parsedBytes_ = 0;
   decodedBytes_ = 0;
+  xrefRowsLeft_ = data.size() / kFileBytesPerXrefRow + kXrefRowSlack;
   if (data.size() < 8 || data.compare(0, 5, "%PDF-") != 0) {
     error = u"不是PDF文件";
     return false;
