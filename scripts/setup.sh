@@ -17,8 +17,8 @@ PACKAGES=(
   fonts-noto-cjk
   # independent readers and peer tools for end-to-end tests and benchmarks
   qpdf poppler-utils mupdf-tools imagemagick img2pdf
-  # whole-process timing in bench/
-  hyperfine
+  # whole-process timing in bench/; peak memory and the input generator of bench/hostile.sh
+  hyperfine time python3
   # office documents on Linux
   libreoffice-writer-nogui libreoffice-impress-nogui
   # fuzzing and leak checks
