@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -41,8 +42,17 @@ void RegisterCleanupFolder(const std::u16string& folder);
 void UnregisterCleanupFolder(const std::u16string& folder);
 
 // A child's process group (its id is the leader's pid), ended with SIGKILL
-// by the cleanup. Linux only: elsewhere these do nothing.
+// by the cleanup. Only the Linux cleanup ends them.
 void RegisterChildGroup(std::int64_t group);
 void UnregisterChildGroup(std::int64_t group);
+
+// The registrations, for the backends' cleanup (which takes `mutex` and never
+// gives it back before the exit). In registration order.
+struct InterruptRegistry {
+  std::recursive_mutex mutex;
+  std::vector<std::u16string> folders;
+  std::vector<std::int64_t> groups;
+};
+InterruptRegistry& TheInterruptRegistry();
 
 }  // namespace platform

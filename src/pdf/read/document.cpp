@@ -58,11 +58,17 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
     return false;
   }
   lexer.pos += 3;
+  // The same bytes fail the same way: many entries naming one offset whose
+  // object cannot be parsed (too many values, say) cost one parse, not one each.
+  if (unparsableOffsets_.count(offset) != 0) return false;
   object = PdfObject();
   lexer.valuesLeft = kMaxValuesPerObject;
   const bool parsed = ParseObject(lexer, object);
   parsedBytes_ += lexer.pos;
-  if (!parsed) return false;
+  if (!parsed) {
+    unparsableOffsets_.insert(offset);
+    return false;
+  }
   if (object.kind != PdfKind::Dictionary) return true;
 
   lexer.SkipWhitespace();

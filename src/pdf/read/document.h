@@ -166,6 +166,7 @@ class PdfDocument {
   // header once.
   std::map<std::int32_t, std::vector<double>> objectStreamHeaders_;
   std::uint64_t xrefRowsLeft_ = 0;  // rows the stream sections of this load may still read
+  std::set<std::int64_t> unparsableOffsets_;  // offsets whose object failed to parse
   std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
   std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
 };

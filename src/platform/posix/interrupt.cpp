@@ -7,27 +7,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <thread>
-#include <vector>
 
 #include "platform/fs.h"
 
 namespace platform {
 namespace {
-
-struct Registry {
-  std::recursive_mutex mutex;
-  std::vector<std::u16string> folders;
-  std::vector<std::int64_t> groups;
-};
-
-Registry& TheRegistry() {
-  // Never destroyed: the waiting thread may still use it while static
-  // destructors run at exit.
-  static Registry* registry = new Registry;
-  return *registry;
-}
 
 sigset_t InterruptSignals() {
   sigset_t set;
@@ -39,7 +24,7 @@ sigset_t InterruptSignals() {
 }
 
 [[noreturn]] void CleanUpAndExit(int signal) {
-  Registry& r = TheRegistry();
+  InterruptRegistry& r = TheInterruptRegistry();
   // Taken and never given back: nothing new can be created and registered
   // between the cleanup and the exit.
   r.mutex.lock();
@@ -55,7 +40,7 @@ void InstallInterruptCleanup() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  TheRegistry();
+  TheInterruptRegistry();
   sigset_t set = InterruptSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread([set] {
@@ -64,33 +49,6 @@ void InstallInterruptCleanup() {
     }
     CleanUpAndExit(signal);
   }).detach();
-}
-
-InterruptGuard::InterruptGuard() : lock_(TheRegistry().mutex) {}
-InterruptGuard::~InterruptGuard() = default;
-
-void RegisterCleanupFolder(const std::u16string& folder) {
-  InterruptGuard guard;
-  TheRegistry().folders.push_back(folder);
-}
-
-void UnregisterCleanupFolder(const std::u16string& folder) {
-  InterruptGuard guard;
-  auto& folders = TheRegistry().folders;
-  auto it = std::find(folders.rbegin(), folders.rend(), folder);
-  if (it != folders.rend()) folders.erase(std::next(it).base());
-}
-
-void RegisterChildGroup(std::int64_t group) {
-  InterruptGuard guard;
-  TheRegistry().groups.push_back(group);
-}
-
-void UnregisterChildGroup(std::int64_t group) {
-  InterruptGuard guard;
-  auto& groups = TheRegistry().groups;
-  auto it = std::find(groups.begin(), groups.end(), group);
-  if (it != groups.end()) groups.erase(it);
 }
 
 }  // namespace platform

@@ -5,23 +5,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <vector>
 
 #include "platform/fs.h"
 
 namespace platform {
 namespace {
-
-struct Registry {
-  std::recursive_mutex mutex;
-  std::vector<std::u16string> folders;
-};
-
-Registry& TheRegistry() {
-  static Registry* registry = new Registry;  // used by the handler until the exit
-  return *registry;
-}
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
   UINT code = 0;
@@ -38,7 +26,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     default:
       return FALSE;
   }
-  Registry& r = TheRegistry();
+  InterruptRegistry& r = TheInterruptRegistry();
   r.mutex.lock();  // kept until the exit: nothing new gets registered meanwhile
   for (auto it = r.folders.rbegin(); it != r.folders.rend(); ++it) RemoveFolderTree(*it);
   ExitProcess(code);
@@ -50,26 +38,8 @@ void InstallInterruptCleanup() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  TheRegistry();
+  TheInterruptRegistry();
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
-
-InterruptGuard::InterruptGuard() : lock_(TheRegistry().mutex) {}
-InterruptGuard::~InterruptGuard() = default;
-
-void RegisterCleanupFolder(const std::u16string& folder) {
-  InterruptGuard guard;
-  TheRegistry().folders.push_back(folder);
-}
-
-void UnregisterCleanupFolder(const std::u16string& folder) {
-  InterruptGuard guard;
-  auto& folders = TheRegistry().folders;
-  auto it = std::find(folders.rbegin(), folders.rend(), folder);
-  if (it != folders.rend()) folders.erase(std::next(it).base());
-}
-
-void RegisterChildGroup(std::int64_t) {}
-void UnregisterChildGroup(std::int64_t) {}
 
 }  // namespace platform

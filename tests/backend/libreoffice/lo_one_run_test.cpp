@@ -51,18 +51,11 @@ class CountingSoffice : public ::testing::Test {
   TempDir fakeDir;
   TempDir tmp;  // the temporary path of the backend during the test
   TempDir work;
-  std::unique_ptr<ScopedEnv> path, dirEnv, tmpEnv;
+  std::unique_ptr<StandInSofficeEnv> standIn;
 
   void SetUp() override {
-    const std::u16string script = fakeDir / u"soffice";
-    ASSERT_TRUE(platform::WriteNewFile(script, kCountingSoffice));
-    ASSERT_EQ(chmod(Utf16ToUtf8(script).c_str(), 0700), 0);
-    std::string fake = Utf16ToUtf8(fakeDir.path());
-    fake.pop_back();
-    const char* oldPath = getenv("PATH");
-    path = std::make_unique<ScopedEnv>("PATH", fake + ":" + (oldPath ? oldPath : ""));
-    dirEnv = std::make_unique<ScopedEnv>("FAKE_SOFFICE_DIR", fake);
-    tmpEnv = std::make_unique<ScopedEnv>("TMPDIR", Utf16ToUtf8(tmp.path()));
+    standIn = std::make_unique<StandInSofficeEnv>(fakeDir, tmp, kCountingSoffice);
+    ASSERT_TRUE(standIn->installed());
     platform::libreoffice::ForgetSeedProfileForTesting();
   }
   void TearDown() override { platform::libreoffice::ForgetSeedProfileForTesting(); }

@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,4 +44,16 @@ ScopedEnv::~ScopedEnv() {
   } else {
     unsetenv(name_.c_str());
   }
+}
+
+StandInSofficeEnv::StandInSofficeEnv(const TempDir& fakeDir, const TempDir& tmp, std::string_view script) {
+  const std::u16string file = fakeDir / u"soffice";
+  if (!platform::WriteNewFile(file, script) || chmod(Utf16ToUtf8(file).c_str(), 0700) != 0) return;
+  std::string fake = Utf16ToUtf8(fakeDir.path());
+  fake.pop_back();
+  const char* oldPath = getenv("PATH");
+  path_ = std::make_unique<ScopedEnv>("PATH", fake + ":" + (oldPath ? oldPath : ""));
+  dir_ = std::make_unique<ScopedEnv>("FAKE_SOFFICE_DIR", fake);
+  tmp_ = std::make_unique<ScopedEnv>("TMPDIR", Utf16ToUtf8(tmp.path()));
+  installed_ = true;
 }
