@@ -27,7 +27,8 @@ void ImagingShutdown();
 inline constexpr std::uint64_t kMaxImagePixels = 300'000'000;
 
 inline bool WithinPixelBudget(std::uint64_t width, std::uint64_t height) {
-  return width * height <= kMaxImagePixels;
+  // Each side checked first, so that the product cannot overflow.
+  return width <= kMaxImagePixels && height <= kMaxImagePixels && width * height <= kMaxImagePixels;
 }
 
 struct ImageInfo {

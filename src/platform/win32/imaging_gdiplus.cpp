@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/declared_image_size.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -112,6 +113,11 @@ void ImagingShutdown() {
 bool DecodedImage::Open(const std::u16string& path) {
   impl_.reset();
   info_ = ImageInfo{};
+  std::uint64_t declaredWidth = 0, declaredHeight = 0;
+  if (ReadDeclaredImageSize(path, declaredWidth, declaredHeight) &&
+      !WithinPixelBudget(declaredWidth, declaredHeight)) {
+    return false;  // before GDI+, which may decode on opening
+  }
   auto impl = std::make_unique<Impl>();
   Gdiplus::GpBitmap* bitmap = nullptr;
   // The plain call: no embedded colour management.
