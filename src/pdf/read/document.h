@@ -167,6 +167,12 @@ class PdfDocument {
   std::map<std::int32_t, std::vector<double>> objectStreamHeaders_;
   std::uint64_t xrefRowsLeft_ = 0;  // rows the stream sections of this load may still read
   std::set<std::int64_t> unparsableOffsets_;  // offsets whose object failed to parse
+  // The object cache holds at most kObjectCacheSlack + kObjectCacheBytesPerFileByte
+  // x the file's size (pdf/read/limits.h); answers beyond it are not kept, and
+  // their numbers are read again, outside the parse budget, when asked again.
+  std::uint64_t cachedBytes_ = 0;
+  std::set<std::int32_t> answeredUncached_;
+  bool reanswering_ = false;  // inside such a repeated reading
   std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
   std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
 };

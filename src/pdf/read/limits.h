@@ -64,6 +64,15 @@ inline constexpr std::uint64_t kMaxValuesPerObject = std::uint64_t{1} << 19;
 // distinct objects cannot exhaust the stack.
 inline constexpr std::size_t kMaxResolveNesting = 32;
 
+// The objects GetObject keeps (its cache) take at most about
+// kObjectCacheBytesPerFileByte times the file's size plus kObjectCacheSlack
+// in memory; an answer beyond that is handed out but not kept, and the same
+// number is read again when asked again (with the same result: outside the
+// parse budget). Many entries naming one large object cannot then hold a
+// copy of it each.
+inline constexpr std::uint64_t kObjectCacheBytesPerFileByte = 2;
+inline constexpr std::uint64_t kObjectCacheSlack = std::uint64_t{64} << 20;
+
 // ResolveDeep follows at most this many references in a row; a value still a
 // Reference after them is returned as that Reference.
 inline constexpr std::int32_t kMaxReferenceSteps = 10;
