@@ -46,16 +46,12 @@ exit 2
 
 using Converter = std::function<bool(const std::u16string&, const std::u16string&, std::u16string&)>;
 
-class CountingSoffice : public ::testing::Test {
+class CountingSoffice : public StandInSofficeTest {
  protected:
-  TempDir fakeDir;
-  TempDir tmp;  // the temporary path of the backend during the test
-  TempDir work;
-  std::unique_ptr<StandInSofficeEnv> standIn;
+  CountingSoffice() : StandInSofficeTest(kCountingSoffice) {}
 
   void SetUp() override {
-    standIn = std::make_unique<StandInSofficeEnv>(fakeDir, tmp, kCountingSoffice);
-    ASSERT_TRUE(standIn->installed());
+    StandInSofficeTest::SetUp();
     platform::libreoffice::ForgetSeedProfileForTesting();
   }
   void TearDown() override { platform::libreoffice::ForgetSeedProfileForTesting(); }

@@ -64,17 +64,9 @@ bool IsZombie(pid_t pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
-class StandInSoffice : public ::testing::Test {
+class StandInSoffice : public StandInSofficeTest {
  protected:
-  TempDir fakeDir;
-  TempDir tmp;  // the temporary path of the backend during the test
-  TempDir work;
-  std::unique_ptr<StandInSofficeEnv> standIn;
-
-  void SetUp() override {
-    standIn = std::make_unique<StandInSofficeEnv>(fakeDir, tmp, kFakeSoffice);
-    ASSERT_TRUE(standIn->installed());
-  }
+  StandInSoffice() : StandInSofficeTest(kFakeSoffice) {}
   void TearDown() override { platform::libreoffice::SetConversionTimeoutMsForTesting(0); }
 
   std::vector<std::string> Args() {

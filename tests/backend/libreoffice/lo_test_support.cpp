@@ -46,14 +46,14 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
-StandInSofficeEnv::StandInSofficeEnv(const TempDir& fakeDir, const TempDir& tmp, std::string_view script) {
+void StandInSofficeTest::SetUp() {
   const std::u16string file = fakeDir / u"soffice";
-  if (!platform::WriteNewFile(file, script) || chmod(Utf16ToUtf8(file).c_str(), 0700) != 0) return;
+  ASSERT_TRUE(platform::WriteNewFile(file, script_));
+  ASSERT_EQ(chmod(Utf16ToUtf8(file).c_str(), 0700), 0);
   std::string fake = Utf16ToUtf8(fakeDir.path());
   fake.pop_back();
   const char* oldPath = getenv("PATH");
   path_ = std::make_unique<ScopedEnv>("PATH", fake + ":" + (oldPath ? oldPath : ""));
   dir_ = std::make_unique<ScopedEnv>("FAKE_SOFFICE_DIR", fake);
   tmp_ = std::make_unique<ScopedEnv>("TMPDIR", Utf16ToUtf8(tmp.path()));
-  installed_ = true;
 }

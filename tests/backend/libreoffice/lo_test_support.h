@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "base/text.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
@@ -29,16 +31,20 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-// A stand-in soffice: `script` written as an executable "soffice" into
-// `fakeDir`, which goes first on PATH; FAKE_SOFFICE_DIR names that folder and
-// TMPDIR (the backend's temporary path) the folder `tmp`, for the life of the
-// object.
-class StandInSofficeEnv {
- public:
-  StandInSofficeEnv(const TempDir& fakeDir, const TempDir& tmp, std::string_view script);
-  bool installed() const { return installed_; }
+// A test with a stand-in soffice: `script` written as an executable
+// "soffice" into fakeDir, which goes first on PATH; FAKE_SOFFICE_DIR names
+// that folder and TMPDIR (the backend's temporary path) the folder tmp, while
+// the test runs. work is for the test's own files.
+class StandInSofficeTest : public ::testing::Test {
+ protected:
+  explicit StandInSofficeTest(std::string_view script) : script_(script) {}
+  void SetUp() override;
+
+  TempDir fakeDir;
+  TempDir tmp;
+  TempDir work;
 
  private:
-  bool installed_ = false;
+  std::string_view script_;
   std::unique_ptr<ScopedEnv> path_, dir_, tmp_;
 };
