@@ -29,8 +29,8 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools imagemagick img2pdf ghostscript
   # fixture scripts and generators, and reading qpdf's JSON in the end-to-end tests
   python3
-  # whole-process timing in bench/
-  hyperfine
+  # whole-process timing in bench/; peak memory in bench/hostile.sh
+  hyperfine time
   # office documents on Linux
   libreoffice-writer-nogui libreoffice-impress-nogui
   # one LibreOffice kept running for a batch, driven over its UNO bridge

@@ -9,6 +9,7 @@
 #include "base/path.h"
 #include "platform/fs.h"
 #include "platform/automation.h"
+#include "platform/interrupt.h"
 #include "platform/office_abort.h"
 #include "platform/worker_env.h"
 
@@ -109,7 +110,10 @@ void CleanUp(BatchState& state) {
   if (state.cancelled)
     for (const std::u16string& file : state.triedFiles) platform::RemoveFile(file);
   // Only when empty: whatever a failed conversion left behind stays, with the folder.
-  if (state.tempDirCreated) platform::RemoveEmptyFolder(state.tempDir);
+  if (state.tempDirCreated) {
+    platform::RemoveEmptyFolder(state.tempDir);
+    platform::UnregisterCleanupFolder(state.tempDir);
+  }
 }
 
 }  // namespace
@@ -124,7 +128,13 @@ bool CreateBatchTempFolder(const std::u16string& tempPath, std::uint32_t process
                            std::u16string& tempDir) {
   for (int attempt = 0; attempt < kTempFolderTries; ++attempt) {
     tempDir = BatchTempFolderName(tempPath, processId, tick + static_cast<std::uint64_t>(attempt));
-    if (platform::CreateFolder(tempDir, /*privateToUser=*/true)) return true;
+    // Made and registered as one step: an interrupted command line removes
+    // the folder with whatever the batch has put into it.
+    platform::InterruptGuard guard;
+    if (platform::CreateFolder(tempDir, /*privateToUser=*/true)) {
+      platform::RegisterCleanupFolder(tempDir);
+      return true;
+    }
     // A name someone else holds (even a dangling link) is skipped; any other
     // failure will not go away with the next name.
     // Asked without the trailing separator, which would follow a link.

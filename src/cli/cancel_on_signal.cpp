@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <signal.h>
+#include "platform/interrupt.h"
 #endif
 
 namespace {
@@ -25,9 +25,9 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 
 #else
 
-struct sigaction g_previous;
-
-void OnInterrupt(int) {
+// Called on the interruption cleanup's thread (platform/interrupt.h), which
+// takes SIGINT: the first Ctrl-C cancels, a second one cleans up and exits.
+void OnInterrupt() {
   if (BatchCancel* cancel = g_cancel.load()) cancel->Request();
 }
 
@@ -40,11 +40,7 @@ CancelOnSignal::CancelOnSignal(std::shared_ptr<BatchCancel> cancel) : cancel_(st
 #ifdef _WIN32
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 #else
-  struct sigaction action{};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &g_previous);
+  platform::SetInterruptCancel(OnInterrupt);
 #endif
 }
 
@@ -52,7 +48,7 @@ CancelOnSignal::~CancelOnSignal() {
 #ifdef _WIN32
   SetConsoleCtrlHandler(OnConsoleControl, FALSE);
 #else
-  sigaction(SIGINT, &g_previous, nullptr);
+  platform::SetInterruptCancel(nullptr);
 #endif
   g_cancel.store(nullptr);
 }

@@ -19,6 +19,7 @@
 #include "cli/exit_status.h"
 #include "cli/progress_line.h"
 #include "platform/fs.h"
+#include "platform/interrupt.h"
 
 #ifdef _WIN32
 #include "platform/win32/wide.h"
@@ -36,6 +37,9 @@ void Line(Stream stream, std::u16string text) {
 }
 
 int RunCli(const std::vector<std::u16string>& arguments) {
+  // Before any thread starts: an interrupted batch (Ctrl-C, SIGTERM, a closed
+  // terminal or console) removes its folders and ends LibreOffice.
+  platform::InstallInterruptCleanup();
   CliOptions options = ParseCliOptions(arguments);
   switch (options.action) {
     case CliOptions::Action::Help:

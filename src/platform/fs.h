@@ -12,13 +12,14 @@ namespace platform {
 
 enum class ReadStatus {
   Ok,
-  OpenFailed,  // missing, a folder, or not readable
+  OpenFailed,  // missing, not readable, or not a regular file (a folder, FIFO, socket, device)
   BadSize,     // empty, or 4 GiB and more (a 32-bit size cannot hold it)
   ReadFailed,  // the read delivered less than the size
 };
 
-// Reads the whole file into `data` with shared read access. On failure `data`
-// is left empty.
+// Reads the whole file into `data` with shared read access. Only a regular
+// file is read; anything else fails at once (it is never opened in a way
+// that could wait for a writer). On failure `data` is left empty.
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data);
 
 // Creates or truncates `path` and writes `data` in one go, holding the file
@@ -64,6 +65,10 @@ bool RemoveEmptyFolder(const std::u16string& path);
 // absolute path, an empty one, or one that cannot be resolved comes back as
 // it is.
 std::u16string AbsolutePath(const std::u16string& path);
+
+// Removes a folder and everything below it. Links (and on Windows junctions)
+// are removed themselves, never followed. True when the folder is gone.
+bool RemoveFolderTree(const std::u16string& path);
 
 // The user's temporary folder, ending in a separator.
 std::u16string TempPath();

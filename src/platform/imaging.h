@@ -21,6 +21,18 @@ namespace platform {
 bool ImagingStartup();
 void ImagingShutdown();
 
+// The most pixels an image may have to be decoded at all: 300 megapixels,
+// about a 20 000 x 15 000 scan, or 900 MB as the 24-bit canvas it is drawn
+// on. A few kilobytes of PNG or GIF can claim far more (a 30 000 x 30 000
+// one-bit PNG compresses to about 100 KB), so both backends check the size
+// the header declares before any pixel is decoded, and Open fails above it.
+inline constexpr std::uint64_t kMaxImagePixels = 300'000'000;
+
+inline bool WithinPixelBudget(std::uint64_t width, std::uint64_t height) {
+  // Each side checked first, so that the product cannot overflow.
+  return width <= kMaxImagePixels && height <= kMaxImagePixels && width * height <= kMaxImagePixels;
+}
+
 struct ImageInfo {
   // Pixels as stored, before any orientation is applied; 0 when the query
   // failed.
@@ -59,7 +71,8 @@ class DecodedImage {
 
   // Opens `path` and reads what the size and resolution need. Where the format
   // allows (JPEG on both backends), the pixels are not decoded until drawn.
-  // False when the file is missing or unreadable, or no decoder takes it.
+  // False when the file is missing or unreadable, no decoder takes it, or it
+  // has more pixels than kMaxImagePixels.
   bool Open(const std::u16string& path);
   // Makes page `index` (from 0) of a multi-page file the one that info()
   // describes and DrawOnWhiteCanvas draws; Open leaves page 0 selected.

@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "pdf/merge/early_text.h"
+
 namespace {
 
 constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
@@ -115,6 +117,8 @@ class Importer {
       }
       if (target.kind == PdfKind::Stream) {
         DictSet(target, "Length", MakeNumber(static_cast<double>(target.streamData.size())));
+      } else if (frame.slot != kNoSlot) {
+        KeepAsTextWhenLarge(state_, frame.slot);
       }
       stack_.pop_back();
     }

@@ -6,6 +6,7 @@
 #include "pdf/merge/page_collection.h"
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/read/document.h"
+#include "pdf/read/limits.h"
 
 namespace {
 
@@ -71,6 +72,12 @@ bool CollectAllSources(PdfMerger& state, const std::vector<std::u16string>& pdfP
     LogImportHoles(state, document, path);
     // This source's objects are final: keep only their bytes from here on.
     FlushFinishedObjects(state);
+    if (state.body.bytes.size() > kMaxMergedFileBytes) {
+      // The merge fails (no file is written): nothing more is read for it.
+      LogDiagnostic(u"[PdfMerger] 合并结果超过 4 GiB，停止合并: %s\n", path);
+      state.oversized = true;
+      return true;
+    }
     if (!collected || state.pageRefs.size() == before) {
       LogDiagnostic(u"[PdfMerger] 未找到页面: %s\n", path);
       continue;
@@ -102,7 +109,7 @@ std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
   }
   const std::int32_t pageCount = static_cast<std::int32_t>(state.pageRefs.size());
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
-  if (!WriteMergedPdf(state, outputPath)) {
+  if (state.oversized || !WriteMergedPdf(state, outputPath)) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeWriteFailed;
     return result.status;

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "pdf/log/diagnostic_log.h"
 #include "pdf/merge/serializer.h"
+#include "pdf/read/limits.h"
 #include "platform/fs.h"
 
 namespace {
@@ -138,6 +140,18 @@ void FlushFinishedObjects(PdfMerger& state) {
   std::string scratch;
   for (std::size_t i = body.offsets.size(); i < state.objects.size(); ++i) {
     body.offsets.push_back(body.bytes.size());
+    auto early = state.earlyTexts.find(i);
+    if (early != state.earlyTexts.end()) {
+      // The same bytes AppendObject would write for the value it was.
+      scratch.clear();
+      AppendDecimal(scratch, static_cast<std::int64_t>(i) + kFirstImportedObject);
+      scratch.append(" 0 obj\n");
+      body.bytes.Append(scratch);
+      body.bytes.Append(early->second);
+      body.bytes.Append("\nendobj\n");
+      state.earlyTexts.erase(early);
+      continue;
+    }
     AppendObject(body.bytes, static_cast<std::int64_t>(i) + kFirstImportedObject, state.objects[i], scratch);
     // Moved out and destroyed: assigning an empty value would let a string keep
     // its old buffer.
@@ -214,5 +228,10 @@ std::string BuildMergedPdf(const PdfMerger& state) {
 bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath) {
   std::string_view file = FinishMergedPdf(state);
   if (file.empty()) return false;
+  // Checked before the file is created: an oversized merge leaves nothing.
+  if (file.size() > kMaxMergedFileBytes) {
+    LogDiagnostic(u"[PdfMerger] 合并结果超过 4 GiB，未写出: %s\n", outputPath);
+    return false;
+  }
   return platform::WriteWholeFile(outputPath, file);
 }

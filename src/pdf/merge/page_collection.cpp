@@ -1,13 +1,15 @@
 #include "pdf/merge/page_collection.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/merge/import.h"
-#include "pdf/merge/link_targets.h"
 #include "pdf/merge/form_fields.h"
+#include "pdf/merge/link_targets.h"
 #include "pdf/merge/optional_content.h"
+#include "pdf/merge/shared_inherited.h"
 
 namespace {
 
@@ -24,7 +26,18 @@ struct Walk {
   PdfDocument& document;
   RenumberMap& renumber;
   std::vector<std::int32_t> ancestors;  // object numbers of the nodes above, as referenced
+  // Numbers of the nodes and /Kids arrays met so far: a tree whose levels
+  // list the same subtree twice doubles its pages with every level (30
+  // levels in 4 KB make a billion), so each is walked once; a node or /Kids
+  // met again is skipped and counted in state.repeatedPageTreeNodes.
+  std::set<std::int32_t> visited;
   std::int64_t visitsLeft = 0;
+
+  bool FirstVisit(const PdfObject& value) {
+    if (value.kind != PdfKind::Reference || visited.insert(value.refNum).second) return true;
+    ++state.repeatedPageTreeNodes;
+    return false;
+  }
 
   bool Node(const PdfObject& node, InheritedAttributes inherited, int depth) {
     if (depth > kMaxPageTreeDepth || visitsLeft <= 0) return false;
@@ -34,18 +47,24 @@ struct Walk {
         std::find(ancestors.begin(), ancestors.end(), node.refNum) != ancestors.end()) {
       return false;
     }
+    if (!FirstVisit(node)) return false;
     PdfObject resolved = Resolve(document, node);
     if (resolved.kind != PdfKind::Dictionary) return false;
-    for (const char* key : kInheritable) {
-      if (const PdfDictEntry* e = DictFind(resolved, key)) inherited[key] = e->value;
-    }
     const PdfDictEntry* type = DictFind(resolved, "Type");
     const PdfDictEntry* kids = DictFind(resolved, "Kids");
     const bool pagesNode = type && type->value.kind == PdfKind::Name && type->value.text == "Pages" && kids;
+    for (const char* key : kInheritable) {
+      if (const PdfDictEntry* e = DictFind(resolved, key)) {
+        inherited[key] = e->value;
+        // What the pages below inherit is imported once, not once per page.
+        if (pagesNode) ShareLargeInheritedValue(state, document, renumber, inherited[key]);
+      }
+    }
     if (!pagesNode) {
       ImportPage(state, document, std::move(resolved), inherited, renumber, referenced ? node.refNum : 0);
       return true;
     }
+    if (!FirstVisit(kids->value)) return false;
     PdfObject list = Resolve(document, kids->value);
     if (list.kind != PdfKind::Array) return false;
     if (referenced) ancestors.push_back(node.refNum);
@@ -66,7 +85,7 @@ bool Settled(PdfMerger& state, bool collected) {
 bool WalkPageTree(PdfMerger& state, PdfDocument& document, const PdfObject& node,
                   InheritedAttributes inherited, RenumberMap& renumber) {
   state.links.StartWalk();
-  Walk walk{state, document, renumber, {}, 0};
+  Walk walk{state, document, renumber, {}, {}, 0};
   walk.visitsLeft =
       kPageTreeVisitAllowance + kPageTreeVisitsPerXrefEntry * static_cast<std::int64_t>(document.xref.size());
   return walk.Node(node, std::move(inherited), 0);
@@ -116,7 +135,26 @@ bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, std::u16st
   return true;
 }
 
+namespace {
+
+// Writes one line for the source when its walks skipped repeated page-tree
+// nodes, whichever road ends the collection.
+struct RepeatedNodesNote {
+  PdfMerger& state;
+  const std::u16string& path;
+  std::int64_t before;
+  ~RepeatedNodesNote() {
+    if (state.repeatedPageTreeNodes > before) {
+      LogDiagnostic(u"[PdfMerger] 页面树中重复出现的节点已跳过: %s (%lld 次)\n", path,
+                    static_cast<long long>(state.repeatedPageTreeNodes - before));
+    }
+  }
+};
+
+}  // namespace
+
 bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16string& path) {
+  RepeatedNodesNote note{state, path, state.repeatedPageTreeNodes};
   std::u16string reason;
   const std::size_t before = state.pageRefs.size();
   auto xrefCount = [&document] { return static_cast<std::int32_t>(document.xref.size()); };

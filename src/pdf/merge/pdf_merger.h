@@ -41,6 +41,8 @@ struct PdfMerger {
   std::vector<PdfObject> pageRefs;           // a Reference per collected page, in page order
   std::vector<Bookmark> bookmarks;           // one per contributing source
   std::vector<std::u16string> mergedSources; // paths that contributed pages, input order
+  std::int64_t repeatedPageTreeNodes = 0;    // page-tree nodes met again and skipped, all sources
+  bool oversized = false;                    // the merged file would exceed kMaxMergedFileBytes
   // objects[0, body.offsets.size()) have been written into `body` and are
   // left as Null shells (their numbers stay taken).
   MergedBody body;
@@ -51,6 +53,10 @@ struct PdfMerger {
   // source numbers that imported as Null, and pages whose /Contents did.
   std::vector<std::int32_t> unresolvedImports;
   std::int32_t pagesWithoutContent = 0;
+  // Large objects finished before the ones in front of them: their text
+  // (SerializePdfValue) by index into `objects`, which holds a Null shell
+  // for them, until FlushFinishedObjects reaches them (EarlyText, import).
+  std::map<std::size_t, std::string> earlyTexts;
 };
 
 // Source object number -> new object number, for one walk of one source.

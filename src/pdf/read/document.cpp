@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "pdf/read/lexer.h"
 #include "pdf/read/limits.h"
@@ -18,11 +19,36 @@ void PdfDocument::ResetCaches() {
   objectCache.clear();
   streamCache.clear();
   objectStreamHeaders_.clear();
+  answeredUncached_.clear();
+  cachedBytes_ = 0;
 }
 
 bool PdfDocument::OverParseBudget() const {
+  if (reanswering_) return false;
   return parsedBytes_ > kParseBudgetFactor * (data.size() + decodedBytes_) + kParseBudgetSlack;
 }
+
+namespace {
+
+// About what a value takes in memory: the records and the text they hold.
+std::uint64_t ApproximateBytes(const PdfObject& value) {
+  std::uint64_t bytes = 0;
+  std::vector<const PdfObject*> pending = {&value};
+  while (!pending.empty()) {
+    const PdfObject* v = pending.back();
+    pending.pop_back();
+    bytes += sizeof(PdfObject) + v->text.capacity() + v->streamData.capacity() +
+             v->entries.capacity() * (sizeof(PdfDictEntry) - sizeof(PdfObject));
+    for (const PdfObject& item : v->items) pending.push_back(&item);
+    for (const PdfDictEntry& entry : v->entries) {
+      bytes += entry.key.capacity();
+      pending.push_back(&entry.value);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
 
 std::int64_t PdfDocument::FindEndstream(std::int64_t from) {
   if (!endstreamsIndexed_) {
@@ -62,10 +88,17 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
   }
   lexer.pos += 3;
   if (headerNumber) *headerNumber = TruncateTo32(num);
+  // The same bytes fail the same way: many entries naming one offset whose
+  // object cannot be parsed (too many values, say) cost one parse, not one each.
+  if (unparsableOffsets_.count(offset) != 0) return false;
   object = PdfObject();
+  lexer.valuesLeft = kMaxValuesPerObject;
   const bool parsed = ParseObject(lexer, object);
   parsedBytes_ += lexer.pos;
-  if (!parsed) return false;
+  if (!parsed) {
+    unparsableOffsets_.insert(offset);
+    return false;
+  }
   if (object.kind != PdfKind::Dictionary) return true;
 
   lexer.SkipWhitespace();
@@ -135,6 +168,11 @@ PdfObject PdfDocument::GetObject(std::int32_t num) {
   if (resolving_.count(num) != 0 || resolving_.size() >= kMaxResolveNesting) return PdfObject();
 
   PdfObject result;
+  // A number answered before but not kept (the cache was full) is read
+  // again outside the parse budget, so that it gets the same answer.
+  const bool again = answeredUncached_.count(num) != 0;
+  const bool wasReanswering = reanswering_;
+  if (again) reanswering_ = true;
   auto entry = xref.find(num);
   if (entry != xref.end()) {
     resolving_.insert(num);
@@ -150,12 +188,24 @@ PdfObject PdfDocument::GetObject(std::int32_t num) {
     }
     resolving_.erase(num);
   }
+  reanswering_ = wasReanswering;
   if (pendingMismatch_ != 0 && resolving_.empty()) {
     // Only the outermost request rebuilds: nested ones may be holding on to
     // cached objects that the rebuild throws away.
     RebuildForHeaderMismatch(pendingMismatch_);
     return GetObject(num);
   }
+  if (again) return result;
+  // The cache is bounded in bytes: many entries naming one large object
+  // would otherwise hold a copy of it each. A Null is always kept (it costs
+  // little, and read again past the parse budget it might not stay Null).
+  const std::uint64_t bytes = ApproximateBytes(result);
+  if (result.kind != PdfKind::Null &&
+      cachedBytes_ + bytes > kObjectCacheSlack + kObjectCacheBytesPerFileByte * data.size()) {
+    answeredUncached_.insert(num);
+    return result;
+  }
+  cachedBytes_ += bytes;
   return objectCache.emplace(num, std::move(result)).first->second;
 }
 
@@ -167,7 +217,7 @@ void PdfDocument::NoteHeaderMismatch(std::int32_t num) {
 }
 
 PdfObject PdfDocument::TakeObjectForImport(std::int32_t num) {
-  if (IsCached(num)) return GetObject(num);
+  if (IsCached(num) || answeredUncached_.count(num) != 0) return GetObject(num);
   auto entry = xref.find(num);
   if (entry == xref.end() || entry->second.type != 1) return GetObject(num);
   // Same reading as GetObject's for a type-1 entry: whatever object sits at

@@ -199,6 +199,9 @@ class PdfDocument {
   bool LoadClassicSection(std::uint64_t pos, XrefTable& table, std::int32_t depth);
   bool LoadStreamSection(std::int64_t offset, XrefTable& table, std::int32_t depth);
   bool FollowPrev(const PdfObject& dictionary, XrefTable& table, std::int32_t depth);
+  // Cuts the counts of `ranges` to the rows this load may still read
+  // (kFileBytesPerXrefRow, pdf/read/limits.h), logging when it cuts.
+  void ClampXrefRows(XrefRanges& ranges);
   void KeepTrailer(const PdfObject& dictionary);
   PdfObject ReadFromObjectStream(std::int32_t num, const XrefEntry& entry);
   // True when "endstream" follows `at` after white space.
@@ -238,6 +241,14 @@ class PdfDocument {
   // first unreadable pair), so resolving all objects of one stream reads its
   // header once.
   std::map<std::int32_t, std::vector<double>> objectStreamHeaders_;
+  std::uint64_t xrefRowsLeft_ = 0;  // rows the stream sections of this load may still read
+  std::set<std::int64_t> unparsableOffsets_;  // offsets whose object failed to parse
+  // The object cache holds at most kObjectCacheSlack + kObjectCacheBytesPerFileByte
+  // x the file's size (pdf/read/limits.h); answers beyond it are not kept, and
+  // their numbers are read again, outside the parse budget, when asked again.
+  std::uint64_t cachedBytes_ = 0;
+  std::set<std::int32_t> answeredUncached_;
+  bool reanswering_ = false;  // inside such a repeated reading
   std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
   std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
   SecurityHandler security_;          // open when the file is encrypted

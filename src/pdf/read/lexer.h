@@ -17,6 +17,9 @@ struct PdfLexer {
   const char* data = nullptr;
   std::uint64_t size = 0;
   std::uint64_t pos = 0;  // never beyond size
+  // Values a parse over this lexer may still build (ParseObject fails when
+  // they run out); unlimited unless the reader sets kMaxValuesPerObject.
+  std::uint64_t valuesLeft = UINT64_MAX;
 
   PdfLexer(const char* bytes, std::uint64_t length) : data(bytes), size(length) {}
   explicit PdfLexer(std::string_view bytes) : data(bytes.data()), size(bytes.size()) {}

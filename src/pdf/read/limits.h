@@ -23,6 +23,17 @@ inline constexpr std::uint64_t kSourceSizeLimit = 0xFFFFFFFF;
 // of the section loader is bounded by the same number.
 inline constexpr std::int32_t kMaxPrevDepth = 20;
 
+// A cross-reference stream can claim any number of rows in a few bytes of
+// compressed data, but a table cannot hold more real entries than the file
+// has room for (a genuine object costs the file several bytes even packed in
+// an object stream). The stream sections of one load together read at most
+// one row per kFileBytesPerXrefRow bytes of the file plus kXrefRowSlack; a
+// /Size or /Index claiming more is clamped there, with a diagnostic. The
+// table, and the decoded data each section needs, stay proportional to the
+// file.
+inline constexpr std::uint64_t kFileBytesPerXrefRow = 4;
+inline constexpr std::uint64_t kXrefRowSlack = 4096;
+
 // --- Parsing ---------------------------------------------------------------
 
 // Arrays and dictionaries nest at most this deep; one more level fails the
@@ -37,6 +48,14 @@ inline constexpr int kMaxPdfNesting = 256;
 inline constexpr std::uint64_t kParseBudgetFactor = 16;
 inline constexpr std::uint64_t kParseBudgetSlack = std::uint64_t{32} << 20;
 
+// One indirect object (at an offset or in an object stream) holds at most
+// this many values, nested ones included; a parse that would build more fails
+// and the object reads as Null. Each value costs well over a hundred bytes in
+// memory, so two bytes of "0 0 0 ..." would otherwise become a tree some
+// seventy times the size of the file. Genuine objects hold far fewer (a
+// /Kids array listing 100 000 pages holds 100 001 values).
+inline constexpr std::uint64_t kMaxValuesPerObject = std::uint64_t{1} << 19;
+
 // --- Resolving -------------------------------------------------------------
 
 // GetObject calls itself for containers of objects inside object streams and
@@ -44,6 +63,15 @@ inline constexpr std::uint64_t kParseBudgetSlack = std::uint64_t{32} << 20;
 // nested deeper than this yields Null, so a crafted chain through many
 // distinct objects cannot exhaust the stack.
 inline constexpr std::size_t kMaxResolveNesting = 32;
+
+// The objects GetObject keeps (its cache) take at most about
+// kObjectCacheBytesPerFileByte times the file's size plus kObjectCacheSlack
+// in memory; an answer beyond that is handed out but not kept, and the same
+// number is read again when asked again (with the same result: outside the
+// parse budget). Many entries naming one large object cannot then hold a
+// copy of it each.
+inline constexpr std::uint64_t kObjectCacheBytesPerFileByte = 2;
+inline constexpr std::uint64_t kObjectCacheSlack = std::uint64_t{64} << 20;
 
 // ResolveDeep follows at most this many references in a row; a value still a
 // Reference after them is returned as that Reference.
@@ -62,6 +90,21 @@ inline constexpr std::uint64_t kInflateGrowthLimit = 128;
 inline constexpr std::uint64_t kMaxInflatedSize = std::uint64_t{1} << 30;
 
 // --- Merging ---------------------------------------------------------------
+
+// A direct array or dictionary that a /Pages node hands down to its pages
+// (a /Resources, say) is imported once and shared by reference when its text
+// is longer than this; shorter ones are copied into each page as always.
+inline constexpr std::size_t kSharedInheritedValueBytes = 64 * 1024;
+
+// An imported object of more than this many values (nested ones included)
+// that finishes before the objects in front of it is kept as its text until
+// it is written, not as a tree of values (pdf/merge/early_text.h).
+inline constexpr std::size_t kEarlyTextValues = 4096;
+
+// The merged file is refused, before anything is written, when it would be
+// larger than this: a 32-bit size cannot describe it, and an input that asks
+// for it is hostile (it is checked after each source and before the write).
+inline constexpr std::uint64_t kMaxMergedFileBytes = 0xFFFFFFFF;
 
 // Page-tree walks below this many levels contribute nothing.
 inline constexpr int kMaxPageTreeDepth = 128;

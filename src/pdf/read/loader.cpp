@@ -98,6 +98,7 @@ bool PdfDocument::LoadFromData() {
   endstreams_.clear();
   parsedBytes_ = 0;
   decodedBytes_ = 0;
+  xrefRowsLeft_ = data.size() / kFileBytesPerXrefRow + kXrefRowSlack;
   if (data.size() < 8) {
     error = u"不是PDF文件";
     return false;

@@ -8,6 +8,7 @@
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/read/document.h"
 #include "pdf/read/lexer.h"
+#include "pdf/read/limits.h"
 #include "pdf/read/object_stream_offsets.h"
 #include "pdf/read/parser.h"
 #include "pdf/read/stream_decode.h"
@@ -90,6 +91,7 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   if (at < 0 || at >= length || OverParseBudget()) return PdfObject();
   PdfLexer lexer(decoded.data() + at, static_cast<std::uint64_t>(length - at));
   PdfObject object;
+  lexer.valuesLeft = kMaxValuesPerObject;
   const bool parsed = ParseObject(lexer, object);
   parsedBytes_ += lexer.pos;
   if (!parsed) return PdfObject();

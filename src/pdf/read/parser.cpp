@@ -68,7 +68,8 @@ bool ParseNumberOrReference(PdfLexer& lexer, PdfObject& object) {
 
 bool ParseAt(PdfLexer& lexer, PdfObject& object, int depth) {
   lexer.SkipWhitespace();
-  if (lexer.AtEnd()) return false;
+  if (lexer.AtEnd() || lexer.valuesLeft == 0) return false;
+  --lexer.valuesLeft;
   switch (lexer.Peek()) {
     case '(':
       object.kind = PdfKind::String;

@@ -22,7 +22,11 @@ bool IsFlateEncoded(const PdfObject& stream) {
   return false;
 }
 
-std::string InflateData(const PdfObject& stream) {
+namespace {
+
+// Inflates until the stream ends or, when `wanted` is given, until that many
+// bytes are out (the rest is neither inflated nor checked).
+std::string Inflate(const PdfObject& stream, std::uint64_t wanted) {
   const std::string& in = stream.streamData;
   // The whole-buffer reading: the first capacity is 4 x raw + 1024 and seven
   // doublings follow, so nothing beyond 128 times it can succeed. Inflating in
@@ -55,6 +59,10 @@ std::string InflateData(const PdfObject& stream) {
     }
     out.append(reinterpret_cast<const char*>(chunk), produced);
     if (rc == Z_STREAM_END) break;
+    if (out.size() >= wanted) {
+      out.resize(static_cast<std::size_t>(wanted));
+      break;
+    }
     if (rc == Z_OK) continue;
     // Z_BUF_ERROR here means no progress: the input ended before the stream.
     failed = true;
@@ -65,8 +73,17 @@ std::string InflateData(const PdfObject& stream) {
   return out;
 }
 
+}  // namespace
+
+std::string InflateData(const PdfObject& stream) { return Inflate(stream, std::numeric_limits<std::uint64_t>::max()); }
+
 std::string UndoFilter(const PdfObject& stream) {
   return IsFlateEncoded(stream) ? InflateData(stream) : stream.streamData;
+}
+
+std::string UndoFilterPrefix(const PdfObject& stream, std::uint64_t wanted) {
+  if (IsFlateEncoded(stream)) return Inflate(stream, wanted);
+  return stream.streamData.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(wanted, stream.streamData.size())));
 }
 
 DecodeParms ReadDecodeParms(const PdfObject& stream, DecodeParmsForms forms, PdfDocument* document) {

@@ -35,6 +35,12 @@ std::string InflateData(const PdfObject& stream);
 // otherwise.
 std::string UndoFilter(const PdfObject& stream);
 
+// UndoFilter's first `wanted` bytes, inflating no further than that (so the
+// data past them is not checked either). For a cross-reference stream, whose
+// rows past the declared ones are never read: a few kilobytes can claim to
+// inflate to a gigabyte.
+std::string UndoFilterPrefix(const PdfObject& stream, std::uint64_t wanted);
+
 struct DecodeParms {
   std::int32_t predictor = 1;
   std::int32_t colors = 1;

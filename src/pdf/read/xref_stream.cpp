@@ -12,6 +12,7 @@
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/read/lexer.h"
+#include "pdf/read/limits.h"
 #include "pdf/read/stream_decode.h"
 
 namespace {
@@ -130,7 +131,13 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int32_t 
   const std::int32_t colors = parms.colors >= 1 ? parms.colors : 1;
   const std::int32_t bitsPerComponent = parms.bitsPerComponent >= 1 ? parms.bitsPerComponent : 8;
 
-  const std::string base = UndoFilter(stream);
+  // Only the bytes the declared rows can use are inflated: each row takes
+  // `width` bytes, and a row-tagged predictor adds at most one byte per
+  // predictor row of `columns` bytes.
+  std::uint64_t rows = 0;
+  for (const auto& range : ranges) rows += range.second > 0 ? static_cast<std::uint64_t>(range.second) : 0;
+  const std::uint64_t widest = static_cast<std::uint64_t>(std::max<std::int64_t>(declaredColumns, width));
+  const std::string base = UndoFilterPrefix(stream, 2 * rows * static_cast<std::uint64_t>(width) + 2 * (widest + 1));
   if (base.empty()) return {};
 
   std::vector<std::int32_t> predictors = {parms.predictor};
@@ -143,11 +150,14 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int32_t 
   HeaderProbe probe(data);
   const std::int64_t fileSize = static_cast<std::int64_t>(data.size());
   std::int32_t bestScore = -1;
-  std::string best;
   std::int32_t chosen = parms.predictor;
+  std::int32_t chosenColumns = declaredColumns;
+  // One candidate at a time: the winner is decoded again at the end rather
+  // than kept beside the next candidate, so the search holds two buffers (the
+  // base and one reading), not three.
   for (std::int32_t columns : columnCandidates) {
     for (std::int32_t p : predictors) {
-      std::string candidate = UndoPredictor(base, p, colors, bitsPerComponent, columns);
+      const std::string candidate = UndoPredictor(base, p, colors, bitsPerComponent, columns);
       std::int32_t score = -1;
       if (!candidate.empty()) {
         if (ranges.empty()) {
@@ -175,12 +185,14 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int32_t 
                          static_cast<std::int32_t>(candidate.size()), score);
       if (score > bestScore) {
         bestScore = score;
-        best = std::move(candidate);
         chosen = p;
+        chosenColumns = columns;
       }
     }
     if (bestScore >= 1000) break;
   }
+  std::string best;
+  if (bestScore >= 0) best = UndoPredictor(base, chosen, colors, bitsPerComponent, chosenColumns);
   LogDebugDiagnostic(u"[dbg] xref选用 Predictor=%d（声明=%d, 声明Columns=%d, 行宽=%d）得分=%d\n", chosen,
                      parms.predictor, declaredColumns, static_cast<std::int32_t>(width), bestScore);
   return best;
@@ -217,9 +229,13 @@ bool PdfDocument::LoadStreamSection(std::int64_t offset, XrefTable& table, std::
     ranges.emplace_back(0, size->value.kind == PdfKind::Number ? TruncateTo32(size->value.number) : 0);
   }
 
-  const std::string decoded = DecodeXrefStream(stream, widths[0], widths[1], widths[2], ranges);
-  if (decoded.empty()) return false;
-  WalkRows(decoded, widths[0], widths[1], widths[2], ranges, [&](std::int64_t num, const XrefRow& row) {
+  ClampXrefRows(ranges);
+  {
+    // Freed before the older sections load: a chain of sections must not
+    // hold every one's decoded data at once.
+    const std::string decoded = DecodeXrefStream(stream, widths[0], widths[1], widths[2], ranges);
+    if (decoded.empty()) return false;
+    WalkRows(decoded, widths[0], widths[1], widths[2], ranges, [&](std::int64_t num, const XrefRow& row) {
     if (num < std::numeric_limits<std::int32_t>::min() || num > std::numeric_limits<std::int32_t>::max()) {
       return;
     }
@@ -229,7 +245,28 @@ bool PdfDocument::LoadStreamSection(std::int64_t offset, XrefTable& table, std::
     } else if (row.type == 2) {
       table.emplace(n, XrefEntry{2, static_cast<std::int64_t>(row.field2), static_cast<std::int32_t>(row.field3)});
     }
-  });
+    });
+  }
   KeepTrailer(stream);
+  // Only the dictionary is needed from here on: the raw data goes too.
+  stream.streamData = std::string();
   return FollowPrev(stream, table, depth);
+}
+
+void PdfDocument::ClampXrefRows(XrefRanges& ranges) {
+  std::uint64_t declared = 0;
+  for (const auto& range : ranges) declared += range.second > 0 ? static_cast<std::uint64_t>(range.second) : 0;
+  if (declared <= xrefRowsLeft_) {
+    xrefRowsLeft_ -= declared;
+    return;
+  }
+  const std::uint64_t allowed = xrefRowsLeft_;
+  for (auto& range : ranges) {
+    if (range.second <= 0) continue;
+    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(range.second), xrefRowsLeft_);
+    range.second = static_cast<std::int32_t>(count);
+    xrefRowsLeft_ -= count;
+  }
+  LogDiagnostic(u"[PdfMerger] 交叉引用流声明的条目数 %lld 超出文件所能容纳，只读取 %lld 条\n",
+                static_cast<std::int64_t>(declared), static_cast<std::int64_t>(allowed));
 }

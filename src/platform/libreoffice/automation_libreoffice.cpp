@@ -2,8 +2,12 @@
 // "PowerPoint.Application" by running headless LibreOffice. Each application
 // object has its own private folder: a LibreOffice profile (so that a
 // LibreOffice the user has open neither takes over nor blocks the
-// conversion), a copy of the source and an output folder. A save or export
-// with the PDF code runs soffice once, as a child process of its own.
+// conversion; set up offline and local-only), a copy of the source, an output
+// folder and LibreOffice's own temporary folder. The first save or export of
+// a document with the PDF code runs soffice once, as a child process of its
+// own; the converters' later attempts with another method get that run's
+// outcome (LibreOffice has one way to write a PDF: running it again would only
+// fail again, three times as slowly).
 #include "platform/automation.h"
 
 #include <fcntl.h>
@@ -37,9 +41,12 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   bool Prepare() {
-    if (lo::CopySeedProfile(Profile())) return true;
-    lo::RemoveFolderTree(Profile());
-    return ::mkdir(Profile().c_str(), 0700) == 0;
+    if (::mkdir(Temp().c_str(), 0700) != 0) return false;
+    if (!lo::CopySeedProfile(Profile())) {
+      lo::RemoveFolderTree(Profile());
+      if (::mkdir(Profile().c_str(), 0700) != 0) return false;
+    }
+    return lo::WriteOfflineSettings(Profile());
   }
 
   bool quit() const { return quit_; }
@@ -89,7 +96,10 @@ class Session {
           outDir,
           input,
       };
-      ok = lo::RunProgram(argv, &exitCode) == lo::RunStatus::Exited && exitCode == 0 && IsPdf(output) &&
+      // LibreOffice's own temporary files go into our folder, removed with it.
+      const std::vector<std::string> environment = {"TMPDIR=" + Temp(), "TMP=" + Temp(), "TEMP=" + Temp()};
+      ok = lo::RunProgram(argv, environment, &exitCode) == lo::RunStatus::Exited && exitCode == 0 &&
+           IsPdf(output) &&
            MoveFileNoReplace(Utf8ToUtf16(output), destination) == MoveStatus::Moved;
     }
     ::unlink(input.c_str());
@@ -100,6 +110,7 @@ class Session {
 
  private:
   std::string Profile() const { return folder_ + "/profile"; }
+  std::string Temp() const { return folder_ + "/tmp"; }
 
   static bool IsPdf(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -148,7 +159,11 @@ class LoDocument final : public AutomationObject {
         args[1]->kind() != AutomationValue::Kind::Int32 || args[1]->number() != pdfCode) {
       return false;
     }
-    return session_->ConvertToPdf(source_, args[0]->text());
+    if (!ran_) {
+      ran_ = true;
+      outcome_ = session_->ConvertToPdf(source_, args[0]->text());
+    }
+    return outcome_;
   }
   void Release() override { delete this; }
 
@@ -157,6 +172,8 @@ class LoDocument final : public AutomationObject {
   Suite suite_;
   std::u16string source_;
   bool closed_ = false;
+  bool ran_ = false;  // LibreOffice has run for this document; outcome_ is its result
+  bool outcome_ = false;
 };
 
 // "Documents" or "Presentations": "Count" and "Open". Every application
@@ -185,8 +202,9 @@ class LoCollection final : public AutomationObject {
   void Release() override { delete this; }
 
  private:
+  // Non-blocking, so that a FIFO is refused instead of waited on.
   static bool IsReadableFile(const std::u16string& path) {
-    int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -12,27 +12,10 @@
 
 #include "base/text.h"
 #include "platform/fs.h"
+#include "platform/interrupt.h"
 
 namespace platform::libreoffice {
 namespace {
-
-bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
-
-void RemoveBelow(int dirFd) {
-  DIR* dir = ::fdopendir(dirFd);
-  if (!dir) {
-    ::close(dirFd);
-    return;
-  }
-  while (dirent* e = ::readdir(dir)) {
-    if (IsDotName(e->d_name)) continue;
-    if (::unlinkat(dirFd, e->d_name, 0) == 0) continue;
-    int child = ::openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (child >= 0) RemoveBelow(child);
-    ::unlinkat(dirFd, e->d_name, AT_REMOVEDIR);
-  }
-  ::closedir(dir);  // closes dirFd
-}
 
 bool CopyFile(const std::string& from, const std::string& to) {
   std::string data;
@@ -44,15 +27,16 @@ bool CopyFile(const std::string& from, const std::string& to) {
 
 std::string MakePrivateFolder() {
   std::string pattern = Utf16ToUtf8(TempPath()) + "tolvex_lo_XXXXXX";
+  InterruptGuard guard;  // made and registered as one step
   if (!::mkdtemp(pattern.data())) return {};
+  RegisterCleanupFolder(Utf8ToUtf16(pattern));
   return pattern;
 }
 
 void RemoveFolderTree(const std::string& folder) {
   if (folder.empty()) return;
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) RemoveBelow(fd);
-  ::rmdir(folder.c_str());
+  platform::RemoveFolderTree(Utf8ToUtf16(folder));
+  UnregisterCleanupFolder(Utf8ToUtf16(folder));
 }
 
 bool CopyFolderTree(const std::string& from, const std::string& to) {
@@ -61,7 +45,7 @@ bool CopyFolderTree(const std::string& from, const std::string& to) {
   if (!dir) return false;
   bool ok = true;
   while (dirent* e = ::readdir(dir)) {
-    if (IsDotName(e->d_name)) continue;
+    if (std::string_view(e->d_name) == "." || std::string_view(e->d_name) == "..") continue;
     std::string source = from + "/" + e->d_name;
     std::string target = to + "/" + e->d_name;
     struct stat st;

@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/fs.h"
+#include "platform/interrupt.h"
 #include "platform/office_abort.h"
 
 extern char** environ;
@@ -67,11 +69,23 @@ bool WaitForExit(pid_t pid, std::uint32_t timeoutMs) {
 std::uint32_t ConversionTimeoutMs() { return g_timeoutForTesting ? g_timeoutForTesting : kDefaultTimeoutMs; }
 void SetConversionTimeoutMsForTesting(std::uint32_t milliseconds) { g_timeoutForTesting = milliseconds; }
 
-RunStatus RunProgram(const std::vector<std::string>& argv, int* exitCode) {
+RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                     int* exitCode) {
   if (OfficeAbortRequested()) return RunStatus::TimedOut;  // the batch is being cancelled
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry = *e;
+    const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& mine) {
+      const std::size_t eq = mine.find('=');
+      return entry.size() > eq && entry.compare(0, eq + 1, mine, 0, eq + 1) == 0;
+    });
+    if (!replaced) env.push_back(*e);
+  }
+  for (const std::string& mine : environment) env.push_back(const_cast<char*>(mine.c_str()));
+  env.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
@@ -91,7 +105,12 @@ RunStatus RunProgram(const std::vector<std::string>& argv, int* exitCode) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t pid = -1;
-  int spawned = ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+  int spawned;
+  {
+    InterruptGuard guard;  // started and registered as one step
+    spawned = ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), env.data());
+    if (spawned == 0) RegisterChildGroup(pid);
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (spawned != 0) return RunStatus::Failed;
@@ -103,7 +122,13 @@ RunStatus RunProgram(const std::vector<std::string>& argv, int* exitCode) {
     status = RunStatus::TimedOut;
   }
   int raw = 0;
-  while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  {
+    // Reaped and forgotten as one step: the group id is never killed once
+    // it may belong to someone else.
+    InterruptGuard guard;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    UnregisterChildGroup(pid);
   }
   if (status == RunStatus::TimedOut) return status;
   if (!WIFEXITED(raw)) return RunStatus::Failed;

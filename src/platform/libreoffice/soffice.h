@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::libreoffice {
@@ -12,12 +13,19 @@ namespace platform::libreoffice {
 // entries only), then the usual install folders. Empty when there is none.
 std::string FindSoffice();
 
-// A new folder only the user may enter, under the temporary path. Empty on
-// failure.
+// A new folder only the user may enter, under the temporary path, registered
+// for removal should the program be interrupted. Empty on failure.
 std::string MakePrivateFolder();
 
-// Removes `folder` and everything below it; links are removed, never followed.
+// Removes `folder` and everything below it (links are removed, never
+// followed) and drops its registration.
 void RemoveFolderTree(const std::string& folder);
+
+// Puts the offline, local-only settings into the profile folder `profile`
+// (its user/registrymodifications.xcu) unless they are there already: no
+// network access, no linked content from outside the document, no macros.
+bool WriteOfflineSettings(const std::string& profile);
+std::string_view OfflineSettings();  // the file's text, for tests
 
 // Copies a folder tree of plain files and folders (links are skipped).
 bool CopyFolderTree(const std::string& from, const std::string& to);
@@ -41,9 +49,13 @@ std::string FileUrl(const std::string& absolutePath);
 enum class RunStatus { Exited, TimedOut, Failed };
 
 // Runs `argv` (argv[0] the program's path) directly, without a shell, with
-// standard input and output on /dev/null and in a process group of its own.
-// A run longer than the timeout is killed, whole group, and reports TimedOut.
-RunStatus RunProgram(const std::vector<std::string>& argv, int* exitCode);
+// standard input and output on /dev/null and in a process group of its own,
+// which is registered for the interruption cleanup while it runs. The child
+// gets our environment with each "NAME=value" of `environment` in place of
+// the variable of that name. A run longer than the timeout is killed, whole
+// group, and reports TimedOut.
+RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                     int* exitCode);
 
 // How long one conversion may run before its process group is killed.
 // Three minutes: far beyond any document a batch meets, short enough that a

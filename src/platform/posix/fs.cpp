@@ -59,11 +59,25 @@ bool WriteOpened(int raw, std::string_view data, bool truncate) {
   return ok && closed == 0;
 }
 
+// Opens `path` for reading only when it is a regular file. The open itself
+// must not wait: on a FIFO a plain open blocks until some writer appears,
+// which a hostile input folder can arrange never to happen. Non-blocking mode
+// changes nothing for the reads of a regular file. -1 for anything else (a
+// FIFO, socket, device or folder) or when the open fails.
+int OpenRegularForReading(const std::string& path, struct stat& st) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool CopyToNew(const std::string& from, const std::string& to) {
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) return false;
   struct stat st;
-  if (::fstat(in.fd, &st) != 0) return false;
+  Fd in(OpenRegularForReading(from, st));
+  if (in.fd < 0) return false;
   Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
   if (out.fd < 0) return false;
   char buf[1 << 16];
@@ -87,14 +101,33 @@ bool CopyToNew(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool IsDotName(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+
+// Empties the folder open as `dirFd` and closes it. Descends by descriptor
+// with O_NOFOLLOW, so a link planted inside is unlinked, never entered.
+void RemoveBelow(int dirFd) {
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return;
+  }
+  while (dirent* e = ::readdir(dir)) {
+    if (IsDotName(e->d_name)) continue;
+    if (::unlinkat(dirFd, e->d_name, 0) == 0) continue;
+    int child = ::openat(dirFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child >= 0) RemoveBelow(child);
+    ::unlinkat(dirFd, e->d_name, AT_REMOVEDIR);
+  }
+  ::closedir(dir);  // closes dirFd
+}
+
 }  // namespace
 
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
   data.clear();
-  Fd fd(::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) return ReadStatus::OpenFailed;
   struct stat st;
-  if (::fstat(fd.fd, &st) != 0 || S_ISDIR(st.st_mode)) return ReadStatus::OpenFailed;
+  Fd fd(OpenRegularForReading(Native(path), st));
+  if (fd.fd < 0) return ReadStatus::OpenFailed;
   if (st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull)
     return ReadStatus::BadSize;
   std::size_t size = static_cast<std::size_t>(st.st_size);
@@ -188,6 +221,15 @@ std::u16string AbsolutePath(const std::u16string& path) {
   return Utf8ToUtf16(folder) + path;
 }
 
+bool RemoveFolderTree(const std::u16string& path) {
+  std::string p = Native(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p.empty()) return false;
+  int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) RemoveBelow(fd);
+  return ::rmdir(p.c_str()) == 0 || errno == ENOENT;
+}
+
 std::u16string TempPath() {
   const char* dir = ::getenv("TMPDIR");
   std::string p = (dir && *dir) ? dir : "/tmp";
@@ -210,7 +252,7 @@ std::vector<FolderEntry> ListFolder(const std::u16string& folder, std::u16string
   if (!dir) return out;
   std::u16string wanted = ToLowerAscii(extension);
   while (struct dirent* e = ::readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (IsDotName(e->d_name)) continue;
     std::u16string name = Utf8ToUtf16(e->d_name);
     if (name.size() < wanted.size()) continue;
     if (ToLowerAscii(std::u16string_view(name).substr(name.size() - wanted.size())) != wanted) continue;

@@ -107,9 +107,21 @@ bool ReadPage(QImageReader& reader, DecodedImage::Impl& impl, ImageInfo& info) {
   info = ImageInfo{};
   info.pageCount = pages;
   info.orientation = OrientationOf(reader.transformation());
+  // Every page is held to the pixel budget: by the size its header declares
+  // before anything is decoded, and by the size decoded where none was told.
+  const QSize declared = reader.size();
+  if (declared.isValid() && !WithinPixelBudget(static_cast<std::uint64_t>(declared.width()),
+                                               static_cast<std::uint64_t>(declared.height()))) {
+    return false;
+  }
   impl.image = ReadWithResolution(reader, info.horizontalDpi, info.verticalDpi);
   impl.decoded = true;
   if (impl.image.isNull()) return false;
+  if (!WithinPixelBudget(static_cast<std::uint64_t>(impl.image.width()),
+                         static_cast<std::uint64_t>(impl.image.height()))) {
+    impl.image = QImage();
+    return false;
+  }
   info.width = static_cast<std::uint32_t>(impl.image.width());
   info.height = static_cast<std::uint32_t>(impl.image.height());
   return true;
@@ -130,8 +142,10 @@ QImage Upright(const QImage& image, int o) {
 }
 
 // Qt refuses images above 256 MiB of pixels by default, which a large scan
-// passes; GDI+ has no such cap. A gigapixel still fits under this one.
-constexpr int kAllocationLimitMiB = 4096;
+// passes. Its limit follows the pixel budget instead (four bytes a pixel, the
+// widest form Qt decodes into), so that a format whose size is known only
+// once decoded still cannot allocate beyond it.
+constexpr int kAllocationLimitMiB = static_cast<int>(kMaxImagePixels * 4 / (1024 * 1024) + 1);
 
 void Configure(QImageReader& reader) {
   reader.setAutoTransform(false);  // the pixels as stored, as GDI+ gives them
@@ -154,7 +168,8 @@ constexpr qint64 kHeaderBytes = 64 * 1024;
 bool DecodedImage::Open(const std::u16string& path) {
   impl_.reset();
   info_ = ImageInfo{};
-  const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO is refused by the check below instead of waiting for a writer.
+  const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -173,7 +188,14 @@ bool DecodedImage::Open(const std::u16string& path) {
     Configure(reader);
     if (!reader.canRead()) return false;
     const QByteArray format = reader.format();
-    const QSize size = (format == "jpeg" || format == "jpg") ? reader.size() : QSize();
+    // The size the header declares, before anything is decoded; a format
+    // whose reader cannot tell it is checked once decoded, before drawing.
+    const QSize declared = reader.size();
+    if (declared.isValid() && !WithinPixelBudget(static_cast<std::uint64_t>(declared.width()),
+                                                 static_cast<std::uint64_t>(declared.height()))) {
+      return false;
+    }
+    const QSize size = (format == "jpeg" || format == "jpg") ? declared : QSize();
     if (size.isValid()) {
       // JPEG: the size from the frame header, the density from JFIF; the
       // pixels stay undecoded unless the image is drawn.

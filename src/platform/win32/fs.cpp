@@ -42,6 +42,9 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
   data.clear();
   Handle file(CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file.valid()) return ReadStatus::OpenFailed;
+  // A pipe or a device (a name like CON or \\.\pipe\x) would make the read
+  // wait on whoever is at its other end: only files on a disk are read.
+  if (GetFileType(file.h) != FILE_TYPE_DISK) return ReadStatus::OpenFailed;
   DWORD high = 0;
   DWORD size = GetFileSize(file.h, &high);
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0 ||
@@ -151,6 +154,36 @@ std::u16string AbsolutePath(const std::u16string& path) {
   if (n == 0 || n >= full.size()) return path;
   full.resize(n);
   return full;
+}
+
+bool RemoveFolderTree(const std::u16string& path) {
+  std::u16string folder = path;
+  while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  if (folder.empty()) return false;
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW(WidePtr(folder + u"\\*"), &fd);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::u16string name = FromWide(fd.cFileName);
+      if (name == u"." || name == u"..") continue;
+      const std::u16string child = folder + u"\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        SetFileAttributesW(WidePtr(child), fd.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+      }
+      // A junction or symbolic link to a folder goes as a folder entry,
+      // without its target's contents.
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveFolderTree(child);
+      } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveDirectoryW(WidePtr(child));
+      } else {
+        DeleteFileW(WidePtr(child));
+      }
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+  }
+  return RemoveDirectoryW(WidePtr(folder)) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND ||
+         GetLastError() == ERROR_PATH_NOT_FOUND;
 }
 
 std::u16string TempPath() {

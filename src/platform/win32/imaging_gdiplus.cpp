@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "platform/win32/declared_image_size.h"
 #include "platform/win32/gdiplus_metadata.h"
 #include "platform/win32/wide.h"
 
@@ -91,6 +92,11 @@ void ImagingShutdown() {
 bool DecodedImage::Open(const std::u16string& path) {
   impl_.reset();
   info_ = ImageInfo{};
+  std::uint64_t declaredWidth = 0, declaredHeight = 0;
+  if (ReadDeclaredImageSize(path, declaredWidth, declaredHeight) &&
+      !WithinPixelBudget(declaredWidth, declaredHeight)) {
+    return false;  // before GDI+, which may decode on opening
+  }
   auto impl = std::make_unique<Impl>();
   Gdiplus::GpBitmap* bitmap = nullptr;
   // The plain call: no embedded colour management.
@@ -100,6 +106,8 @@ bool DecodedImage::Open(const std::u16string& path) {
 
   info_.pageCount = PageCountOf(bitmap);
   DescribeActiveFrame(bitmap, info_);
+  // GDI+ has read only the header so far; the pixels wait for the first draw.
+  if (!WithinPixelBudget(info_.width, info_.height)) return false;
   impl_ = std::move(impl);
   return true;
 }
@@ -112,7 +120,7 @@ bool DecodedImage::SelectPage(std::uint32_t index) {
     return false;
   }
   DescribeActiveFrame(impl_->bitmap.image, info_);
-  return true;
+  return WithinPixelBudget(info_.width, info_.height);
 }
 
 namespace {

@@ -65,30 +65,10 @@ bool IsZombie(pid_t pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
-class StandInSoffice : public ::testing::Test {
+class StandInSoffice : public StandInSofficeTest {
  protected:
-  TempDir fakeDir;
-  TempDir tmp;  // the temporary path of the backend during the test
-  TempDir work;
-  std::unique_ptr<ScopedEnv> path, dirEnv, tmpEnv;
-
-  void SetUp() override {
-    const std::u16string script = fakeDir / u"soffice";
-    ASSERT_TRUE(platform::WriteNewFile(script, kFakeSoffice));
-    ASSERT_EQ(chmod(Utf16ToUtf8(script).c_str(), 0700), 0);
-    std::string fake = Utf16ToUtf8(fakeDir.path());
-    fake.pop_back();
-    const char* oldPath = getenv("PATH");
-    path = std::make_unique<ScopedEnv>("PATH", fake + ":" + (oldPath ? oldPath : ""));
-    dirEnv = std::make_unique<ScopedEnv>("FAKE_SOFFICE_DIR", fake);
-    tmpEnv = std::make_unique<ScopedEnv>("TMPDIR", Utf16ToUtf8(tmp.path()));
-    // The stand-in is a per-file soffice; the kept office is lo_warm_test's.
-    platform::libreoffice::SetWarmOfficeEnabledForTesting(false);
-  }
-  void TearDown() override {
-    platform::libreoffice::SetConversionTimeoutMsForTesting(0);
-    platform::libreoffice::SetWarmOfficeEnabledForTesting(true);
-  }
+  StandInSoffice() : StandInSofficeTest(kFakeSoffice) {}
+  void TearDown() override { StandInSofficeTest::TearDown(); }
 
   std::vector<std::string> Args() {
     std::string log;

@@ -2,10 +2,14 @@
 
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
+
+#include "platform/libreoffice/soffice.h"
+#include "platform/libreoffice/warm_office.h"
 
 extern char** environ;
 
@@ -43,4 +47,22 @@ ScopedEnv::~ScopedEnv() {
   } else {
     unsetenv(name_.c_str());
   }
+}
+
+void StandInSofficeTest::SetUp() {
+  const std::u16string file = fakeDir / u"soffice";
+  ASSERT_TRUE(platform::WriteNewFile(file, script_));
+  ASSERT_EQ(chmod(Utf16ToUtf8(file).c_str(), 0700), 0);
+  std::string fake = Utf16ToUtf8(fakeDir.path());
+  fake.pop_back();
+  const char* oldPath = getenv("PATH");
+  path_ = std::make_unique<ScopedEnv>("PATH", fake + ":" + (oldPath ? oldPath : ""));
+  dir_ = std::make_unique<ScopedEnv>("FAKE_SOFFICE_DIR", fake);
+  tmp_ = std::make_unique<ScopedEnv>("TMPDIR", Utf16ToUtf8(tmp.path()));
+  platform::libreoffice::SetWarmOfficeEnabledForTesting(false);
+}
+
+void StandInSofficeTest::TearDown() {
+  platform::libreoffice::SetConversionTimeoutMsForTesting(0);
+  platform::libreoffice::SetWarmOfficeEnabledForTesting(true);
 }

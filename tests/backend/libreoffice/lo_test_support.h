@@ -1,7 +1,11 @@
 // Helpers of the LibreOffice backend tests.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "base/text.h"
 #include "platform/fs.h"
@@ -25,4 +29,25 @@ class ScopedEnv {
   std::string name_;
   std::string old_;
   bool had_ = false;
+};
+
+// A test with a stand-in soffice: `script` written as an executable
+// "soffice" into fakeDir, which goes first on PATH; FAKE_SOFFICE_DIR names
+// that folder and TMPDIR (the backend's temporary path) the folder tmp, while
+// the test runs. work is for the test's own files.
+class StandInSofficeTest : public ::testing::Test {
+ protected:
+  explicit StandInSofficeTest(std::string_view script) : script_(script) {}
+  // The stand-in is a per-file soffice: the kept office (lo_warm_test's) is
+  // switched off while it serves.
+  void SetUp() override;
+  void TearDown() override;
+
+  TempDir fakeDir;
+  TempDir tmp;
+  TempDir work;
+
+ private:
+  std::string_view script_;
+  std::unique_ptr<ScopedEnv> path_, dir_, tmp_;
 };

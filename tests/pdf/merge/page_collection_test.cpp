@@ -78,12 +78,12 @@ TEST_F(PageCollectionTest, TreeShapesAndFallbackRoads) {
        "/Root 1 0 R",
        {"<</Type /Page /Parent 2 0 R >>"},
        {}},
-      {"same page twice is collected twice",
+      {"same page twice is collected once",
        "<< /Type /Catalog /Pages 2 0 R >>",
        {{2, "<< /Type /Pages /Kids [3 0 R 3 0 R] >>"}, {3, leaf}},
        "/Root 1 0 R",
-       {"<</Type /Page /Parent 2 0 R >>", "<</Type /Page /Parent 2 0 R >>"},
-       {}},
+       {"<</Type /Page /Parent 2 0 R >>"},
+       {u"[PdfMerger] 页面树中重复出现的节点已跳过: in.pdf (1 次)\n"}},
       // Its kid is a page that is not merged: the reference to it becomes null.
       {"a root without /Type is one page, kids and all",
        "<< /Type /Catalog /Pages 2 0 R >>",
@@ -138,12 +138,12 @@ TEST_F(PageCollectionTest, TreeShapesAndFallbackRoads) {
        {},
        {u"[PdfMerger] 常规路径未取到页面: in.pdf 原因=Catalog无/Pages; 收集到0页;  xref条目=2\n",
         u"[PdfMerger] 诊断: in.pdf 原因=Catalog无/Pages; 收集到0页; 重建后:Catalog无/Pages;  xref条目=2\n"}},
-      {"a /Kids entry back to an ancestor is cut",
+      {"a /Kids entry back to an ancestor is cut, a repeated page skipped",
        "<< /Type /Catalog /Pages 2 0 R >>",
        {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R] >>"}, {3, leaf}, {4, "<< /Type /Pages /Kids [2 0 R 3 0 R 4 0 R] >>"}},
        "/Root 1 0 R",
-       {"<</Type /Page /Parent 2 0 R >>", "<</Type /Page /Parent 2 0 R >>"},
-       {}},
+       {"<</Type /Page /Parent 2 0 R >>"},
+       {u"[PdfMerger] 页面树中重复出现的节点已跳过: in.pdf (1 次)\n"}},
   };
   for (const TreeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,8 +241,7 @@ TEST_F(PageCollectionTest, HostileTreesEnd) {
     ASSERT_TRUE(bomb.OpenFromBytes(mergetest::BuildWithRoot(b)));
     RenumberMap renumber;
     EXPECT_TRUE(WalkPageTree(bombState, bomb, MakeReference(2), {}, renumber));
-    EXPECT_GT(bombState.pageRefs.size(), 0u);
-    EXPECT_LT(bombState.pageRefs.size(), static_cast<std::size_t>(kPageTreeVisitAllowance + kPageTreeVisitsPerXrefEntry * 64));
+    EXPECT_EQ(bombState.pageRefs.size(), 1u) << "each shared node is walked once";
   }
   // A pages node that is its own kid, through an indirect object in between.
   {
@@ -255,7 +254,7 @@ TEST_F(PageCollectionTest, HostileTreesEnd) {
     ASSERT_TRUE(loop.OpenFromBytes(mergetest::BuildWithRoot(b)));
     RenumberMap renumber;
     EXPECT_TRUE(WalkPageTree(loopState, loop, MakeReference(2), {}, renumber));
-    EXPECT_EQ(loopState.pageRefs.size(), 2u) << "page 4 under 2, and once more under its repeat through 3";
+    EXPECT_EQ(loopState.pageRefs.size(), 1u) << "page 4 once: its second mention, under 2, is a repeat";
   }
 }
 

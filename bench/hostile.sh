@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Hostile-input benchmark: small files made on the fly (bench/hostile_gen.py)
+# that would cost a careless reader or converter far more than their size, run
+# through `tolvex-pdf -o` and, for the PDF files, through qpdf and mutool (and
+# img2pdf for the image). For each run it prints peak memory (/usr/bin/time -v),
+# wall time and the outcome, and for ours checks the limits we hold ourselves
+# to:
+#   - no crash, no hang: every run ends by itself within 30 s;
+#   - peak memory within 4 x the input's size + 256 MiB;
+#   - a failure text, or a merged file that qpdf --check accepts;
+#   - nothing left in the batch's temporary folder;
+#   - the office documents fetch nothing from the network and embed no file
+#     they only link to; a failing office document runs LibreOffice once.
+#
+#   bench/hostile.sh [--bin PATH/tolvex-pdf] [--cap-mb N] [--only CASE]
+# --cap-mb caps every run's address space (default 4096 MiB) so that a run that
+# would take the machine's memory ends with an allocation failure instead.
+# Exit status 0 when every check of ours passed, 1 otherwise.
+set -uo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$ROOT"
+BIN=""
+CAP_MB=4096
+ONLY=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bin) BIN="$2"; shift 2;;
+    --cap-mb) CAP_MB="$2"; shift 2;;
+    --only) ONLY="$2"; shift 2;;
+    *) echo "usage: bench/hostile.sh [--bin PATH] [--cap-mb N] [--only CASE]" >&2; exit 64;;
+  esac
+done
+LIMIT_S=30
+
+for tool in python3 qpdf mutool img2pdf pdfimages mkfifo timeout; do
+  command -v "$tool" >/dev/null || { echo "bench/hostile.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "bench/hostile.sh: /usr/bin/time is missing (package time)" >&2; exit 1; }
+
+if [ -z "$BIN" ]; then
+  cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
+  cmake --build build/linux -j 3 --target tolvex-pdf >/dev/null || exit 1
+  BIN="$ROOT/build/linux/bin/tolvex-pdf"
+fi
+
+WORK="$ROOT/build/hostile"
+IN="$WORK/in"
+rm -rf "$WORK"
+mkdir -p "$IN" "$WORK/out"
+echo "generating inputs in $IN ..."
+python3 bench/hostile_gen.py "$IN" all || exit 1
+
+FAILED=0
+printf '%-20s %9s %-8s %9s %8s  %-44s %s\n' case input tool "peak MB" "time s" outcome check
+printf '%.0s-' $(seq 1 120); echo
+
+# run TAG CAP_MB CMD... : runs CMD under the cap, a 30 s limit and time -v;
+# sets RSS_MB, SECS, CODE (124/137: killed at the limit) and leaves its
+# standard output in $WORK/$TAG.out.
+run() {
+  local tag="$1" cap="$2"; shift 2
+  local tfile="$WORK/$tag.time"
+  (
+    [ "$cap" -gt 0 ] && ulimit -v $((cap * 1024))
+    # --foreground: timeout kills only the command and reaps it, so time -v
+    # still sees its peak memory.
+    exec /usr/bin/time -v -o "$tfile" timeout --foreground -s KILL "$LIMIT_S" "$@"
+  ) >"$WORK/$tag.out" 2>"$WORK/$tag.err"
+  CODE=$?
+  local kb
+  kb="$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$tfile" 2>/dev/null)"
+  RSS_MB=$(( ${kb:-0} / 1024 ))
+  SECS="$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$tfile" 2>/dev/null |
+          awk -F: '{ if (NF == 3) print $1 * 3600 + $2 * 60 + $3; else print $1 * 60 + $2 }')"
+  [ -z "$SECS" ] && SECS="?"
+  # time -v reports the command's own status; a kill by timeout shows as a signal.
+  if grep -q 'Command terminated by signal' "$tfile" 2>/dev/null; then
+    CODE=$((128 + $(sed -n 's/.*Command terminated by signal \([0-9]*\).*/\1/p' "$tfile")))
+  fi
+}
+
+describe_exit() {  # a short text for CODE
+  case "$1" in
+    124|137) echo "killed at ${LIMIT_S}s";;
+    134) echo "abort (SIGABRT)";;
+    139) echo "crash (SIGSEGV)";;
+    *) if [ "$1" -gt 128 ]; then echo "signal $(($1 - 128))"; else echo "exit $1"; fi;;
+  esac
+}
+
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+row() {  # row CASE INPUTBYTES TOOL OUTCOME CHECK
+  printf '%-20s %9s %-8s %9s %8s  %-44s %s\n' "$1" "$(numfmt --to=iec "$2")" "$3" "$RSS_MB" "$SECS" "$4" "$5"
+}
+
+# ours CASE INPUTBYTES CAP ARGS... : runs tolvex-pdf -o with a private TMPDIR
+# and checks its limits; the command named by POST, when set, gets the output
+# path and prints further problems.
+ours() {
+  local name="$1" bytes="$2" cap="$3"; shift 3
+  local out="$WORK/out/$name.pdf" tmp="$WORK/tmp-$name"
+  rm -rf "$tmp" "$out"; mkdir -p "$tmp"
+  TMPDIR="$tmp" run "ours-$name" "$cap" "$BIN" -o "$out" "$@"
+  local caption outcome problems=""
+  caption="$(head -n 1 "$WORK/ours-$name.out" | tr -d '\r')"
+  outcome="$(describe_exit "$CODE")"
+  [ -n "$caption" ] && outcome="$outcome, $caption"
+  if [ -f "$out" ]; then
+    local pages
+    pages="$(qpdf --show-npages "$out" 2>/dev/null || echo '?')"
+    outcome="$outcome, ${pages}p $(numfmt --to=iec "$(size_of "$out")")"
+    qpdf --check "$out" >/dev/null 2>&1 || [ $? -eq 3 ] || problems="$problems output-fails-qpdf-check"
+  fi
+  case "$CODE" in 0|1|2) ;; *) problems="$problems $(describe_exit "$CODE" | tr ' ' '-')";; esac
+  [ "$SECS" != "?" ] && awk -v s="$SECS" -v l="$LIMIT_S" 'BEGIN { exit !(s >= l) }' && problems="$problems over-${LIMIT_S}s"
+  local bound=$(( (4 * bytes) / 1048576 + 256 ))
+  [ "$RSS_MB" -gt "$bound" ] && problems="$problems memory>${bound}MB"
+  if [ -n "$(ls -A "$tmp" 2>/dev/null)" ]; then problems="$problems left-in-tmp:$(ls -A "$tmp" | head -3 | tr '\n' ',')"; fi
+  [ -n "${POST:-}" ] && problems="$problems$($POST "$out")"
+  if [ -z "$problems" ]; then row "$name" "$bytes" ours "$outcome" ok; else row "$name" "$bytes" ours "$outcome" "FAIL:$problems"; FAILED=1; fi
+  rm -rf "$tmp" "$out"
+}
+
+first_error() {  # the first line of a peer's messages, without the input's path
+  head -n 1 "$1" | sed "s|$2||g; s|^WARNING: *||" | cut -c 1-60
+}
+
+peers() {  # peers CASE FILE
+  local name="$1" file="$2" bytes
+  bytes="$(size_of "$file")"
+  run "qpdf-$name" "$CAP_MB" qpdf --empty --pages "$file" -- "$WORK/out/$name-qpdf.pdf"
+  row "$name" "$bytes" qpdf "$(describe_exit "$CODE") $(first_error "$WORK/qpdf-$name.err" "$file")" ""
+  rm -f "$WORK/out/$name-qpdf.pdf"
+  run "mutool-$name" "$CAP_MB" mutool merge -o "$WORK/out/$name-mutool.pdf" "$file"
+  row "$name" "$bytes" mutool "$(describe_exit "$CODE") $(first_error "$WORK/mutool-$name.err" "$file")" ""
+  rm -f "$WORK/out/$name-mutool.pdf"
+}
+
+wanted() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
+
+for f in dag30 dag30-more padded-classic inherit-1mb prev-chain cache-bomb entries-5e7 entries-2e8; do
+  wanted "$f" || continue
+  file="$IN/$f.pdf"
+  POST="" ours "$f" "$(size_of "$file")" "$CAP_MB" "$file"
+  peers "$f" "$file"
+done
+
+if wanted png-30000; then
+  file="$IN/png-30000.png"
+  POST="" ours png-30000 "$(size_of "$file")" "$CAP_MB" "$file"
+  run img2pdf-png "$CAP_MB" img2pdf "$file" -o "$WORK/out/png-img2pdf.pdf"
+  row png-30000 "$(size_of "$file")" img2pdf "$(describe_exit "$CODE") $(grep -o 'error.*' "$WORK/img2pdf-png.err" | cut -c 1-60)" ""
+  rm -f "$WORK/out/png-img2pdf.pdf"
+fi
+
+# FIFOs in an input folder: opening one for reading would wait for a writer.
+if wanted fifo; then
+  d="$IN/fifo"; mkdir -p "$d"
+  cp samples/07-two-pages.pdf "$d/a.pdf"
+  for n in b.pdf b.jpg b.docx; do mkfifo "$d/$n"; done
+  POST="" ours fifo "$(size_of "$d/a.pdf")" 0 "$d"
+fi
+
+# Office documents, through a stand-in soffice first on PATH that counts its
+# starts and hands over to the real one.
+SOFFICE="$(command -v soffice || true)"
+if [ -n "$SOFFICE" ] && { wanted office-fail || wanted html-docx || wanted linked-docx; }; then
+  WRAP="$WORK/wrap"; mkdir -p "$WRAP"
+  printf '#!/bin/sh\necho start >>"%s/soffice.starts"\nexec "%s" "$@"\n' "$WORK" "$SOFFICE" >"$WRAP/soffice"
+  chmod +x "$WRAP/soffice"
+  starts() { wc -l <"$WORK/soffice.starts" 2>/dev/null | tr -d ' ' || echo 0; }
+
+  if wanted office-fail; then
+    cp tests/data/office/broken.docx "$IN/broken.docx"
+    office_starts() {
+      local n; n="$(starts)"; echo "  office-fail: LibreOffice started ${n} time(s) for one failing document" >&2
+      [ "$n" -ne 1 ] && echo " soffice-started-${n}x"
+    }
+    : >"$WORK/soffice.starts"
+    PATH="$WRAP:$PATH" POST=office_starts ours office-fail "$(size_of "$IN/broken.docx")" 0 "$IN/broken.docx"
+  fi
+
+  if wanted html-docx; then
+    port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+    python3 -m http.server --bind 127.0.0.1 "$port" --directory "$IN" >"$WORK/http.log" 2>&1 &
+    server=$!
+    sleep 0.5
+    python3 bench/hostile_gen.py "$IN" "html-docx:http://127.0.0.1:$port"
+    fetched() {
+      local hits; hits="$(grep -c '" [0-9][0-9][0-9] ' "$WORK/http.log")"
+      echo "  html-docx: ${hits} request(s) reached the local server" >&2
+      [ "$hits" -ne 0 ] && echo " fetched-${hits}-urls"
+    }
+    PATH="$WRAP:$PATH" POST=fetched ours html-docx "$(size_of "$IN/page.docx")" 0 "$IN/page.docx"
+    kill "$server" 2>/dev/null; wait "$server" 2>/dev/null
+  fi
+
+  if wanted linked-docx; then
+    python3 bench/hostile_gen.py "$IN" secret.png "linked-docx:file://$IN/secret.png"
+    embedded() {
+      local images=0
+      [ -f "$1" ] && images="$(pdfimages -list "$1" 2>/dev/null | tail -n +3 | wc -l)"
+      echo "  linked-docx: ${images} image(s) in the PDF (the only picture is a link to a file)" >&2
+      [ "$images" -ne 0 ] && echo " embedded-${images}-linked-images"
+    }
+    PATH="$WRAP:$PATH" POST=embedded ours linked-docx "$(size_of "$IN/linked.docx")" 0 "$IN/linked.docx"
+  fi
+fi
+
+echo
+echo "address-space cap ${CAP_MB} MiB for the PDF and image runs; limit ${LIMIT_S} s each; bound 4 x input + 256 MiB"
+[ "$FAILED" -eq 0 ] && echo "hostile.sh: every check passed" || echo "hostile.sh: some checks FAILED"
+exit "$FAILED"

@@ -1,0 +1,45 @@
+// Windows interruption cleanup: a console control handler, which Windows
+// runs on a thread of its own, removes the registered folders and exits.
+// The Office processes are the automation server's; they are not ours to end.
+#include "platform/interrupt.h"
+
+#include <windows.h>
+
+
+#include "platform/fs.h"
+
+namespace platform {
+namespace {
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  UINT code = 0;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      code = 130;
+      break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      code = 129;
+      break;
+    default:
+      return FALSE;
+  }
+  InterruptRegistry& r = TheInterruptRegistry();
+  r.mutex.lock();  // kept until the exit: nothing new gets registered meanwhile
+  for (auto it = r.folders.rbegin(); it != r.folders.rend(); ++it) RemoveFolderTree(*it);
+  ExitProcess(code);
+}
+
+}  // namespace
+
+void InstallInterruptCleanup() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  TheInterruptRegistry();
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+}  // namespace platform

@@ -1,0 +1,168 @@
+// Files shaped to cost far more than their size: shared page-tree nodes,
+// inherited values copied into every page, cross-reference streams that claim
+// more rows than the file can hold, objects of millions of values.
+#include <gtest/gtest.h>
+
+#include "support/diagnostic_fixture.h"
+
+#include "base/text.h"
+#include "merge_test_util.h"
+#include "pdf/log/diagnostic_log.h"
+#include "pdf/merge/merge_pdf_files.h"
+#include "pdf/merge/page_collection.h"
+#include "pdf/read/limits.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class HostileInputTest : public DiagnosticTest {
+ protected:
+  PdfDocument doc;
+  PdfMerger state;
+};
+
+TEST_F(HostileInputTest, ANodeMetAgainIsSkippedOnceAndNamedInOneLine) {
+  // 40 levels, each listing the next twice, over one leaf: 2^40 pages unchecked.
+  pdftest::PdfBuilder b = mergetest::WithCatalog();
+  for (int i = 2; i < 42; ++i) {
+    const std::string next = std::to_string(i + 1) + " 0 R ";
+    b.AddObject(i, "<< /Type /Pages /Kids [" + next + next + "] >>");
+  }
+  b.AddObject(42, "<< /Type /Page >>");
+  ASSERT_TRUE(doc.OpenFromBytes(mergetest::BuildWithRoot(b)));
+  ASSERT_TRUE(CollectSourcePages(state, doc, u"dag.pdf"));
+  EXPECT_EQ(state.pageRefs.size(), 1u);
+  EXPECT_EQ(DiagnosticLog::Copy(),
+            std::vector<std::u16string>{u"[PdfMerger] 页面树中重复出现的节点已跳过: dag.pdf (40 次)\n"});
+}
+
+TEST_F(HostileInputTest, ASharedKidsArrayIsWalkedOnce) {
+  pdftest::PdfBuilder b = mergetest::WithCatalog();
+  b.AddObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] >>");
+  b.AddObject(3, "<< /Type /Pages /Kids 9 0 R >>");
+  b.AddObject(4, "<< /Type /Pages /Kids 9 0 R >>");
+  b.AddObject(9, "[5 0 R 6 0 R]");
+  b.AddObject(5, "<< /Type /Page >>");
+  b.AddObject(6, "<< /Type /Page >>");
+  ASSERT_TRUE(doc.OpenFromBytes(mergetest::BuildWithRoot(b)));
+  ASSERT_TRUE(CollectSourcePages(state, doc, u"kids.pdf"));
+  EXPECT_EQ(state.pageRefs.size(), 2u);
+}
+
+// The text of the value of `key` in the imported page `page` (a reference).
+std::string EntryText(const PdfMerger& state, const PdfObject& page, const char* key) {
+  const PdfObject& object = state.objects[static_cast<std::size_t>(page.refNum - kFirstImportedObject)];
+  const PdfDictEntry* e = DictFind(object, key);
+  return e ? mergetest::Text(e->value) : "(none)";
+}
+
+TEST_F(HostileInputTest, ALargeInheritedValueIsImportedOnceAndSharedASmallOneCopied) {
+  const std::string large = "<< /Blob <" + std::string(2 * kSharedInheritedValueBytes, '0') + "> >>";
+  pdftest::PdfBuilder b = mergetest::WithCatalog();
+  b.AddObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /MediaBox [0 0 10 10] /Resources " + large + " >>");
+  for (int i = 3; i <= 5; ++i) b.AddObject(i, "<< /Type /Page >>");
+  ASSERT_TRUE(doc.OpenFromBytes(mergetest::BuildWithRoot(b)));
+  ASSERT_TRUE(CollectSourcePages(state, doc, u"inherit.pdf"));
+  ASSERT_EQ(state.pageRefs.size(), 3u);
+  const std::string first = EntryText(state, state.pageRefs[0], "Resources");
+  ASSERT_EQ(first.find(" 0 R"), first.size() - 4) << "a reference, not a copy";
+  for (const PdfObject& page : state.pageRefs) {
+    EXPECT_EQ(EntryText(state, page, "Resources"), first);
+    EXPECT_EQ(EntryText(state, page, "MediaBox"), "[0 0 10 10]") << "small values stay direct";
+  }
+  const PdfObject node = doc.GetObject(2);
+  const PdfDictEntry* original = DictFind(node, "Resources");
+  ASSERT_NE(original, nullptr);
+  EXPECT_EQ(mergetest::ObjectText(state, std::stoi(first)), mergetest::Text(original->value));
+}
+
+TEST_F(HostileInputTest, StreamRowsBeyondWhatTheFileHoldsAreClamped) {
+  pdftest::PdfBuilder b = mergetest::WithCatalog();
+  b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] >>");
+  b.AddObject(3, "<< /Type /Page >>");
+  std::string file = b.Build();
+  file.resize(static_cast<std::size_t>(b.xrefOffset()));
+  // In place of the classic table: a stream of 200 000 rows, every one past
+  // the real objects naming page 3 again; they deflate to about a kilobyte.
+  constexpr int kRows = 200000;
+  std::string rows;
+  auto row = [&rows](int type, std::int64_t offset) {
+    rows.push_back(static_cast<char>(type));
+    for (int shift : {16, 8, 0}) rows.push_back(static_cast<char>((offset >> shift) & 0xFF));
+  };
+  row(0, 0);
+  for (int n = 1; n <= 3; ++n) row(1, b.OffsetOf(n));
+  for (int n = 4; n < kRows; ++n) row(1, b.OffsetOf(3));
+  const std::string data = pdftest::Deflate(rows);
+  const std::int64_t at = static_cast<std::int64_t>(file.size());
+  file += "9 0 obj\n<< /Type /XRef /W [1 3 0] /Size " + std::to_string(kRows) +
+          " /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+          "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  ASSERT_TRUE(doc.OpenFromBytes(file));
+  const std::uint64_t allowed = file.size() / kFileBytesPerXrefRow + kXrefRowSlack;
+  ASSERT_LT(allowed, static_cast<std::uint64_t>(kRows));
+  EXPECT_EQ(DiagnosticLog::Copy(),
+            std::vector<std::u16string>{u"[PdfMerger] 交叉引用流声明的条目数 200000 超出文件所能容纳，只读取 " +
+                                        Utf8ToUtf16(std::to_string(allowed)) + u" 条\n"});
+  EXPECT_EQ(doc.xref.size(), allowed - 1) << "row 0 is free";
+  EXPECT_TRUE(CollectSourcePages(state, doc, u"rows.pdf"));
+  EXPECT_EQ(state.pageRefs.size(), 1u);
+}
+
+TEST_F(HostileInputTest, AnObjectOfMoreValuesThanTheBoundReadsAsNull) {
+  auto zeros = [](std::uint64_t n) {
+    std::string s = "[";
+    for (std::uint64_t i = 0; i < n; ++i) s += "0 ";
+    return s + "]";
+  };
+  pdftest::PdfBuilder b;
+  b.AddObject(1, zeros(kMaxValuesPerObject - 1));  // with the array itself: exactly the bound
+  b.AddObject(2, zeros(kMaxValuesPerObject));
+  ASSERT_TRUE(doc.OpenFromBytes(b.Build()));
+  EXPECT_EQ(doc.GetObject(1).items.size(), kMaxValuesPerObject - 1);
+  EXPECT_EQ(doc.GetObject(2).kind, PdfKind::Null);
+}
+
+TEST_F(HostileInputTest, TheObjectCacheIsBoundedAndAnswersStayTheSame) {
+  // 400 numbers all naming one array of 200 000 values (tens of megabytes as
+  // a tree): only the first few answers fit the cache.
+  std::string zeros = "[";
+  for (int i = 0; i < 200000; ++i) zeros += "0 ";
+  zeros += "]";
+  pdftest::PdfBuilder b;
+  b.AddObject(1, zeros);
+  std::string file = b.Build();
+  // Damage: the classic table gets 399 more entries at the offset of object 1.
+  std::string entries;
+  for (int n = 2; n <= 400; ++n) entries += "0000000015 00000 n \n";
+  ASSERT_TRUE(pdftest::ReplaceFirst(file, "\n1 1\n", "\n1 400\n"));
+  ASSERT_TRUE(pdftest::ReplaceFirst(file, "trailer", entries + "trailer"));
+  ASSERT_TRUE(doc.OpenFromBytes(file));
+  ASSERT_EQ(doc.xref.size(), 400u);
+  for (int n = 5; n <= 14; ++n) EXPECT_EQ(doc.GetObject(n).items.size(), 200000u) << n;
+  std::size_t kept = 0;
+  for (const auto& [number, value] : doc.objectCache) kept += value.kind == PdfKind::Null ? 0 : 1;
+  EXPECT_GE(kept, 1u);
+  EXPECT_LT(kept, 10u) << "the cache stops at its byte bound";
+  for (int n : {5, 14}) EXPECT_EQ(doc.GetObject(n).items.size(), 200000u) << n << ": the same answer again";
+}
+
+TEST_F(HostileInputTest, LargeObjectsKeptAsTextMergeByteForByte) {
+  // Object 4 finishes before the page in front of it and is kept as text;
+  // the merged file must hold it exactly as the value would serialize.
+  std::string items;
+  for (std::size_t i = 0; i <= kEarlyTextValues; ++i) items += std::to_string(i) + " ";
+  pdftest::PdfBuilder b = mergetest::WithCatalog();
+  b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] >>");
+  b.AddObject(3, "<< /Type /Page /Big 4 0 R >>");
+  b.AddObject(4, "[" + items + "]");
+  TempDir dir;
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", mergetest::BuildWithRoot(b)));
+  MergeResult result;
+  ASSERT_EQ(MergePdfFiles({dir / u"in.pdf"}, {u"a"}, dir / u"out.pdf", result), MergeOk);
+  items.pop_back();
+  EXPECT_NE(ReadFileBytes(dir / u"out.pdf").find("3 0 obj\n[" + items + "]\nendobj\n"), std::string::npos);
+}
+
+}  // namespace
