@@ -17,6 +17,7 @@
 
 #include "base/text.h"
 #include "platform/fs.h"
+#include "platform/interrupt.h"
 #include "platform/office_abort.h"
 #include "platform/libreoffice/soffice.h"
 
@@ -173,7 +174,15 @@ class WarmOffice {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, kPython, &actions, &attributes, argv.data(), environ);
+    int spawned = -1;
+    {
+      InterruptGuard guard;  // started and registered as one step: an interrupt ends its group
+      spawned = ::posix_spawn(&pid, kPython, &actions, &attributes, argv.data(), environ);
+      if (spawned == 0) {
+        RegisterChildGroup(pid);
+        group_ = pid;
+      }
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(in[0]);
@@ -274,6 +283,8 @@ class WarmOffice {
     if (fromBridge_ >= 0) ::close(fromBridge_);
     toBridge_ = fromBridge_ = -1;
     pid_ = -1;
+    if (group_ > 0) UnregisterChildGroup(group_);
+    group_ = -1;
     buffer_.clear();
     if (!folder_.empty()) {
       if (converted_) KeepAsSeedProfile(folder_ + "/profile");
@@ -287,6 +298,7 @@ class WarmOffice {
   bool startFailed_ = false;
   bool converted_ = false;
   pid_t pid_ = -1;
+  pid_t group_ = -1;  // registered with the interruption cleanup
   int toBridge_ = -1;
   int fromBridge_ = -1;
   std::string buffer_;
