@@ -88,21 +88,26 @@ enum class Redrawn { Written, PageUnreadable, Failed };
 // file), EXIF and the decoder's own come with each page.
 Redrawn Reencode(platform::DecodedImage& image, const std::u16string& destination, Dpi jfif) {
   const std::uint32_t pages = image.info().pageCount;
-  std::vector<std::string> rows(pages);
+  std::vector<RedrawnImage> redrawn(pages);
   std::vector<ImagePage> out(pages);
   for (std::uint32_t i = 0; i < pages; ++i) {
     if (!image.SelectPage(i)) return Redrawn::PageUnreadable;
     const platform::ImageInfo& info = image.info();
-    std::uint32_t width = 0, height = 0;
     // GDI+ decodes a page only when it is drawn.
-    if (!RedrawOnWhite(image, info.orientation, width, height, rows[i]))
+    if (!RedrawOnWhite(image, info.orientation, redrawn[i]))
       return pages > 1 ? Redrawn::PageUnreadable : Redrawn::Failed;
+    const RedrawnImage& r = redrawn[i];
     const Dpi dpi = ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info));
-    const PageSize size = PageOf(width, height, dpi, SwapsAxes(info.orientation));
+    const PageSize size = PageOf(r.width, r.height, dpi, SwapsAxes(info.orientation));
     ImagePage& page = out[i];
-    page.image.data = rows[i];
-    page.image.width = static_cast<std::int32_t>(width);
-    page.image.height = static_cast<std::int32_t>(height);
+    page.image.data = r.rows;
+    page.image.width = static_cast<std::int32_t>(r.width);
+    page.image.height = static_cast<std::int32_t>(r.height);
+    if (r.indexed) {
+      page.image.colours = ImageColours::Indexed;
+      page.image.bitsPerComponent = r.bitsPerComponent;
+      page.image.palette = r.palette;
+    }
     page.width = size.width;
     page.height = size.height;
   }

@@ -5,7 +5,9 @@
 
 namespace {
 
-// Every row filtered Up (against the row above), then zlib at level 6 with
+// Colour rows filtered Up (against the row above), palette rows not at all
+// (on packed 4-bit indices of text scans a quarter smaller than Up), then
+// zlib at level 6 with
 // its match search tuned: a match search that stops at the longest possible
 // match (258) and gives up sooner on short ones. Measured on 300 dpi scans
 // and RGBA photos against level 6 as zlib ships it: within 5 % of its size
@@ -17,8 +19,8 @@ constexpr int kGoodLength = 8, kMaxLazy = 16, kNiceLength = 258, kMaxChain = 32;
 
 }  // namespace
 
-PngRowDeflater::PngRowDeflater(std::size_t rowBytes)
-    : rowBytes_(rowBytes), previous_(rowBytes), filtered_(rowBytes + 1) {
+PngRowDeflater::PngRowDeflater(std::size_t rowBytes, RowFilter filter)
+    : rowBytes_(rowBytes), filter_(filter), previous_(rowBytes), filtered_(rowBytes + 1) {
   ok_ = deflateInit2(&stream_, kLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK &&
         deflateTune(&stream_, kGoodLength, kMaxLazy, kNiceLength, kMaxChain) == Z_OK;
 }
@@ -45,6 +47,12 @@ void PngRowDeflater::Deflate(const std::uint8_t* data, std::size_t size, int flu
 
 void PngRowDeflater::AddRow(const std::uint8_t* row) {
   std::uint8_t* out = filtered_.data();
+  if (filter_ == RowFilter::None) {
+    out[0] = 0;
+    std::memcpy(out + 1, row, rowBytes_);
+    Deflate(out, rowBytes_ + 1, Z_NO_FLUSH);
+    return;
+  }
   out[0] = 2;  // Up; the first row's "above" is zeros, which is no filter at all
   const std::uint8_t* above = previous_.data();
   for (std::size_t i = 0; i < rowBytes_; ++i) out[i + 1] = static_cast<std::uint8_t>(row[i] - above[i]);

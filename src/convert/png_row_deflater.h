@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+// The PNG filter every row gets: Up for colour samples, whose rows resemble
+// the ones above; None for palette indices, whose differences mean nothing.
+enum class RowFilter { None, Up };
+
 class PngRowDeflater {
  public:
   // `rowBytes` bytes a row.
-  explicit PngRowDeflater(std::size_t rowBytes);
+  PngRowDeflater(std::size_t rowBytes, RowFilter filter);
   ~PngRowDeflater();
   PngRowDeflater(const PngRowDeflater&) = delete;
   PngRowDeflater& operator=(const PngRowDeflater&) = delete;
@@ -28,6 +32,7 @@ class PngRowDeflater {
   void Deflate(const std::uint8_t* data, std::size_t size, int flush);
 
   std::size_t rowBytes_;
+  RowFilter filter_;
   z_stream stream_{};
   bool ok_ = false;
   std::vector<std::uint8_t> previous_;  // zeros before the first row

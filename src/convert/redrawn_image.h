@@ -7,10 +7,20 @@
 
 #include "platform/imaging.h"
 
+// A redrawn image as the PDF stores it: 8-bit RGB samples, or, when the
+// canvas holds no more than 256 colours, indices into `palette` of 1, 2, 4
+// or 8 bits, the fewest that number them all.
+struct RedrawnImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool indexed = false;
+  int bitsPerComponent = 8;
+  std::string palette;  // indexed only: R, G, B a colour, in order of first appearance
+  std::string rows;     // zlib data of PNG-filtered rows
+};
+
 // Draws the selected page of `image` onto a white RGB canvas, turned as
-// `orientation` says (ImageInfo's numbering), and hands out the canvas's size
-// and its rows as zlib data of PNG-filtered 8-bit RGB rows. False when the
-// image reports a size of 0 or less, or the canvas cannot be made, drawn or
-// compressed.
-bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, std::uint32_t& width,
-                   std::uint32_t& height, std::string& rows);
+// `orientation` says (ImageInfo's numbering), and compresses the canvas's
+// rows into `out`. False when the image reports a size of 0 or less, or the
+// canvas cannot be made, drawn or compressed.
+bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, RedrawnImage& out);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,14 +184,14 @@ TEST_F(ImageConvert, RedrawnImagesComeOutOnWhite) {
     ASSERT_TRUE(Convert(Fixture(c.name), pdf));
     const std::string dims = "/Width " + std::to_string(c.width) + " /Height " + std::to_string(c.height) + " ";
     EXPECT_NE(pdf.imageDict.find(dims), std::string::npos) << pdf.imageDict;
-    EXPECT_NE(pdf.imageDict.find("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode "
-                                 "/DecodeParms << /Predictor 15 /Columns " +
-                                 std::to_string(c.width) + " /Colors 3 /BitsPerComponent 8 >>"),
+    // RGB or palette indices (these have few colours), read back alike.
+    EXPECT_NE(pdf.imageDict.find("/Filter /FlateDecode /DecodeParms << /Predictor 15 /Columns " +
+                                 std::to_string(c.width) + " /Colors "),
               std::string::npos);
     EXPECT_NEAR(pdf.pageWidth, c.pageWidth, 0.05);
     EXPECT_NEAR(pdf.pageHeight, c.pageHeight, 0.05);
-    const std::vector<std::uint8_t> px = UnfilterRgbRows(pdf.stream, c.width, c.height);
-    ASSERT_FALSE(px.empty()) << "the stream is zlib data of PNG-filtered RGB rows";
+    const std::vector<std::uint8_t> px = ImageRgbPixels(pdf.imageDict, pdf.stream, c.width, c.height);
+    ASSERT_FALSE(px.empty()) << "the stream is zlib data of PNG-filtered rows";
     for (const auto& [x, want] : c.samples) {
       const std::size_t at = (static_cast<std::size_t>(c.height / 2) * static_cast<std::size_t>(c.width) +
                               static_cast<std::size_t>(x)) * 3;
@@ -198,6 +199,75 @@ TEST_F(ImageConvert, RedrawnImagesComeOutOnWhite) {
       EXPECT_NEAR(px[at + 1], want.g, 3) << "x=" << x;
       EXPECT_NEAR(px[at + 2], want.b, 3) << "x=" << x;
     }
+  }
+}
+
+// A 24-bit BMP of `colours` distinct colours, the next one a pixel, rows
+// in pairs of two alike.
+std::string BmpOfColours(int width, int height, int colours) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  const std::uint32_t size = 54 + static_cast<std::uint32_t>(stride * height);
+  std::string bmp = "BM";
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put32(size);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(static_cast<std::uint32_t>(width));
+  put32(static_cast<std::uint32_t>(height));
+  bmp += std::string("\x01\x00\x18\x00", 4);  // one plane, 24 bits
+  for (int i = 0; i < 6; ++i) put32(0);
+  for (int y = height - 1; y >= 0; --y) {  // bottom-up
+    std::string row;
+    for (int x = 0; x < width; ++x) {
+      const int c = ((y / 2) * width + x) % colours;
+      row += static_cast<char>(c * 7 % 256);  // blue
+      row += static_cast<char>(c % 256);      // green
+      row += static_cast<char>(c / 256 * 50);  // red
+    }
+    row.resize(static_cast<std::size_t>(stride), '\0');
+    bmp += row;
+  }
+  return bmp;
+}
+
+TEST_F(ImageConvert, RedrawnPixelsKeepEveryColourInTheFewestBits) {
+  const struct {
+    int colours;
+    const char* form;  // the colour space and sample size declared
+  } cases[] = {
+      {2, "[/Indexed /DeviceRGB 1 <"},     {3, "[/Indexed /DeviceRGB 2 <"},
+      {16, "[/Indexed /DeviceRGB 15 <"},   {17, "[/Indexed /DeviceRGB 16 <"},
+      {256, "[/Indexed /DeviceRGB 255 <"}, {257, "/DeviceRGB /BitsPerComponent 8"},
+      {600, "/DeviceRGB /BitsPerComponent 8"},
+  };
+  const int bits[] = {1, 2, 4, 8, 8, 8, 8};
+  constexpr int kWidth = 37, kHeight = 40;  // rows that end inside a byte
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.colours);
+    const std::u16string path = dir_ / u"colours.bmp";
+    ASSERT_TRUE(platform::WriteWholeFile(path, BmpOfColours(kWidth, kHeight, c.colours)));
+    ImagePdf pdf;
+    ASSERT_TRUE(Convert(path, pdf));
+    EXPECT_NE(pdf.imageDict.find("/ColorSpace " + std::string(c.form)), std::string::npos) << pdf.imageDict;
+    EXPECT_NE(pdf.imageDict.find("/Colors " + std::string(c.colours > 256 ? "3" : "1") + " /BitsPerComponent " +
+                                 std::to_string(bits[i]) + " >>"),
+              std::string::npos)
+        << pdf.imageDict;
+    const std::vector<std::uint8_t> px = ImageRgbPixels(pdf.imageDict, pdf.stream, kWidth, kHeight);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(kWidth * kHeight * 3));
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int k = ((y / 2) * kWidth + x) % c.colours;
+        const std::uint8_t* p = &px[static_cast<std::size_t>(y * kWidth + x) * 3];
+        if (p[0] != k / 256 * 50 || p[1] != k % 256 || p[2] != k * 7 % 256) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels that differ from the bitmap";
   }
 }
 

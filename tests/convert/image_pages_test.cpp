@@ -114,7 +114,7 @@ TEST_F(ImagePages, PhonePhotosComeOutUpright) {
     EXPECT_NE(page.imageDict.find("/Width 48 /Height 32 "), std::string::npos) << page.imageDict;
     EXPECT_DOUBLE_EQ(page.width, 48);
     EXPECT_DOUBLE_EQ(page.height, 32);
-    const std::vector<std::uint8_t> px = UnfilterRgbRows(page.stream, 48, 32);
+    const std::vector<std::uint8_t> px = ImageRgbPixels(page.imageDict, page.stream, 48, 32);
     ASSERT_FALSE(px.empty());
     const struct {
       int x, y, r, g, b;
@@ -181,7 +181,7 @@ TEST_F(ImagePages, EveryPageOfATiff) {
           << pages[i].imageDict;
       EXPECT_NEAR(pages[i].width, c.sizes[i].first, 0.05);
       EXPECT_NEAR(pages[i].height, c.sizes[i].second, 0.05);
-      const std::vector<std::uint8_t> px = UnfilterRgbRows(pages[i].stream, want[0], want[1]);
+      const std::vector<std::uint8_t> px = ImageRgbPixels(pages[i].imageDict, pages[i].stream, want[0], want[1]);
       ASSERT_FALSE(px.empty());
       // A quarter down: in the upper half of every fixture page.
       const std::uint8_t* p = &px[(static_cast<std::size_t>(want[1] / 4) * static_cast<std::size_t>(want[0]) +
@@ -218,13 +218,20 @@ TEST_F(ImagePages, OpaquePngsPassThroughWithoutDecoding) {
         << pages[0].imageDict;
     EXPECT_NEAR(pages[0].width, 40, 0.05);  // 72 dpi
   }
-  // Whatever needs flattening or has passes is redrawn on white as RGB.
-  for (const char* name : {"png_rgb8_trns.png", "png_palette_trns.png", "png_rgb8_interlaced.png",
-                           "png_grey_alpha.png", "alpha.png"}) {
-    SCOPED_TRACE(name);
-    const std::vector<Page> pages = Convert(name);
+  // Whatever needs flattening or has passes is redrawn on white: its few
+  // colours as palette indices, read back at the image's size.
+  const struct {
+    const char* name;
+    int width, height;
+  } redrawn[] = {{"png_rgb8_trns.png", 40, 20}, {"png_palette_trns.png", 40, 20},
+                 {"png_rgb8_interlaced.png", 40, 20}, {"png_grey_alpha.png", 40, 20}, {"alpha.png", 60, 30}};
+  for (const auto& r : redrawn) {
+    SCOPED_TRACE(r.name);
+    const std::vector<Page> pages = Convert(r.name);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_NE(pages[0].imageDict.find("/Colors 3 /BitsPerComponent 8 >>"), std::string::npos) << pages[0].imageDict;
+    EXPECT_NE(pages[0].imageDict.find("/ColorSpace [/Indexed /DeviceRGB "), std::string::npos) << pages[0].imageDict;
+    EXPECT_EQ(ImageRgbPixels(pages[0].imageDict, pages[0].stream, r.width, r.height).size(),
+              static_cast<std::size_t>(r.width * r.height * 3));
   }
   // A damaged file is not passed on: the decoder says what it makes of it.
   std::string broken = ReadFixture("png_rgb8.png");
