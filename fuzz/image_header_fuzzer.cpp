@@ -1,6 +1,6 @@
 // Whatever the bytes: the two header walks the image roads run before any
 // decoder sees a file, the JPEG marker scan (frame header of the pass-through
-// road) and the PNG chunk walk (IDAT data of the re-encoding road), end, stay
+// road) and the PNG chunk walk (the pass-through's IDAT data and header), end, stay
 // inside the data, and report only what they may.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "base/jpeg_markers.h"
 #include "convert/jpeg_frame.h"
-#include "convert/png_chunks.h"
+#include "convert/png_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -31,11 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::string idat;
-  if (ExtractPngIdat(bytes, width, height, idat)) {
-    if (idat.empty() || idat.size() > size) __builtin_trap();
+  PngImage png;
+  if (ReadPngImage(bytes, png)) {
+    if (png.idat.empty() || png.idat.size() > size || png.palette.size() > size) __builtin_trap();
+    (void)PngPassesThrough(png);
   }
   return 0;
 }

@@ -72,8 +72,13 @@ class WarmOffice {
       }
       const bool sent = WriteAll(request);
       if (sent && !ReadLine(ConversionTimeoutMs(), &answer)) {
-        Kill();  // crashed or hung on this document: the next file starts afresh
-        return WarmResult::Failed;
+        // An office that was dying as the request went out (killed between
+        // two files, and not yet reaped) gets one fresh start like a "dead"
+        // answer; one that hung on this document, or died on it twice, fails it.
+        const bool ended = bridgeEnded_;
+        Kill();  // the next file starts afresh
+        if (!ended || attempt == 1 || OfficeAbortRequested()) return WarmResult::Failed;
+        continue;
       }
       if (sent && answer != "dead") break;
       Kill();
@@ -132,6 +137,23 @@ class WarmOffice {
         return false;
       }
     }
+    // The same offline, local-only profile as a per-file run, and its own
+    // temporary files inside the folder that goes with it.
+    const std::string temp = folder_ + "/tmp";
+    if (!WriteOfflineSettings(profile) || ::mkdir(temp.c_str(), 0700) != 0) {
+      Forget();
+      return false;
+    }
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view entry(*e);
+      if (entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("TMP=", 0) == 0 || entry.rfind("TEMP=", 0) == 0) continue;
+      environment.emplace_back(entry);
+    }
+    for (const char* name : {"TMPDIR=", "TMP=", "TEMP="}) environment.push_back(name + temp);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     static std::atomic<std::uint32_t> counter{0};
     const std::string pipe = "tolvex_" + std::to_string(ProcessId()) + "_" + std::to_string(++counter) + "_" +
                              std::to_string(TickCount64());
@@ -177,7 +199,7 @@ class WarmOffice {
     int spawned = -1;
     {
       InterruptGuard guard;  // started and registered as one step: an interrupt ends its group
-      spawned = ::posix_spawn(&pid, kPython, &actions, &attributes, argv.data(), environ);
+      spawned = ::posix_spawn(&pid, kPython, &actions, &attributes, argv.data(), envp.data());
       if (spawned == 0) {
         RegisterChildGroup(pid);
         group_ = pid;
@@ -236,6 +258,7 @@ class WarmOffice {
   // cancelled batch counts as the time being up: the wait looks every 100 ms.
   bool ReadLine(std::uint32_t timeoutMs, std::string* line) {
     const std::uint64_t deadline = TickCount64() + timeoutMs;
+    bridgeEnded_ = false;
     for (;;) {
       std::size_t nl = buffer_.find('\n');
       if (nl != std::string::npos) {
@@ -253,7 +276,10 @@ class WarmOffice {
       char chunk[256];
       ssize_t got = ::read(fromBridge_, chunk, sizeof chunk);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;  // the bridge ended
+      if (got <= 0) {
+        bridgeEnded_ = true;  // the bridge ended
+        return false;
+      }
       buffer_.append(chunk, static_cast<std::size_t>(got));
     }
   }
@@ -267,12 +293,15 @@ class WarmOffice {
     return true;
   }
 
+  // An office that crashed, hung or was killed leaves a profile in use (its
+  // lock and half-written settings): it does not become the seed of the next.
   void Kill() {
     if (pid_ > 0) {
       ::kill(-pid_, SIGKILL);
       int status = 0;
       ::waitpid(pid_, &status, 0);
     }
+    converted_ = false;
     Forget();
   }
 
@@ -299,6 +328,7 @@ class WarmOffice {
   bool converted_ = false;
   pid_t pid_ = -1;
   pid_t group_ = -1;  // registered with the interruption cleanup
+  bool bridgeEnded_ = false;  // the last ReadLine met the bridge's end
   int toBridge_ = -1;
   int fromBridge_ = -1;
   std::string buffer_;

@@ -69,10 +69,14 @@ QImage ReadWithResolution(QImageReader& reader, double& dpiX, double& dpiY) {
   const QImage::Format format = reader.imageFormat();
   // An image Qt's own allocation limit refuses is not made here either: the
   // reader then refuses it as it always has.
-  const qint64 bytes = static_cast<qint64>(size.width()) * size.height() *
-                       QImage::toPixelFormat(format).bitsPerPixel() / 8;
+  // (toPixelFormat must not see an invalid format: a reader that cannot tell
+  // the format gives one.)
+  const bool known = size.isValid() && format != QImage::Format_Invalid;
+  const qint64 bytes = known ? static_cast<qint64>(size.width()) * size.height() *
+                                   QImage::toPixelFormat(format).bitsPerPixel() / 8
+                             : 0;
   const bool allowed = bytes <= static_cast<qint64>(reader.allocationLimit()) * 1024 * 1024;
-  if (size.isValid() && format != QImage::Format_Invalid && allowed) {
+  if (known && allowed) {
     image = QImage(size, format);
     if (image.isNull()) return QImage();  // too large to allocate
     image.setDotsPerMeterX(kUnstatedDotsPerMetre);

@@ -125,27 +125,23 @@ TEST_F(HostileInputTest, AnObjectOfMoreValuesThanTheBoundReadsAsNull) {
 }
 
 TEST_F(HostileInputTest, TheObjectCacheIsBoundedAndAnswersStayTheSame) {
-  // 400 numbers all naming one array of 200 000 values (tens of megabytes as
-  // a tree): only the first few answers fit the cache.
+  // Twelve objects of 200 000 values each (tens of megabytes each as a tree,
+  // from a file of under 5 MB): only the first few answers fit the cache.
+  // (Many table entries naming one large object are no longer a way in: the
+  // header check rebuilds such a table by scan.)
   std::string zeros = "[";
   for (int i = 0; i < 200000; ++i) zeros += "0 ";
   zeros += "]";
   pdftest::PdfBuilder b;
-  b.AddObject(1, zeros);
-  std::string file = b.Build();
-  // Damage: the classic table gets 399 more entries at the offset of object 1.
-  std::string entries;
-  for (int n = 2; n <= 400; ++n) entries += "0000000015 00000 n \n";
-  ASSERT_TRUE(pdftest::ReplaceFirst(file, "\n1 1\n", "\n1 400\n"));
-  ASSERT_TRUE(pdftest::ReplaceFirst(file, "trailer", entries + "trailer"));
-  ASSERT_TRUE(doc.OpenFromBytes(file));
-  ASSERT_EQ(doc.xref.size(), 400u);
-  for (int n = 5; n <= 14; ++n) EXPECT_EQ(doc.GetObject(n).items.size(), 200000u) << n;
+  for (int n = 1; n <= 12; ++n) b.AddObject(n, zeros);
+  ASSERT_TRUE(doc.OpenFromBytes(b.Build()));
+  ASSERT_EQ(doc.xref.size(), 12u);
+  for (int n = 1; n <= 12; ++n) EXPECT_EQ(doc.GetObject(n).items.size(), 200000u) << n;
   std::size_t kept = 0;
   for (const auto& [number, value] : doc.objectCache) kept += value.kind == PdfKind::Null ? 0 : 1;
   EXPECT_GE(kept, 1u);
-  EXPECT_LT(kept, 10u) << "the cache stops at its byte bound";
-  for (int n : {5, 14}) EXPECT_EQ(doc.GetObject(n).items.size(), 200000u) << n << ": the same answer again";
+  EXPECT_LT(kept, 12u) << "the cache stops at its byte bound";
+  for (int n : {1, 12}) EXPECT_EQ(doc.GetObject(n).items.size(), 200000u) << n << ": the same answer again";
 }
 
 TEST_F(HostileInputTest, LargeObjectsKeptAsTextMergeByteForByte) {
