@@ -88,7 +88,14 @@ TEST(AppendNewPathsTest, AKeptIndexGivesTheListOfOneRebuiltPerBatch) {
       {u"b/X.pdf", u"d/ä.pdf"},
       {u"d/Ä.pdf", u"b/x.pdf"},  // non-ASCII letters are not folded
   };
+#ifdef _WIN32
+  // Names compare case-folded (A to Z only), as the file system does.
   const Paths expected = {u"b/x.pdf", u"a/y.pdf", u"c/z.pdf", u"d/ä.pdf", u"d/Ä.pdf"};
+#else
+  // Names compare exactly: a case variant is another file.
+  const Paths expected = {u"b/x.pdf", u"a/y.pdf", u"A/Y.PDF", u"c/z.pdf", u"c/Z.pdf",
+                          u"b/X.pdf", u"d/ä.pdf", u"d/Ä.pdf"};
+#endif
   Paths rebuilt, kept;
   ListedPaths listed;
   for (const Paths& batch : batches) {

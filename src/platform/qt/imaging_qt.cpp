@@ -192,6 +192,10 @@ bool DecodedImage::Open(const std::u16string& path) {
     Configure(reader);
     if (!reader.canRead()) return false;
     const QByteArray format = reader.format();
+    // Only TIFF has pages; the images of a GIF are the frames of an animation.
+    // (Counted before anything else is asked of the TIFF reader, which then
+    // reads its directory from where the device stands.)
+    if (format == "tiff") impl->pageCount = static_cast<std::uint32_t>(std::max(1, reader.imageCount()));
     // The size the header declares, before anything is decoded; a format
     // whose reader cannot tell it is checked once decoded, before drawing.
     const QSize declared = reader.size();
@@ -214,8 +218,6 @@ bool DecodedImage::Open(const std::u16string& path) {
         info_.exifVerticalDpi = exif.verticalDpi;
       }
     } else {
-      // Only TIFF has pages; the images of a GIF are the frames of an animation.
-      if (format == "tiff") impl->pageCount = static_cast<std::uint32_t>(std::max(1, reader.imageCount()));
       info_.pageCount = impl->pageCount;
       if (!ReadPage(reader, *impl, info_)) return false;
     }
