@@ -14,6 +14,7 @@
 #include "app/output_place.h"
 #include "base/text.h"
 #include "platform/win32/wide.h"
+#include "owned_dialog.h"
 #include "window_fixture.h"
 
 namespace {
@@ -125,26 +126,6 @@ TEST_F(WindowTest, TheResultBoxsSecondButtonOpensTheOutputPlace) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-struct OwnedDialog {
-  HWND owner;
-  HWND found;
-};
-
-BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<OwnedDialog*>(parameter);
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == search->owner) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // The system's own task dialog (comctl32 6 under Wine), answered by a helper
 // thread that reads and clicks its "打开输出文件夹" button.
 TEST_F(WindowTest, TheSystemsTaskDialogCarriesTheOpenFolderButton) {
@@ -162,14 +143,13 @@ TEST_F(WindowTest, TheSystemsTaskDialogCarriesTheOpenFolderButton) {
   std::u16string buttonText;
   std::thread answer([&] {
     for (int i = 0; i < 200; ++i) {
-      OwnedDialog search{main, nullptr};
-      EnumWindows(FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
-      HWND button = search.found ? GetDlgItem(search.found, IDC_RESULT_OPEN_FOLDER) : nullptr;
+      HWND dialog = FindOwnedDialog(main);
+      HWND button = dialog ? GetDlgItem(dialog, IDC_RESULT_OPEN_FOLDER) : nullptr;
       if (button) {
         wchar_t text[64] = {};
         GetWindowTextW(button, text, 64);
         buttonText = FromWide(text);
-        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDC_RESULT_OPEN_FOLDER, BN_CLICKED),
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_RESULT_OPEN_FOLDER, BN_CLICKED),
                      reinterpret_cast<LPARAM>(button));
         return;
       }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "owned_dialog.h"
+
 namespace {
 
 constexpr int kAddFilesId = 1002;
@@ -25,21 +27,6 @@ HWND WaitFor(Find find, DWORD timeoutMs) {
   }
 }
 
-struct OwnedDialogSearch {
-  HWND owner;
-  HWND found;
-};
-
-BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<OwnedDialogSearch*>(parameter);
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (std::wstring(name) == L"#32770" && GetWindow(window, GW_OWNER) == search->owner && IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 }  // namespace
 
@@ -53,11 +40,7 @@ int wmain(int argc, wchar_t** argv) {
   PostMessageW(main, WM_COMMAND, MAKEWPARAM(kAddFilesId, BN_CLICKED), 0);
 
   HWND dialog = WaitFor(
-      [main] {
-        OwnedDialogSearch search{main, nullptr};
-        EnumWindows(FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
-        return search.found;
-      },
+      [main] { return FindOwnedDialog(main); },
       60000);
   if (!dialog) return 4;
   Sleep(500);  // let the dialog finish filling its view
