@@ -49,20 +49,21 @@ void LogImportHoles(PdfMerger& state, const PdfDocument& document, const std::u1
 // Opens each path in turn (one document held at a time), collects its pages,
 // and records a bookmark and the path for every source that contributed
 // pages. Skips are logged, never fatal. True when state.pageRefs is not empty.
-bool CollectAllSources(PdfMerger& state, const std::vector<std::u16string>& pdfPaths,
+bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources,
                        const std::vector<std::u16string>& titles) {
   // The memory the previous source leaves behind: sources of similar size
   // then reuse one block instead of each paging in a fresh one.
   std::string buffer;
-  for (std::size_t i = 0; i < pdfPaths.size(); ++i) {
-    const std::u16string& path = pdfPaths[i];
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::u16string& path = sources[i].path;
     PdfDocument document;  // released at the end of every iteration, its bytes kept for the next
     struct Recycle {
       PdfDocument& document;
       std::string& buffer;
       ~Recycle() { buffer = document.ReleaseData(); }
     } recycle{document, buffer};
-    if (!document.Open(path, buffer)) {
+    const bool opened = sources[i].bytes ? document.OpenFromBytes(*sources[i].bytes) : document.Open(path, buffer);
+    if (!opened) {
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, document.error);
       continue;
     }
@@ -94,15 +95,23 @@ bool CollectAllSources(PdfMerger& state, const std::vector<std::u16string>& pdfP
 std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
                            const std::vector<std::u16string>& titles, const std::u16string& outputPath,
                            MergeResult& result) {
+  std::vector<MergeSource> sources;
+  sources.reserve(pdfPaths.size());
+  for (const std::u16string& path : pdfPaths) sources.push_back(MergeSource{path, nullptr});
+  return MergePdfSources(sources, titles, outputPath, result);
+}
+
+std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                             const std::u16string& outputPath, MergeResult& result) {
   result = MergeResult();
-  if (pdfPaths.empty() || outputPath.empty()) {
+  if (sources.empty() || outputPath.empty()) {
     result.status = MergeNothingToDo;
     return result.status;
   }
   DiagnosticLog::Clear();
   EnablePdfDebugFromEnvironment();
   PdfMerger state;
-  if (!CollectAllSources(state, pdfPaths, titles)) {
+  if (!CollectAllSources(state, sources, titles)) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeNoPages;
     return result.status;

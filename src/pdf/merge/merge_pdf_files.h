@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,22 @@ struct MergeResult {
   std::vector<std::u16string> diagnostics;    // the diagnostic lines of this merge
 };
 
+// One input of a merge: a file on disk, or a PDF the batch already holds in
+// memory (a converted image). `path` names it in bookmarks, diagnostics and
+// mergedSources either way; with `bytes` set the file is not read.
+struct MergeSource {
+  std::u16string path;
+  std::shared_ptr<const std::string> bytes;
+};
+
 // `titles` runs parallel to `pdfPaths` and may be shorter; a source without a
 // non-empty title is bookmarked under PathStem of its path. Fills `result`
 // and returns its status.
 std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
                            const std::vector<std::u16string>& titles, const std::u16string& outputPath,
                            MergeResult& result);
+
+// MergePdfFiles over sources of which some may already be in memory; the
+// same result and the same bytes as writing those out and merging the files.
+std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                             const std::u16string& outputPath, MergeResult& result);

@@ -109,6 +109,28 @@ TEST_F(MergePdfFilesTest, StatusCodes) {
   EXPECT_TRUE(result.mergedSources.empty());
 }
 
+// A source handed over in memory merges to the same bytes as its file, and
+// is named by its path throughout; the path is never read.
+TEST_F(MergePdfFilesTest, SourcesInMemoryMergeLikeTheirFiles) {
+  std::u16string first = Put(u"一.pdf", pdftest::SimpleDocument(3));
+  std::u16string broken = Put(u"坏.pdf", "not a PDF");
+  std::u16string third = Put(u"三.pdf", pdftest::SimpleDocument(2));
+  ASSERT_EQ(MergePdfFiles({first, broken, third}, {u"甲"}, dir / u"files.pdf", result), MergeOk);
+  const MergeResult fromFiles = result;
+
+  const std::u16string notOnDisk = dir / u"converted/三.pdf";
+  std::vector<MergeSource> sources = {
+      {first, nullptr},
+      {broken, std::make_shared<const std::string>("not a PDF")},
+      {notOnDisk, std::make_shared<const std::string>(Read(third))},
+  };
+  ASSERT_EQ(MergePdfSources(sources, {u"甲"}, dir / u"memory.pdf", result), MergeOk);
+  EXPECT_EQ(Read(dir / u"memory.pdf"), Read(dir / u"files.pdf"));
+  EXPECT_EQ(result.pageCount, fromFiles.pageCount);
+  EXPECT_EQ(result.mergedSources, (std::vector<std::u16string>{first, notOnDisk}));
+  EXPECT_EQ(result.diagnostics, fromFiles.diagnostics);
+}
+
 TEST_F(MergePdfFilesTest, DebugSwitchAndFreshLogPerMerge) {
   std::u16string good = Put(u"good.pdf", pdftest::SimpleDocument(1));
   ASSERT_EQ(MergePdfFiles({good}, {}, dir / u"o.pdf", result), MergeOk);
