@@ -6,6 +6,9 @@ include(GNUInstallDirs)
 
 # The window installs itself (src/gui/qt); the command line beside it.
 install(TARGETS tolvex-pdf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The imaging module, where the programs' loader looks: lib/tolvex-pdf-tools
+# beside their bin folder (src/platform/qt/imaging_loader.cpp).
+install(TARGETS tolvex_imaging_qt LIBRARY DESTINATION lib/tolvex-pdf-tools)
 
 # The desktop entry's MimeType line, made from the file-type table: every
 # extension of src/convert/file_types.h must have its MIME type here, so a

@@ -1,0 +1,119 @@
+// The imaging seam as the program sees it on Linux: the Qt backend lives in a
+// module of its own (imaging_module_table.h), loaded the first time an image
+// is opened. A run that converts no image never loads Qt or libexif, which
+// were most of what starting a process cost. Without a usable module no image
+// opens, and each image fails as an unreadable one does.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/imaging.h"
+#include "platform/qt/imaging_module_table.h"
+
+namespace platform {
+namespace {
+
+// The folder of the running executable, without a trailing '/'; empty when
+// it cannot be told.
+std::string ExecutableFolder() {
+  std::vector<char> buffer(4096);
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {};
+  const std::string exe(buffer.data(), static_cast<std::size_t>(n));
+  return exe.substr(0, exe.rfind('/'));
+}
+
+// Only places fixed relative to the executable are tried (never the library
+// search path, which anyone's environment can point elsewhere): beside it in
+// the build folder, lib/tolvex-pdf-tools beside its bin folder when installed.
+const ImagingModuleTable* LoadModule() {
+  const std::string folder = ExecutableFolder();
+  if (folder.empty()) return nullptr;
+  for (const std::string& candidate : {folder + "/" + kImagingModuleFile,
+                                       folder + "/../lib/tolvex-pdf-tools/" + kImagingModuleFile}) {
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Never unloaded: Qt keeps state (its image plugins) that outlives any one image.
+    void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return nullptr;
+    const auto entry = reinterpret_cast<ImagingModuleEntry>(::dlsym(module, kImagingModuleEntry));
+    const ImagingModuleTable* table = entry ? entry() : nullptr;
+    if (!table || table->size != sizeof(ImagingModuleTable) || table->version != kImagingModuleVersion) {
+      return nullptr;
+    }
+    return table;
+  }
+  return nullptr;
+}
+
+// Null when the module is missing or unusable; loaded once for all threads.
+const ImagingModuleTable* Module() {
+  static std::once_flag once;
+  static const ImagingModuleTable* table = nullptr;
+  std::call_once(once, [] { table = LoadModule(); });
+  return table;
+}
+
+}  // namespace
+
+// Made only once the module gave a handle, so Module() is never null here.
+struct DecodedImage::Impl {
+  void* image = nullptr;
+  ~Impl() { Module()->closeImage(image); }
+};
+
+struct RgbCanvas::Impl {
+  void* canvas = nullptr;
+  ~Impl() { Module()->freeCanvas(canvas); }
+};
+
+DecodedImage::DecodedImage() = default;
+DecodedImage::~DecodedImage() = default;
+RgbCanvas::RgbCanvas() = default;
+RgbCanvas::~RgbCanvas() = default;
+
+// As in the backend, nothing to start on Linux; here that also keeps a batch
+// without images from loading the module.
+bool ImagingStartup() { return true; }
+void ImagingShutdown() {}
+
+bool DecodedImage::Open(const std::u16string& path) {
+  impl_.reset();
+  info_ = ImageInfo{};
+  const ImagingModuleTable* module = Module();
+  if (!module) return false;
+  ImageInfo info;
+  void* image = module->openImage(path, info);
+  if (!image) return false;
+  impl_ = std::make_unique<Impl>();
+  impl_->image = image;
+  info_ = info;
+  return true;
+}
+
+bool DecodedImage::SelectPage(std::uint32_t index) {
+  if (!impl_) return false;
+  return Module()->selectPage(impl_->image, index, info_);
+}
+
+bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation) {
+  canvas.impl_.reset();
+  if (!image.IsOpen()) return false;
+  void* drawn = Module()->drawOnWhite(image.impl()->image, orientation);
+  if (!drawn) return false;
+  canvas.impl_ = std::make_unique<RgbCanvas::Impl>();
+  canvas.impl_->canvas = drawn;
+  return true;
+}
+
+bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t& height,
+                    const std::function<void(const std::uint8_t* rgb)>& row) {
+  if (!canvas.impl()) return false;
+  return Module()->readCanvasRows(canvas.impl()->canvas, width, height, row);
+}
+
+}  // namespace platform
