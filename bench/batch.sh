@@ -4,7 +4,8 @@
 #   1. merging the corpora of bench/merge.sh with -o, against mutool merge,
 #      qpdf --empty --pages, pdfunite and a read-and-write floor of the same bytes;
 #   2. 100 JPEG photos, merged (-o) and one PDF each, against img2pdf;
-#   3. start-up: `--version` and a one-file merge, against mutool (hyperfine);
+#   3. start-up: `--version` and a one-file merge, against mutool, and one small
+#      image (the run that loads the imaging module), against img2pdf (hyperfine);
 #   4. 1 000 ... 20 000 files named on the command line (PDFs, which a batch
 #      without -m leaves as they are: the cost is the input list and the loop).
 # Prints medians of REPS runs (5) and peak memory, and ratios tolvex / peer
@@ -104,7 +105,11 @@ hyperfine -N --style none --warmup 20 --runs 200 --export-json "$WORK/startup.js
 hyperfine -N --style none --warmup 10 --runs 200 --export-json "$WORK/onefile.json" \
   --prepare "rm -f $R" -n "tolvex-pdf -o (1 file)" "$TOLVEX -o $R -- $SMALL" \
   -n "mutool merge (1 file)" "mutool merge -o $R $SMALL" >/dev/null 2>&1
-python3 - "$WORK/startup.json" "$WORK/onefile.json" <<'PY2'
+# One small image: the run that loads the imaging module (Qt) on its first image.
+hyperfine -N --style none --warmup 10 --runs 100 --export-json "$WORK/oneimage.json" \
+  --prepare "rm -f $R" -n "tolvex-pdf -o (1 PNG)" "$TOLVEX -o $R -- $ROOT/samples/02-logo.png" \
+  -n "img2pdf (1 PNG)" "img2pdf -o $R $ROOT/samples/02-logo.png" >/dev/null 2>&1
+python3 - "$WORK/startup.json" "$WORK/onefile.json" "$WORK/oneimage.json" <<'PY2'
 import json, sys
 for path in sys.argv[1:]:
     ours, peer = json.load(open(path))["results"]
@@ -112,7 +117,7 @@ for path in sys.argv[1:]:
           f"   ratio {ours['median'] / peer['median']:.2f}")
 PY2
 if command -v ldd >/dev/null; then
-  echo "shared libraries loaded at start: tolvex-pdf $(ldd "$TOLVEX" | wc -l), mutool $(ldd "$(command -v mutool)" | wc -l)"
+  echo "shared libraries loaded at start: tolvex-pdf $(ldd "$TOLVEX" | wc -l) (Qt: $(ldd "$TOLVEX" | grep -ci qt6)), mutool $(ldd "$(command -v mutool)" | wc -l)"
 fi
 
 # --- 4. many arguments -------------------------------------------------------------------

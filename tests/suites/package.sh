@@ -40,6 +40,7 @@ deb=$(ls "$BUILD"/tolvex-pdf-tools_*.deb 2>/dev/null | head -1)
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for f in ./usr/bin/tolvex-pdf ./usr/bin/tolvex-pdf-tools ./usr/libexec/tolvex-pdf-tools/office_bridge.py \
+         ./usr/lib/tolvex-pdf-tools/libtolvex_imaging_qt.so \
          ./usr/share/applications/tolvex-pdf-tools.desktop \
          ./usr/share/icons/hicolor/scalable/apps/tolvex-pdf-tools.svg \
          ./usr/share/icons/hicolor/48x48/apps/tolvex-pdf-tools.png \
@@ -47,7 +48,7 @@ for f in ./usr/bin/tolvex-pdf ./usr/bin/tolvex-pdf-tools ./usr/libexec/tolvex-pd
   if echo "$contents" | grep -qxF "$f"; then ok "package holds $f"; else no "package lacks $f"; fi
 done
 depends=$(dpkg-deb -f "$deb" Depends); recommends=$(dpkg-deb -f "$deb" Recommends)
-for d in libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n; do
+for d in libqt6widgets6 libqt6gui6 libqt6core6 libexif12 qt6-translations-l10n; do
   if echo "$depends" | grep -q "\b$d\b"; then ok "depends on $d"; else no "no dependency on $d: $depends"; fi
 done
 for r in libreoffice-writer libreoffice-impress; do
@@ -78,6 +79,14 @@ else
   no "apt-get install failed"; tail -20 "$work/apt.log"; finish
 fi
 
+# The installed command line links no Qt: it loads the imaging module from
+# /usr/lib/tolvex-pdf-tools when it meets an image (the merge below has some).
+if qt=$(ldd /usr/bin/tolvex-pdf 2>&1) && ! echo "$qt" | grep -qi 'qt6\|libexif'; then
+  ok "installed tolvex-pdf links neither Qt nor libexif"
+else
+  no "installed tolvex-pdf: $(echo "$qt" | grep -i 'qt6\|libexif\|not found' | tr '\n' ' ')"
+fi
+
 # The installed command line on a copy of the samples: everything merged.
 cp -r "$ROOT/samples" "$work/samples"
 before=$(cd "$work/samples" && sha256sum -- * | sort)
@@ -89,6 +98,15 @@ else
 fi
 after=$(cd "$work/samples" && sha256sum -- * | sort)
 if [ "$before" = "$after" ]; then ok "samples untouched"; else no "the samples changed"; fi
+
+# Every image sample converted by the installed command line: each goes
+# through the installed imaging module.
+mkdir -p "$work/images"
+cp "$ROOT"/samples/0[1-5]-* "$work/images/"
+/usr/bin/tolvex-pdf "$work/images" >"$work/img.out" 2>"$work/img.err"; rc=$?
+pdfs=$(ls "$work/images"/*.pdf 2>/dev/null | wc -l)
+if [ "$rc" -eq 0 ] && [ "$pdfs" -eq 5 ]; then ok "installed tolvex-pdf converted the 5 image samples"
+else no "installed tolvex-pdf on the image samples: exit $rc, $pdfs PDFs: $(cat "$work/img.out")"; fi
 
 # The installed window, offscreen with a file argument: it starts, stays up
 # until it is told to go, and goes on SIGTERM.
