@@ -3,6 +3,8 @@
 // is opened. A run that converts no image never loads Qt or libexif, which
 // were most of what starting a process cost. Without a usable module no image
 // opens, and each image fails as an unreadable one does.
+#include "platform/imaging.h"
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/imaging.h"
 #include "platform/qt/imaging_module_table.h"
 
 namespace platform {

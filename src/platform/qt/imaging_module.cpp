@@ -1,10 +1,11 @@
 // The entry of the Qt imaging module: the table of imaging_module_table.h over
 // the Qt backend built into the module. Everything but the entry is hidden, so
 // the module's copy of the seam's classes never meets the program's.
+#include "platform/qt/imaging_module_table.h"
+
 #include <memory>
 
 #include "platform/imaging.h"
-#include "platform/qt/imaging_module_table.h"
 
 namespace platform {
 namespace {
