@@ -10,11 +10,15 @@
 #      without -m leaves as they are: the cost is the input list and the loop).
 # Prints medians of REPS runs (5) and peak memory, and ratios tolvex / peer
 # (below 1 means tolvex is faster).   bench/batch.sh
+# SECTIONS="2" runs only the listed parts; TOLVEX_BEFORE=<an earlier
+# tolvex-pdf> adds its rows to part 2, for a before/after in the same run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 REPS="${REPS:-5}"
 ARG_COUNTS="${ARG_COUNTS:-1000 2000 4000 8000 16000 20000}"
+SECTIONS="${SECTIONS:-1 2 3 4}"
+section() { [[ " $SECTIONS " == *" $1 "* ]]; }
 
 for tool in hyperfine qpdf mutool pdfunite img2pdf convert /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench/batch.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -50,6 +54,7 @@ table() {
 
 # --- 1. the merge corpora --------------------------------------------------------
 MERGE_OUT="$ROOT/bench/out/merge"
+if section 1; then
 if [ ! -f "$MERGE_OUT/text/done" ] || [ ! -f "$MERGE_OUT/images/done" ]; then
   echo "corpora: making them with bench/merge.sh (log in $WORK/merge-sh.log)"
   REPS=1 LARGE_SCALES=1 bash bench/merge.sh >"$WORK/merge-sh.log" 2>&1 || { echo "bench/merge.sh failed; see its log" >&2; exit 1; }
@@ -65,8 +70,10 @@ for name in text images; do
     echo "floor_(read+write) $(measure "$R" "$FLOOR" "$R" "${files[@]}" | cut -d' ' -f1,2)"
   } | table "merge corpus $name: ${#files[@]} files, $(($(cat "${files[@]}" | wc -c) / 1048576)) MB"
 done
+fi
 
 # --- 2. 100 JPEG photos ------------------------------------------------------------
+if section 2; then
 JPG="$WORK/jpegs"
 if [ ! -f "$JPG/done" ]; then
   rm -rf "$JPG"; mkdir -p "$JPG"
@@ -78,26 +85,31 @@ mapfile -t jpgs < <(find "$JPG" -maxdepth 1 -name '*.jpg' | LC_ALL=C sort)
 cat "${jpgs[@]}" >/dev/null
 EACH="$WORK/each"
 each_ours() { rm -rf "$EACH"; mkdir -p "$EACH"; cp "${jpgs[@]}" "$EACH/"; "$TOLVEX" -- "$EACH"/*.jpg; }
+each_before() { rm -rf "$EACH"; mkdir -p "$EACH"; cp "${jpgs[@]}" "$EACH/"; "$TOLVEX_BEFORE" -- "$EACH"/*.jpg; }
 each_img2pdf() { rm -rf "$EACH"; mkdir -p "$EACH"; cp "${jpgs[@]}" "$EACH/"; for f in "$EACH"/*.jpg; do img2pdf -o "${f%.jpg}.pdf" "$f"; done; }
 each_copy() { rm -rf "$EACH"; mkdir -p "$EACH"; cp "${jpgs[@]}" "$EACH/"; }
-export -f each_ours each_img2pdf each_copy
-export TOLVEX EACH
+export -f each_ours each_before each_img2pdf each_copy
+export TOLVEX TOLVEX_BEFORE EACH
 JPGLIST="$(printf '%q ' "${jpgs[@]}")"
 export JPGLIST
 {
   echo "tolvex-pdf_-o $(measure "$R" "$TOLVEX" -o "$R" -- "${jpgs[@]}" | cut -d' ' -f1,2)"
+  [ -n "${TOLVEX_BEFORE:-}" ] && echo "before:_tolvex-pdf_-o $(measure "$R" "$TOLVEX_BEFORE" -o "$R" -- "${jpgs[@]}" | cut -d' ' -f1,2)"
   echo "img2pdf_-o $(measure "$R" img2pdf -o "$R" "${jpgs[@]}" | cut -d' ' -f1,2)"
   echo "floor_(read+write) $(measure "$R" "$FLOOR" "$R" "${jpgs[@]}" | cut -d' ' -f1,2)"
 } | table "100 JPEG photos ($(($(cat "${jpgs[@]}" | wc -c) / 1048576)) MB) merged into one PDF"
 {
   echo "tolvex-pdf $(measure "$EACH" bash -c 'eval "jpgs=($JPGLIST)"; each_ours' | cut -d' ' -f1,2)"
+  [ -n "${TOLVEX_BEFORE:-}" ] && echo "before:_tolvex-pdf $(measure "$EACH" bash -c 'eval "jpgs=($JPGLIST)"; each_before' | cut -d' ' -f1,2)"
   echo "img2pdf_(100_runs) $(measure "$EACH" bash -c 'eval "jpgs=($JPGLIST)"; each_img2pdf' | cut -d' ' -f1,2)"
   echo "copy_of_the_inputs_only $(measure "$EACH" bash -c 'eval "jpgs=($JPGLIST)"; each_copy' | cut -d' ' -f1,2)"
 } | table "100 JPEG photos, one PDF each (each run copies the photos into a fresh folder first)"
 rm -rf "$EACH"
+fi
 
 # --- 3. start-up -----------------------------------------------------------------------
 SMALL="$ROOT/samples/07-two-pages.pdf"
+if section 3; then
 echo
 echo "== start-up, median of 200 runs (hyperfine -N: no shell in between)"
 hyperfine -N --style none --warmup 20 --runs 200 --export-json "$WORK/startup.json" \
@@ -119,9 +131,11 @@ PY2
 if command -v ldd >/dev/null; then
   echo "shared libraries loaded at start: tolvex-pdf $(ldd "$TOLVEX" | wc -l) (Qt: $(ldd "$TOLVEX" | grep -ci qt6)), mutool $(ldd "$(command -v mutool)" | wc -l)"
 fi
+fi
 
 # --- 4. many arguments -------------------------------------------------------------------
 ARGS="$WORK/args"
+if section 4; then
 echo
 echo "== files named on the command line (tolvex-pdf without -m; PDFs stay as they are), median of $REPS runs"
 printf '%8s %10s %10s %14s\n' files "wall s" "peak MB" "us per file"
@@ -134,3 +148,4 @@ for n in $ARG_COUNTS; do
   printf '%8d %10.2f %10.1f %14.1f\n' "$n" "$t" "$(echo "$m / 1024" | bc -l)" "$(echo "$t * 1000000 / $n" | bc -l)"
 done
 rm -rf "$ARGS"
+fi

@@ -2,6 +2,7 @@
 // placement phase and the merge phase.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ struct BatchState {
   std::u16string tempDir;      // ends in a separator
   bool tempDirCreated = false;  // only a folder this batch created is ever written into
   std::vector<std::u16string> pdfPaths;  // one PDF per usable input, in input order
+  // Parallel to pdfPaths: a converted PDF the merge takes from memory (its
+  // path then names a file never written), else null.
+  std::vector<std::shared_ptr<const std::string>> heldPdfs;
   std::vector<std::u16string> titles;    // PathStem of each input
   std::vector<std::u16string> sources;   // the inputs themselves
   std::vector<bool> converted;           // true: a temporary PDF; false: a PDF input

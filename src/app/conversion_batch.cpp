@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/batch_state.h"
+#include "app/input_conversions.h"
 #include "app/merge_phase.h"
 #include "app/output_place.h"
 #include "base/format.h"
@@ -24,60 +25,6 @@ void Report(const std::function<void(std::u16string)>& call, std::u16string text
 }
 
 bool CancelRequested(const ConversionJob& job) { return job.cancel && job.cancel->Requested(); }
-
-void ReportProgress(const ConversionSink& sink, std::int32_t done, std::int32_t total) {
-  if (sink.progress) sink.progress({done, total, false});
-}
-
-void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const ConversionSink& sink,
-                   BatchState& state) {
-  const std::int32_t n = static_cast<std::int32_t>(job.files.size());
-  for (std::int32_t i = 1; i <= n; ++i) {
-    if (CancelRequested(job)) {
-      state.cancelled = true;
-      state.outcome.remaining = n - i + 1;
-      return;
-    }
-    const std::u16string& source = job.files[static_cast<std::size_t>(i - 1)];
-    Report(sink.status, FormatText(u"正在转换 (%d/%d)：%s", i, n, PathFileName(source)));
-    if (PathExtensionLower(source) == u".pdf") {
-      state.pdfPaths.push_back(source);
-      state.titles.push_back(PathStem(source));
-      state.sources.push_back(source);
-      state.converted.push_back(false);
-      ReportProgress(sink, i, n);
-      continue;
-    }
-    std::u16string error;
-    bool ok = false;
-    std::u16string destination = PathJoin(state.tempDir, FormatText(u"%04d.pdf", i));
-    if (!state.tempDirCreated) {
-      // Writing into a folder we did not create could hand our output to
-      // whoever planted it.
-      error = kTextNoTempFolder;
-    } else {
-      state.triedFiles.push_back(destination);
-      ok = steps.convert(source, destination, error);
-    }
-    if (!ok && CancelRequested(job)) {
-      // Most likely ended by the cancel itself: the file counts as not done,
-      // not as failed.
-      state.cancelled = true;
-      state.outcome.remaining = n - i + 1;
-      return;
-    }
-    if (ok) {
-      state.pdfPaths.push_back(destination);
-      state.titles.push_back(PathStem(source));
-      state.sources.push_back(source);
-      state.converted.push_back(true);
-      state.tempFiles.push_back(destination);
-    } else {
-      state.outcome.failed.push_back({PathFileName(source), std::move(error)});
-    }
-    ReportProgress(sink, i, n);
-  }
-}
 
 void PlaceOutputs(BatchState& state) {
   BatchOutcome& outcome = state.outcome;
@@ -153,9 +100,9 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
     if (CancelRequested(job)) platform::RequestOfficeAbort();
     state.tempDirCreated = CreateBatchTempFolder(platform::TempPath(), platform::ProcessId(),
                                                  platform::TickCount64(), state.tempDir);
-    ConvertInputs(job, steps, sink, state);
-    if (CancelRequested(job)) state.cancelled = true;  // also during the last file
     const bool merging = job.merge || !job.mergeOutputPath.empty();
+    ConvertInputs(job, steps, sink, merging, state);
+    if (CancelRequested(job)) state.cancelled = true;  // also during the last file
     if (merging && !state.cancelled) {
       RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps, job.cancel.get());
     } else if (merging) {

@@ -1,4 +1,4 @@
-// The batch itself: converts every input of a job in list order, then places
+// The batch itself: converts every input of a job (input_conversions.h), then places
 // each PDF beside its input or merges them all, cleans up and reports through
 // the sink. Runs on whatever thread calls it; it starts and stops what the
 // platform needs on that thread (COM and GDI+ on Windows) itself.
@@ -11,9 +11,8 @@
 #include "app/conversion_job.h"
 #include "app/conversion_sink.h"
 #include "app/conversion_steps.h"
+#include "app/input_conversions.h"
 
-// Reason given for a conversion when no private temporary folder could be made.
-inline constexpr char16_t kTextNoTempFolder[] = u"无法创建临时文件夹";
 // Reason given for a converted input whose PDF could not be placed beside it.
 inline constexpr char16_t kTextPlaceFailed[] = u"写出失败";
 

@@ -1,10 +1,14 @@
 #include "app/conversion_steps.h"
 
 #include "convert/convert_file.h"
+#include "convert/image_to_pdf.h"
 
 ConversionSteps DefaultConversionSteps() {
   ConversionSteps steps;
   steps.convert = &ConvertFileToPdf;
   steps.merge = &MergePdfFiles;
+  steps.convertImage = &ConvertImageToPdfBytes;
+  steps.mergeSources = &MergePdfSources;
+  steps.imageWorkers = 0;
   return steps;
 }

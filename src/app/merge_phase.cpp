@@ -1,6 +1,8 @@
 #include "app/merge_phase.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/path.h"
 #include "platform/fs.h"
@@ -35,6 +37,21 @@ PlaceStatus PlaceMergedFile(const std::u16string& staged, const std::u16string& 
   return PlaceStatus::NameTaken;
 }
 
+// The merge of every usable PDF into `staged`: the ones held in memory go to
+// the merger as they are, the same bytes as when read back from a file.
+std::int32_t MergeInto(const BatchState& state, const ConversionSteps& steps, const std::u16string& staged,
+                       MergeResult& result) {
+  bool anyHeld = false;
+  for (const auto& held : state.heldPdfs) anyHeld = anyHeld || held;
+  if (!steps.mergeSources || (!anyHeld && steps.merge))
+    return steps.merge(state.pdfPaths, state.titles, staged, result);
+  std::vector<MergeSource> sources;
+  sources.reserve(state.pdfPaths.size());
+  for (std::size_t k = 0; k < state.pdfPaths.size(); ++k)
+    sources.push_back({state.pdfPaths[k], k < state.heldPdfs.size() ? state.heldPdfs[k] : nullptr});
+  return steps.mergeSources(sources, state.titles, staged, result);
+}
+
 }  // namespace
 
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
@@ -67,7 +84,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
       // nothing that appears under the target meanwhile is overwritten.
       std::u16string staged = PathJoin(state.tempDir, u"merged.pdf");
       state.tempFiles.push_back(staged);
-      status = steps.merge(state.pdfPaths, state.titles, staged, result);
+      status = MergeInto(state, steps, staged, result);
       // The merge itself cannot be interrupted; its file is simply not placed.
       if (cancel && cancel->Requested()) {
         state.cancelled = true;

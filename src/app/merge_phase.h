@@ -13,7 +13,8 @@ inline constexpr char16_t kTextMerging[] = u"正在合并PDF...";
 inline constexpr char16_t kDefaultMergeName[] = u"转换结果";
 inline constexpr char16_t kMergedSuffix[] = u"_合并.pdf";
 
-// Merges state.pdfPaths (titles as bookmarks) into
+// Merges state.pdfPaths (titles as bookmarks; those with an entry in
+// state.heldPdfs taken from memory through steps.mergeSources) into
 //   `outputPath` when it is not empty (refused when it exists), else
 //   PathMakeUnique(first input's folder + (mergeName or "转换结果") + "_合并.pdf"),
 // and records how it ended in state.outcome (its result, the output path, the

@@ -32,7 +32,7 @@ PageSize PageOf(std::uint32_t width, std::uint32_t height, Dpi dpi, bool swapped
 // A PNG that needs no flattening, embedded without decoding: its compressed
 // rows as they are, its own colour space and depth, its pHYs resolution.
 // False means: take the decoder's road.
-bool PassPngThrough(const std::string& data, const std::u16string& destination) {
+bool PassPngThrough(const std::string& data, std::string& pdf) {
   PngImage png;
   if (!ReadPngImage(data, png) || !PngPassesThrough(png)) return false;
   ImagePage page;
@@ -47,13 +47,14 @@ bool PassPngThrough(const std::string& data, const std::u16string& destination) 
   const PageSize size = ImagePageSize(png.width, png.height, png.dpiX, png.dpiY);
   page.width = size.width;
   page.height = size.height;
-  return WriteImagePagesPdf(destination, {page});
+  pdf = BuildImagePagesPdf({page});
+  return true;
 }
 
 // The JPEG file embedded as it is; a turn its orientation asks for becomes
 // the page's /Rotate, the page keeping the stored pixels' size. False means:
 // take the re-encoding road.
-bool PassJpegThrough(const std::string& data, const std::u16string& destination,
+bool PassJpegThrough(const std::string& data, std::string& pdf,
                      const platform::ImageInfo& info, Dpi dpi) {
   // A mirror image is no turn of the page: only redrawing shows it right.
   if (IsMirroredOrientation(info.orientation)) return false;
@@ -78,15 +79,16 @@ bool PassJpegThrough(const std::string& data, const std::u16string& destination,
   page.width = size.width;
   page.height = size.height;
   page.rotate = PageRotationOf(info.orientation);
-  return WriteImagePagesPdf(destination, {page});
+  pdf = BuildImagePagesPdf({page});
+  return true;
 }
 
-enum class Redrawn { Written, PageUnreadable, Failed };
+enum class Redrawn { Built, PageUnreadable, Failed };
 
 // Every page drawn upright on white, one PDF page each, in file order, each
 // at its own resolution: `jfif` is a JPEG's JFIF density ({} for any other
 // file), EXIF and the decoder's own come with each page.
-Redrawn Reencode(platform::DecodedImage& image, const std::u16string& destination, Dpi jfif) {
+Redrawn Reencode(platform::DecodedImage& image, std::string& pdf, Dpi jfif) {
   const std::uint32_t pages = image.info().pageCount;
   std::vector<RedrawnImage> redrawn(pages);
   std::vector<ImagePage> out(pages);
@@ -111,36 +113,44 @@ Redrawn Reencode(platform::DecodedImage& image, const std::u16string& destinatio
     page.width = size.width;
     page.height = size.height;
   }
-  return WriteImagePagesPdf(destination, out) ? Redrawn::Written : Redrawn::Failed;
+  pdf = BuildImagePagesPdf(out);
+  return Redrawn::Built;
 }
 
 }  // namespace
 
-bool ConvertImageToPdf(const std::u16string& source, const std::u16string& destination,
-                       std::u16string& errorText) {
+bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std::u16string& errorText) {
   const FileType* type = FindFileType(PathExtensionLower(source));
   const bool jpeg = type && type->jpeg;
   const bool png = type && type->extension == u".png";
   std::string data;
   if ((jpeg || png) && platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok) data.clear();
-  if (png && PassPngThrough(data, destination)) return true;
+  if (png && PassPngThrough(data, pdf)) return true;
 
   platform::DecodedImage image;
   if (!image.Open(source)) {
-    errorText = u"无法解码图片";
+    errorText = kTextImageUndecodable;
     return false;
   }
   Dpi jfif;
   if (jpeg) ReadJfifDensity(data, jfif.x, jfif.y);
   const platform::ImageInfo& info = image.info();
-  if (jpeg && PassJpegThrough(data, destination, info,
-                              ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
+  if (jpeg && PassJpegThrough(data, pdf, info, ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
     return true;
-  switch (Reencode(image, destination, jfif)) {
-    case Redrawn::Written: return true;
-    case Redrawn::PageUnreadable: errorText = u"无法解码图片"; return false;
+  switch (Reencode(image, pdf, jfif)) {
+    case Redrawn::Built: return true;
+    case Redrawn::PageUnreadable: errorText = kTextImageUndecodable; return false;
     case Redrawn::Failed: break;
   }
-  errorText = u"图片转PDF失败";
+  errorText = kTextImageToPdfFailed;
+  return false;
+}
+
+bool ConvertImageToPdf(const std::u16string& source, const std::u16string& destination,
+                       std::u16string& errorText) {
+  std::string pdf;
+  if (!ConvertImageToPdfBytes(source, pdf, errorText)) return false;
+  if (platform::WriteWholeFile(destination, pdf)) return true;
+  errorText = kTextImageToPdfFailed;
   return false;
 }

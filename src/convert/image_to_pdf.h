@@ -3,9 +3,18 @@
 
 #include <string>
 
+inline constexpr char16_t kTextImageUndecodable[] = u"无法解码图片";
+inline constexpr char16_t kTextImageToPdfFailed[] = u"图片转PDF失败";
+
 // Converts one image file (JPEG passed through byte for byte; anything else
 // flattened onto white and embedded as PNG-predicted Flate data) into a
 // one-page PDF at `destination`. On failure `errorText` is replaced by
-// "无法解码图片" or "图片转PDF失败"; on success it is left untouched.
+// kTextImageUndecodable or kTextImageToPdfFailed (also when the file cannot
+// be written); on success it is left untouched.
 bool ConvertImageToPdf(const std::u16string& source, const std::u16string& destination,
                        std::u16string& errorText);
+
+// The same conversion with the PDF's bytes handed back in `pdf` instead of
+// written anywhere: exactly the bytes ConvertImageToPdf writes. Reads only
+// the source; safe to run on several threads at once for different files.
+bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std::u16string& errorText);

@@ -61,6 +61,9 @@ TolvexMainWindow::TolvexMainWindow(QtWindowSeams seams)
     QMetaObject::invokeMethod(this, [this, text = std::move(text)] { model_.OnJobDone(&text); },
                               Qt::QueuedConnection);
   };
+  // A batch of many small files would otherwise queue an event and a
+  // repaint per file.
+  sink_ = CoalescedSink(std::move(sink_), seams_.statusInterval);
   CreateControls();
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "app/conversion_sink.h"
 #include "app/main_window_model.h"
+#include "app/status_coalescer.h"
 #include "app/window_shell.h"
 
 class QDragEnterEvent;
@@ -43,6 +45,9 @@ struct QtWindowSeams {
   // Runs the file and folder dialogs instead of QDialog::exec: it may fill
   // the dialog in and returns the dialog's result code.
   std::function<int(QFileDialog& dialog)> runDialog;
+  // How often a batch's status and progress are shown at most; zero shows
+  // every report (for a test that follows each file).
+  std::chrono::milliseconds statusInterval = kStatusInterval;
 };
 
 class TolvexMainWindow : public QWidget, public WindowShell {

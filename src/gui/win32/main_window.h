@@ -13,6 +13,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include "app/conversion_sink.h"
 #include "app/main_window_model.h"
+#include "app/status_coalescer.h"
 #include "app/window_shell.h"
 #include "gui/win32/dialogs.h"
 
@@ -51,6 +53,9 @@ struct WindowSystemCalls {
                                LPDWORD) = CreateThread;
   TaskDialogFunction taskDialog = TaskDialogOrMessageBox;
   ShellExecuteFunction shellExecute = ShellExecuteW;
+  // How often a batch's status and progress are shown at most; zero shows
+  // every report (for a test that follows each file).
+  std::chrono::milliseconds statusInterval = kStatusInterval;
 };
 
 class MainWindow final : public WindowShell {

@@ -19,6 +19,9 @@ MainWindow::MainWindow(WindowSystemCalls calls) : calls_(calls) {
   sink_.jobDone = [this](std::u16string text) {
     PostOwnedPayload(window_, WM_APP_JOB_DONE, new std::u16string(std::move(text)));
   };
+  // A batch of many small files would otherwise post a message and repaint
+  // the status line and the bar per file.
+  sink_ = CoalescedSink(std::move(sink_), calls.statusInterval);
 }
 
 MainWindow::~MainWindow() {

@@ -111,6 +111,7 @@ class QtWindowTest : public ::testing::Test {
   void SetUp() override {
     QtWindowSeams seams;
     seams.shell = &shell;
+    seams.statusInterval = std::chrono::milliseconds(0);  // the tests follow every file
     // A dialog the test did not answer is cancelled, never shown.
     seams.runDialog = [this](QFileDialog& d) { return answerDialog ? answerDialog(d) : int(QDialog::Rejected); };
     window = std::make_unique<TolvexMainWindow>(std::move(seams));

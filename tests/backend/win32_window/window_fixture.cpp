@@ -97,6 +97,7 @@ WindowSystemCalls TestSystemCalls() {
   calls.createThread = StartThread;
   calls.taskDialog = RecordTaskDialog;
   calls.shellExecute = RecordShellExecute;
+  calls.statusInterval = std::chrono::milliseconds(0);  // the tests follow every file
   return calls;
 }
 
