@@ -1,15 +1,16 @@
 // The re-encoding road's compressor: rows of pixels in, zlib data of
 // PNG-filtered rows out, as a PDF Flate stream declared with /Predictor 15
 // reads them. Portable (zlib), so both builds write the same bytes for the
-// same pixels whatever their image encoders would have done.
+// same pixels whatever their image encoders would have done, and on as many
+// cores as there are without the bytes depending on how many.
 #pragma once
-
-#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "convert/segmented_deflater.h"
 
 // The PNG filter every row gets: Up for colour samples, whose rows resemble
 // the ones above; None for palette indices, whose differences mean nothing.
@@ -19,9 +20,6 @@ class PngRowDeflater {
  public:
   // `rowBytes` bytes a row.
   PngRowDeflater(std::size_t rowBytes, RowFilter filter);
-  ~PngRowDeflater();
-  PngRowDeflater(const PngRowDeflater&) = delete;
-  PngRowDeflater& operator=(const PngRowDeflater&) = delete;
 
   // Filters one row against the one before and compresses it.
   void AddRow(const std::uint8_t* row);
@@ -29,13 +27,9 @@ class PngRowDeflater {
   bool Finish(std::string& out);
 
  private:
-  void Deflate(const std::uint8_t* data, std::size_t size, int flush);
-
   std::size_t rowBytes_;
   RowFilter filter_;
-  z_stream stream_{};
-  bool ok_ = false;
+  SegmentedDeflater deflater_;
   std::vector<std::uint8_t> previous_;  // zeros before the first row
   std::vector<std::uint8_t> filtered_;  // the filter byte and the row's residues
-  std::string out_;
 };
