@@ -12,9 +12,12 @@
 
 #include "convert/segmented_deflater.h"
 
-// The PNG filter every row gets: Up for colour samples, whose rows resemble
-// the ones above; None for palette indices, whose differences mean nothing.
-enum class RowFilter { None, Up };
+// The PNG filters rows get. RGB samples (three bytes a pixel): each row Up
+// (against the row above) or Average (of the pixel to the left and the one
+// above), whichever leaves the smaller residues; Average wins on noise and
+// smooth shading, Up on rows that repeat. Palette indices: None, as their
+// differences mean nothing.
+enum class RowFilter { None, RgbUpOrAverage };
 
 class PngRowDeflater {
  public:
@@ -32,4 +35,5 @@ class PngRowDeflater {
   SegmentedDeflater deflater_;
   std::vector<std::uint8_t> previous_;  // zeros before the first row
   std::vector<std::uint8_t> filtered_;  // the filter byte and the row's residues
+  std::vector<std::uint8_t> averaged_;  // the same for the Average filter
 };
