@@ -84,38 +84,32 @@ make_alpha() {
     -depth 8 -define png:exclude-chunks=date,time PNG32:"$f.tmp.png"
   mv "$f.tmp.png" "$f"
 }
-make_tiff() {
-  local i="$1" f="$OUT/tiff/scan_$1.tif"
+# scan_tiff FILE SEED PAPER INK [OPTION...]: three A4 pages at 200 dpi of
+# text-like marks in INK on PAPER, the OPTIONs applied to each page after the
+# marks, as one LZW TIFF. Pages use the seeds SEED+1 to SEED+3.
+scan_tiff() {
+  local f="$1" seed="$2" paper="$3" ink="$4"
+  shift 4
   [ -s "$f" ] && return 0
   local p pages=()
   for p in 1 2 3; do
-    convert -seed "$((i * 3 + p))" -size 1654x2339 xc:'#fbfaf5' -fill '#202838' \
-      -draw "$(page_marks "$((i * 3 + p))" 1654 2339)" -blur 0x0.7 \
-      -depth 8 -type TrueColor "$f.p$p.tmp.png"
+    convert -seed "$((seed + p))" -size 1654x2339 xc:"$paper" -fill "$ink" \
+      -draw "$(page_marks "$((seed + p))" 1654 2339)" "$@" -depth 8 -type TrueColor "$f.p$p.tmp.png"
     pages+=("$f.p$p.tmp.png")
   done
   convert "${pages[@]}" -units PixelsPerInch -density 200 -depth 8 -type TrueColor -compress lzw "$f.tmp.tif"
   rm -f "${pages[@]}"
   mv "$f.tmp.tif" "$f"
 }
+make_tiff() { scan_tiff "$OUT/tiff/scan_$1.tif" "$(($1 * 3))" '#fbfaf5' '#202838' -blur 0x0.7; }
+# Tinted paper, dark blue marks, a soft colour photo in a corner, then the
+# sensor's noise over all of it.
 make_noisy() {
-  local i="$1" f="$OUT/noisy/scan_$1.tif"
-  [ -s "$f" ] && return 0
-  local p pages=()
-  for p in 1 2 3; do
-    # Tinted paper, dark blue marks, a soft colour photo in a corner, then
-    # the sensor's noise over all of it.
-    convert -seed "$((i * 3 + p))" -size 1654x2339 xc:'#f6f1e4' -fill '#1c2440' \
-      -draw "$(page_marks "$((i * 3 + p))" 1654 2339)" \
-      \( -size 120x90 plasma:fractal -blur 0x1 -resize 600x450! \) -geometry +900+1700 -composite \
-      -blur 0x0.7 -attenuate 0.25 +noise Gaussian -depth 8 -type TrueColor "$f.p$p.tmp.png"
-    pages+=("$f.p$p.tmp.png")
-  done
-  convert "${pages[@]}" -units PixelsPerInch -density 200 -depth 8 -type TrueColor -compress lzw "$f.tmp.tif"
-  rm -f "${pages[@]}"
-  mv "$f.tmp.tif" "$f"
+  scan_tiff "$OUT/noisy/scan_$1.tif" "$(($1 * 3))" '#f6f1e4' '#1c2440' \
+    \( -size 120x90 plasma:fractal -blur 0x1 -resize 600x450! \) -geometry +900+1700 -composite \
+    -blur 0x0.7 -attenuate 0.25 +noise Gaussian
 }
-export -f make_phone make_opaque make_alpha make_tiff make_noisy page_marks
+export -f make_phone make_opaque make_alpha make_tiff make_noisy scan_tiff page_marks
 export OUT
 
 declare -A COUNT=([phone]=100 [opaque]=100 [alpha]=50 [tiff]=20 [noisy]=10)
