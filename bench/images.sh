@@ -7,18 +7,21 @@
 #           (2480 x 3508 grey, 300 dpi)
 #   alpha   50 PNGs with an alpha channel (1600 x 1200 RGBA)
 #   tiff    20 scanner TIFFs of three A4 pages at 200 dpi (1654 x 2339 RGB, LZW)
+#   noisy   10 scanner TIFFs of three colour A4 pages at 200 dpi with sensor
+#           noise (thousands of colours, so they take the RGB road, not the
+#           palette one)
 # Our converter (Release build in build/bench) makes one PDF per image, timed
 # in process; img2pdf makes one PDF of the whole set. Printed per set: our
 # median and mean time per image, img2pdf's time per image, the time ratio,
 # both output sizes and their ratio, and the pages each produced.
-#   bench/images.sh [SET...]        (default: all four sets)
+#   bench/images.sh [SET...]        (default: all five sets)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 OUT="${IMAGES_OUT:-$ROOT/bench/out/images}"
 JOBS="${JOBS:-3}"
 SETS=("$@")
-[ ${#SETS[@]} -eq 0 ] && SETS=(phone opaque alpha tiff)
+[ ${#SETS[@]} -eq 0 ] && SETS=(phone opaque alpha tiff noisy)
 
 for tool in convert img2pdf pdfinfo python3; do
   command -v "$tool" >/dev/null || { echo "bench/images.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -81,24 +84,35 @@ make_alpha() {
     -depth 8 -define png:exclude-chunks=date,time PNG32:"$f.tmp.png"
   mv "$f.tmp.png" "$f"
 }
-make_tiff() {
-  local i="$1" f="$OUT/tiff/scan_$1.tif"
+# scan_tiff FILE SEED PAPER INK [OPTION...]: three A4 pages at 200 dpi of
+# text-like marks in INK on PAPER, the OPTIONs applied to each page after the
+# marks, as one LZW TIFF. Pages use the seeds SEED+1 to SEED+3.
+scan_tiff() {
+  local f="$1" seed="$2" paper="$3" ink="$4"
+  shift 4
   [ -s "$f" ] && return 0
   local p pages=()
   for p in 1 2 3; do
-    convert -seed "$((i * 3 + p))" -size 1654x2339 xc:'#fbfaf5' -fill '#202838' \
-      -draw "$(page_marks "$((i * 3 + p))" 1654 2339)" -blur 0x0.7 \
-      -depth 8 -type TrueColor "$f.p$p.tmp.png"
+    convert -seed "$((seed + p))" -size 1654x2339 xc:"$paper" -fill "$ink" \
+      -draw "$(page_marks "$((seed + p))" 1654 2339)" "$@" -depth 8 -type TrueColor "$f.p$p.tmp.png"
     pages+=("$f.p$p.tmp.png")
   done
   convert "${pages[@]}" -units PixelsPerInch -density 200 -depth 8 -type TrueColor -compress lzw "$f.tmp.tif"
   rm -f "${pages[@]}"
   mv "$f.tmp.tif" "$f"
 }
-export -f make_phone make_opaque make_alpha make_tiff page_marks
+make_tiff() { scan_tiff "$OUT/tiff/scan_$1.tif" "$(($1 * 3))" '#fbfaf5' '#202838' -blur 0x0.7; }
+# Tinted paper, dark blue marks, a soft colour photo in a corner, then the
+# sensor's noise over all of it.
+make_noisy() {
+  scan_tiff "$OUT/noisy/scan_$1.tif" "$(($1 * 3))" '#f6f1e4' '#1c2440' \
+    \( -size 120x90 plasma:fractal -blur 0x1 -resize 600x450! \) -geometry +900+1700 -composite \
+    -blur 0x0.7 -attenuate 0.25 +noise Gaussian
+}
+export -f make_phone make_opaque make_alpha make_tiff make_noisy scan_tiff page_marks
 export OUT
 
-declare -A COUNT=([phone]=100 [opaque]=100 [alpha]=50 [tiff]=20)
+declare -A COUNT=([phone]=100 [opaque]=100 [alpha]=50 [tiff]=20 [noisy]=10)
 for set in "${SETS[@]}"; do
   [ -n "${COUNT[$set]:-}" ] || { echo "bench/images.sh: unknown set $set" >&2; exit 64; }
   mkdir -p "$OUT/$set"
@@ -130,5 +144,5 @@ run_set() {  # run_set SET
 }
 
 echo "images bench: $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg), $(date -u +%Y-%m-%dT%H:%MZ)"
-echo "targets: phone time <= 0.5 x; opaque time <= 0.2 x, size <= 1.05 x; alpha and tiff time <= 0.5 x, size <= 1.1 x"
+echo "targets: phone time <= 0.5 x; opaque time <= 0.2 x, size <= 1.05 x; alpha and tiff time <= 0.5 x, size <= 1.1 x; noisy time <= 0.5 x, size <= 1.05 x"
 for set in "${SETS[@]}"; do run_set "$set"; done

@@ -76,6 +76,20 @@ def jfif_segment(units, x, y):
     return b"\xff\xe0" + struct.pack(">H", len(body) + 2) + body
 
 
+def icc_app2_segments(profile, chunks, drop_last):
+    """The profile in `chunks` APP2 "ICC_PROFILE" segments; with `drop_last`
+    the last one is left out (a profile with a chunk missing)."""
+    step = -(-len(profile) // chunks)
+    parts = [profile[i:i + step] for i in range(0, len(profile), step)]
+    out = b""
+    for n, part in enumerate(parts, 1):
+        if drop_last and n == len(parts):
+            break
+        body = b"ICC_PROFILE\x00" + bytes([n, len(parts)]) + part
+        out += b"\xff\xe2" + struct.pack(">H", len(body) + 2) + body
+    return out
+
+
 def cmd_jpeg(args):
     data = open(args.input, "rb").read()
     out = b"\xff\xd8"
@@ -83,6 +97,8 @@ def cmd_jpeg(args):
         out += jfif_segment(*args.jfif)
     if args.orientation is not None or args.exif_dpi is not None:
         out += exif_segment(args.orientation, args.exif_dpi, args.exif_unit)
+    if args.icc is not None:
+        out += icc_app2_segments(icc_profile(args.icc), args.icc_chunks, args.icc_drop_last)
     for marker, segment in jpeg_segments(data):
         if marker is None:
             out += segment
@@ -94,6 +110,54 @@ def cmd_jpeg(args):
         else:
             out += segment
     open(args.output, "wb").write(out)
+
+
+# --- ICC profiles -------------------------------------------------------
+
+def s15(v):
+    return struct.pack(">i", int(round(v * 65536)))
+
+
+def xyz_tag(x, y, z):
+    return b"XYZ \x00\x00\x00\x00" + s15(x) + s15(y) + s15(z)
+
+
+def icc_profile(space):
+    """A small display profile of version 2.1: for "rgb" the sRGB primaries
+    (adapted to D50) with a gamma of 2.2 on each channel, for "grey" the same
+    gamma. Made up, but whole: colour management reads it."""
+    desc_text = b"Fixture " + space.encode() + b"\x00"
+    tags = [
+        (b"desc", b"desc\x00\x00\x00\x00" + struct.pack(">I", len(desc_text)) + desc_text
+         + b"\x00" * 8 + b"\x00\x00\x00" + b"\x00" * 67),
+        (b"wtpt", xyz_tag(0.9642, 1.0, 0.8249)),
+        (b"cprt", b"text\x00\x00\x00\x00No copyright, test data\x00"),
+    ]
+    gamma = b"curv\x00\x00\x00\x00" + struct.pack(">IH", 1, 0x0233) + b"\x00\x00"
+    if space == "rgb":
+        tags += [(b"rXYZ", xyz_tag(0.4361, 0.2225, 0.0139)), (b"gXYZ", xyz_tag(0.3851, 0.7169, 0.0971)),
+                 (b"bXYZ", xyz_tag(0.1431, 0.0606, 0.7141)),
+                 (b"rTRC", gamma), (b"gTRC", gamma), (b"bTRC", gamma)]
+    else:
+        tags += [(b"kTRC", gamma)]
+    table_size = 4 + 12 * len(tags)
+    data = b""
+    entries = b""
+    for sig, body in tags:
+        offset = 128 + table_size + len(data)
+        entries += sig + struct.pack(">II", offset, len(body))
+        data += body + b"\x00" * (-len(body) % 4)
+    size = 128 + table_size + len(data)
+    header = struct.pack(">I", size) + b"\x00" * 4 + struct.pack(">I", 0x02100000) + b"mntr"
+    header += (b"RGB " if space == "rgb" else b"GRAY") + b"XYZ "
+    header += struct.pack(">6H", 2026, 1, 1, 0, 0, 0) + b"acsp" + b"\x00" * 24
+    header += struct.pack(">I", 0) + s15(0.9642) + s15(1.0) + s15(0.8249)
+    header += b"\x00" * (128 - len(header))
+    return header + struct.pack(">I", len(tags)) + entries + data
+
+
+def cmd_icc(args):
+    open(args.output, "wb").write(icc_profile(args.space))
 
 
 # --- PNG ----------------------------------------------------------------
@@ -190,6 +254,8 @@ def cmd_png(args):
     if args.dpi is not None:
         ppm = int(round(args.dpi / 0.0254))
         out += chunk(b"pHYs", struct.pack(">IIB", ppm, ppm, 1))
+    if args.icc is not None:
+        out += chunk(b"iCCP", b"fixture\x00\x00" + zlib.compress(icc_profile(args.icc), 9))
     if kind == "palette":
         out += chunk(b"PLTE", b"".join(bytes(c) for c in PALETTE[:min(len(PALETTE), 1 << depth)]))
         if args.trns:  # entry 1 (red) fully transparent
@@ -214,6 +280,9 @@ def main():
     j.add_argument("--exif-unit", choices=["inch", "cm"], default="inch")
     j.add_argument("--jfif", type=lambda s: [int(v) for v in s.split(",")])
     j.add_argument("--no-jfif", action="store_true")
+    j.add_argument("--icc", choices=["rgb", "grey"])
+    j.add_argument("--icc-chunks", type=int, default=1)
+    j.add_argument("--icc-drop-last", action="store_true")
     g = sub.add_parser("png")
     g.add_argument("output")
     g.add_argument("--size", required=True)
@@ -222,8 +291,12 @@ def main():
     g.add_argument("--dpi", type=float)
     g.add_argument("--trns", action="store_true")
     g.add_argument("--interlace", action="store_true")
+    g.add_argument("--icc", choices=["rgb", "grey"])
+    i = sub.add_parser("icc")
+    i.add_argument("space", choices=["rgb", "grey"])
+    i.add_argument("output")
     args = p.parse_args()
-    {"jpeg": cmd_jpeg, "png": cmd_png}[args.command](args)
+    {"jpeg": cmd_jpeg, "png": cmd_png, "icc": cmd_icc}[args.command](args)
 
 
 if __name__ == "__main__":

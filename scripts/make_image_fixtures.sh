@@ -106,6 +106,19 @@ $BYTES png png_rgb8_trns.png --size 40x20 --type rgb --trns --dpi 72
 $BYTES png png_rgb8_interlaced.png --size 40x20 --type rgb --interlace --dpi 72
 $BYTES png png_grey_alpha.png --size 40x20 --type grey-alpha --dpi 72
 
+# ICC profiles (made up, but whole): the RGB one over two APP2 chunks of a
+# JPEG and in a palette PNG's iCCP, the grey one in a grey PNG; kept. Left out:
+# a grey profile in an RGB JPEG, and the RGB one with its second chunk missing.
+$BYTES icc rgb icc_rgb.icc
+$BYTES icc grey icc_grey.icc
+$IM -size 64x48 gradient:red-blue -strip -units PixelsPerInch -density 72 -quality 85 icc.tmp.jpg
+$BYTES jpeg icc.tmp.jpg icc_rgb.jpg --icc rgb --icc-chunks 2
+$BYTES jpeg icc.tmp.jpg icc_grey_in_rgb.jpg --icc grey
+$BYTES jpeg icc.tmp.jpg icc_chunk_missing.jpg --icc rgb --icc-chunks 2 --icc-drop-last
+rm -f icc.tmp.jpg
+$BYTES png icc_grey.png --size 40x20 --type grey --dpi 72 --icc grey
+$BYTES png icc_palette.png --size 40x20 --type palette --dpi 72 --icc rgb
+
 # A scanner's three pages of different sizes and resolutions: 40 x 30 red at
 # 72 dpi, 30 x 50 lime at 150 dpi, 20 x 20 blue at 300 dpi.
 # (-density is a setting for the whole write; -set gives each page its own.)

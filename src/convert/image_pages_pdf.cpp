@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "convert/icc_profile.h"
 #include "convert/single_image_pdf.h"
 #include "platform/fs.h"
 
@@ -18,15 +19,30 @@ void AppendLengthAndStream(std::string& out, std::string_view data) {
   out.append(data);
 }
 
-void AppendColourSpace(std::string& out, const PdfImage& image) {
-  switch (image.colours) {
-    case ImageColours::Gray: out += "/DeviceGray"; return;
-    case ImageColours::Cmyk: out += "/DeviceCMYK"; return;
-    case ImageColours::Rgb: out += "/DeviceRGB"; return;
-    case ImageColours::Indexed: break;
+const char* DeviceSpace(ImageColours colours) {
+  switch (colours) {
+    case ImageColours::Gray: return "/DeviceGray";
+    case ImageColours::Cmyk: return "/DeviceCMYK";
+    default: return "/DeviceRGB";  // also the base of a palette
+  }
+}
+
+// `iccObject` 0: the device colour space.
+void AppendColourSpace(std::string& out, const PdfImage& image, int iccObject) {
+  std::string base = DeviceSpace(image.colours);
+  if (iccObject != 0) {
+    base = "[/ICCBased ";
+    AppendNumber(base, iccObject);
+    base += " 0 R]";
+  }
+  if (image.colours != ImageColours::Indexed) {
+    out += base;
+    return;
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
-  out += "[/Indexed /DeviceRGB ";
+  out += "[/Indexed ";
+  out += base;
+  out += ' ';
   AppendNumber(out, static_cast<std::int64_t>(image.palette.size() / 3) - 1);
   out += " <";
   for (unsigned char c : image.palette.substr(0, image.palette.size() / 3 * 3)) {
@@ -44,13 +60,30 @@ int SamplesPerPixel(ImageColours colours) {
   }
 }
 
-void AppendImageObject(std::string& out, const PdfImage& image) {
+// Whether the image's profile is written: one whose colour space matches
+// the samples (a palette's entries are RGB).
+bool KeepsIccProfile(const PdfImage& image) {
+  if (image.iccProfile.empty()) return false;
+  const int samples = image.colours == ImageColours::Indexed ? 3 : SamplesPerPixel(image.colours);
+  return IccProfileComponents(image.iccProfile) == samples;
+}
+
+void AppendIccObject(std::string& out, const PdfImage& image) {
+  out += "<< /N ";
+  AppendNumber(out, IccProfileComponents(image.iccProfile));
+  out += " /Alternate ";
+  out += DeviceSpace(image.colours);
+  AppendLengthAndStream(out, image.iccProfile);
+  out += "\nendstream";
+}
+
+void AppendImageObject(std::string& out, const PdfImage& image, int iccObject) {
   out += "<< /Type /XObject /Subtype /Image /Width ";
   AppendNumber(out, image.width);
   out += " /Height ";
   AppendNumber(out, image.height);
   out += " /ColorSpace ";
-  AppendColourSpace(out, image);
+  AppendColourSpace(out, image, iccObject);
   if (image.dct) {
     if (image.colours == ImageColours::Cmyk && image.invertedCmyk) out += " /Decode [1 0 1 0 1 0 1 0]";
     out += " /BitsPerComponent 8 /Filter /DCTDecode";
@@ -106,14 +139,19 @@ ImageColours ColoursOfComponents(std::int32_t components) {
 }
 
 std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
-  const int objects = 2 + 3 * static_cast<int>(pages.size());
+  // The profiles kept follow all the pages, so that a file without one is
+  // numbered as it always was.
+  std::vector<int> iccObjects(pages.size(), 0);
+  int objects = 2 + 3 * static_cast<int>(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (KeepsIccProfile(pages[i].image)) iccObjects[i] = ++objects;
   std::string out;
   // Everything but the image data and the palettes fits in well under 2 KiB
   // a page: one allocation, one copy of the data.
   std::size_t reserve = 2048;
   bool sixteenBits = false;
   for (const ImagePage& p : pages) {
-    reserve += p.image.data.size() + 2 * p.image.palette.size() + 2048;
+    reserve += p.image.data.size() + 2 * p.image.palette.size() + p.image.iccProfile.size() + 2048;
     sixteenBits |= !p.image.dct && p.image.bitsPerComponent == 16;
   }
   out.reserve(reserve);
@@ -150,10 +188,16 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
     AppendPageObject(out, pages[i], first + 1);
     endObject();
     beginObject(first + 1);
-    AppendImageObject(out, pages[i].image);
+    AppendImageObject(out, pages[i].image, iccObjects[i]);
     endObject();
     beginObject(first + 2);
     AppendContentObject(out, pages[i]);
+    endObject();
+  }
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (iccObjects[i] == 0) continue;
+    beginObject(iccObjects[i]);
+    AppendIccObject(out, pages[i].image);
     endObject();
   }
 

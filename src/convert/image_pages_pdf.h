@@ -1,9 +1,10 @@
 // The image-pages writer: one page per raster image, each page exactly the
 // size given for it, each image's data embedded unchanged. Objects in a fixed
-// order (catalog, page tree, then page, image and content for each page), a
-// classic cross-reference table, nothing else: the bytes depend only on the
-// inputs, and a single unrotated page gives the same file as the
-// single-image writer always has.
+// order (catalog, page tree, then page, image and content for each page, then
+// the ICC profiles kept, one object each), a classic cross-reference table,
+// nothing else: the bytes depend only on the inputs, and a single unrotated
+// page without a profile gives the same file as the single-image writer
+// always has.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,11 @@ struct PdfImage {
   // DCT form with CMYK only: Adobe-style inverted data, declared with a
   // /Decode [1 0 1 0 1 0 1 0] array.
   bool invertedCmyk = false;
+  // The ICC profile the file came with, or empty. Written as an /ICCBased
+  // colour space (the palette's base for Indexed) only when its colour space
+  // has the image's samples per pixel (three for Indexed); otherwise, and
+  // without one, the device colour space. Not owned.
+  std::string_view iccProfile;
 };
 
 struct ImagePage {

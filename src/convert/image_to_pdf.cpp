@@ -44,6 +44,7 @@ bool PassPngThrough(const std::string& data, std::string& pdf) {
                                              : ImageColours::Indexed;
   page.image.bitsPerComponent = static_cast<std::int32_t>(png.bitDepth);
   page.image.palette = png.palette;
+  page.image.iccProfile = png.iccProfile;
   const PageSize size = ImagePageSize(png.width, png.height, png.dpiX, png.dpiY);
   page.width = size.width;
   page.height = size.height;
@@ -75,6 +76,7 @@ bool PassJpegThrough(const std::string& data, std::string& pdf,
   page.image.dct = true;
   page.image.colours = ColoursOfComponents(frame.components);
   page.image.invertedCmyk = frame.adobeMarker;
+  page.image.iccProfile = frame.iccProfile;
   const PageSize size = ImagePageSize(info.width, info.height, dpi.x, dpi.y);
   page.width = size.width;
   page.height = size.height;

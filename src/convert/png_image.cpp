@@ -1,6 +1,10 @@
 #include "convert/png_image.h"
 
+#include <algorithm>
+
 #include <zlib.h>
+
+#include "convert/icc_profile.h"
 
 namespace {
 
@@ -10,6 +14,33 @@ std::uint32_t Be32(std::string_view d, std::size_t i) {
 }
 
 constexpr double kInchesPerMetre = 0.0254;
+
+// iCCP: a name of 1 to 79 bytes, a NUL, the compression method (0: zlib),
+// the compressed profile.
+std::string InflateIccProfile(std::string_view body) {
+  const std::size_t nul = body.find('\0');
+  if (nul == 0 || nul > 79 || nul + 2 > body.size() || body[nul + 1] != 0) return {};
+  const std::string_view packed = body.substr(nul + 2);
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return {};
+  std::string profile(std::min<std::size_t>(packed.size() * 4 + 1024, kMaxIccProfileBytes), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    if (stream.total_out == profile.size()) {
+      if (profile.size() == kMaxIccProfileBytes) break;
+      profile.resize(std::min(profile.size() * 2, kMaxIccProfileBytes));
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(&profile[stream.total_out]);
+    stream.avail_out = static_cast<uInt>(profile.size() - stream.total_out);
+    rc = inflate(&stream, Z_NO_FLUSH);
+  }
+  profile.resize(stream.total_out);
+  inflateEnd(&stream);
+  if (rc != Z_STREAM_END) profile.clear();
+  return profile;
+}
 
 }  // namespace
 
@@ -49,6 +80,8 @@ bool ReadPngImage(std::string_view png, PngImage& image) {
         image.dpiX = Be32(body, 0) * kInchesPerMetre;
         image.dpiY = Be32(body, 4) * kInchesPerMetre;
       }
+    } else if (type == "iCCP" && image.idat.empty() && image.iccProfile.empty()) {
+      image.iccProfile = InflateIccProfile(body);
     } else if (type == "IDAT") {
       image.idat.append(body);
     } else if (type == "IEND") {

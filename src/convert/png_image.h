@@ -20,6 +20,9 @@ struct PngImage {
   double dpiX = 0;           // from pHYs in pixels per metre; 0 without one
   double dpiY = 0;
   std::string idat;          // the data of every IDAT chunk, joined in file order
+  // iCCP's profile, inflated; empty without one, or when it does not inflate
+  // (or past kMaxIccProfileBytes).
+  std::string iccProfile;
   // IEND was reached and every chunk's CRC matched: the file is whole.
   bool intact = false;
 };

@@ -1,27 +1,28 @@
 // The re-encoding road's compressor: rows of pixels in, zlib data of
 // PNG-filtered rows out, as a PDF Flate stream declared with /Predictor 15
 // reads them. Portable (zlib), so both builds write the same bytes for the
-// same pixels whatever their image encoders would have done.
+// same pixels whatever their image encoders would have done, and on as many
+// cores as there are without the bytes depending on how many.
 #pragma once
-
-#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The PNG filter every row gets: Up for colour samples, whose rows resemble
-// the ones above; None for palette indices, whose differences mean nothing.
-enum class RowFilter { None, Up };
+#include "convert/segmented_deflater.h"
+
+// The PNG filters rows get. RGB samples (three bytes a pixel): each row Up
+// (against the row above) or Average (of the pixel to the left and the one
+// above), whichever leaves the smaller residues; Average wins on noise and
+// smooth shading, Up on rows that repeat. Palette indices: None, as their
+// differences mean nothing.
+enum class RowFilter { None, RgbUpOrAverage };
 
 class PngRowDeflater {
  public:
   // `rowBytes` bytes a row.
   PngRowDeflater(std::size_t rowBytes, RowFilter filter);
-  ~PngRowDeflater();
-  PngRowDeflater(const PngRowDeflater&) = delete;
-  PngRowDeflater& operator=(const PngRowDeflater&) = delete;
 
   // Filters one row against the one before and compresses it.
   void AddRow(const std::uint8_t* row);
@@ -29,13 +30,10 @@ class PngRowDeflater {
   bool Finish(std::string& out);
 
  private:
-  void Deflate(const std::uint8_t* data, std::size_t size, int flush);
-
   std::size_t rowBytes_;
   RowFilter filter_;
-  z_stream stream_{};
-  bool ok_ = false;
+  SegmentedDeflater deflater_;
   std::vector<std::uint8_t> previous_;  // zeros before the first row
   std::vector<std::uint8_t> filtered_;  // the filter byte and the row's residues
-  std::string out_;
+  std::vector<std::uint8_t> averaged_;  // the same for the Average filter
 };

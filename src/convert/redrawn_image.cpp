@@ -137,7 +137,7 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, Redrawn
   }
 
   // Second pass: the RGB samples themselves.
-  PngRowDeflater deflater(static_cast<std::size_t>(w) * 3, RowFilter::Up);
+  PngRowDeflater deflater(static_cast<std::size_t>(w) * 3, RowFilter::RgbUpOrAverage);
   if (!platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) { deflater.AddRow(rgb); }))
     return false;
   return deflater.Finish(out.rows);

@@ -193,6 +193,43 @@ TEST_F(ImagePages, EveryPageOfATiff) {
   }
 }
 
+TEST_F(ImagePages, IccProfilesAreKeptWhereTheirColoursFit) {
+  const struct {
+    const char* name;
+    const char* profile;  // the fixture the kept profile equals; null: none kept
+    const char* colourSpace;
+    const char* alternate;
+    int components;
+  } cases[] = {
+      {"icc_rgb.jpg", "icc_rgb.icc", "[/ICCBased 6 0 R]", "/DeviceRGB", 3},
+      {"icc_grey.png", "icc_grey.icc", "[/ICCBased 6 0 R]", "/DeviceGray", 1},
+      {"icc_palette.png", "icc_rgb.icc", "[/Indexed [/ICCBased 6 0 R] 7 <", "/DeviceRGB", 3},
+      {"icc_grey_in_rgb.jpg", nullptr, "/DeviceRGB", nullptr, 0},
+      {"icc_chunk_missing.jpg", nullptr, "/DeviceRGB", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Page> pages = Convert(c.name);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].imageDict.find(std::string("/ColorSpace ") + c.colourSpace), std::string::npos)
+        << pages[0].imageDict;
+    std::string pdf;
+    ASSERT_EQ(platform::ReadWholeFile(dir_ / u"out.pdf", pdf), platform::ReadStatus::Ok);
+    if (!c.profile) {
+      EXPECT_EQ(pdf.find("/ICCBased"), std::string::npos);
+      EXPECT_NE(pdf.find("trailer\n<< /Size 6 "), std::string::npos) << "five objects, as without a profile";
+      continue;
+    }
+    const std::string profile = ReadFixture(c.profile);
+    ASSERT_FALSE(profile.empty());
+    const std::string object = "\n6 0 obj\n<< /N " + std::to_string(c.components) + " /Alternate " + c.alternate +
+                               " /Length " + std::to_string(profile.size()) + " >>\nstream\n" + profile +
+                               "\nendstream\nendobj\n";
+    EXPECT_NE(pdf.find(object), std::string::npos);
+    EXPECT_NE(pdf.find("trailer\n<< /Size 7 "), std::string::npos);
+  }
+}
+
 TEST_F(ImagePages, OpaquePngsPassThroughWithoutDecoding) {
   const struct {
     const char* name;

@@ -1,0 +1,263 @@
+#include "convert/segmented_deflater.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// The farthest back a deflate match reaches.
+constexpr std::size_t kWindowBytes = 32768;
+// Segments compressed or waiting, a thread: enough to keep every thread
+// fed while the caller produces rows, few enough to bound the memory.
+constexpr std::size_t kInFlightPerThread = 2;
+constexpr unsigned kMostThreads = 8;
+constexpr std::size_t kAlwaysSearchBelow = 64 << 10;
+
+unsigned ThreadsFromHardware() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores, 1u, kMostThreads);
+}
+
+// The two bytes zlib itself writes first for a 32 KiB window at `level`.
+void AppendZlibHeader(int level, std::string& out) {
+  const unsigned levelFlag = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  unsigned header = (0x78u << 8) | (levelFlag << 6);
+  header += 31 - header % 31;
+  out.push_back(static_cast<char>(header >> 8));
+  out.push_back(static_cast<char>(header & 0xff));
+}
+
+}  // namespace
+
+struct SegmentedDeflater::Segment {
+  std::vector<std::uint8_t> window;  // the input just before this segment
+  std::vector<std::uint8_t> input;   // released once compressed
+  std::size_t inputBytes = 0;
+  bool last = false;
+  std::string output;
+  std::uint32_t adler = 0;
+  bool ok = false;
+  bool done = false;  // under the deflater's mutex when a worker ran it
+};
+
+namespace {
+
+// A raw deflate stream, reset for each segment it compresses.
+class RawDeflate {
+ public:
+  RawDeflate(int level, int strategy) {
+    ready_ = deflateInit2(&stream_, level, Z_DEFLATED, -15, 8, strategy) == Z_OK;
+  }
+  ~RawDeflate() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  RawDeflate(const RawDeflate&) = delete;
+  RawDeflate& operator=(const RawDeflate&) = delete;
+
+  // `tuning` null: the level's own match limits.
+  bool Compress(const std::vector<std::uint8_t>& window, const std::vector<std::uint8_t>& input, bool last,
+                const DeflateTuning* tuning, std::string& out) {
+    // A reset puts the level's own match limits back: tune after it.
+    if (!ready_ || deflateReset(&stream_) != Z_OK) return false;
+    if (tuning && deflateTune(&stream_, tuning->goodLength, tuning->maxLazy, tuning->niceLength,
+                              tuning->maxChain) != Z_OK)
+      return false;
+    if (!window.empty() &&
+        deflateSetDictionary(&stream_, window.data(), static_cast<uInt>(window.size())) != Z_OK)
+      return false;
+    // Not the last: end on a byte boundary with an empty stored block, which
+    // leaves the stream open for the next segment's blocks.
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    out.resize(deflateBound(&stream_, static_cast<uLong>(input.size())) + 64);
+    stream_.next_in = const_cast<Bytef*>(input.data());
+    stream_.avail_in = static_cast<uInt>(input.size());
+    for (;;) {
+      const std::size_t at = stream_.total_out;
+      if (out.size() - at < 64) out.resize(out.size() * 2);
+      stream_.next_out = reinterpret_cast<Bytef*>(&out[at]);
+      stream_.avail_out = static_cast<uInt>(out.size() - at);
+      const int rc = deflate(&stream_, flush);
+      if (rc == Z_STREAM_END) break;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+      if (flush == Z_SYNC_FLUSH && stream_.avail_out > 0 && stream_.avail_in == 0) break;
+    }
+    out.resize(stream_.total_out);
+    return true;
+  }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+}  // namespace
+
+// What one thread compresses with: a stream searching for matches and, when
+// the tuning asks for runs first, one looking for runs only.
+class SegmentedDeflater::Compressor {
+ public:
+  explicit Compressor(const DeflateTuning& tuning)
+      : tuning_(tuning),
+        matches_(tuning.level, Z_DEFAULT_STRATEGY),
+        runs_(tuning.runsFirst ? std::make_unique<RawDeflate>(tuning.level, Z_RLE) : nullptr) {}
+
+  void Run(Segment& segment) {
+    segment.adler = static_cast<std::uint32_t>(
+        adler32_z(adler32_z(0, nullptr, 0), segment.input.data(), segment.input.size()));
+    bool ok = true;
+    bool searchMatches = true;
+    if (runs_) {
+      ok = runs_->Compress(segment.window, segment.input, segment.last, nullptr, segment.output);
+      // A short segment (the end of an image) costs little to do twice.
+      searchMatches = ok && (segment.output.size() < segment.input.size() / 4 ||
+                             segment.input.size() < kAlwaysSearchBelow);
+    }
+    if (ok && searchMatches) {
+      std::string searched;
+      ok = matches_.Compress(segment.window, segment.input, segment.last, &tuning_, searched);
+      if (ok && (!runs_ || searched.size() < segment.output.size())) segment.output = std::move(searched);
+    }
+    segment.ok = ok;
+    std::vector<std::uint8_t>().swap(segment.input);
+    std::vector<std::uint8_t>().swap(segment.window);
+  }
+
+ private:
+  DeflateTuning tuning_;
+  RawDeflate matches_;
+  std::unique_ptr<RawDeflate> runs_;
+};
+
+SegmentedDeflater::SegmentedDeflater(const DeflateTuning& tuning, unsigned maxThreads, std::size_t segmentBytes)
+    : tuning_(tuning),
+      maxThreads_(maxThreads == 0 ? ThreadsFromHardware() : maxThreads),
+      segmentBytes_(std::max<std::size_t>(segmentBytes, 1)) {
+  AppendZlibHeader(tuning.level, out_);
+  filling_.reserve(segmentBytes_);
+}
+
+SegmentedDeflater::~SegmentedDeflater() { StopWorkers(); }
+
+void SegmentedDeflater::Append(const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    // A full segment goes only once more input follows it, so that the
+    // last segment is never empty.
+    if (filling_.size() == segmentBytes_) Submit(false);
+    const std::size_t take = std::min(size, segmentBytes_ - filling_.size());
+    filling_.insert(filling_.end(), data, data + take);
+    data += take;
+    size -= take;
+  }
+}
+
+void SegmentedDeflater::Submit(bool last) {
+  auto segment = std::make_shared<Segment>();
+  segment->window = window_;
+  segment->inputBytes = filling_.size();
+  segment->last = last;
+  if (filling_.size() >= kWindowBytes) {
+    window_.assign(filling_.end() - kWindowBytes, filling_.end());
+  } else {
+    window_.insert(window_.end(), filling_.begin(), filling_.end());
+    if (window_.size() > kWindowBytes) window_.erase(window_.begin(), window_.end() - kWindowBytes);
+  }
+  segment->input = std::move(filling_);
+  filling_ = {};
+  if (!last) filling_.reserve(segmentBytes_);
+
+  std::unique_lock<std::mutex> lock(mutex_);
+  inOrder_.push_back(segment);
+  bool runHere = last || maxThreads_ <= 1;
+  if (!runHere) {
+    queue_.push_back(segment);
+    if (idle_ == 0 && workers_.size() < maxThreads_) {
+      try {
+        workers_.emplace_back([this] { WorkerLoop(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: whatever runs does the work.
+      }
+    }
+    if (workers_.empty()) {
+      queue_.pop_back();
+      runHere = true;
+    } else {
+      workAvailable_.notify_one();
+    }
+  }
+  if (runHere) {
+    lock.unlock();
+    if (!inline_) inline_ = std::make_unique<Compressor>(tuning_);
+    inline_->Run(*segment);
+    lock.lock();
+    segment->done = true;
+  }
+  // Hand on what is done, and hold the caller back while too much waits.
+  CollectInOrder(lock, kInFlightPerThread * maxThreads_);
+}
+
+void SegmentedDeflater::CollectInOrder(std::unique_lock<std::mutex>& lock, std::size_t mostWaiting) {
+  while (!inOrder_.empty() && (inOrder_.front()->done || inOrder_.size() > mostWaiting)) {
+    segmentDone_.wait(lock, [&] { return inOrder_.front()->done; });
+    std::shared_ptr<Segment> head = std::move(inOrder_.front());
+    inOrder_.pop_front();
+    lock.unlock();
+    Collect(*head);
+    lock.lock();
+  }
+}
+
+void SegmentedDeflater::Collect(Segment& segment) {
+  if (!segment.ok) ok_ = false;
+  if (!ok_) return;
+  out_ += segment.output;
+  adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, segment.adler, static_cast<z_off_t>(segment.inputBytes)));
+}
+
+void SegmentedDeflater::WorkerLoop() {
+  Compressor compressor(tuning_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ++idle_;
+    workAvailable_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    --idle_;
+    if (stopping_) return;
+    std::shared_ptr<Segment> segment = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    compressor.Run(*segment);
+    lock.lock();
+    segment->done = true;
+    segmentDone_.notify_all();
+  }
+}
+
+void SegmentedDeflater::StopWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  workAvailable_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+bool SegmentedDeflater::Finish(std::string& out) {
+  if (finished_) return false;
+  finished_ = true;
+  // The last segment is compressed on this thread, then everything is
+  // collected in order.
+  Submit(true);
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    CollectInOrder(lock, 0);
+  }
+  StopWorkers();
+  if (!ok_) return false;
+  for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<char>((adler_ >> shift) & 0xff));
+  out = std::move(out_);
+  out_.clear();
+  return true;
+}
