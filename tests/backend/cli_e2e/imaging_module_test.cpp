@@ -1,6 +1,6 @@
 // Where tolvex-pdf finds its imaging module on Linux, and what a run without
-// one does: the program copied into folders laid out as an installation, as
-// a broken one, and with no module at all. An image converts only where the
+// a usable one does: the program copied into folders laid out as an
+// installation, as a broken one, and with no module at all. An image converts only where the
 // module is found; otherwise it fails as an unreadable image does, and the
 // run still ends with its summary.
 #include <gtest/gtest.h>
@@ -20,19 +20,23 @@ namespace fs = std::filesystem;
 
 fs::path Native(const std::u16string& path) { return fs::path(Utf16ToUtf8(path)); }
 
+// What is put where the program looks.
+enum class Content { kModule, kStaleModule, kNotAModule };
+
 struct Layout {
   const char* name;
-  const char* module;  // where the module goes, from the folder above bin/; null: none
-  bool garbage;        // a file of that name that is no module
+  const char* module;  // where it goes, from the folder above bin/; null: nothing anywhere
+  Content content;
   bool converts;
 };
 
 TEST(ImagingModule, ImagesConvertOnlyWhereTheModuleIsFound) {
   const std::vector<Layout> layouts = {
-      {"installed", "lib/tolvex-pdf-tools/libtolvex_imaging_qt.so", false, true},
-      {"beside the program", "bin/libtolvex_imaging_qt.so", false, true},
-      {"none", nullptr, false, false},
-      {"not a module", "bin/libtolvex_imaging_qt.so", true, false},
+      {"installed", "lib/tolvex-pdf-tools/libtolvex_imaging_qt.so", Content::kModule, true},
+      {"beside the program", "bin/libtolvex_imaging_qt.so", Content::kModule, true},
+      {"none", nullptr, Content::kModule, false},
+      {"not a module", "bin/libtolvex_imaging_qt.so", Content::kNotAModule, false},
+      {"from another build", "lib/tolvex-pdf-tools/libtolvex_imaging_qt.so", Content::kStaleModule, false},
   };
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
@@ -42,10 +46,12 @@ TEST(ImagingModule, ImagesConvertOnlyWhereTheModuleIsFound) {
     fs::copy_file(Native(TolvexPdfPath()), root / "bin/tolvex-pdf");
     if (layout.module) {
       fs::create_directories((root / layout.module).parent_path());
-      if (layout.garbage) {
-        ASSERT_TRUE(platform::WriteNewFile(dir / Utf8ToUtf16(layout.module), "not a shared object"));
-      } else {
-        fs::copy_file(TOLVEX_IMAGING_MODULE, root / layout.module);
+      switch (layout.content) {
+        case Content::kModule: fs::copy_file(TOLVEX_IMAGING_MODULE, root / layout.module); break;
+        case Content::kStaleModule: fs::copy_file(STALE_IMAGING_MODULE, root / layout.module); break;
+        case Content::kNotAModule:
+          ASSERT_TRUE(platform::WriteNewFile(dir / Utf8ToUtf16(layout.module), "not a shared object"));
+          break;
       }
     }
     fs::copy_file(fs::path(TOLVEX_SAMPLES_DIR) / "02-logo.png", root / "logo.png");
