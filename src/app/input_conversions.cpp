@@ -46,6 +46,12 @@ class InputConversions {
     std::size_t images = 0;
     for (const std::u16string& file : job_.files)
       if (ConverterKindFor(file) == ConverterKind::Image) ++images;
+    // The image converters share nothing between files. Qt's image readers
+    // work on any thread without an application object; GDI+ was started
+    // once by this thread (WorkerThreadEnvironment) and is stopped only after
+    // the workers have ended, and every conversion uses GDI+ objects of its
+    // own, which GDI+ allows from any thread. Office automation lives in
+    // this thread's COM apartment and stays here.
     std::optional<ImageWorkers> workers;
     const int workerCount = ImageWorkerCount(steps_.imageWorkers, images);
     if (workerCount > 1) workers.emplace(workerCount);
