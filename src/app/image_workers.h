@@ -28,7 +28,8 @@ class ImageWorkers {
   // Blocks until every task handed over has ended.
   void WaitAll();
 
-  // The number of workers a batch takes by default: one per processor.
+  // The number of workers a batch takes by default: one per processor, at
+  // most 8.
   static int ForThisMachine();
 
  private:
