@@ -52,6 +52,11 @@ void ImageWorkers::Start(std::function<void()> task) {
   changed_.notify_all();
 }
 
+void ImageWorkers::WaitUntilFree() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return busy_ < limit_; });
+}
+
 void ImageWorkers::WaitAll() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return busy_ == 0; });

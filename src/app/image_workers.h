@@ -25,6 +25,9 @@ class ImageWorkers {
   // those there are; with none at all, the task runs here, on the caller's
   // thread.
   void Start(std::function<void()> task);
+  // Blocks until fewer than the threads' number of tasks are running; when
+  // only the caller hands over tasks, its next Start then does not wait.
+  void WaitUntilFree();
   // Blocks until every task handed over has ended.
   void WaitAll();
 

@@ -57,8 +57,11 @@ class InputConversions {
     if (workerCount > 1) workers.emplace(workerCount);
 
     for (std::int32_t i = 0; i < count_ && !halted_; ++i) {
-      if (CancelRequested()) break;
       const std::u16string& source = job_.files[static_cast<std::size_t>(i)];
+      const bool image = ConverterKindFor(source) == ConverterKind::Image;
+      // The status line names a file when it starts, not while it waits.
+      if (image && workers) workers->WaitUntilFree();
+      if (CancelRequested()) break;
       if (sink_.status) sink_.status(FormatText(u"正在转换 (%d/%d)：%s", i + 1, count_, PathFileName(source)));
       started_ = i + 1;
       Conversion& conversion = conversions_[static_cast<std::size_t>(i)];
@@ -73,7 +76,6 @@ class InputConversions {
       } else {
         conversion.destination = PathJoin(state_.tempDir, FormatText(u"%04d.pdf", i + 1));
         state_.triedFiles.push_back(conversion.destination);
-        const bool image = ConverterKindFor(source) == ConverterKind::Image;
         if (image && workers) {
           workers->Start([this, &conversion, &source] { Convert(conversion, source, true); });
         } else {
