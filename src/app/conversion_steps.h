@@ -27,11 +27,12 @@ struct ConversionSteps {
                                const std::u16string& outputPath, MergeResult& result) = nullptr;
   // Image files converted at the same time, each on a thread of its own; 1
   // converts them one after another on the batch's thread, 0 takes one per
-  // processor. Office documents are always converted one at a time.
+  // processor (ImageWorkers::ForThisMachine). Office documents are always
+  // converted one at a time.
   int imageWorkers = 1;
   std::size_t heldBytesMax = kHeldPdfBytesMax;
 };
 
 // ConvertFileToPdf and MergePdfFiles, ConvertImageToPdfBytes and
-// MergePdfSources, one image worker per processor.
+// MergePdfSources, one image worker per processor (at most 8).
 ConversionSteps DefaultConversionSteps();

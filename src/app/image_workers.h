@@ -25,10 +25,14 @@ class ImageWorkers {
   // those there are; with none at all, the task runs here, on the caller's
   // thread.
   void Start(std::function<void()> task);
+  // Blocks until fewer than the threads' number of tasks are running; when
+  // only the caller hands over tasks, its next Start then does not wait.
+  void WaitUntilFree();
   // Blocks until every task handed over has ended.
   void WaitAll();
 
-  // The number of workers a batch takes by default: one per processor.
+  // The number of workers a batch takes by default: one per processor, at
+  // most 8.
   static int ForThisMachine();
 
  private:

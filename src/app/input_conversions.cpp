@@ -46,13 +46,22 @@ class InputConversions {
     std::size_t images = 0;
     for (const std::u16string& file : job_.files)
       if (ConverterKindFor(file) == ConverterKind::Image) ++images;
+    // The image converters share nothing between files. Qt's image readers
+    // work on any thread without an application object; GDI+ was started
+    // once by this thread (WorkerThreadEnvironment) and is stopped only after
+    // the workers have ended, and every conversion uses GDI+ objects of its
+    // own, which GDI+ allows from any thread. Office automation lives in
+    // this thread's COM apartment and stays here.
     std::optional<ImageWorkers> workers;
     const int workerCount = ImageWorkerCount(steps_.imageWorkers, images);
     if (workerCount > 1) workers.emplace(workerCount);
 
     for (std::int32_t i = 0; i < count_ && !halted_; ++i) {
-      if (CancelRequested()) break;
       const std::u16string& source = job_.files[static_cast<std::size_t>(i)];
+      const bool image = ConverterKindFor(source) == ConverterKind::Image;
+      // The status line names a file when it starts, not while it waits.
+      if (image && workers) workers->WaitUntilFree();
+      if (CancelRequested()) break;
       if (sink_.status) sink_.status(FormatText(u"正在转换 (%d/%d)：%s", i + 1, count_, PathFileName(source)));
       started_ = i + 1;
       Conversion& conversion = conversions_[static_cast<std::size_t>(i)];
@@ -67,7 +76,6 @@ class InputConversions {
       } else {
         conversion.destination = PathJoin(state_.tempDir, FormatText(u"%04d.pdf", i + 1));
         state_.triedFiles.push_back(conversion.destination);
-        const bool image = ConverterKindFor(source) == ConverterKind::Image;
         if (image && workers) {
           workers->Start([this, &conversion, &source] { Convert(conversion, source, true); });
         } else {

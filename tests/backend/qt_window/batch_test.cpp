@@ -210,4 +210,32 @@ TEST_F(QtSampleBatchTest, WithMergingEverythingBecomesOnePdf) {
   }
 }
 
+// The window as the program makes it, reports coalesced: what shows is in
+// list order, and the last file's text and the full bar come before the end.
+class QtCoalescedBatchTest : public QtSampleBatchTest {
+ protected:
+  void SetUp() override {
+    statusInterval = kStatusInterval;
+    QtSampleBatchTest::SetUp();
+  }
+};
+
+TEST_F(QtCoalescedBatchTest, TheLastReportsAlwaysShow) {
+  RunBatch();
+  Paths expected = ExpectedProgress();
+  expected.push_back(u"就绪");
+  ASSERT_GE(shell.statuses.size(), 3u);
+  EXPECT_EQ(shell.statuses.front(), expected.front());
+  EXPECT_EQ(shell.statuses[shell.statuses.size() - 2], expected[expected.size() - 2]);
+  EXPECT_EQ(shell.statuses.back(), u"就绪");
+  std::size_t at = 0;  // each shown text later in the expected list than the one before
+  for (const std::u16string& status : shell.statuses) {
+    while (at < expected.size() && expected[at] != status) ++at;
+    EXPECT_LT(at, expected.size()) << Utf16ToUtf8(status);
+  }
+  const int n = static_cast<int>(Model().InputFiles().size());
+  ASSERT_FALSE(shell.progressSeen.empty());
+  EXPECT_EQ(shell.progressSeen.back(), (BatchProgress{n, n, false}));
+}
+
 }  // namespace

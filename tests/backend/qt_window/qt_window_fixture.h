@@ -111,7 +111,7 @@ class QtWindowTest : public ::testing::Test {
   void SetUp() override {
     QtWindowSeams seams;
     seams.shell = &shell;
-    seams.statusInterval = std::chrono::milliseconds(0);  // the tests follow every file
+    seams.statusInterval = statusInterval;
     // A dialog the test did not answer is cancelled, never shown.
     seams.runDialog = [this](QFileDialog& d) { return answerDialog ? answerDialog(d) : int(QDialog::Rejected); };
     window = std::make_unique<TolvexMainWindow>(std::move(seams));
@@ -119,6 +119,9 @@ class QtWindowTest : public ::testing::Test {
     window->show();
   }
   void TearDown() override { window.reset(); }
+
+  // Zero: the window shows every report, and the tests follow every file.
+  std::chrono::milliseconds statusInterval{0};
 
   MainWindowModel& Model() { return window->Model(); }
   // Lists `paths` through the add step; the tests pass lists it keeps as they
