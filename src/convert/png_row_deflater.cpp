@@ -24,10 +24,18 @@ DeflateTuning TuningFor(RowFilter filter) {
   return tuning;
 }
 
+// Palette indices compress to a few kilobytes a page, where each cut between
+// segments costs a larger share: a megabyte of them (three to twenty-four of
+// pixels) a segment keeps that under half a percent, against more than one
+// at the colour rows' size.
+std::size_t SegmentBytesFor(RowFilter filter) {
+  return filter == RowFilter::None ? std::size_t{1} << 20 : SegmentedDeflater::kSegmentBytes;
+}
+
 }  // namespace
 
 PngRowDeflater::PngRowDeflater(std::size_t rowBytes, RowFilter filter)
-    : rowBytes_(rowBytes), filter_(filter), deflater_(TuningFor(filter)), previous_(rowBytes),
+    : rowBytes_(rowBytes), filter_(filter), deflater_(TuningFor(filter), 0, SegmentBytesFor(filter)), previous_(rowBytes),
       filtered_(rowBytes + 1),
       averaged_(filter == RowFilter::RgbUpOrAverage ? rowBytes + 1 : 0) {}
 

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -34,7 +35,7 @@ void AppendZlibHeader(int level, std::string& out) {
 
 struct SegmentedDeflater::Segment {
   std::vector<std::uint8_t> window;  // the input just before this segment
-  std::vector<std::uint8_t> input;   // released once compressed
+  std::vector<std::uint8_t> input;   // handed back for reuse once compressed
   std::size_t inputBytes = 0;
   bool last = false;
   std::string output;
@@ -71,26 +72,38 @@ class RawDeflate {
     // Not the last: end on a byte boundary with an empty stored block, which
     // leaves the stream open for the next segment's blocks.
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    out.resize(deflateBound(&stream_, static_cast<uLong>(input.size())) + 64);
+    Reserve(deflateBound(&stream_, static_cast<uLong>(input.size())) + 64, 0);
     stream_.next_in = const_cast<Bytef*>(input.data());
     stream_.avail_in = static_cast<uInt>(input.size());
     for (;;) {
       const std::size_t at = stream_.total_out;
-      if (out.size() - at < 64) out.resize(out.size() * 2);
-      stream_.next_out = reinterpret_cast<Bytef*>(&out[at]);
-      stream_.avail_out = static_cast<uInt>(out.size() - at);
+      if (capacity_ - at < 64) Reserve(capacity_ * 2, at);
+      stream_.next_out = scratch_.get() + at;
+      stream_.avail_out = static_cast<uInt>(capacity_ - at);
       const int rc = deflate(&stream_, flush);
       if (rc == Z_STREAM_END) break;
       if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
       if (flush == Z_SYNC_FLUSH && stream_.avail_out > 0 && stream_.avail_in == 0) break;
     }
-    out.resize(stream_.total_out);
+    out.assign(reinterpret_cast<const char*>(scratch_.get()), stream_.total_out);
     return true;
   }
 
  private:
+  // The output buffer, kept from segment to segment and never cleared: a
+  // fresh zeroed one each segment cost more in page faults than zlib saved.
+  void Reserve(std::size_t capacity, std::size_t keep) {
+    if (capacity <= capacity_) return;
+    std::unique_ptr<Bytef[]> bigger(new Bytef[capacity]);
+    if (keep) std::memcpy(bigger.get(), scratch_.get(), keep);
+    scratch_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+
   z_stream stream_{};
   bool ready_ = false;
+  std::unique_ptr<Bytef[]> scratch_;
+  std::size_t capacity_ = 0;
 };
 
 }  // namespace
@@ -121,7 +134,6 @@ class SegmentedDeflater::Compressor {
       if (ok && (!runs_ || searched.size() < segment.output.size())) segment.output = std::move(searched);
     }
     segment.ok = ok;
-    std::vector<std::uint8_t>().swap(segment.input);
     std::vector<std::uint8_t>().swap(segment.window);
   }
 
@@ -166,9 +178,15 @@ void SegmentedDeflater::Submit(bool last) {
   }
   segment->input = std::move(filling_);
   filling_ = {};
-  if (!last) filling_.reserve(segmentBytes_);
 
   std::unique_lock<std::mutex> lock(mutex_);
+  if (!last) {
+    if (!spareInputs_.empty()) {
+      filling_ = std::move(spareInputs_.back());
+      spareInputs_.pop_back();
+    }
+    filling_.reserve(segmentBytes_);
+  }
   inOrder_.push_back(segment);
   bool runHere = last || maxThreads_ <= 1;
   if (!runHere) {
@@ -192,7 +210,7 @@ void SegmentedDeflater::Submit(bool last) {
     if (!inline_) inline_ = std::make_unique<Compressor>(tuning_);
     inline_->Run(*segment);
     lock.lock();
-    segment->done = true;
+    Recycle(*segment);
   }
   // Hand on what is done, and hold the caller back while too much waits.
   CollectInOrder(lock, kInFlightPerThread * maxThreads_);
@@ -207,6 +225,13 @@ void SegmentedDeflater::CollectInOrder(std::unique_lock<std::mutex>& lock, std::
     Collect(*head);
     lock.lock();
   }
+}
+
+void SegmentedDeflater::Recycle(Segment& segment) {
+  segment.done = true;
+  segment.input.clear();
+  if (spareInputs_.size() < kInFlightPerThread * maxThreads_ + 1) spareInputs_.push_back(std::move(segment.input));
+  std::vector<std::uint8_t>().swap(segment.input);
 }
 
 void SegmentedDeflater::Collect(Segment& segment) {
@@ -229,7 +254,7 @@ void SegmentedDeflater::WorkerLoop() {
     lock.unlock();
     compressor.Run(*segment);
     lock.lock();
-    segment->done = true;
+    Recycle(*segment);
     segmentDone_.notify_all();
   }
 }

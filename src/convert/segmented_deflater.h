@@ -58,6 +58,9 @@ class SegmentedDeflater {
   // while more than `mostWaiting` are outstanding.
   void CollectInOrder(std::unique_lock<std::mutex>& lock, std::size_t mostWaiting);
   void Collect(Segment& segment);
+  // Marks a compressed segment done and keeps its input buffer for a later
+  // segment to fill; under `mutex_`.
+  void Recycle(Segment& segment);
   void WorkerLoop();
   void StopWorkers();
 
@@ -77,6 +80,9 @@ class SegmentedDeflater {
   std::condition_variable segmentDone_;
   std::deque<std::shared_ptr<Segment>> inOrder_;  // submitted, not yet collected
   std::deque<std::shared_ptr<Segment>> queue_;    // not yet started
+  // Input buffers of compressed segments: a fresh one each segment cost
+  // page faults on every byte.
+  std::vector<std::vector<std::uint8_t>> spareInputs_;
   std::vector<std::thread> workers_;
   unsigned idle_ = 0;  // workers waiting for a segment
   bool stopping_ = false;

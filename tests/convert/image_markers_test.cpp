@@ -162,15 +162,25 @@ std::string ReadImageFixture(const char16_t* name) {
 }
 
 TEST(JpegMarkers, EveryPrefixOfARealFile) {
-  const std::string jpeg = ReadImageFixture(u"grey_96.jpg");
-  const std::size_t frame = jpeg.find("\xFF\xC0");
-  ASSERT_NE(frame, std::string::npos);
-  for (std::size_t n = 0; n <= jpeg.size(); ++n) {
-    JpegFrameInfo info;
-    const bool ok = ScanJpegFrame(std::string_view(jpeg).substr(0, n), info);
-    ASSERT_EQ(ok, n >= frame + 10) << n;
-    if (ok) {
-      ASSERT_TRUE(info.width == 64 && info.height == 48 && info.components == 1) << n;
+  const struct {
+    const char16_t* name;
+    int components;
+    const char16_t* profile;  // the ICC profile its APP2 chunks hold, or null
+  } files[] = {{u"grey_96.jpg", 1, nullptr}, {u"icc_rgb.jpg", 3, u"icc_rgb.icc"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(testing::Message() << f.components << " components");
+    const std::string jpeg = ReadImageFixture(f.name);
+    const std::string profile = f.profile ? ReadImageFixture(f.profile) : std::string();
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (std::size_t n = 0; n <= jpeg.size(); ++n) {
+      JpegFrameInfo info;
+      const bool ok = ScanJpegFrame(std::string_view(jpeg).substr(0, n), info);
+      ASSERT_EQ(ok, n >= frame + 10) << n;
+      if (ok) {
+        ASSERT_TRUE(info.width == 64 && info.height == 48 && info.components == f.components) << n;
+        ASSERT_EQ(info.iccProfile, profile) << n;
+      }
     }
   }
 }
@@ -189,8 +199,21 @@ TEST(PngChunks, EveryPrefixOfARealFile) {
     if (ok) {
       ASSERT_EQ(image.idat, png.substr(idat + 8, dataEnd - idat - 8));
       ASSERT_EQ(image.intact, n == png.size()) << n;
+      ASSERT_TRUE(image.iccProfile.empty());
     }
   }
+  // The profile chunk comes before the image data: whatever prefix reads as
+  // an image holds all of it.
+  const std::string withProfile = ReadImageFixture(u"icc_grey.png");
+  const std::string profile = ReadImageFixture(u"icc_grey.icc");
+  bool whole = false;
+  for (std::size_t n = 0; n <= withProfile.size(); ++n) {
+    PngImage image;
+    if (!ReadPngImage(std::string_view(withProfile).substr(0, n), image)) continue;
+    ASSERT_EQ(image.iccProfile, profile) << n;
+    whole = image.intact;
+  }
+  EXPECT_TRUE(whole);
 }
 
 }  // namespace
