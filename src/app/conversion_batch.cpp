@@ -12,6 +12,7 @@
 #include "platform/automation.h"
 #include "platform/interrupt.h"
 #include "platform/office_abort.h"
+#include "platform/stale_folders.h"
 #include "platform/worker_env.h"
 
 namespace {
@@ -58,8 +59,8 @@ void CleanUp(BatchState& state) {
     for (const std::u16string& file : state.triedFiles) platform::RemoveFile(file);
   // Only when empty: whatever a failed conversion left behind stays, with the folder.
   if (state.tempDirCreated) {
+    platform::UnregisterCleanupFolder(state.tempDir);  // takes the in-use marker out
     platform::RemoveEmptyFolder(state.tempDir);
-    platform::UnregisterCleanupFolder(state.tempDir);
   }
 }
 
@@ -98,6 +99,8 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
     platform::ClearOfficeAbort();
     // A cancel that came before this point still counts.
     if (CancelRequested(job)) platform::RequestOfficeAbort();
+    // Folders an earlier run killed outright could not remove.
+    platform::SweepStaleFoldersOnce();
     state.tempDirCreated = CreateBatchTempFolder(platform::TempPath(), platform::ProcessId(),
                                                  platform::TickCount64(), state.tempDir);
     const bool merging = job.merge || !job.mergeOutputPath.empty();

@@ -47,6 +47,9 @@ void SetInterruptCancel(void (*cancel)());
 void (*TakeInterruptCancel())();
 
 // A folder the cleanup removes whole (links inside are removed, not followed).
+// Registering also writes the folder's in-use marker and unregistering
+// removes it (platform/stale_folders.h): unregister before removing a folder
+// that must be empty to go.
 void RegisterCleanupFolder(const std::u16string& folder);
 void UnregisterCleanupFolder(const std::u16string& folder);
 

@@ -1,11 +1,15 @@
 // What the interruption cleanup must know of, shared by both backends: the
 // folders to remove and the process groups to end, under one lock that also
 // holds the cleanup off while something is being created and registered.
+// A registered folder also carries the in-use marker (platform/stale_folders.h):
+// should the process die where no cleanup runs, a later start removes it.
 #include "platform/interrupt.h"
 
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+
+#include "platform/stale_folders.h"
 
 namespace platform {
 
@@ -38,11 +42,13 @@ void (*TakeInterruptCancel())() { return g_interruptCancel.exchange(nullptr); }
 void RegisterCleanupFolder(const std::u16string& folder) {
   InterruptGuard guard;
   TheInterruptRegistry().folders.push_back(folder);
+  MarkFolderInUse(folder);
 }
 
 void UnregisterCleanupFolder(const std::u16string& folder) {
   InterruptGuard guard;
   EraseLast(TheInterruptRegistry().folders, folder);
+  UnmarkFolderInUse(folder);
 }
 
 void RegisterChildGroup(std::int64_t group) {

@@ -19,6 +19,7 @@ void PdfDocument::ResetCaches() {
   objectCache.clear();
   streamCache.clear();
   objectStreamHeaders_.clear();
+  objectStreamsNotKept_.clear();
   answeredUncached_.clear();
   cachedBytes_ = 0;
 }
@@ -200,8 +201,10 @@ PdfObject PdfDocument::GetObject(std::int32_t num) {
   // would otherwise hold a copy of it each. A Null is always kept (it costs
   // little, and read again past the parse budget it might not stay Null).
   const std::uint64_t bytes = ApproximateBytes(result);
-  if (result.kind != PdfKind::Null &&
-      cachedBytes_ + bytes > kObjectCacheSlack + kObjectCacheBytesPerFileByte * data.size()) {
+  const std::uint64_t bound = objectCacheBoundForTesting != 0
+                                  ? objectCacheBoundForTesting
+                                  : kObjectCacheSlack + kObjectCacheBytesPerFileByte * data.size();
+  if (result.kind != PdfKind::Null && cachedBytes_ + bytes > bound) {
     answeredUncached_.insert(num);
     return result;
   }

@@ -46,6 +46,9 @@ class PdfDocument {
   std::map<std::int32_t, std::string> streamCache;   // decoded object streams by number
   PdfObject trailer;                                 // Null until a trailer dictionary is met
   std::u16string error;                              // reason of the last failed Open
+  // Tests lower the object cache's bound so that a small file outgrows it
+  // (0: the bound of pdf/read/limits.h).
+  std::uint64_t objectCacheBoundForTesting = 0;
 
   // How Open got its table when the file's own cross-reference data could
   // not be followed (the merger names it in its diagnostics).
@@ -241,6 +244,9 @@ class PdfDocument {
   // first unreadable pair), so resolving all objects of one stream reads its
   // header once.
   std::map<std::int32_t, std::vector<double>> objectStreamHeaders_;
+  // Object streams the object cache had no room for: their dictionaries
+  // only (their data is in streamCache, decoded).
+  std::map<std::int32_t, PdfObject> objectStreamsNotKept_;
   std::uint64_t xrefRowsLeft_ = 0;  // rows the stream sections of this load may still read
   std::set<std::int64_t> unparsableOffsets_;  // offsets whose object failed to parse
   // The object cache holds at most kObjectCacheSlack + kObjectCacheBytesPerFileByte

@@ -33,13 +33,31 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   const std::int32_t index = entry.gen;
   // The container is looked at in the cache rather than copied: a stream of
   // many objects would otherwise be copied once for each of them.
+  const PdfObject* found = nullptr;
   auto containerIt = objectCache.find(containerNum);
-  if (containerIt == objectCache.end()) {
-    GetObject(containerNum);
+  auto notKept = objectStreamsNotKept_.find(containerNum);
+  if (containerIt != objectCache.end()) {
+    found = &containerIt->second;  // map nodes stay put while the cache grows
+  } else if (notKept != objectStreamsNotKept_.end()) {
+    found = &notKept->second;
+  } else {
+    PdfObject read = GetObject(containerNum);
     containerIt = objectCache.find(containerNum);  // absent while it is being resolved
+    if (containerIt != objectCache.end()) {
+      found = &containerIt->second;
+    } else if (answeredUncached_.count(containerNum) != 0 && read.kind == PdfKind::Stream) {
+      // The cache had no room for it: its data is decoded now and only its
+      // dictionary kept, so that its other objects neither read it again
+      // (each time counting against the parse budget) nor come out Null.
+      if (streamCache.count(containerNum) == 0) {
+        decodedBytes_ += streamCache.emplace(containerNum, DecodeObjectStream(*this, read)).first->second.size();
+      }
+      read.streamData = std::string();
+      found = &objectStreamsNotKept_.emplace(containerNum, std::move(read)).first->second;
+    }
   }
-  if (containerIt == objectCache.end() || containerIt->second.kind != PdfKind::Stream) return PdfObject();
-  const PdfObject& container = containerIt->second;  // map nodes stay put while the cache grows
+  if (!found || found->kind != PdfKind::Stream) return PdfObject();
+  const PdfObject& container = *found;
 
   auto cached = streamCache.find(containerNum);
   if (cached == streamCache.end()) {

@@ -5,13 +5,12 @@
 
 #include <windows.h>
 
-
 #include "platform/fs.h"
+#include "platform/win32/console_control.h"
 
 namespace platform {
-namespace {
 
-BOOL WINAPI OnConsoleControl(DWORD event) {
+BOOL WINAPI CleanUpOnConsoleControl(DWORD event) {
   UINT code = 0;
   switch (event) {
     case CTRL_C_EVENT:
@@ -32,14 +31,12 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   ExitProcess(code);
 }
 
-}  // namespace
-
 void InstallInterruptCleanup() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   TheInterruptRegistry();
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  SetConsoleCtrlHandler(CleanUpOnConsoleControl, TRUE);
 }
 
 }  // namespace platform

@@ -71,12 +71,14 @@ void Drain(HANDLE pipe, std::string* into) {
 
 }  // namespace
 
-std::u16string TolvexPdfPath() {
+std::u16string BesideTestProgram(std::u16string_view name) {
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::u16string path = FromWide(self);
-  return path.substr(0, path.find_last_of(u"\\/") + 1) + u"tolvex-pdf.exe";
+  return path.substr(0, path.find_last_of(u"\\/") + 1) + std::u16string(name);
 }
+
+std::u16string TolvexPdfPath() { return BesideTestProgram(u"tolvex-pdf.exe"); }
 
 RunResult RunProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,
                      const RunOptions& options) {
@@ -100,13 +102,16 @@ RunResult RunProgram(const std::u16string& program, const std::vector<std::u16st
   si.hStdError = errWrite;
   PROCESS_INFORMATION pi = {};
   BOOL started = CreateProcessW(WidePtr(program), WidePtr(commandLine), nullptr, nullptr, TRUE,
-                                CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, env.data(),
+                                CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
+                                    (options.newConsole ? CREATE_NEW_CONSOLE : 0),
+                                env.data(),
                                 options.workingFolder.empty() ? nullptr : WidePtr(options.workingFolder), &si, &pi);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (started) {
     if (options.beforeStart) options.beforeStart(pi.dwProcessId);
     ResumeThread(pi.hThread);
+    if (options.beforeReading) options.beforeReading();
     std::thread errReader(Drain, errRead, &result.err);
     Drain(outRead, &result.out);
     errReader.join();

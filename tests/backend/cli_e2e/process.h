@@ -19,6 +19,12 @@ struct RunOptions {
   std::u16string workingFolder;  // empty: the test's own
   // Called with the child's process id before it runs any of its own code.
   std::function<void(std::uint32_t pid)> beforeStart;
+  // Windows: the child gets a console of its own (CREATE_NEW_CONSOLE), which
+  // a test can send console events to; its output still goes to the pipes.
+  bool newConsole = false;
+  // Windows: called once the child runs, before its output is read (so a
+  // child that writes much waits on its full pipe meanwhile).
+  std::function<void()> beforeReading;
 };
 
 RunResult RunProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,
@@ -26,3 +32,8 @@ RunResult RunProgram(const std::u16string& program, const std::vector<std::u16st
 
 // The tolvex-pdf binary under test.
 std::u16string TolvexPdfPath();
+
+#ifdef _WIN32
+// A program built beside the test binary (bin/).
+std::u16string BesideTestProgram(std::u16string_view name);
+#endif

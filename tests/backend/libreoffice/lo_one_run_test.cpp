@@ -63,16 +63,6 @@ class CountingSoffice : public StandInSofficeTest {
     const std::string log = ReadFileBytes(fakeDir / u"starts");
     return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
   }
-
-  // Nothing of ours or of LibreOffice's is left in the temporary path but
-  // the one kept profile.
-  void ExpectOnlySeedLeft() {
-    for (const platform::FolderEntry& e : platform::ListFolder(tmp.path(), u"")) {
-      auto inside = platform::ListFolder(tmp / e.name, u"");
-      ASSERT_EQ(inside.size(), 1u) << Utf16ToUtf8(e.name);
-      EXPECT_EQ(inside[0].name, u"profile") << Utf16ToUtf8(e.name);
-    }
-  }
 };
 
 TEST_F(CountingSoffice, AFailingDocumentRunsLibreOfficeOnceWhateverMethodFollows) {

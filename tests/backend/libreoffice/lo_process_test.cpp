@@ -75,19 +75,6 @@ class StandInSoffice : public StandInSofficeTest {
     platform::ReadWholeFile(fakeDir / u"args.log", log);
     return Lines(log);
   }
-
-  // Every private folder left in the temporary path is the one kept profile.
-  void ExpectOnlySeedLeft() {
-    int kept = 0;
-    for (const platform::FolderEntry& e : platform::ListFolder(tmp.path(), u"")) {
-      ASSERT_TRUE(e.isFolder) << Utf16ToUtf8(e.name);
-      auto inside = platform::ListFolder(tmp / e.name, u"");
-      ASSERT_EQ(inside.size(), 1u) << Utf16ToUtf8(e.name);
-      EXPECT_EQ(inside[0].name, u"profile");
-      ++kept;
-    }
-    EXPECT_LE(kept, 1);
-  }
 };
 
 TEST_F(StandInSoffice, CommandLineIsAFixedVectorWithAPrivateProfile) {

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/libreoffice/soffice.h"
 #include "platform/libreoffice/warm_office.h"
+#include "platform/stale_folders.h"
 
 extern char** environ;
 
@@ -65,4 +67,17 @@ void StandInSofficeTest::SetUp() {
 void StandInSofficeTest::TearDown() {
   platform::libreoffice::SetConversionTimeoutMsForTesting(0);
   platform::libreoffice::SetWarmOfficeEnabledForTesting(true);
+}
+
+void StandInSofficeTest::ExpectOnlySeedLeft() {
+  int kept = 0;
+  for (const platform::FolderEntry& e : platform::ListFolder(tmp.path(), u"")) {
+    ASSERT_TRUE(e.isFolder) << Utf16ToUtf8(e.name);
+    std::vector<std::u16string> inside;
+    for (const platform::FolderEntry& i : platform::ListFolder(tmp / e.name, u"")) inside.push_back(i.name);
+    std::sort(inside.begin(), inside.end());
+    EXPECT_EQ(inside, (std::vector<std::u16string>{platform::kInUseMarkerName, u"profile"})) << Utf16ToUtf8(e.name);
+    ++kept;
+  }
+  EXPECT_LE(kept, 1);
 }

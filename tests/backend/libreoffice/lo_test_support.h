@@ -43,6 +43,10 @@ class StandInSofficeTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Nothing of ours or of LibreOffice's is left in tmp but the one kept
+  // profile, which lives as long as the process and is marked in use by it.
+  void ExpectOnlySeedLeft();
+
   TempDir fakeDir;
   TempDir tmp;
   TempDir work;
