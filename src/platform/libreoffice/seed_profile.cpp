@@ -64,13 +64,20 @@ std::string ReadText(const std::string& path) {
 }
 
 // What a seed was made by and holds: the real program, its installation's
-// build, and the settings. Empty when the program cannot be resolved.
+// build, the language LibreOffice takes from the environment (it records it
+// in the profile on its first start), and the settings. Empty when the
+// program cannot be resolved.
 std::string SeedStamp(const std::string& soffice) {
   char resolved[PATH_MAX];
   if (!::realpath(soffice.c_str(), resolved)) return {};
   std::string program(resolved);
   const std::string folder = program.substr(0, program.rfind('/') + 1);
-  return "seed profile 1\nsoffice " + program + "\nversionrc\n" + ReadText(folder + "versionrc") + "\nsettings\n" +
+  std::string stamp = "seed profile 1\nsoffice " + program + "\n";
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+    const char* value = ::getenv(name);
+    stamp.append(name).append("=").append(value ? value : "").append("\n");
+  }
+  return stamp + "versionrc\n" + ReadText(folder + "versionrc") + "\nsettings\n" +
          OfflineSettings(OfficeVersion(soffice));
 }
 

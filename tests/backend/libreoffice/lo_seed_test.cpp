@@ -105,12 +105,14 @@ TEST_F(SeedProfileTest, MadeOnceWithoutADocumentAndOnlyEverCopied) {
 TEST_F(SeedProfileTest, AStaleOrIncompleteSeedIsMadeAnew) {
   struct Case {
     const char* name;
-    const char* file;  // written under the fake soffice's folder, or removed from the seed
+    const char* file;  // a file written beside the fake soffice, "LANG" (that
+                       // variable set), or a file removed from the seed
     const char* text;  // nullptr: remove `file` from the seed folder
   } cases[] = {
       {"another build of the installation", "versionrc", "[Version]\nbuildid=2\n"},
       {"another version of the installation", "bootstraprc", "ProductKey=LibreOffice 7.5\n"},
       {"a seed without its stamp", "stamp", nullptr},
+      {"another language of the environment", "LANG", "zh_CN.UTF-8"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -121,7 +123,10 @@ TEST_F(SeedProfileTest, AStaleOrIncompleteSeedIsMadeAnew) {
     EXPECT_EQ(Convert(), "init\nseeded\n");
     lo::ForgetSeedProfileForTesting();
     const std::u16string seed = home + u"tolvex-pdf-tools/office-profile";
-    if (c.text) {
+    std::unique_ptr<ScopedEnv> variable;
+    if (c.text && std::string(c.file) == "LANG") {
+      variable = std::make_unique<ScopedEnv>(c.file, c.text);
+    } else if (c.text) {
       platform::RemoveFile(fakeDir / Utf8ToUtf16(c.file));
       ASSERT_TRUE(platform::WriteNewFile(fakeDir / Utf8ToUtf16(c.file), c.text));
     } else {
