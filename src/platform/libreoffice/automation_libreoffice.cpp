@@ -2,12 +2,12 @@
 // "PowerPoint.Application" by running headless LibreOffice. Each application
 // object has its own private folder: a LibreOffice profile (so that a
 // LibreOffice the user has open neither takes over nor blocks the
-// conversion; set up offline and local-only, copied from the seed), a copy of the source, an output
-// folder and LibreOffice's own temporary folder. The first save or export of
-// a document with the PDF code runs soffice once, as a child process of its
-// own; the converters' later attempts with another method get that run's
-// outcome (LibreOffice has one way to write a PDF: running it again would only
-// fail again, three times as slowly).
+// conversion; copied from the seed, set up offline and local-only), a copy of
+// the source, an output folder and LibreOffice's own temporary folder. The
+// first save or export of a document with the PDF code runs soffice once, as
+// a child process of its own; the converters' later attempts with another
+// method get that run's outcome (LibreOffice has one way to write a PDF:
+// running it again would only fail again, three times as slowly).
 #include "platform/automation.h"
 
 #include <fcntl.h>

@@ -47,9 +47,10 @@ bool CopyFolderTree(const std::string& from, const std::string& to);
 // document opened, so that it holds no trace of anyone's file, and never
 // written to by a conversion. It is kept in our cache folder
 // ($XDG_CACHE_HOME or ~/.cache, then tolvex-pdf-tools/: a real folder of the
-// user's, closed to others, or none is used), stamped with the program and
-// installation build it was made by and the settings it holds; a seed of
-// another stamp is made anew. Used by the one converting thread only.
+// user's, closed to others, or none is used), stamped with the program,
+// installation build and environment language it was made for and the
+// settings it holds; a seed of another stamp is made anew. Used by the one
+// converting thread only.
 // Copies the seed for `soffice` into the new folder `to`, making it first
 // when there is none; false when none could be made or the copy failed (the
 // caller starts from an empty profile then).
