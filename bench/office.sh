@@ -4,7 +4,7 @@
 #   - one `soffice --headless --convert-to pdf` call for all 25 files, and
 #   - today's per-file road: the same tolvex-pdf without its office bridge
 #     beside it, which starts one LibreOffice per file.
-# In one run; prints the three times and the two ratios.
+# Prints each run's times, and the median ratios.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -40,24 +40,41 @@ cp "$BUILD/bin/tolvex-pdf" "$WORK/perfile-bin/"  # without the bridge beside it
 
 now_ms() { date +%s%3N; }
 pdfs() { ls "$1"/*.pdf 2>/dev/null | wc -l; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# The peer with its default profile in a HOME of its own, warmed once (a
-# user's profile exists already).
+# Both warmed once, as on a machine where each has run before: the peer's
+# default profile in a HOME of its own, our seed profile in a cache folder of
+# its own.
 HOME="$WORK/home" soffice --headless --convert-to pdf --outdir "$WORK/peer" "$WORK/set/doc01.docx" >/dev/null 2>&1
 rm -f "$WORK/peer"/*.pdf
+mkdir -p "$WORK/warm"
+cp "$WORK/set/doc01.docx" "$WORK/warm/"
+XDG_CACHE_HOME="$WORK/cache" "$BUILD/bin/tolvex-pdf" "$WORK/warm" >/dev/null 2>&1 || true
 
-t0=$(now_ms)
-"$BUILD/bin/tolvex-pdf" "$WORK/ours" >/dev/null 2>&1 || true
-t1=$(now_ms)
-HOME="$WORK/home" soffice --headless --convert-to pdf --outdir "$WORK/peer" "$WORK"/set/*.docx "$WORK"/set/*.pptx \
-  >/dev/null 2>&1
+# Ours and the peer take turns, RUNS times (default 3: the machine is shared,
+# so one run says little); the per-file road runs once (it is ten times slower).
+runs="${RUNS:-3}"
+: >"$WORK/ratios"; : >"$WORK/ours-ms"; : >"$WORK/peer-ms"
+for run in $(seq 1 "$runs"); do
+  rm -rf "$WORK/ours" "$WORK/peer"; cp -r "$WORK/set" "$WORK/ours"; mkdir -p "$WORK/peer"
+  t0=$(now_ms)
+  XDG_CACHE_HOME="$WORK/cache" "$BUILD/bin/tolvex-pdf" "$WORK/ours" >/dev/null 2>&1 || true
+  t1=$(now_ms)
+  HOME="$WORK/home" soffice --headless --convert-to pdf --outdir "$WORK/peer" "$WORK"/set/*.docx "$WORK"/set/*.pptx \
+    >/dev/null 2>&1
+  t2=$(now_ms)
+  ours=$((t1 - t0)); peer=$((t2 - t1))
+  echo "run $run: tolvex-pdf, one LibreOffice for the batch: $ours ms for $(pdfs "$WORK/ours") PDFs;" \
+       "soffice --convert-to pdf, one call: $peer ms for $(pdfs "$WORK/peer") PDFs"
+  echo "$ours" >>"$WORK/ours-ms"; echo "$peer" >>"$WORK/peer-ms"
+  awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.3f\n", a / b }' >>"$WORK/ratios"
+done
 t2=$(now_ms)
-"$WORK/perfile-bin/tolvex-pdf" "$WORK/perfile" >/dev/null 2>&1 || true
+XDG_CACHE_HOME="$WORK/cache" "$WORK/perfile-bin/tolvex-pdf" "$WORK/perfile" >/dev/null 2>&1 || true
 t3=$(now_ms)
-
-ours=$((t1 - t0)); peer=$((t2 - t1)); perfile=$((t3 - t2))
-echo "tolvex-pdf, one LibreOffice for the batch: $ours ms for $(pdfs "$WORK/ours") PDFs"
-echo "soffice --convert-to pdf, one call:        $peer ms for $(pdfs "$WORK/peer") PDFs"
+perfile=$((t3 - t2))
+ours=$(median <"$WORK/ours-ms")
 echo "tolvex-pdf, one LibreOffice per file:      $perfile ms for $(pdfs "$WORK/perfile") PDFs"
-awk -v a="$ours" -v b="$peer" 'BEGIN { printf "ratio ours / one soffice call: %.3f (target <= 1.20)\n", a / b }'
-awk -v a="$ours" -v b="$perfile" 'BEGIN { printf "ratio ours / per-file road:    %.3f (target <= 0.25)\n", a / b }'
+echo "median of $runs: ours $ours ms, one soffice call $(median <"$WORK/peer-ms") ms"
+echo "ratio ours / one soffice call: $(median <"$WORK/ratios") (median of $runs; target <= 1.20)"
+awk -v a="$ours" -v b="$perfile" 'BEGIN { printf "ratio ours / per-file road:    %.3f (median ours; target <= 0.25)\n", a / b }'

@@ -50,10 +50,25 @@ endif()
 set(_tolvex_linux ${CMAKE_SOURCE_DIR}/packaging/linux)
 configure_file(${_tolvex_linux}/tolvex-pdf-tools.desktop.in ${CMAKE_BINARY_DIR}/tolvex-pdf-tools.desktop @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tolvex-pdf-tools.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_tolvex_linux}/tolvex-pdf-tools.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-foreach(size 16 24 32 48 64 128 256)
-  install(FILES ${_tolvex_linux}/icons/tolvex-pdf-tools-${size}.png
+# The icon: the program's one drawing (packaging/icon.svg, the Windows .ico's
+# too) as the scalable icon, and rendered at each size at build time.
+set(_tolvex_icon_sizes 16 24 32 48 64 128 256)
+set(_tolvex_icon_dir ${CMAKE_BINARY_DIR}/icons)
+set(_tolvex_icon_pngs)
+foreach(size IN LISTS _tolvex_icon_sizes)
+  list(APPEND _tolvex_icon_pngs ${_tolvex_icon_dir}/tolvex-pdf-tools-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${_tolvex_icon_pngs}
+  COMMAND ${CMAKE_SOURCE_DIR}/packaging/render_icon.sh png ${_tolvex_icon_dir}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/icon.svg ${CMAKE_SOURCE_DIR}/packaging/render_icon.sh
+  COMMENT "Rendering the program icon")
+add_custom_target(tolvex_icons ALL DEPENDS ${_tolvex_icon_pngs})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/icon.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME tolvex-pdf-tools.svg)
+foreach(size IN LISTS _tolvex_icon_sizes)
+  install(FILES ${_tolvex_icon_dir}/tolvex-pdf-tools-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME tolvex-pdf-tools.png)
 endforeach()

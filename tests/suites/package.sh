@@ -72,6 +72,24 @@ done
 comment="Comment=把图片、Word 文档和 PPT 一键转换为 PDF，可合并为一个文件"
 if grep -qxF "$comment" "$entry"; then ok "comment is the Chinese one"; else no "entry lacks $comment"; fi
 
+# The icons are the program's one drawing, the one the Windows .ico is made of.
+icons="$work/root/usr/share/icons/hicolor"
+if cmp -s "$ROOT/packaging/icon.svg" "$icons/scalable/apps/tolvex-pdf-tools.svg"; then
+  ok "scalable icon is packaging/icon.svg"
+else
+  no "scalable icon differs from packaging/icon.svg"
+fi
+"$ROOT/packaging/render_icon.sh" png "$work/icons" >/dev/null 2>&1
+for size in 16 48 256; do
+  png="$icons/${size}x${size}/apps/tolvex-pdf-tools.png"
+  if [ "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}" ] &&
+     [ "$(compare -metric AE "$png" "$work/icons/tolvex-pdf-tools-$size.png" null: 2>&1)" = "0" ]; then
+    ok "${size} px icon is a rendering of packaging/icon.svg"
+  else
+    no "${size} px icon is not a ${size}x${size} rendering of packaging/icon.svg"
+  fi
+done
+
 # Installed.
 if DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1; then
   installed=1; ok "apt-get install"

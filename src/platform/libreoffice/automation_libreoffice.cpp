@@ -2,12 +2,12 @@
 // "PowerPoint.Application" by running headless LibreOffice. Each application
 // object has its own private folder: a LibreOffice profile (so that a
 // LibreOffice the user has open neither takes over nor blocks the
-// conversion; set up offline and local-only), a copy of the source, an output
-// folder and LibreOffice's own temporary folder. The first save or export of
-// a document with the PDF code runs soffice once, as a child process of its
-// own; the converters' later attempts with another method get that run's
-// outcome (LibreOffice has one way to write a PDF: running it again would only
-// fail again, three times as slowly).
+// conversion; copied from the seed, set up offline and local-only), a copy of
+// the source, an output folder and LibreOffice's own temporary folder. The
+// first save or export of a document with the PDF code runs soffice once, as
+// a child process of its own; the converters' later attempts with another
+// method get that run's outcome (LibreOffice has one way to write a PDF:
+// running it again would only fail again, three times as slowly).
 #include "platform/automation.h"
 
 #include <fcntl.h>
@@ -42,21 +42,20 @@ class Session {
 
   bool Prepare() {
     if (::mkdir(Temp().c_str(), 0700) != 0) return false;
-    if (!lo::CopySeedProfile(Profile())) {
+    if (!lo::CopySeedProfile(soffice_, Profile())) {
       lo::RemoveFolderTree(Profile());
       if (::mkdir(Profile().c_str(), 0700) != 0) return false;
     }
-    return lo::WriteOfflineSettings(Profile());
+    return lo::WriteOfflineSettings(Profile(), lo::OfficeVersion(soffice_));
   }
 
   bool quit() const { return quit_; }
 
-  // Ends the application: its private folders go. The first profile that
-  // converted becomes the seed of later applications.
+  // Ends the application: its private folders go, with the profile and
+  // whatever the document left in it.
   void Quit() {
     if (quit_) return;
     quit_ = true;
-    if (converted_) lo::KeepAsSeedProfile(Profile());
     lo::RemoveFolderTree(folder_);
   }
 
@@ -104,7 +103,6 @@ class Session {
     }
     ::unlink(input.c_str());
     lo::RemoveFolderTree(outDir);
-    if (ok) converted_ = true;
     return ok;
   }
 
@@ -126,7 +124,6 @@ class Session {
   std::string soffice_;
   std::string folder_;
   bool quit_ = false;
-  bool converted_ = false;
 };
 
 // One opened document or presentation.

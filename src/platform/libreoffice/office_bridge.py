@@ -40,7 +40,7 @@ def connect(office, pipe):
         except Exception:
             if time.monotonic() > deadline:
                 return None
-            time.sleep(0.05)
+            time.sleep(0.02)
 
 
 def convert(desktop, filter_name, source, target):

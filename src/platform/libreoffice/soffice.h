@@ -23,24 +23,42 @@ void RemoveFolderTree(const std::string& folder);
 
 // Puts the offline, local-only settings into the profile folder `profile`
 // (its user/registrymodifications.xcu) unless they are there already: no
-// network access, no linked content from outside the document, no macros.
-bool WriteOfflineSettings(const std::string& profile);
-std::string_view OfflineSettings();  // the file's text, for tests
+// network access, no linked content from outside the document, no macros;
+// and, when `officeVersion` (OfficeVersion's answer) is not empty, that
+// version as the one the profile last ran, which spares LibreOffice's
+// start-up self-tests.
+bool WriteOfflineSettings(const std::string& profile, std::string_view officeVersion);
+// True when the profile's settings file holds those settings (and the version).
+bool HoldsOfflineSettings(const std::string& profile, std::string_view officeVersion);
+std::string OfflineSettings(std::string_view officeVersion);  // the file's text, for tests
+
+// The MAJOR.MINOR version of the LibreOffice installation `soffice` belongs
+// to, from the installation's bootstrap settings beside the real program
+// (links followed); empty when they are not there or name no plain version.
+std::string OfficeVersion(const std::string& soffice);
+std::string OfficeVersionFromBootstrap(std::string_view bootstraprc);  // the parse, for tests
 
 // Copies a folder tree of plain files and folders (links are skipped).
 bool CopyFolderTree(const std::string& from, const std::string& to);
 
-// A fresh profile makes LibreOffice start about a third slower, so the first
-// profile that converted is kept, in a private folder of its own, for the life
-// of the process, and later applications start from a copy of it. Used by the
-// one converting thread only.
-// Copies the kept profile to the new folder `to`; false when none is kept or
-// the copy failed.
-bool CopySeedProfile(const std::string& to);
-// Moves `profile` away to be the kept one when none is kept yet and
-// LibreOffice has initialised it; otherwise leaves it.
-void KeepAsSeedProfile(const std::string& profile);
+// Every application starts from a copy of a seed profile: a profile LibreOffice
+// fills on its first start (a quarter of a second of every start from an empty
+// one) made once by `soffice` itself from the offline settings with no
+// document opened, so that it holds no trace of anyone's file, and never
+// written to by a conversion. It is kept in our cache folder
+// ($XDG_CACHE_HOME or ~/.cache, then tolvex-pdf-tools/: a real folder of the
+// user's, closed to others, or none is used), stamped with the program,
+// installation build and environment language it was made for and the
+// settings it holds; a seed of another stamp is made anew. Used by the one
+// converting thread only.
+// Copies the seed for `soffice` into the new folder `to`, making it first
+// when there is none; false when none could be made or the copy failed (the
+// caller starts from an empty profile then).
+bool CopySeedProfile(const std::string& soffice, const std::string& to);
+// Tests: forget what this process found (as a new process would), or switch
+// the seed off (every profile starts empty) and on.
 void ForgetSeedProfileForTesting();
+void SetSeedProfileEnabledForTesting(bool enabled);
 
 // "file://" + the percent-encoded absolute path.
 std::string FileUrl(const std::string& absolutePath);

@@ -84,10 +84,7 @@ class WarmOffice {
       Kill();
       if (attempt == 1) return WarmResult::Failed;
     }
-    if (answer == "ok") {
-      converted_ = true;
-      return WarmResult::Converted;
-    }
+    if (answer == "ok") return WarmResult::Converted;
     if (answer != "fail") Kill();  // "gone": LibreOffice ended on this document
     return WarmResult::Failed;
   }
@@ -130,7 +127,7 @@ class WarmOffice {
     folder_ = MakePrivateFolder();
     if (folder_.empty()) return false;
     const std::string profile = folder_ + "/profile";
-    if (!CopySeedProfile(profile)) {
+    if (!CopySeedProfile(soffice, profile)) {
       RemoveFolderTree(profile);  // what a copy that failed half way left
       if (::mkdir(profile.c_str(), 0700) != 0) {
         Forget();
@@ -140,7 +137,7 @@ class WarmOffice {
     // The same offline, local-only profile as a per-file run, and its own
     // temporary files inside the folder that goes with it.
     const std::string temp = folder_ + "/tmp";
-    if (!WriteOfflineSettings(profile) || ::mkdir(temp.c_str(), 0700) != 0) {
+    if (!WriteOfflineSettings(profile, OfficeVersion(soffice)) || ::mkdir(temp.c_str(), 0700) != 0) {
       Forget();
       return false;
     }
@@ -293,20 +290,17 @@ class WarmOffice {
     return true;
   }
 
-  // An office that crashed, hung or was killed leaves a profile in use (its
-  // lock and half-written settings): it does not become the seed of the next.
   void Kill() {
     if (pid_ > 0) {
       ::kill(-pid_, SIGKILL);
       int status = 0;
       ::waitpid(pid_, &status, 0);
     }
-    converted_ = false;
     Forget();
   }
 
-  // Closes the pipes, removes the folder; the first profile that converted
-  // stays as the seed of later offices and per-file runs.
+  // Closes the pipes, removes the folder with the profile: what the
+  // documents left in it goes with it.
   void Forget() {
     if (toBridge_ >= 0) ::close(toBridge_);
     if (fromBridge_ >= 0) ::close(fromBridge_);
@@ -315,17 +309,12 @@ class WarmOffice {
     if (group_ > 0) UnregisterChildGroup(group_);
     group_ = -1;
     buffer_.clear();
-    if (!folder_.empty()) {
-      if (converted_) KeepAsSeedProfile(folder_ + "/profile");
-      RemoveFolderTree(folder_);
-    }
+    RemoveFolderTree(folder_);
     folder_.clear();
-    converted_ = false;
   }
 
   bool enabled_ = true;
   bool startFailed_ = false;
-  bool converted_ = false;
   pid_t pid_ = -1;
   pid_t group_ = -1;  // registered with the interruption cleanup
   bool bridgeEnded_ = false;  // the last ReadLine met the bridge's end

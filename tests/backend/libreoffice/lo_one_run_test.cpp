@@ -37,9 +37,6 @@ name="$(basename "$last")"
 case "$FAKE_SOFFICE_MODE" in
   fail) exit 1;;
   pdf) printf '%%PDF-1.4 stand-in\n' >"$outdir/${name%.*}.pdf"; exit 0;;
-  pdf-forget-settings)
-    printf '<oor:items/>\n' >"$profile/user/registrymodifications.xcu"
-    printf '%%PDF-1.4 stand-in\n' >"$outdir/${name%.*}.pdf"; exit 0;;
 esac
 exit 2
 )SH";
@@ -49,15 +46,6 @@ using Converter = std::function<bool(const std::u16string&, const std::u16string
 class CountingSoffice : public StandInSofficeTest {
  protected:
   CountingSoffice() : StandInSofficeTest(kCountingSoffice) {}
-
-  void SetUp() override {
-    StandInSofficeTest::SetUp();
-    platform::libreoffice::ForgetSeedProfileForTesting();
-  }
-  void TearDown() override {
-    platform::libreoffice::ForgetSeedProfileForTesting();
-    StandInSofficeTest::TearDown();
-  }
 
   int Starts() {
     const std::string log = ReadFileBytes(fakeDir / u"starts");
@@ -84,7 +72,7 @@ TEST_F(CountingSoffice, AFailingDocumentRunsLibreOfficeOnceWhateverMethodFollows
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(Starts(), ++expected) << Utf16ToUtf8(c.name);
     EXPECT_FALSE(platform::PathExists(work / u"out.pdf"));
-    ExpectOnlySeedLeft();
+    ExpectNothingLeft();
   }
 }
 
@@ -98,27 +86,46 @@ TEST_F(CountingSoffice, TemporaryFilesOfLibreOfficeGoWithThePrivateFolder) {
   EXPECT_EQ(childTmp.rfind(ours, 0), 0u) << childTmp;
   EXPECT_EQ(childTmp.substr(childTmp.size() - 4), "/tmp") << childTmp;
   EXPECT_FALSE(platform::PathExists(Utf8ToUtf16(childTmp))) << "removed with the application";
-  ExpectOnlySeedLeft();
+  ExpectNothingLeft();
 }
 
 TEST_F(CountingSoffice, EveryProfileStartsWithTheOfflineSettings) {
-  const std::string settings(platform::libreoffice::OfflineSettings());
+  // The installation's version, beside the program as LibreOffice keeps it.
+  ASSERT_TRUE(platform::WriteNewFile(fakeDir / u"bootstraprc", "[Bootstrap]\nProductKey=LibreOffice 7.4\n"));
+  const std::string settings = platform::libreoffice::OfflineSettings("7.4");
   ASSERT_NE(settings.find("BlockUntrustedRefererLinks"), std::string::npos);
-  // The first run's profile becomes the seed; this stand-in empties its
-  // settings the way a LibreOffice that dropped them would.
-  {
-    ScopedEnv mode("FAKE_SOFFICE_MODE", "pdf-forget-settings");
-    ASSERT_TRUE(platform::WriteNewFile(work / u"a.docx", "content"));
-    std::u16string error;
-    ASSERT_TRUE(ConvertWordToPdf(work / u"a.docx", work / u"1.pdf", error));
-    EXPECT_EQ(ReadFileBytes(fakeDir / u"settings"), settings) << "a fresh profile";
-  }
+  ASSERT_NE(settings.find("ooSetupLastVersion\" oor:op=\"fuse\"><value>7.4</value>"), std::string::npos);
   ScopedEnv mode("FAKE_SOFFICE_MODE", "pdf");
+  ASSERT_TRUE(platform::WriteNewFile(work / u"a.docx", "content"));
   std::u16string error;
+  ASSERT_TRUE(ConvertWordToPdf(work / u"a.docx", work / u"1.pdf", error));
+  EXPECT_EQ(ReadFileBytes(fakeDir / u"settings"), settings);
   ASSERT_TRUE(ConvertPowerPointToPdf(work / u"a.docx", work / u"2.pdf", error));
-  EXPECT_EQ(ReadFileBytes(fakeDir / u"settings"), settings) << "a profile copied from the seed";
+  EXPECT_EQ(ReadFileBytes(fakeDir / u"settings"), settings);
   EXPECT_EQ(Starts(), 2);
-  ExpectOnlySeedLeft();
+  ExpectNothingLeft();
+}
+
+// The version goes into the settings file as it is: only MAJOR.MINOR digits.
+TEST(LibreOfficeVersion, OnlyAPlainMajorMinorProductKeyIsTaken) {
+  struct Case {
+    const char* bootstraprc;
+    const char* version;
+  } cases[] = {
+      {"[Bootstrap]\nInstallMode=<installmode>\nProductKey=LibreOffice 7.4\n", "7.4"},
+      {"ProductKey=LibreOffice 24.8\r\n", "24.8"},
+      {"[Bootstrap]\nInstallMode=<installmode>\n", ""},
+      {"ProductKey=LibreOffice 7.4</value>\n", ""},
+      {"ProductKey=LibreOffice 7.4.7\n", ""},
+      {"ProductKey=LibreOffice 7\n", ""},
+      {"ProductKey=LibreOffice .4\n", ""},
+      {"ProductKey=LibreOffice 7.\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::libreoffice::OfficeVersionFromBootstrap(c.bootstraprc), c.version) << c.bootstraprc;
+  }
+  EXPECT_EQ(platform::libreoffice::OfflineSettings("").find("ooSetupLastVersion"), std::string::npos);
 }
 
 TEST_F(CountingSoffice, AFifoSourceFailsAtOnceWithoutRunningLibreOffice) {
@@ -129,7 +136,7 @@ TEST_F(CountingSoffice, AFifoSourceFailsAtOnceWithoutRunningLibreOffice) {
   EXPECT_FALSE(ConvertWordToPdf(fifo, work / u"out.pdf", error));  // returns: nothing waits for a writer
   EXPECT_EQ(error, u"Word 导出PDF失败");
   EXPECT_EQ(Starts(), 0);
-  ExpectOnlySeedLeft();
+  ExpectNothingLeft();
 }
 
 }  // namespace

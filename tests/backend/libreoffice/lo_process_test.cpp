@@ -32,8 +32,6 @@ for a in "$@"; do
   prev="$a"; last="$a"
 done
 [ -d "$profile" ] && echo "profile-exists" >>"$log"
-[ -f "$profile/user/from-first-run" ] && echo "profile-seeded" >>"$log"
-mkdir -p "$profile/user" && : >"$profile/user/from-first-run"
 name="$(basename "$last")"; pdf="$outdir/${name%.*}.pdf"
 case "$FAKE_SOFFICE_MODE" in
   pdf) printf '%%PDF-1.4 stand-in\n' >"$pdf"; exit 0;;
@@ -98,24 +96,8 @@ TEST_F(StandInSoffice, CommandLineIsAFixedVectorWithAPrivateProfile) {
   EXPECT_EQ(args[7].substr(0, 1), "/");
   EXPECT_EQ(args[7].substr(args[7].size() - 8), "/in.docx") << "the user's name never reaches soffice";
   EXPECT_EQ(args[8], "profile-exists");
-  ExpectOnlySeedLeft();
+  ExpectNothingLeft();
   EXPECT_TRUE(platform::PathExists(source));
-}
-
-TEST_F(StandInSoffice, LaterApplicationsStartFromTheFirstConvertedProfile) {
-  platform::libreoffice::ForgetSeedProfileForTesting();
-  ScopedEnv mode("FAKE_SOFFICE_MODE", "pdf");
-  ASSERT_TRUE(platform::WriteNewFile(work / u"a.docx", "content"));
-  std::u16string error;
-  ASSERT_TRUE(ConvertWordToPdf(work / u"a.docx", work / u"1.pdf", error));
-  std::vector<std::string> first = Args();
-  EXPECT_EQ(std::count(first.begin(), first.end(), "profile-seeded"), 0);
-  ASSERT_TRUE(ConvertPowerPointToPdf(work / u"a.docx", work / u"2.pdf", error));
-  std::vector<std::string> second = Args();
-  EXPECT_EQ(std::count(second.begin(), second.end(), "profile-seeded"), 1);
-  EXPECT_NE(first[0], second[0]) << "each application has a profile folder of its own";
-  ExpectOnlySeedLeft();
-  platform::libreoffice::ForgetSeedProfileForTesting();
 }
 
 TEST_F(StandInSoffice, PresentationsUseImpressExport) {
@@ -127,7 +109,7 @@ TEST_F(StandInSoffice, PresentationsUseImpressExport) {
   ASSERT_GE(args.size(), 8u);
   EXPECT_EQ(args[4], "pdf:impress_pdf_Export");
   EXPECT_EQ(args[7].substr(args[7].size() - 7), "/in.ppt");
-  ExpectOnlySeedLeft();
+  ExpectNothingLeft();
 }
 
 TEST_F(StandInSoffice, SuccessNeedsExitZeroAndANonEmptyPdf) {
@@ -138,7 +120,7 @@ TEST_F(StandInSoffice, SuccessNeedsExitZeroAndANonEmptyPdf) {
     EXPECT_FALSE(ConvertWordToPdf(work / u"a.docx", work / u"out.pdf", error)) << m;
     EXPECT_EQ(error, u"Word 导出PDF失败") << m;
     EXPECT_FALSE(platform::PathExists(work / u"out.pdf")) << m;
-    ExpectOnlySeedLeft();
+    ExpectNothingLeft();
   }
 }
 
@@ -162,7 +144,7 @@ TEST_F(StandInSoffice, AHungSofficeIsKilledWithItsHelpers) {
     }
     EXPECT_TRUE(gone) << "process " << pid << " still runs";
   }
-  ExpectOnlySeedLeft();
+  ExpectNothingLeft();
 }
 
 TEST_F(StandInSoffice, UnreadableSourcesFailAtOpenWithoutRunningSoffice) {
@@ -173,7 +155,7 @@ TEST_F(StandInSoffice, UnreadableSourcesFailAtOpenWithoutRunningSoffice) {
   EXPECT_FALSE(ConvertWordToPdf(work / u"missing.docx", work / u"out.pdf", error));
   EXPECT_EQ(error, u"Word 导出PDF失败");
   EXPECT_FALSE(platform::PathExists(fakeDir / u"args.log"));
-  ExpectOnlySeedLeft();
+  ExpectNothingLeft();
 }
 
 TEST(LibreOfficeUrl, PercentEncodesEverythingButPlainPathCharacters) {

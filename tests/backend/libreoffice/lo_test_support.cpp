@@ -15,6 +15,31 @@
 
 extern char** environ;
 
+namespace {
+
+// The seed profile the real LibreOffice makes in these tests goes into a
+// cache folder of their own, never the user's.
+class PrivateCacheEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    cache_ = std::make_unique<TempDir>();
+    std::string folder = Utf16ToUtf8(cache_->path());
+    folder.pop_back();
+    cacheHome_ = std::make_unique<ScopedEnv>("XDG_CACHE_HOME", folder);
+  }
+  void TearDown() override {
+    cacheHome_.reset();
+    cache_.reset();
+  }
+
+ private:
+  std::unique_ptr<TempDir> cache_;
+  std::unique_ptr<ScopedEnv> cacheHome_;
+};
+::testing::Environment* const g_privateCache = ::testing::AddGlobalTestEnvironment(new PrivateCacheEnvironment);
+
+}  // namespace
+
 std::string PdfText(const std::u16string& pdf) {
   TempDir dir;
   const std::string out = Utf16ToUtf8(dir / u"text.txt");
@@ -62,11 +87,13 @@ void StandInSofficeTest::SetUp() {
   dir_ = std::make_unique<ScopedEnv>("FAKE_SOFFICE_DIR", fake);
   tmp_ = std::make_unique<ScopedEnv>("TMPDIR", Utf16ToUtf8(tmp.path()));
   platform::libreoffice::SetWarmOfficeEnabledForTesting(false);
+  platform::libreoffice::SetSeedProfileEnabledForTesting(false);
 }
 
 void StandInSofficeTest::TearDown() {
   platform::libreoffice::SetConversionTimeoutMsForTesting(0);
   platform::libreoffice::SetWarmOfficeEnabledForTesting(true);
+  platform::libreoffice::SetSeedProfileEnabledForTesting(true);
 }
 
 void StandInSofficeTest::ExpectOnlySeedLeft() {

@@ -38,8 +38,8 @@ class ScopedEnv {
 class StandInSofficeTest : public ::testing::Test {
  protected:
   explicit StandInSofficeTest(std::string_view script) : script_(script) {}
-  // The stand-in is a per-file soffice: the kept office (lo_warm_test's) is
-  // switched off while it serves.
+  // The stand-in is a per-file soffice: the kept office (lo_warm_test's) and
+  // the seed profile (lo_seed_test's) are switched off while it serves.
   void SetUp() override;
   void TearDown() override;
 
@@ -50,6 +50,13 @@ class StandInSofficeTest : public ::testing::Test {
   TempDir fakeDir;
   TempDir tmp;
   TempDir work;
+
+  // Nothing of ours or of LibreOffice's is left in the temporary path.
+  void ExpectNothingLeft() {
+    for (const platform::FolderEntry& e : platform::ListFolder(tmp.path(), u"")) {
+      ADD_FAILURE() << "left in the temporary path: " << Utf16ToUtf8(e.name);
+    }
+  }
 
  private:
   std::string_view script_;
