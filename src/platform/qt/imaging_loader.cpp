@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,12 +52,14 @@ const ImagingModuleTable* LoadModule() {
   return nullptr;
 }
 
+std::once_flag loadOnce;
+// Set once the module is loaded, so that the shutdown can tell without loading it.
+std::atomic<const ImagingModuleTable*> loaded{nullptr};
+
 // Null when the module is missing or unusable; loaded once for all threads.
 const ImagingModuleTable* Module() {
-  static std::once_flag once;
-  static const ImagingModuleTable* table = nullptr;
-  std::call_once(once, [] { table = LoadModule(); });
-  return table;
+  std::call_once(loadOnce, [] { loaded.store(LoadModule()); });
+  return loaded.load();
 }
 
 }  // namespace
@@ -77,10 +80,12 @@ DecodedImage::~DecodedImage() = default;
 RgbCanvas::RgbCanvas() = default;
 RgbCanvas::~RgbCanvas() = default;
 
-// As in the backend, nothing to start on Linux; here that also keeps a batch
-// without images from loading the module.
+// Nothing to start on Linux; that also keeps a batch without images from
+// loading the module. Only a loaded module has anything to stop.
 bool ImagingStartup() { return true; }
-void ImagingShutdown() {}
+void ImagingShutdown() {
+  if (const ImagingModuleTable* module = loaded.load()) module->shutdown();
+}
 
 bool DecodedImage::Open(const std::u16string& path) {
   impl_.reset();

@@ -40,7 +40,7 @@ bool ReadRows(const void* canvas, std::uint32_t& width, std::uint32_t& height,
 }
 
 constexpr ImagingModuleTable kTable = {sizeof(ImagingModuleTable), kImagingModuleVersion, OpenImage, CloseImage,
-                                       SelectPage, DrawOnWhite, FreeCanvas, ReadRows};
+                                       SelectPage, DrawOnWhite, FreeCanvas, ReadRows, ImagingShutdown};
 
 }  // namespace
 }  // namespace platform

@@ -21,7 +21,7 @@
 
 namespace platform {
 
-inline constexpr int kImagingModuleVersion = 2;
+inline constexpr int kImagingModuleVersion = 3;
 inline constexpr char kImagingModuleFile[] = "libtolvex_imaging_qt.so";
 inline constexpr char kImagingModuleEntry[] = "TolvexImagingModule";
 
@@ -38,6 +38,8 @@ struct ImagingModuleTable {
   void (*freeCanvas)(void* canvas);
   bool (*readCanvasRows)(const void* canvas, std::uint32_t& width, std::uint32_t& height,
                          const std::function<void(const std::uint8_t* rgb)>& row);
+  // ImagingShutdown: called only when the module was loaded.
+  void (*shutdown)();
 };
 
 using ImagingModuleEntry = const ImagingModuleTable* (*)();

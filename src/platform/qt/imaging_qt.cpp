@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
@@ -48,7 +49,10 @@ RgbCanvas::RgbCanvas() = default;
 RgbCanvas::~RgbCanvas() = default;
 
 bool ImagingStartup() { return true; }
-void ImagingShutdown() {}
+// Qt converts large images on its shared pool of threads, which otherwise
+// idle on past the batch and are still there while the process exits and
+// the module's libraries are torn down under them.
+void ImagingShutdown() { QThreadPool::globalInstance()->waitForDone(); }
 
 namespace {
 

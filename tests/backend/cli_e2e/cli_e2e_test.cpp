@@ -192,6 +192,19 @@ TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
   EXPECT_TRUE(LooksLikePdf(dir / u"季度 报告_合并.pdf"));
 }
 
+// Several images at once bring the imaging toolkit's own threads up (large
+// conversions); none of them may still run while the process exits, or the
+// exit tears the toolkit down under them.
+TEST_F(CliTest, ABatchOfManyImagesEndsCleanly) {
+  const std::vector<std::u16string> samples = {u"01-照片.jpg", u"02-logo.png", u"03-badge.gif", u"04-gradient.bmp",
+                                               u"05-scan.tif"};
+  for (const std::u16string& name : samples) CopySample(name, dir / name);
+  RunResult r = Run({u"-o", dir / u"all.pdf", dir.path()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Utf8ToUtf16(r.out).substr(0, 4), u"合并完成");
+  EXPECT_TRUE(LooksLikePdf(dir / u"all.pdf"));
+}
+
 TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
   // The batch makes every input absolute, so the lines carry the folder: a
   // short folder of this test's own keeps the twelve lines inside the 1023
