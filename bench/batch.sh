@@ -10,8 +10,8 @@
 #      without -m leaves as they are: the cost is the input list and the loop).
 # Prints medians of REPS runs (5) and peak memory, and ratios tolvex / peer
 # (below 1 means tolvex is faster).   bench/batch.sh
-# SECTIONS="2" runs only the listed parts; TOLVEX_BEFORE=<an earlier
-# tolvex-pdf> adds its rows to part 2, for a before/after in the same run.
+# SECTIONS="2" runs only the listed sections; TOLVEX_BEFORE=<an earlier
+# tolvex-pdf> adds its rows to section 2, for a before/after in the same run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"

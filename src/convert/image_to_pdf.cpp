@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/jfif_density.h"
 #include "base/path.h"
+#include "convert/decode_budget.h"
 #include "convert/file_types.h"
 #include "convert/image_page_size.h"
 #include "convert/image_pages_pdf.h"
@@ -31,10 +33,14 @@ PageSize PageOf(std::uint32_t width, std::uint32_t height, Dpi dpi, bool swapped
 
 // A PNG that needs no flattening, embedded without decoding: its compressed
 // rows as they are, its own colour space and depth, its pHYs resolution.
-// False means: take the decoder's road.
-bool PassPngThrough(const std::string& data, std::string& pdf) {
+// False means: take the decoder's road; `pixels` then holds the size the
+// header declares (0 when it cannot be read).
+bool PassPngThrough(const std::string& data, std::string& pdf, std::uint64_t& pixels) {
   PngImage png;
-  if (!ReadPngImage(data, png) || !PngPassesThrough(png)) return false;
+  pixels = 0;
+  if (!ReadPngImage(data, png)) return false;
+  pixels = std::uint64_t{png.width} * png.height;
+  if (!PngPassesThrough(png)) return false;
   ImagePage page;
   page.image.data = png.idat;
   page.image.width = static_cast<std::int32_t>(png.width);
@@ -89,14 +95,22 @@ enum class Redrawn { Built, PageUnreadable, Failed };
 
 // Every page drawn upright on white, one PDF page each, in file order, each
 // at its own resolution: `jfif` is a JPEG's JFIF density ({} for any other
-// file), EXIF and the decoder's own come with each page.
-Redrawn Reencode(platform::DecodedImage& image, std::string& pdf, Dpi jfif) {
+// file), EXIF and the decoder's own come with each page. Each page is drawn
+// with a share of the decode budget: `ticket` may already hold the first
+// page's.
+Redrawn Reencode(platform::DecodedImage& image, std::string& pdf, Dpi jfif, DecodeBudget::Ticket ticket) {
   const std::uint32_t pages = image.info().pageCount;
   std::vector<RedrawnImage> redrawn(pages);
   std::vector<ImagePage> out(pages);
   for (std::uint32_t i = 0; i < pages; ++i) {
     if (!image.SelectPage(i)) return Redrawn::PageUnreadable;
     const platform::ImageInfo& info = image.info();
+    if (i > 0 || !ticket) {
+      // The last page's share goes back before this one is asked for: a
+      // conversion waiting in line holds nothing that others wait for.
+      ticket = DecodeBudget::Ticket();
+      ticket = ProcessDecodeBudget().Acquire(DecodedBytesOf(info.width, info.height));
+    }
     // GDI+ decodes a page only when it is drawn.
     if (!RedrawOnWhite(image, info.orientation, redrawn[i]))
       return pages > 1 ? Redrawn::PageUnreadable : Redrawn::Failed;
@@ -127,8 +141,17 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   const bool png = type && type->extension == u".png";
   std::string data;
   if ((jpeg || png) && platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok) data.clear();
-  if (png && PassPngThrough(data, pdf)) return true;
+  std::uint64_t pngPixels = 0;
+  if (png && PassPngThrough(data, pdf, pngPixels)) return true;
 
+  // A PNG is decoded as soon as it is opened (on some backends), so its
+  // share of the decode budget is asked for before, by the header's size;
+  // its bytes are not needed beyond this.
+  DecodeBudget::Ticket ticket;
+  if (png) {
+    std::string().swap(data);
+    if (pngPixels > 0) ticket = ProcessDecodeBudget().Acquire(pngPixels * kDecodedBytesPerPixel);
+  }
   platform::DecodedImage image;
   if (!image.Open(source)) {
     errorText = kTextImageUndecodable;
@@ -139,7 +162,8 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   const platform::ImageInfo& info = image.info();
   if (jpeg && PassJpegThrough(data, pdf, info, ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
     return true;
-  switch (Reencode(image, pdf, jfif)) {
+  std::string().swap(data);  // the canvas needs the room more
+  switch (Reencode(image, pdf, jfif, std::move(ticket))) {
     case Redrawn::Built: return true;
     case Redrawn::PageUnreadable: errorText = kTextImageUndecodable; return false;
     case Redrawn::Failed: break;

@@ -3,6 +3,7 @@
 // own thread one at a time, bounds what it holds in memory for the merge and
 // stops cleanly when cancelled with several conversions in flight.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "convert/decode_budget.h"
 #include "platform/fs.h"
 #include "support/pdf_builder.h"
 #include "support/temp_dir.h"
@@ -144,6 +146,77 @@ TEST(ParallelImages, MergedBytesAreTheSameFromMemoryAsThroughFiles) {
     EXPECT_TRUE(merged == first) << road.name;
     EXPECT_EQ(heard, firstHeard) << road.name;
   }
+}
+
+// A noisy RGBA PNG of `w` x `h` pixels: its alpha channel sends it down the
+// redrawing road, its noise past the palette.
+std::string NoisyRgbaPng(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+  std::string raw;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    raw.push_back('\0');
+    for (std::uint32_t x = 0; x < w * 4; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      raw.push_back(static_cast<char>(seed >> 24));
+    }
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string idat(size, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(idat.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                      static_cast<uLong>(raw.size()), 1),
+            Z_OK);
+  idat.resize(size);
+  const auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const auto chunk = [&](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return be32(static_cast<std::uint32_t>(data.size())) + body + be32(static_cast<std::uint32_t>(crc));
+  };
+  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5)) +
+         chunk("IDAT", idat) + chunk("IEND", "");
+}
+
+// The process's decode budget made small for a test, and put back after.
+class SmallDecodeBudget {
+ public:
+  explicit SmallDecodeBudget(std::uint64_t bytes) { ProcessDecodeBudget().SetLimit(bytes); }
+  ~SmallDecodeBudget() { ProcessDecodeBudget().SetLimit(kDecodeBudgetBytes); }
+};
+
+TEST(ParallelImages, ImagesWaitingForTheDecodeBudgetGiveTheSameFilesAsOneWorker) {
+  // Two of the common size fit at once; the last is larger than the whole
+  // budget and converts alone. The redrawn JPEG and TIFF pages ask after
+  // opening, the PNGs before.
+  const SmallDecodeBudget budget(DecodedBytesOf(300, 200) * 2);
+  const struct {
+    const char16_t* name;
+    std::uint32_t w, h;  // 0: the fixture of that name
+  } inputs[] = {
+      {u"a.png", 300, 200}, {u"b.png", 200, 300},      {u"c.png", 300, 200},
+      {u"d.png", 150, 100}, {u"orientation_2.jpg", 0, 0}, {u"pages3.tif", 0, 0},
+      {u"e.png", 300, 200}, {u"f.png", 900, 600},
+  };
+  TempDir dirs[2];
+  std::vector<std::u16string> files[2];
+  for (int d = 0; d < 2; ++d) {
+    std::uint32_t seed = 1;
+    for (const auto& input : inputs) {
+      const std::string bytes = input.w ? NoisyRgbaPng(input.w, input.h, ++seed)
+                                        : ReadFileBytes(TestDataPath(std::u16string(u"images/") + input.name));
+      ASSERT_FALSE(bytes.empty());
+      ASSERT_TRUE(platform::WriteNewFile(dirs[d] / input.name, bytes));
+      files[d].push_back(dirs[d] / input.name);
+    }
+  }
+  const Heard sequential = RunBatch(files[0], false, RealSteps(1), dirs[0].path());
+  const Heard parallel = RunBatch(files[1], false, RealSteps(8), dirs[1].path());
+  EXPECT_EQ(sequential.outcome.produced, 8);
+  EXPECT_EQ(parallel.outcome.produced, 8);
+  EXPECT_EQ(sequential, parallel);
+  EXPECT_EQ(FolderContents(dirs[0]), FolderContents(dirs[1]));
+  EXPECT_EQ(ProcessDecodeBudget().held(), 0u);
 }
 
 // Fakes that may run on several threads at once. A Word document must
