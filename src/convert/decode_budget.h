@@ -11,7 +11,10 @@
 #include <mutex>
 
 // What the process's conversions may hold at once: beyond it they wait.
-inline constexpr std::uint64_t kDecodeBudgetBytes = std::uint64_t{1} << 30;
+// Eight large scans at once: unbounded 7.3 GB at the peak; at 1 GiB 3.0 GB
+// but twice the time of 2 GiB, which peaked at 3.3 GB (the bytes read before
+// a conversion asks are not counted).
+inline constexpr std::uint64_t kDecodeBudgetBytes = std::uint64_t{2} << 30;
 
 // Bytes a redrawn pixel takes at the height of its conversion: up to 4 for
 // the decoded image (the widest form a decoder hands out), 3 for the RGB
