@@ -31,6 +31,33 @@ bool WriteWholeFile(const std::u16string& path, std::string_view data);
 // anything already exists under `path`.
 bool WriteNewFile(const std::u16string& path, std::string_view data);
 
+// A file written piece by piece, so that a large output never has to be
+// held whole. Create makes the file as WriteWholeFile does (an existing file
+// is emptied) and holds it exclusively until Commit. A file that is not
+// committed, or whose writes or close failed, is removed (unless it was
+// there before and is no regular file): what a failed write leaves is never
+// mistaken for a finished file.
+class PiecewiseFile {
+ public:
+  PiecewiseFile() = default;
+  ~PiecewiseFile();
+  PiecewiseFile(const PiecewiseFile&) = delete;
+  PiecewiseFile& operator=(const PiecewiseFile&) = delete;
+
+  bool Create(const std::u16string& path);
+  // False once any write failed; later writes are not tried.
+  bool Write(std::string_view bytes);
+  // Closes the file. True when it was created and every byte was written.
+  bool Commit();
+
+ private:
+  void Discard();
+
+  std::intptr_t handle_ = -1;
+  std::u16string path_;
+  bool ok_ = false;
+};
+
 struct FileAttributes {
   bool isFolder = false;
 };

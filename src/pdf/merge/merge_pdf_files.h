@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/read/limits.h"
+
 enum MergeStatus : std::int32_t {
   MergeOk = 0,
   MergeNothingToDo = 1,
@@ -41,3 +43,15 @@ std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
 // same result and the same bytes as writing those out and merging the files.
 std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
                              const std::u16string& outputPath, MergeResult& result);
+
+// How a merge runs; the defaults are those of MergePdfSources.
+struct MergeSettings {
+  std::size_t workers = 0;                           // sources collected at once; 0: from the hardware
+  std::uint64_t maxFileBytes = kMaxMergedFileBytes;  // a larger merged file is refused
+};
+
+// MergePdfSources run as `settings` say. Every worker count gives the same
+// result and the same bytes.
+std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                             const std::u16string& outputPath, const MergeSettings& settings,
+                             MergeResult& result);

@@ -28,13 +28,30 @@ inline constexpr std::int32_t kPageTreeRootObject = 2;
 // Imported objects already turned into the bytes of the merged file
 // (FlushFinishedObjects): room for the start of the file, then
 // "k 0 obj\n...\nendobj\n" for objects 3, 4, ... in order.
+//
+// A merge of several sources collected apart keeps each source's bytes as a
+// block of its own instead (AppendSourceBlock): the body is `bytes` followed
+// by `blocks`, and `offsets` then count from the start of the body.
 struct MergedBody {
   ByteBuffer bytes;
+  bool frontRoom = true;               // keep room for the start of the file in `bytes`
   std::size_t reserved = 0;            // bytes kept free at the front
   std::vector<std::uint64_t> offsets;  // where each written object starts in `bytes`
   bool finished = false;               // the trailer is written; nothing may follow
   std::size_t fileStart = 0;           // the file is bytes[fileStart, end)
+  std::vector<ByteBuffer> blocks;      // further body bytes, in file order
+  std::uint64_t blockBytes = 0;        // their total size
+  std::int64_t blockObjects = 0;       // objects numbered and written in `blocks`
 };
+
+// A large finished object kept as its text, with where its references'
+// numbers start in it (renumbered when its source's block is placed).
+struct EarlyText {
+  std::string text;
+  std::vector<std::size_t> referenceSpots;
+};
+
+class SharedForm;
 
 struct PdfMerger {
   std::vector<PdfObject> objects;            // imported objects, in numbering order
@@ -56,7 +73,15 @@ struct PdfMerger {
   // Large objects finished before the ones in front of them: their text
   // (SerializePdfValue) by index into `objects`, which holds a Null shell
   // for them, until FlushFinishedObjects reaches them (EarlyText, import).
-  std::map<std::size_t, std::string> earlyTexts;
+  std::map<std::size_t, EarlyText> earlyTexts;
+  // A source collected on its own numbers its objects from
+  // kFirstImportedObject; they are written this much higher.
+  std::int32_t numberShift = 0;
+  // The form of the whole merge when this state collects one source of
+  // several (its own `form` then holds what ImportForm needs of it); null
+  // when `form` is the merge's form.
+  SharedForm* sharedForm = nullptr;
+  std::size_t sourceIndex = 0;  // of the source collected, with sharedForm
 };
 
 // Source object number -> new object number, for one walk of one source.

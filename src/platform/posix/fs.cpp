@@ -156,6 +156,48 @@ bool WriteWholeFile(const std::u16string& path, std::string_view data) {
   return WriteOpened(::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), data, true);
 }
 
+PiecewiseFile::~PiecewiseFile() { Discard(); }
+
+bool PiecewiseFile::Create(const std::u16string& path) {
+  Discard();
+  const std::string native = Native(path);
+  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  bool fresh = fd >= 0;
+  if (!fresh && errno == EEXIST) fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  handle_ = fd;
+  // Only a regular file is ever removed again: an existing device or FIFO
+  // named as the output stays.
+  struct stat st;
+  const bool regular = fresh || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode));
+  if (regular) path_ = path;
+  ok_ = (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK || errno == EOPNOTSUPP) &&
+        (fresh || !regular || ::ftruncate(fd, 0) == 0);
+  return ok_;
+}
+
+bool PiecewiseFile::Write(std::string_view bytes) {
+  if (!ok_) return false;
+  ok_ = WriteAll(static_cast<int>(handle_), bytes);
+  return ok_;
+}
+
+bool PiecewiseFile::Commit() {
+  if (handle_ < 0) return false;
+  const int closed = ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  const bool written = ok_ && closed == 0;
+  if (!written && !path_.empty()) ::unlink(Native(path_).c_str());
+  path_.clear();
+  return written;
+}
+
+void PiecewiseFile::Discard() {
+  if (handle_ < 0) return;
+  ok_ = false;
+  Commit();
+}
+
 bool WriteNewFile(const std::u16string& path, std::string_view data) {
   return WriteOpened(::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666), data, false);
 }

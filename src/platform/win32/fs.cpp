@@ -63,6 +63,50 @@ bool WriteWholeFile(const std::u16string& path, std::string_view data) {
   return WriteHandle(CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), data);
 }
 
+PiecewiseFile::~PiecewiseFile() { Discard(); }
+
+bool PiecewiseFile::Create(const std::u16string& path) {
+  Discard();
+  HANDLE h = CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  path_ = path;
+  ok_ = true;
+  return true;
+}
+
+bool PiecewiseFile::Write(std::string_view bytes) {
+  if (!ok_) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  std::size_t done = 0;
+  while (ok_ && done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    ok_ = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
+    done += written;
+  }
+  return ok_;
+}
+
+bool PiecewiseFile::Commit() {
+  if (handle_ == -1) return false;
+  const bool closed = CloseHandle(reinterpret_cast<HANDLE>(handle_)) != 0;
+  handle_ = -1;
+  if (ok_ && closed) {
+    path_.clear();
+    return true;
+  }
+  DeleteFileW(WidePtr(path_));
+  path_.clear();
+  return false;
+}
+
+void PiecewiseFile::Discard() {
+  if (handle_ == -1) return;
+  ok_ = false;
+  Commit();
+}
+
 bool WriteNewFile(const std::u16string& path, std::string_view data) {
   return WriteHandle(CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), data);
 }

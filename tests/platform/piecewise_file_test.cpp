@@ -1,0 +1,48 @@
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(PiecewiseFile, PiecesInOrderReplaceTheFile) {
+  TempDir dir;
+  const std::u16string path = dir / u"合并.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(path, std::string(100, 'x')));
+  platform::PiecewiseFile file;
+  ASSERT_TRUE(file.Create(path));
+  for (const char* piece : {"one ", "", "two ", "three"}) EXPECT_TRUE(file.Write(piece));
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(ReadFileBytes(path), "one two three");
+  EXPECT_FALSE(file.Commit()) << "nothing is open any more";
+}
+
+TEST(PiecewiseFile, WhatIsNotCommittedIsRemoved) {
+  TempDir dir;
+  {
+    platform::PiecewiseFile file;
+    ASSERT_TRUE(file.Create(dir / u"left.pdf"));
+    ASSERT_TRUE(file.Write("half a file"));
+  }
+  EXPECT_FALSE(platform::PathExists(dir / u"left.pdf"));
+  platform::PiecewiseFile file;
+  EXPECT_FALSE(file.Create(dir / u"no-folder/out.pdf"));
+  EXPECT_FALSE(file.Write("x"));
+  EXPECT_FALSE(file.Commit());
+}
+
+#ifndef _WIN32
+// A write that fails reports it at once and at the commit; a device that was
+// there before is no file of ours and stays.
+TEST(PiecewiseFile, AFailedWriteIsReportedAndADeviceStays) {
+  platform::PiecewiseFile file;
+  if (!file.Create(u"/dev/full")) GTEST_SKIP() << "/dev/full cannot be opened here";
+  EXPECT_FALSE(file.Write(std::string(8192, 'x')));
+  EXPECT_FALSE(file.Write("more"));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_TRUE(platform::PathExists(u"/dev/full"));
+}
+#endif
+
+}  // namespace
