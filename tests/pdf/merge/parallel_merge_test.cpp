@@ -124,7 +124,9 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
       const PdfObject array = merged.GetObject(big->value.refNum);
       ASSERT_EQ(array.items.size(), kEarlyTextValues + 3);
       const PdfObject marker = merged.GetObject(array.items[kEarlyTextValues + 1].refNum);
-      EXPECT_EQ(DictFind(marker, "Marker")->value.text + "p1", order.back());
+      const PdfDictEntry* name = DictFind(marker, "Marker");
+      ASSERT_NE(name, nullptr) << order.back() << ": the array names some other object";
+      EXPECT_EQ(name->value.text + "p1", order.back());
       ASSERT_LT(k + 1, kids.items.size());
       EXPECT_EQ(array.items.back().refNum, kids.items[k + 1].refNum) << order.back();
     }
