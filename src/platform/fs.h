@@ -47,6 +47,8 @@ class PiecewiseFile {
   bool Create(const std::u16string& path);
   // False once any write failed; later writes are not tried.
   bool Write(std::string_view bytes);
+  // The pieces one after the other, in as few calls as the system allows.
+  bool Write(const std::vector<std::string_view>& pieces);
   // Closes the file. True when it was created and every byte was written.
   bool Commit();
 

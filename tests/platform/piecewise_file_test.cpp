@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/temp_dir.h"
 
 namespace {
@@ -13,8 +16,16 @@ TEST(PiecewiseFile, PiecesInOrderReplaceTheFile) {
   platform::PiecewiseFile file;
   ASSERT_TRUE(file.Create(path));
   for (const char* piece : {"one ", "", "two ", "three"}) EXPECT_TRUE(file.Write(piece));
+  // More pieces than one system call takes, some empty, one large.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 200; ++i) texts.push_back(i % 3 == 0 ? std::string() : " " + std::to_string(i));
+  texts[100] = std::string(1 << 20, 'L');
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  EXPECT_TRUE(file.Write(pieces));
   EXPECT_TRUE(file.Commit());
-  EXPECT_EQ(ReadFileBytes(path), "one two three");
+  std::string expected = "one two three";
+  for (const std::string& text : texts) expected += text;
+  EXPECT_EQ(ReadFileBytes(path), expected);
   EXPECT_FALSE(file.Commit()) << "nothing is open any more";
 }
 

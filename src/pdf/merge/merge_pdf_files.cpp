@@ -111,7 +111,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     for (const PdfObject& page : collected.pageRefs) state.pageRefs.push_back(MakeReference(page.refNum + shift));
     AppendOptionalContent(state.optionalContent, std::move(collected.optionalContent), shift);
     AppendSourceBlock(state, collected);
-    if (state.body.blockBytes > settings.maxFileBytes) {
+    if (state.body.chunkBytes > settings.maxFileBytes) {
       // The merge fails (no file is written): nothing more is read for it.
       LogDiagnostic(u"[PdfMerger] 合并结果超过 4 GiB，停止合并: %s\n", path);
       state.oversized = true;

@@ -19,6 +19,9 @@ constexpr std::size_t kFrontRoom = 256 * 1024;
 // the kernel never takes a whole file in one go.
 constexpr std::size_t kWritePieceBytes = 4 * 1024 * 1024;
 
+// Stream data from this size on is moved into the body rather than copied.
+constexpr std::size_t kMovedStreamBytes = 16 * 1024;
+
 void AppendObject(std::string& out, std::int64_t number, const PdfObject& value) {
   AppendDecimal(out, number);
   out.append(" 0 obj\n");
@@ -45,6 +48,29 @@ void AppendObject(ByteBuffer& out, std::int64_t number, const PdfObject& value, 
   out.Append(scratch);
   out.Append(value.streamData);
   out.Append("\nendstream\nendobj\n");
+}
+
+// The bytes written so far become a chunk of their own.
+void SealText(MergedBody& body) {
+  if (body.bytes.size() == 0) return;
+  body.chunkBytes += body.bytes.size();
+  body.chunks.push_back(BodyChunk{std::move(body.bytes), std::string()});
+  body.bytes = ByteBuffer();
+}
+
+// A stream object into a body without front room: its data moves into a
+// chunk of its own, so its bytes are never copied.
+void AppendMovingData(MergedBody& body, std::int64_t number, PdfObject& value, std::string& scratch,
+                      const ReferenceShift& shift) {
+  scratch.clear();
+  AppendDecimal(scratch, number);
+  scratch.append(" 0 obj\n");
+  SerializeStreamHead(scratch, value, shift);
+  body.bytes.Append(scratch);
+  SealText(body);
+  body.chunkBytes += value.streamData.size();
+  body.chunks.push_back(BodyChunk{ByteBuffer(), std::move(value.streamData)});
+  body.bytes.Append("\nendstream\nendobj\n");
 }
 
 void AppendZeroPadded10(std::string& out, std::uint64_t value) {
@@ -148,7 +174,7 @@ void FlushFinishedObjects(PdfMerger& state) {
   const ReferenceShift shift{kFirstImportedObject, state.numberShift, nullptr};
   std::string scratch;
   for (std::size_t i = body.offsets.size(); i < state.objects.size(); ++i) {
-    body.offsets.push_back(body.bytes.size());
+    body.offsets.push_back(body.chunkBytes + body.bytes.size());
     const std::int64_t number = static_cast<std::int64_t>(i) + kFirstImportedObject + state.numberShift;
     auto early = state.earlyTexts.find(i);
     if (early != state.earlyTexts.end()) {
@@ -168,7 +194,12 @@ void FlushFinishedObjects(PdfMerger& state) {
       state.earlyTexts.erase(early);
       continue;
     }
-    AppendObject(body.bytes, number, state.objects[i], scratch, shift);
+    PdfObject& value = state.objects[i];
+    if (!body.frontRoom && value.kind == PdfKind::Stream && value.streamData.size() >= kMovedStreamBytes) {
+      AppendMovingData(body, number, value, scratch, shift);
+    } else {
+      AppendObject(body.bytes, number, value, scratch, shift);
+    }
     // Moved out and destroyed: assigning an empty value would let a string keep
     // its old buffer.
     PdfObject released = std::move(state.objects[i]);
@@ -179,17 +210,12 @@ void FlushFinishedObjects(PdfMerger& state) {
 void AppendSourceBlock(PdfMerger& state, PdfMerger& source) {
   MergedBody& body = state.body;
   MergedBody& block = source.body;
-  const std::uint64_t base = body.bytes.size() + body.blockBytes - block.reserved;
-  for (std::uint64_t offset : block.offsets) body.offsets.push_back(base + offset);
-  body.blockObjects += static_cast<std::int64_t>(source.objects.size());
-  body.blockBytes += block.bytes.size() - block.reserved;
-  if (block.reserved == 0) {
-    body.blocks.push_back(std::move(block.bytes));
-  } else {
-    ByteBuffer bytes;
-    bytes.Append(block.bytes.view().substr(block.reserved));
-    body.blocks.push_back(std::move(bytes));
-  }
+  SealText(body);
+  SealText(block);
+  for (std::uint64_t offset : block.offsets) body.offsets.push_back(body.chunkBytes + offset);
+  body.takenObjects += static_cast<std::int64_t>(source.objects.size());
+  body.chunkBytes += block.chunkBytes;
+  for (BodyChunk& chunk : block.chunks) body.chunks.push_back(std::move(chunk));
   block = MergedBody();
 }
 
@@ -206,7 +232,7 @@ struct MergedFrame {
 MergedFrame ComposeFrame(PdfMerger& state) {
   FlushFinishedObjects(state);
   const MergedBody& body = state.body;
-  const std::int64_t objectCount = static_cast<std::int64_t>(state.objects.size()) + body.blockObjects;
+  const std::int64_t objectCount = static_cast<std::int64_t>(state.objects.size()) + body.takenObjects;
   const std::int64_t bookmarkCount = static_cast<std::int64_t>(state.bookmarks.size());
   const std::int64_t outlineRoot = objectCount + 3;
   const std::int64_t total = bookmarkCount > 0 ? objectCount + 3 + bookmarkCount : objectCount + 2;
@@ -226,7 +252,7 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   for (std::uint64_t offset : body.offsets) offsets.push_back(head.size() + offset - body.reserved);
 
   std::string& tail = frame.tail;
-  const std::uint64_t tailBase = head.size() + body.bytes.size() - body.reserved + body.blockBytes;
+  const std::uint64_t tailBase = head.size() + body.chunkBytes + body.bytes.size() - body.reserved;
   if (bookmarkCount > 0) AppendOutline(tail, tailBase, offsets, state.bookmarks, outlineRoot);
 
   const std::uint64_t xrefOffset = tailBase + tail.size();
@@ -253,6 +279,19 @@ std::string_view FinishMergedPdf(PdfMerger& state) {
   if (state.pageRefs.empty()) return std::string_view();
   const MergedFrame frame = ComposeFrame(state);
   const std::string& head = frame.head;
+  if (!body.chunks.empty()) {
+    // A body in chunks is joined here, once.
+    ByteBuffer file;
+    file.Append(head);
+    for (const BodyChunk& chunk : body.chunks) file.Append(chunk.view());
+    file.Append(body.bytes.view().substr(body.reserved));
+    file.Append(frame.tail);
+    body.bytes = std::move(file);
+    body.chunks.clear();
+    body.finished = true;
+    body.fileStart = 0;
+    return body.bytes.view();
+  }
 
   if (head.size() > body.reserved) {
     // A page tree larger than the room kept for it: move the body up once.
@@ -266,8 +305,6 @@ std::string_view FinishMergedPdf(PdfMerger& state) {
   }
   const std::size_t start = body.reserved - head.size();
   std::memcpy(body.bytes.data() + start, head.data(), head.size());
-  for (const ByteBuffer& block : body.blocks) body.bytes.Append(block.view());
-  body.blocks.clear();
   body.bytes.Append(frame.tail);
 
   body.finished = true;
@@ -291,8 +328,8 @@ bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath, std::uin
       pieces.push_back(bytes.substr(at, kWritePieceBytes));
     }
   };
+  for (const BodyChunk& chunk : body.chunks) addPieces(chunk.view());
   addPieces(body.bytes.view().substr(body.reserved));
-  for (const ByteBuffer& block : body.blocks) addPieces(block.view());
   pieces.push_back(frame.tail);
   std::uint64_t fileBytes = 0;
   for (std::string_view piece : pieces) fileBytes += piece.size();
@@ -303,8 +340,17 @@ bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath, std::uin
   }
   platform::PiecewiseFile file;
   if (!file.Create(outputPath)) return false;
+  // Up to kWritePieceBytes handed to the system at once, from where the bytes lie.
+  std::vector<std::string_view> batch;
+  std::size_t batched = 0;
   for (std::string_view piece : pieces) {
-    if (!file.Write(piece)) return false;  // the file goes with `file`
+    batch.push_back(piece);
+    batched += piece.size();
+    if (batched >= kWritePieceBytes) {
+      if (!file.Write(batch)) return false;  // the file goes with `file`
+      batch.clear();
+      batched = 0;
+    }
   }
-  return file.Commit();
+  return file.Write(batch) && file.Commit();
 }

@@ -29,19 +29,27 @@ inline constexpr std::int32_t kPageTreeRootObject = 2;
 // (FlushFinishedObjects): room for the start of the file, then
 // "k 0 obj\n...\nendobj\n" for objects 3, 4, ... in order.
 //
-// A merge of several sources collected apart keeps each source's bytes as a
-// block of its own instead (AppendSourceBlock): the body is `bytes` followed
-// by `blocks`, and `offsets` then count from the start of the body.
+// Without front room (a source collected apart, and the merge that takes
+// such sources over with AppendSourceBlock) the body is a list of chunks
+// followed by `bytes`: the objects' text, and the data of each large stream
+// moved out of its object as it is, never copied. `offsets` then count from
+// the start of the body.
+struct BodyChunk {
+  ByteBuffer text;
+  std::string data;  // a stream's data, when `text` is empty
+  std::string_view view() const { return text.size() != 0 ? text.view() : std::string_view(data); }
+};
+
 struct MergedBody {
   ByteBuffer bytes;
   bool frontRoom = true;               // keep room for the start of the file in `bytes`
   std::size_t reserved = 0;            // bytes kept free at the front
-  std::vector<std::uint64_t> offsets;  // where each written object starts in `bytes`
+  std::vector<std::uint64_t> offsets;  // where each written object starts in the body
   bool finished = false;               // the trailer is written; nothing may follow
   std::size_t fileStart = 0;           // the file is bytes[fileStart, end)
-  std::vector<ByteBuffer> blocks;      // further body bytes, in file order
-  std::uint64_t blockBytes = 0;        // their total size
-  std::int64_t blockObjects = 0;       // objects numbered and written in `blocks`
+  std::vector<BodyChunk> chunks;       // body bytes in front of `bytes`, in file order
+  std::uint64_t chunkBytes = 0;        // their total size
+  std::int64_t takenObjects = 0;       // objects numbered and written by the sources taken over
 };
 
 // A large finished object kept as its text, with where its references'

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -179,6 +180,35 @@ bool PiecewiseFile::Create(const std::u16string& path) {
 bool PiecewiseFile::Write(std::string_view bytes) {
   if (!ok_) return false;
   ok_ = WriteAll(static_cast<int>(handle_), bytes);
+  return ok_;
+}
+
+bool PiecewiseFile::Write(const std::vector<std::string_view>& pieces) {
+  std::size_t next = 0;      // the first piece not wholly written
+  std::size_t written = 0;   // bytes of pieces[next] already written
+  while (ok_ && next < pieces.size()) {
+    iovec vectors[64];
+    int count = 0;
+    for (std::size_t i = next; i < pieces.size() && count < 64; ++i) {
+      const std::size_t skip = i == next ? written : 0;
+      vectors[count].iov_base = const_cast<char*>(pieces[i].data() + skip);
+      vectors[count].iov_len = pieces[i].size() - skip;
+      ++count;
+    }
+    ssize_t n = ::writev(static_cast<int>(handle_), vectors, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok_ = false;
+      break;
+    }
+    std::size_t done = static_cast<std::size_t>(n);
+    while (next < pieces.size() && done >= pieces[next].size() - written) {
+      done -= pieces[next].size() - written;
+      written = 0;
+      ++next;
+    }
+    written += done;
+  }
   return ok_;
 }
 

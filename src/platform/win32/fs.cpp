@@ -88,6 +88,13 @@ bool PiecewiseFile::Write(std::string_view bytes) {
   return ok_;
 }
 
+bool PiecewiseFile::Write(const std::vector<std::string_view>& pieces) {
+  for (std::string_view piece : pieces) {
+    if (!Write(piece)) return false;
+  }
+  return ok_;
+}
+
 bool PiecewiseFile::Commit() {
   if (handle_ == -1) return false;
   const bool closed = CloseHandle(reinterpret_cast<HANDLE>(handle_)) != 0;

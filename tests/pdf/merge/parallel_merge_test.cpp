@@ -32,7 +32,10 @@ std::string GeneratedSource(int i) {
   pdftest::PdfBuilder b;
   auto page = [&](int number, int content, int pageNo, const std::string& extra) {
     b.AddObject(number, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(content) + " 0 R" + extra + " >>");
-    b.AddStream(content, "", "BT (" + tag + "p" + std::to_string(pageNo) + ") Tj ET");
+    // Every seventh source's pages carry a content stream large enough to be
+    // written from where it lies rather than copied.
+    const std::string padding = i % 7 == 0 ? "\n%" + std::string(20000, 'x') : "";
+    b.AddStream(content, "", "BT (" + tag + "p" + std::to_string(pageNo) + ") Tj ET" + padding);
   };
   switch (i % 7) {
     case 1:
@@ -114,6 +117,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
   // second page, the form names made unique.
   PdfDocument merged;
   ASSERT_TRUE(merged.OpenFromBytes(expected));
+  ASSERT_EQ(merged.recovery, PdfDocument::Recovery::None) << "every offset in the table is right";
   const PdfObject kids = merged.ResolveDeep(DictFind(merged.GetObject(2), "Kids")->value, 1);
   std::vector<std::string> order;
   for (std::size_t k = 0; k < kids.items.size(); ++k) {
@@ -131,6 +135,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
       EXPECT_EQ(array.items.back().refNum, kids.items[k + 1].refNum) << order.back();
     }
   }
+  EXPECT_EQ(merged.headerMismatchObject, 0) << "every object sits where the table says";
   std::vector<std::string> wanted;
   for (int i = 0; i < 50; ++i) {
     const int kind = i % 7;
