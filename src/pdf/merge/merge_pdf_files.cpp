@@ -97,6 +97,9 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
       buffers.pop_back();
     }
     CollectSource(self, index, sources[index], buffer, out);
+    // Kept only while some source may still come to this worker: the block
+    // of a finished worker would lie idle until the merge ends.
+    if (index + workers >= sources.size()) buffer = std::string();
     std::lock_guard<std::mutex> lock(buffersMutex);
     buffers.push_back(std::move(buffer));
   });
