@@ -18,7 +18,7 @@ TEST(PiecewiseFile, PiecesInOrderReplaceTheFile) {
   for (const char* piece : {"one ", "", "two ", "three"}) EXPECT_TRUE(file.Write(piece));
   // More pieces than one system call takes, some empty, one large.
   std::vector<std::string> texts;
-  for (int i = 0; i < 200; ++i) texts.push_back(i % 3 == 0 ? std::string() : " " + std::to_string(i));
+  for (int i = 0; i < 200; ++i) texts.push_back(i % 3 == 0 ? std::string() : std::to_string(i).append(1, ' '));
   texts[100] = std::string(1 << 20, 'L');
   std::vector<std::string_view> pieces(texts.begin(), texts.end());
   EXPECT_TRUE(file.Write(pieces));

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "support/diagnostic_fixture.h"
 
@@ -22,20 +24,30 @@
 
 namespace {
 
+// The parts one after the other. (Literals put in front of a temporary
+// string trip a false overlap warning of GCC 12 at -O3.)
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out.append(part);
+  return out;
+}
+
+std::string Num(int n) { return std::to_string(n); }
+
 // Source `i` of the generated set; every page's content names its source and
 // page ("(s7p2)"). Kinds repeat every seven sources: several pages, a form
 // whose field name every form source shares, layers, a file that is no PDF,
 // an empty page tree, a large array (kept as text) with references and a
 // link into the source's second page, and plain pages handed over in memory.
 std::string GeneratedSource(int i) {
-  const std::string tag = "s" + std::to_string(i);
+  const std::string tag = Cat({"s", Num(i)});
   pdftest::PdfBuilder b;
   auto page = [&](int number, int content, int pageNo, const std::string& extra) {
-    b.AddObject(number, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(content) + " 0 R" + extra + " >>");
+    b.AddObject(number, Cat({"<< /Type /Page /Parent 2 0 R /Contents ", Num(content), " 0 R", extra, " >>"}));
     // Every seventh source's pages carry a content stream large enough to be
     // written from where it lies rather than copied.
-    const std::string padding = i % 7 == 0 ? "\n%" + std::string(20000, 'x') : "";
-    b.AddStream(content, "", "BT (" + tag + "p" + std::to_string(pageNo) + ") Tj ET" + padding);
+    const std::string padding = i % 7 == 0 ? Cat({"\n%", std::string(20000, 'x')}) : std::string();
+    b.AddStream(content, "", Cat({"BT (", tag, "p", Num(pageNo), ") Tj ET", padding}));
   };
   switch (i % 7) {
     case 1:
@@ -78,7 +90,7 @@ std::string GeneratedSource(int i) {
       std::string kids;
       for (int p = 0; p < pages; ++p) kids += std::to_string(3 + 2 * p) + " 0 R ";
       b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-      b.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+      b.AddObject(2, Cat({"<< /Type /Pages /Kids [", kids, "] /Count ", Num(pages), " >>"}));
       for (int p = 0; p < pages; ++p) page(3 + 2 * p, 4 + 2 * p, p + 1, "");
     }
   }
@@ -96,7 +108,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
   std::vector<MergeSource> sources;
   std::vector<std::u16string> titles;
   for (int i = 0; i < 50; ++i) {
-    const std::u16string path = dir / (u"源" + Utf8ToUtf16(std::to_string(i)) + u".pdf");
+    const std::u16string path = dir / Utf8ToUtf16(Cat({"源", Num(i), ".pdf"}));
     const std::string bytes = GeneratedSource(i);
     if (i % 7 == 6) {
       sources.push_back({path, std::make_shared<const std::string>(bytes)});
@@ -104,7 +116,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
       ASSERT_TRUE(platform::WriteNewFile(path, bytes));
       sources.push_back({path, nullptr});
     }
-    titles.push_back(i % 2 == 0 ? u"标题" + Utf8ToUtf16(std::to_string(i)) : u"");
+    titles.push_back(i % 2 == 0 ? Utf8ToUtf16(Cat({"标题", Num(i)})) : std::u16string());
   }
   MergeResult one;
   MergeSettings settings;
@@ -140,7 +152,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
   for (int i = 0; i < 50; ++i) {
     const int kind = i % 7;
     const int pages = kind == 3 || kind == 4 ? 0 : kind == 2 || kind == 5 ? 2 : kind == 1 ? 1 : 1 + i % 4;
-    for (int p = 1; p <= pages; ++p) wanted.push_back("s" + std::to_string(i) + "p" + std::to_string(p));
+    for (int p = 1; p <= pages; ++p) wanted.push_back(Cat({"s", Num(i), "p", Num(p)}));
   }
   EXPECT_EQ(order, wanted);
   EXPECT_NE(expected.find("/T <6E616D655F37>"), std::string::npos) << "the seventh form source's field is name_7";
