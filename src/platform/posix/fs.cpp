@@ -125,13 +125,15 @@ void RemoveBelow(int dirFd) {
 }  // namespace
 
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
-  data.clear();
   struct stat st;
   Fd fd(OpenRegularForReading(Native(path), st));
-  if (fd.fd < 0) return ReadStatus::OpenFailed;
-  if (st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull)
-    return ReadStatus::BadSize;
+  if (fd.fd < 0 || st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull) {
+    data.clear();
+    return fd.fd < 0 ? ReadStatus::OpenFailed : ReadStatus::BadSize;
+  }
   std::size_t size = static_cast<std::size_t>(st.st_size);
+  // Whatever `data` held is overwritten, not cleared first: only bytes past
+  // its old size are filled before the read (a reused buffer costs no fill).
   data.resize(size);
   std::size_t done = 0;
   while (done < size) {

@@ -39,6 +39,9 @@ bool WriteHandle(HANDLE raw, std::string_view data) {
 }  // namespace
 
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
+  // Whatever `data` held is overwritten, not cleared first: only bytes past
+  // its old size are filled before the read (a reused buffer costs no fill).
+  std::string held = std::move(data);
   data.clear();
   Handle file(CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file.valid()) return ReadStatus::OpenFailed;
@@ -50,6 +53,7 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0 ||
       size == INVALID_FILE_SIZE)
     return ReadStatus::BadSize;
+  data = std::move(held);
   data.resize(size);
   DWORD read = 0;
   if (!ReadFile(file.h, data.data(), size, &read, nullptr) || read != size) {
