@@ -7,10 +7,11 @@
 // they are final (every object is, once the import of its page has returned),
 // so the merge never holds a source's objects and their bytes at once; the
 // catalog and page tree, which need the final page count, go into room kept
-// at the front. A merge whose sources were collected apart holds each
-// source's bytes as a block of its own behind that (AppendSourceBlock).
-// WriteMergedPdf writes the file in pieces of a few MiB from where the bytes
-// lie, without joining them.
+// at the front. A merge whose sources were collected apart has no front
+// room: its body is the chunks each source wrote (AppendSourceBlock), the
+// data of large streams among them as it came from the source, uncopied.
+// WriteMergedPdf writes the file in gathered pieces of a few MiB from where
+// the bytes lie, without joining them.
 #pragma once
 
 #include <cstdint>
