@@ -43,6 +43,32 @@ TEST(PiecewiseFile, WhatIsNotCommittedIsRemoved) {
   EXPECT_FALSE(file.Commit());
 }
 
+// A scratch file: made only where nothing is, copied into the output, and
+// gone when it is let go.
+TEST(PiecewiseFile, AScratchFileIsNewAndCopiesIntoAnother) {
+  TempDir dir;
+  ASSERT_TRUE(platform::WriteWholeFile(dir / u"taken.part", "user's"));
+  platform::PiecewiseFile refused;
+  EXPECT_FALSE(refused.CreateNew(dir / u"taken.part"));
+  EXPECT_EQ(ReadFileBytes(dir / u"taken.part"), "user's") << "an existing file is left alone";
+
+  const std::string large(5u << 20, 'b');
+  {
+    platform::PiecewiseFile scratch;
+    ASSERT_TRUE(scratch.CreateNew(dir / u"out.part"));
+    ASSERT_TRUE(scratch.Write("body "));
+    ASSERT_TRUE(scratch.Write(large));
+    platform::PiecewiseFile out;
+    ASSERT_TRUE(out.Create(dir / u"out.pdf"));
+    ASSERT_TRUE(out.Write("head "));
+    EXPECT_TRUE(scratch.CopyInto(out));
+    ASSERT_TRUE(out.Write(" tail"));
+    EXPECT_TRUE(out.Commit());
+  }
+  EXPECT_EQ(ReadFileBytes(dir / u"out.pdf"), "head body " + large + " tail");
+  EXPECT_FALSE(platform::PathExists(dir / u"out.part"));
+}
+
 #ifndef _WIN32
 // A write that fails reports it at once and at the commit; a device that was
 // there before is no file of ours and stays.

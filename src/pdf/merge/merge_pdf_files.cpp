@@ -12,6 +12,7 @@
 #include "pdf/merge/source_pool.h"
 #include "pdf/read/document.h"
 #include "pdf/read/limits.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -85,11 +86,19 @@ void CollectSource(SourcePool& pool, std::size_t index, const MergeSource& sourc
 // contributed pages. Skips are logged, never fatal. True when
 // state.pageRefs is not empty.
 bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources,
-                       const std::vector<std::u16string>& titles, const MergeSettings& settings) {
+                       const std::vector<std::u16string>& titles, const MergeSettings& settings,
+                       platform::PiecewiseFile& spill, const std::u16string& spillPath) {
   const std::size_t workers = settings.workers > 0 ? settings.workers : DefaultMergeWorkers(sources.size());
   std::vector<std::string> buffers(workers);
   std::mutex buffersMutex;
-  SourcePool pool(sources.size(), workers, [&](SourcePool& self, std::size_t index, CollectedSource& out) {
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(sources.size());
+  for (const MergeSource& source : sources) {
+    sizes.push_back(source.bytes ? source.bytes->size() : platform::FileSize(source.path));
+  }
+  bool spilling = true;
+  SourcePool pool(std::move(sizes), workers, settings.heldSourceBytes,
+                  [&](SourcePool& self, std::size_t index, CollectedSource& out) {
     std::string buffer;
     {
       std::lock_guard<std::mutex> lock(buffersMutex);
@@ -114,6 +123,8 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     for (const PdfObject& page : collected.pageRefs) state.pageRefs.push_back(MakeReference(page.refNum + shift));
     AppendOptionalContent(state.optionalContent, std::move(collected.optionalContent), shift);
     AppendSourceBlock(state, collected);
+    // Kept in memory when the scratch file cannot be had: the merge goes on.
+    if (spilling) spilling = SpillBodyChunks(state, spill, spillPath, settings.bodyInMemoryBytes);
     if (state.body.chunkBytes > settings.maxFileBytes) {
       // The merge fails (no file is written): nothing more is read for it.
       LogDiagnostic(u"[PdfMerger] 合并结果超过 4 GiB，停止合并: %s\n", path);
@@ -161,14 +172,16 @@ std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std:
   EnablePdfDebugFromEnvironment();
   PdfMerger state;
   state.body.frontRoom = false;
-  if (!CollectAllSources(state, sources, titles, settings)) {
+  platform::PiecewiseFile spill;  // never committed: removed on every way out
+  const std::u16string spillPath = outputPath + u".part";
+  if (!CollectAllSources(state, sources, titles, settings, spill, spillPath)) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeNoPages;
     return result.status;
   }
   const std::int32_t pageCount = static_cast<std::int32_t>(state.pageRefs.size());
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
-  if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes)) {
+  if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes, &spill)) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeWriteFailed;
     return result.status;

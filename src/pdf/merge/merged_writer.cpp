@@ -317,29 +317,43 @@ std::string BuildMergedPdf(const PdfMerger& state) {
   return std::string(FinishMergedPdf(copy));
 }
 
-bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath, std::uint64_t maxFileBytes) {
+bool SpillBodyChunks(PdfMerger& state, platform::PiecewiseFile& spill, const std::u16string& spillPath,
+                     std::uint64_t inMemory) {
+  MergedBody& body = state.body;
+  if (body.chunkBytes - body.spilledBytes <= inMemory) return true;
+  if (body.spilledBytes == 0 && !spill.CreateNew(spillPath)) return false;
+  std::vector<std::string_view> pieces;
+  for (const BodyChunk& chunk : body.chunks) pieces.push_back(chunk.view());
+  if (!spill.Write(pieces)) return false;
+  body.spilledBytes = body.chunkBytes;
+  body.chunks.clear();
+  return true;
+}
+
+bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath, std::uint64_t maxFileBytes,
+                    platform::PiecewiseFile* spill) {
   if (state.body.finished || state.pageRefs.empty()) return false;
   const MergedFrame frame = ComposeFrame(state);
   const MergedBody& body = state.body;
-  std::vector<std::string_view> pieces;
-  pieces.push_back(frame.head);
-  auto addPieces = [&pieces](std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size(); at += kWritePieceBytes) {
-      pieces.push_back(bytes.substr(at, kWritePieceBytes));
-    }
-  };
-  for (const BodyChunk& chunk : body.chunks) addPieces(chunk.view());
-  addPieces(body.bytes.view().substr(body.reserved));
-  pieces.push_back(frame.tail);
-  std::uint64_t fileBytes = 0;
-  for (std::string_view piece : pieces) fileBytes += piece.size();
+  const std::string_view rest = body.bytes.view().substr(body.reserved);
+  const std::uint64_t fileBytes = frame.head.size() + body.chunkBytes + rest.size() + frame.tail.size();
   // Checked before the file is created: an oversized merge leaves nothing.
   if (fileBytes > maxFileBytes) {
     LogDiagnostic(u"[PdfMerger] 合并结果超过 4 GiB，未写出: %s\n", outputPath);
     return false;
   }
   platform::PiecewiseFile file;
-  if (!file.Create(outputPath)) return false;
+  if (!file.Create(outputPath) || !file.Write(frame.head)) return false;  // the file goes with `file`
+  if (body.spilledBytes > 0 && (!spill || !spill->CopyInto(file))) return false;
+  std::vector<std::string_view> pieces;
+  auto addPieces = [&pieces](std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kWritePieceBytes) {
+      pieces.push_back(bytes.substr(at, kWritePieceBytes));
+    }
+  };
+  for (const BodyChunk& chunk : body.chunks) addPieces(chunk.view());
+  addPieces(rest);
+  pieces.push_back(frame.tail);
   // Up to kWritePieceBytes handed to the system at once, from where the bytes lie.
   std::vector<std::string_view> batch;
   std::size_t batched = 0;
@@ -347,7 +361,7 @@ bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath, std::uin
     batch.push_back(piece);
     batched += piece.size();
     if (batched >= kWritePieceBytes) {
-      if (!file.Write(batch)) return false;  // the file goes with `file`
+      if (!file.Write(batch)) return false;
       batch.clear();
       batched = 0;
     }

@@ -20,6 +20,7 @@
 
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/read/limits.h"
+#include "platform/fs.h"
 
 // Writes every imported object not yet written into state.body and leaves it
 // Null in state.objects. Only call it between page imports.
@@ -44,5 +45,12 @@ std::string BuildMergedPdf(const PdfMerger& state);
 // or the file would exceed `maxFileBytes` (nothing is created then; the
 // size is known before the first byte is written), when the file cannot be
 // created, or when not every byte was written (the file is then removed).
+// `spill` holds the first state.body.spilledBytes of the body, when any.
 bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath,
-                    std::uint64_t maxFileBytes = kMaxMergedFileBytes);
+                    std::uint64_t maxFileBytes = kMaxMergedFileBytes, platform::PiecewiseFile* spill = nullptr);
+
+// Moves the body chunks of `state` into `spill` (a scratch file, created
+// at the first call) when they hold more than `inMemory` bytes. False once
+// the scratch file cannot be made or written: the chunks then stay.
+bool SpillBodyChunks(PdfMerger& state, platform::PiecewiseFile& spill, const std::u16string& spillPath,
+                     std::uint64_t inMemory);

@@ -48,7 +48,8 @@ struct MergedBody {
   bool finished = false;               // the trailer is written; nothing may follow
   std::size_t fileStart = 0;           // the file is bytes[fileStart, end)
   std::vector<BodyChunk> chunks;       // body bytes in front of `bytes`, in file order
-  std::uint64_t chunkBytes = 0;        // their total size
+  std::uint64_t chunkBytes = 0;        // their total size, with those spilled
+  std::uint64_t spilledBytes = 0;      // the first this many are in a scratch file, no longer in `chunks`
   std::int64_t takenObjects = 0;       // objects numbered and written by the sources taken over
 };
 

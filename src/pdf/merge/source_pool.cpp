@@ -2,15 +2,18 @@
 
 #include <algorithm>
 
-SourcePool::SourcePool(std::size_t count, std::size_t workers, CollectFunction collect)
+SourcePool::SourcePool(std::vector<std::uint64_t> sizes, std::size_t workers, std::uint64_t heldBytes,
+                       CollectFunction collect)
     : collect_(std::move(collect)),
-      count_(count),
-      results_(count),
-      objectCounts_(count, 0),
-      collected_(count, false),
-      done_(count, false),
-      shifts_(count + 1, 0) {
-  workers = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
+      count_(sizes.size()),
+      sizes_(std::move(sizes)),
+      heldLimit_(heldBytes),
+      results_(count_),
+      objectCounts_(count_, 0),
+      collected_(count_, false),
+      done_(count_, false),
+      shifts_(count_ + 1, 0) {
+  workers = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count_, 1));
   inFlight_ = 2 * workers;
   form_.waitForTurn = [this](std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -53,6 +56,7 @@ std::unique_ptr<CollectedSource> SourcePool::Take(std::size_t index) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return done_[index]; });
   taken_ = index + 1;
+  held_ -= sizes_[index];
   changed_.notify_all();
   return std::move(results_[index]);
 }
@@ -63,9 +67,13 @@ void SourcePool::Work() {
     CollectedSource* out = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || next_ >= count_ || next_ < taken_ + inFlight_; });
+      changed_.wait(lock, [&] {
+        return stopping_ || next_ >= count_ || next_ == taken_ ||
+               (next_ < taken_ + inFlight_ && held_ + sizes_[next_] <= heldLimit_);
+      });
       if (stopping_ || next_ >= count_) return;
       index = next_++;
+      held_ += sizes_[index];
       results_[index] = std::make_unique<CollectedSource>();
       out = results_[index].get();
     }

@@ -35,9 +35,12 @@ class SourcePool {
   // numbered.
   using CollectFunction = std::function<void(SourcePool& pool, std::size_t index, CollectedSource& out)>;
 
-  // Starts `workers` threads (at least 1, at most `count`) over sources
-  // 0 .. count-1; at most twice that many are open or waiting to be taken.
-  SourcePool(std::size_t count, std::size_t workers, CollectFunction collect);
+  // Starts `workers` threads (at least 1, at most the sources) over the
+  // sources, whose sizes in bytes `sizes` gives; at most twice that many
+  // are open or waiting to be taken, and a source is started only while
+  // those add up to at most `heldBytes` with it (or none is).
+  SourcePool(std::vector<std::uint64_t> sizes, std::size_t workers, std::uint64_t heldBytes,
+             CollectFunction collect);
   ~SourcePool();  // stops and joins
   SourcePool(const SourcePool&) = delete;
   SourcePool& operator=(const SourcePool&) = delete;
@@ -62,6 +65,9 @@ class SourcePool {
   CollectFunction collect_;
   std::size_t count_;
   std::size_t inFlight_;
+  std::vector<std::uint64_t> sizes_;
+  std::uint64_t heldLimit_;
+  std::uint64_t held_ = 0;  // sizes of the sources started and not yet taken
   SharedForm form_;
   std::mutex mutex_;
   std::condition_variable changed_;

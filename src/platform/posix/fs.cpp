@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/text.h"
@@ -161,14 +162,18 @@ bool WriteWholeFile(const std::u16string& path, std::string_view data) {
 
 PiecewiseFile::~PiecewiseFile() { Discard(); }
 
-bool PiecewiseFile::Create(const std::u16string& path) {
+bool PiecewiseFile::Create(const std::u16string& path) { return Open(path, false); }
+bool PiecewiseFile::CreateNew(const std::u16string& path) { return Open(path, true); }
+
+bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
   Discard();
   const std::string native = Native(path);
-  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   bool fresh = fd >= 0;
-  if (!fresh && errno == EEXIST) fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (!fresh && errno == EEXIST && !mustBeNew) fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   handle_ = fd;
+  size_ = 0;
   // Only a regular file is ever removed again: an existing device or FIFO
   // named as the output stays.
   struct stat st;
@@ -179,9 +184,32 @@ bool PiecewiseFile::Create(const std::u16string& path) {
   return ok_;
 }
 
+bool PiecewiseFile::CopyInto(PiecewiseFile& out) {
+  if (!ok_ || !out.ok_) return false;
+  off_t at = 0;
+  const off_t end = static_cast<off_t>(size_);
+  while (out.ok_ && at < end) {
+    // In the kernel where it can; through a buffer where it cannot.
+    ssize_t n = ::copy_file_range(static_cast<int>(handle_), &at, static_cast<int>(out.handle_), nullptr,
+                                  static_cast<std::size_t>(end - at), 0);
+    if (n > 0) {
+      out.size_ += static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    std::string buffer(static_cast<std::size_t>(std::min<off_t>(end - at, 4 << 20)), '\0');
+    ssize_t got = ::pread(static_cast<int>(handle_), buffer.data(), buffer.size(), at);
+    if (got <= 0) return out.ok_ = false;
+    at += got;
+    out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+  return out.ok_;
+}
+
 bool PiecewiseFile::Write(std::string_view bytes) {
   if (!ok_) return false;
   ok_ = WriteAll(static_cast<int>(handle_), bytes);
+  if (ok_) size_ += bytes.size();
   return ok_;
 }
 
@@ -203,6 +231,7 @@ bool PiecewiseFile::Write(const std::vector<std::string_view>& pieces) {
       ok_ = false;
       break;
     }
+    size_ += static_cast<std::uint64_t>(n);
     std::size_t done = static_cast<std::size_t>(n);
     while (next < pieces.size() && done >= pieces[next].size() - written) {
       done -= pieces[next].size() - written;
@@ -232,6 +261,12 @@ void PiecewiseFile::Discard() {
 
 bool WriteNewFile(const std::u16string& path, std::string_view data) {
   return WriteOpened(::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666), data, false);
+}
+
+std::uint64_t FileSize(const std::u16string& path) {
+  struct stat st;
+  if (::stat(Native(path).c_str(), &st) != 0 || st.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool QueryAttributes(const std::u16string& path, FileAttributes* attributes) {

@@ -69,14 +69,37 @@ bool WriteWholeFile(const std::u16string& path, std::string_view data) {
 
 PiecewiseFile::~PiecewiseFile() { Discard(); }
 
-bool PiecewiseFile::Create(const std::u16string& path) {
+bool PiecewiseFile::Create(const std::u16string& path) { return Open(path, false); }
+bool PiecewiseFile::CreateNew(const std::u16string& path) { return Open(path, true); }
+
+bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
   Discard();
-  HANDLE h = CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE h = CreateFileW(WidePtr(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                         mustBeNew ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<std::intptr_t>(h);
+  size_ = 0;
   path_ = path;
   ok_ = true;
   return true;
+}
+
+bool PiecewiseFile::CopyInto(PiecewiseFile& out) {
+  if (!ok_ || !out.ok_) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  std::string buffer(4u << 20, '\0');
+  std::uint64_t at = 0;
+  while (out.ok_ && at < size_) {
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(size_ - at, buffer.size()));
+    DWORD got = 0;
+    if (!ReadFile(h, buffer.data(), want, &got, &where) || got == 0) return out.ok_ = false;
+    at += got;
+    out.Write(std::string_view(buffer.data(), got));
+  }
+  return out.ok_;
 }
 
 bool PiecewiseFile::Write(std::string_view bytes) {
@@ -88,6 +111,7 @@ bool PiecewiseFile::Write(std::string_view bytes) {
     DWORD written = 0;
     ok_ = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
     done += written;
+    size_ += written;
   }
   return ok_;
 }
@@ -120,6 +144,12 @@ void PiecewiseFile::Discard() {
 
 bool WriteNewFile(const std::u16string& path, std::string_view data) {
   return WriteHandle(CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), data);
+}
+
+std::uint64_t FileSize(const std::u16string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePtr(path), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 bool QueryAttributes(const std::u16string& path, FileAttributes* attributes) {

@@ -159,12 +159,25 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
   EXPECT_EQ(one.bookmarkCount, 36) << "all but the 7 files that are no PDF and the 7 without pages";
   EXPECT_EQ(one.mergedSources.size(), 36u);
 
-  for (std::size_t workers : {2u, 8u, 0u}) {
+  // Worker counts, how much the sources in flight may hold, and how much of
+  // the body stays in memory (0: every source's bytes go to the scratch file).
+  struct Run {
+    std::size_t workers;
+    std::uint64_t held;
+    std::uint64_t inMemory;
+  } runs[] = {{2, 256u << 20, 64u << 20}, {8, 256u << 20, 64u << 20}, {0, 256u << 20, 64u << 20},
+              {8, 1, 64u << 20}, {8, 256u << 20, 0}, {1, 1, 0}};
+  for (const Run& run : runs) {
     MergeResult many;
-    settings.workers = workers;
-    ASSERT_EQ(MergePdfSources(sources, titles, dir / u"many.pdf", settings, many), MergeOk) << workers;
-    EXPECT_EQ(ReadFileBytes(dir / u"many.pdf"), expected) << workers << " workers";
-    EXPECT_EQ(many.diagnostics, one.diagnostics) << workers << " workers";
+    settings.workers = run.workers;
+    settings.heldSourceBytes = run.held;
+    settings.bodyInMemoryBytes = run.inMemory;
+    const std::string label = Cat({Num(static_cast<int>(run.workers)), " workers, held ", Num(static_cast<int>(run.held)),
+                                   ", in memory ", Num(static_cast<int>(run.inMemory))});
+    ASSERT_EQ(MergePdfSources(sources, titles, dir / u"many.pdf", settings, many), MergeOk) << label;
+    EXPECT_EQ(ReadFileBytes(dir / u"many.pdf"), expected) << label;
+    EXPECT_FALSE(platform::PathExists(dir / u"many.pdf.part")) << label << ": the scratch file is gone";
+    EXPECT_EQ(many.diagnostics, one.diagnostics) << label;
     EXPECT_EQ(many.mergedSources, one.mergedSources);
     EXPECT_EQ(many.pageCount, one.pageCount);
     EXPECT_EQ(many.bookmarkCount, one.bookmarkCount);
