@@ -49,11 +49,13 @@ struct MergeSettings {
   std::size_t workers = 0;                           // sources collected at once; 0: from the hardware
   std::uint64_t maxFileBytes = kMaxMergedFileBytes;  // a larger merged file is refused
   // Sources started but not yet taken over hold at most this many bytes
-  // between them (or one source does, whatever its size).
-  std::uint64_t heldSourceBytes = 256ull << 20;
+  // between them (or one source does, whatever its size). Unbounded by
+  // default: a bound costs time on large sources (bench/merge.sh).
+  std::uint64_t heldSourceBytes = ~std::uint64_t{0};
   // Written body bytes beyond this go to a scratch file beside the output
-  // ("<output>.part", removed at the end) until the file is written.
-  std::uint64_t bodyInMemoryBytes = 64ull << 20;
+  // ("<output>.part", removed at the end) until the file is written. Off by
+  // default, for the same reason.
+  std::uint64_t bodyInMemoryBytes = ~std::uint64_t{0};
 };
 
 // MergePdfSources run as `settings` say. Every worker count gives the same
