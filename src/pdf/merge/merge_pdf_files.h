@@ -50,7 +50,8 @@ struct MergeSettings {
   std::uint64_t maxFileBytes = kMaxMergedFileBytes;  // a larger merged file is refused
   // Sources started but not yet taken over hold at most this many bytes
   // between them (or one source does, whatever its size). Unbounded by
-  // default: a bound costs time on large sources (bench/merge.sh).
+  // default: on the large corpus of bench/merge.sh a bound cost more time
+  // than the memory it saved.
   std::uint64_t heldSourceBytes = ~std::uint64_t{0};
   // Written body bytes beyond this go to a scratch file beside the output
   // ("<output>.part", removed at the end) until the file is written. Off by
