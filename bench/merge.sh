@@ -5,7 +5,7 @@
 # Prints the median wall time and peak memory of each tool and our ratio to each,
 # against the peers and against a read-and-write floor of the same bytes
 # (copy_floor_bench), then scaling tables: 1, 10, 100, 1 000 copies of a small
-# PDF and 1, 2, 4, 8 x corpus (b).
+# PDF and 1, 2, 4, 8 x corpus (b), and corpus (b) merged with 1, 2, 4, 8 workers.
 # Inputs and outputs live in bench/out/ (ignored by git). REPS=n sets the runs per
 # tool (5), SCALE_REPS those of the scaling tables (3), LARGE_SCALES the multiples
 # of corpus (b) ("1 2 4 8"), SLOW_UPTO the largest multiple still given to
@@ -82,6 +82,7 @@ run_tool() {
   local tool="$1" list="$2"; shift 2
   case "$tool" in
     ours) measure "$R" "$BENCH" "$R" "@$list" ;;
+    ours-1|ours-2|ours-4|ours-8) measure "$R" "$BENCH" "--workers=${tool#ours-}" "$R" "@$list" ;;
     mutool) measure "$R" mutool merge -o "$R" "$@" ;;
     qpdf) measure "$R" qpdf --empty --pages "$@" -- "$R" ;;
     pdfunite) measure "$R" pdfunite "$@" "$R" ;;
@@ -148,4 +149,11 @@ for k in $LARGE_SCALES; do
   echo "$k $OUT/large-$k.txt"
 done | scale_table "multiples of corpus (b)" "ours mutool qpdf pdfunite floor" "$SLOW_UPTO"
 
-rm -f "$R" "$OUT"/list.txt "$OUT"/small-*.txt "$OUT"/large-*.txt
+# Sources collected at once: the same merge of corpus (b) and of 4 x corpus (b)
+# with 1, 2, 4 and 8 workers ("ours" takes the hardware's count).
+for k in 1 4; do
+  for _ in $(seq "$k"); do printf '%s\n' "$OUT"/images/*.pdf; done > "$OUT/workers-$k.txt"
+  echo "$((k * 5)) $OUT/workers-$k.txt"
+done | scale_table "sources (n) of corpus (b) by worker count" "ours-1 ours-2 ours-4 ours-8 ours floor" 0
+
+rm -f "$R" "$OUT"/list.txt "$OUT"/workers-*.txt "$OUT"/small-*.txt "$OUT"/large-*.txt

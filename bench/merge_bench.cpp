@@ -1,6 +1,9 @@
-// Merges the given PDF files through MergePdfFiles, as the batch job does.
-// Usage: merge_bench OUTPUT.pdf INPUT.pdf...   (or @LIST with one path a line)
+// Merges the given PDF files through MergePdfSources, as the batch job does.
+// Usage: merge_bench [--workers=N] OUTPUT.pdf INPUT.pdf...   (or @LIST with one path a line)
+// N sources are collected at once (default: from the hardware).
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,14 +12,20 @@
 #include "pdf/merge/merge_pdf_files.h"
 
 int main(int argc, char** argv) {
+  MergeSettings settings;
+  if (argc > 1 && std::strncmp(argv[1], "--workers=", 10) == 0) {
+    settings.workers = static_cast<std::size_t>(std::strtoul(argv[1] + 10, nullptr, 10));
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT.pdf INPUT.pdf... | @LIST\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--workers=N] OUTPUT.pdf INPUT.pdf... | @LIST\n", argv[0]);
     return 2;
   }
-  std::vector<std::u16string> inputs;
-  for (const std::string& path : BenchInputs(argc, argv, 2)) inputs.push_back(Utf8ToUtf16(path));
+  std::vector<MergeSource> inputs;
+  for (const std::string& path : BenchInputs(argc, argv, 2)) inputs.push_back(MergeSource{Utf8ToUtf16(path), nullptr});
   MergeResult result;
-  std::int32_t status = MergePdfFiles(inputs, {}, Utf8ToUtf16(argv[1]), result);
+  std::int32_t status = MergePdfSources(inputs, {}, Utf8ToUtf16(argv[1]), settings, result);
   std::fprintf(stderr, "status=%d pages=%d bookmarks=%d sources=%zu diagnostics=%zu\n", status, result.pageCount,
                result.bookmarkCount, result.mergedSources.size(), result.diagnostics.size());
   return status == MergeOk ? 0 : 1;

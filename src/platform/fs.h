@@ -31,6 +31,45 @@ bool WriteWholeFile(const std::u16string& path, std::string_view data);
 // anything already exists under `path`.
 bool WriteNewFile(const std::u16string& path, std::string_view data);
 
+// A file written piece by piece, so that a large output never has to be
+// held whole. Create makes the file as WriteWholeFile does (an existing file
+// is emptied) and holds it exclusively until Commit. A file that is not
+// committed, or whose writes or close failed, is removed (unless it was
+// there before and is no regular file): what a failed write leaves is never
+// mistaken for a finished file.
+class PiecewiseFile {
+ public:
+  PiecewiseFile() = default;
+  ~PiecewiseFile();
+  PiecewiseFile(const PiecewiseFile&) = delete;
+  PiecewiseFile& operator=(const PiecewiseFile&) = delete;
+
+  bool Create(const std::u16string& path);
+  // Like Create, but refuses (touches nothing) when anything exists under
+  // `path`: for a scratch file that is never committed.
+  bool CreateNew(const std::u16string& path);
+  // False once any write failed; later writes are not tried.
+  bool Write(std::string_view bytes);
+  // The pieces one after the other, in as few calls as the system allows.
+  bool Write(const std::vector<std::string_view>& pieces);
+  // Appends to `out` every byte written into this file so far.
+  bool CopyInto(PiecewiseFile& out);
+  // Closes the file. True when it was created and every byte was written.
+  bool Commit();
+
+ private:
+  bool Open(const std::u16string& path, bool mustBeNew);
+  void Discard();
+
+  std::intptr_t handle_ = -1;
+  std::uint64_t size_ = 0;
+  std::u16string path_;
+  bool ok_ = false;
+};
+
+// The size of the file at `path`; 0 when it cannot be told.
+std::uint64_t FileSize(const std::u16string& path);
+
 struct FileAttributes {
   bool isFolder = false;
 };

@@ -9,9 +9,14 @@ std::vector<std::u16string>& Store() {
   static std::vector<std::u16string> lines;
   return lines;
 }
+
+thread_local std::vector<std::u16string>* t_capture = nullptr;
 }  // namespace
 
-void DiagnosticLog::Append(std::u16string line) { Store().push_back(std::move(line)); }
+DiagnosticCapture::DiagnosticCapture(std::vector<std::u16string>& lines) { t_capture = &lines; }
+DiagnosticCapture::~DiagnosticCapture() { t_capture = nullptr; }
+
+void DiagnosticLog::Append(std::u16string line) { (t_capture ? *t_capture : Store()).push_back(std::move(line)); }
 void DiagnosticLog::Clear() { Store().clear(); }
 const std::vector<std::u16string>& DiagnosticLog::Lines() { return Store(); }
 

@@ -1,7 +1,9 @@
 // The PDF engine's diagnostic lines: one process-wide list, cleared at the
 // start of every merge and handed out in its result. Lines tagged
 // "[PdfMerger] " are always recorded; "[dbg] " lines only while g_pdfDebug is
-// on. Only the thread running a merge touches it, so nothing is locked.
+// on. Only the thread running a merge touches the list, so nothing is locked;
+// a merge's worker threads write into lists of their own (DiagnosticCapture)
+// that the merge appends in source order.
 #pragma once
 
 #include <string>
@@ -18,6 +20,16 @@ class DiagnosticLog {
   static void Clear();
   static const std::vector<std::u16string>& Lines();
   static std::vector<std::u16string> Copy() { return Lines(); }
+};
+
+// While alive, the lines this thread appends go to `lines` instead of the
+// process-wide list. Captures do not nest.
+class DiagnosticCapture {
+ public:
+  explicit DiagnosticCapture(std::vector<std::u16string>& lines);
+  ~DiagnosticCapture();
+  DiagnosticCapture(const DiagnosticCapture&) = delete;
+  DiagnosticCapture& operator=(const DiagnosticCapture&) = delete;
 };
 
 inline constexpr std::size_t kDiagnosticCap = 2047;

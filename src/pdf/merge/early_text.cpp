@@ -26,9 +26,9 @@ bool HoldsMoreThan(const PdfObject& value, std::size_t limit) {
 void KeepAsTextWhenLarge(PdfMerger& state, std::size_t slot) {
   PdfObject& value = state.objects[slot];
   if (value.kind == PdfKind::Stream || !HoldsMoreThan(value, kEarlyTextValues)) return;
-  std::string text;
-  SerializePdfValue(text, value);
-  state.earlyTexts.emplace(slot, std::move(text));
+  EarlyText early;
+  SerializePdfValue(early.text, value, ReferenceShift{kFirstImportedObject, 0, &early.referenceSpots});
+  state.earlyTexts.emplace(slot, std::move(early));
   PdfObject released = std::move(value);
   value = PdfObject();
 }

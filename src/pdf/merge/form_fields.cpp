@@ -1,5 +1,7 @@
 #include "pdf/merge/form_fields.h"
 
+#include <vector>
+
 #include "pdf/merge/import.h"
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/merge/source_values.h"
@@ -43,6 +45,69 @@ void MergeResources(PdfMerger& state, PdfDocument& document, const PdfObject& so
   }
 }
 
+// While alive, state.form is the form of the merge as the sources in front
+// of this one left it (without their field list), for ImportForm to extend;
+// at the end the additions go into the shared form under merged numbers.
+// Does nothing when the state's form is the merge's own.
+class FormTurn {
+ public:
+  explicit FormTurn(PdfMerger& state) : state_(state) {
+    if (!state.sharedForm) return;
+    shift_ = state.sharedForm->waitForTurn(state.sourceIndex);
+    const MergedForm& merged = state.sharedForm->form;
+    MergedForm& local = state.form;
+    local = MergedForm();
+    local.present = merged.present;
+    local.resources = merged.resources;
+    local.appearance = merged.appearance;
+    local.needAppearances = merged.needAppearances;
+    local.topNames = merged.topNames;
+    for (const PdfDictEntry& category : merged.resources.entries) {
+      shape_.push_back(category.value.kind == PdfKind::Dictionary ? category.value.entries.size() : kNotDictionary);
+    }
+  }
+
+  ~FormTurn() {
+    if (!state_.sharedForm) return;
+    MergedForm& merged = state_.sharedForm->form;
+    MergedForm& local = state_.form;
+    merged.present = true;
+    if (merged.fields.kind != PdfKind::Array) merged.fields.kind = PdfKind::Array;
+    for (PdfObject& field : local.fields.items) {
+      ShiftImportedReferences(field, shift_);
+      merged.fields.items.push_back(field);
+    }
+    for (std::int32_t number : local.listed) merged.listed.insert(number + shift_);
+    // Only what this source added holds its numbers: new categories, entries
+    // past those the category had, and a category that became a dictionary.
+    for (std::size_t c = 0; c < local.resources.entries.size(); ++c) {
+      PdfObject& value = local.resources.entries[c].value;
+      if (c >= shape_.size() || (shape_[c] == kNotDictionary && value.kind == PdfKind::Dictionary)) {
+        ShiftImportedReferences(value, shift_);
+      } else if (shape_[c] != kNotDictionary && value.kind == PdfKind::Dictionary) {
+        for (std::size_t e = shape_[c]; e < value.entries.size(); ++e) {
+          ShiftImportedReferences(value.entries[e].value, shift_);
+        }
+      }
+    }
+    merged.resources = std::move(local.resources);
+    merged.appearance = std::move(local.appearance);
+    merged.needAppearances = local.needAppearances;
+    merged.topNames = std::move(local.topNames);
+    local = MergedForm();
+  }
+
+  FormTurn(const FormTurn&) = delete;
+  FormTurn& operator=(const FormTurn&) = delete;
+
+ private:
+  static constexpr std::size_t kNotDictionary = static_cast<std::size_t>(-1);
+
+  PdfMerger& state_;
+  std::int32_t shift_ = 0;
+  std::vector<std::size_t> shape_;  // per resource category: its entry count, or kNotDictionary
+};
+
 }  // namespace
 
 std::string FieldNameWithSuffix(const std::string& name, int number) {
@@ -63,6 +128,7 @@ void ImportForm(PdfMerger& state, PdfDocument& document, const PdfObject& catalo
                 std::map<std::int32_t, std::int32_t>& renumber) {
   PdfObject source = ResolvedEntry(document, catalog, "AcroForm");
   if (source.kind != PdfKind::Dictionary) return;
+  FormTurn turn(state);
   MergedForm& form = state.form;
   form.present = true;
   if (form.fields.kind != PdfKind::Array) form.fields.kind = PdfKind::Array;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +28,18 @@ struct MergedForm {
 
   // The merged /AcroForm dictionary; Null when no source had one.
   PdfObject Build() const;
+};
+
+// The form of a merge whose sources are collected at the same time, each in
+// a state of its own. A source's form depends on the sources in front of it
+// (names taken, resources already given), so ImportForm waits until those
+// are collected (`waitForTurn`, given the source's index, returns the number
+// shift of that source then) and works on a copy in the source's state,
+// merged back under the merge's numbers when it is done.
+class SharedForm {
+ public:
+  MergedForm form;
+  std::function<std::int32_t(std::size_t)> waitForTurn;
 };
 
 // Imports the /AcroForm of `catalog` (a source catalog, resolved) with the

@@ -188,3 +188,15 @@ void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
   }
   state.pageRefs.push_back(MakeReference(number));
 }
+
+void ShiftImportedReferences(PdfObject& value, std::int32_t by) {
+  if (by == 0) return;
+  std::vector<PdfObject*> pending = {&value};
+  while (!pending.empty()) {
+    PdfObject* v = pending.back();
+    pending.pop_back();
+    if (v->kind == PdfKind::Reference && v->refNum >= kFirstImportedObject) v->refNum += by;
+    for (PdfObject& item : v->items) pending.push_back(&item);
+    for (PdfDictEntry& entry : v->entries) pending.push_back(&entry.value);
+  }
+}

@@ -35,3 +35,8 @@ std::int32_t ImportObject(PdfMerger& state, PdfDocument& document, std::int32_t 
 // the last entry.
 PdfObject ImportValue(PdfMerger& state, PdfDocument& document, PdfObject value,
                       RenumberMap& renumber);
+
+// Raises every reference in `value` to an imported object (numbered
+// kFirstImportedObject or more) by `by`: a value of a source collected on its
+// own numbers, placed after the objects of the sources in front of it.
+void ShiftImportedReferences(PdfObject& value, std::int32_t by);

@@ -1,12 +1,18 @@
 #include "pdf/merge/merge_pdf_files.h"
 
+#include <memory>
+#include <mutex>
+
 #include "base/path.h"
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/merge/merged_writer.h"
+#include "pdf/merge/optional_content.h"
 #include "pdf/merge/page_collection.h"
 #include "pdf/merge/pdf_merger.h"
+#include "pdf/merge/source_pool.h"
 #include "pdf/read/document.h"
 #include "pdf/read/limits.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -46,40 +52,87 @@ void LogImportHoles(PdfMerger& state, const PdfDocument& document, const std::u1
   state.pagesWithoutContent = 0;
 }
 
-// Opens each path in turn (one document held at a time), collects its pages,
-// and records a bookmark and the path for every source that contributed
-// pages. Skips are logged, never fatal. True when state.pageRefs is not empty.
-bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources,
-                       const std::vector<std::u16string>& titles) {
-  // The memory the previous source leaves behind: sources of similar size
-  // then reuse one block instead of each paging in a fresh one.
-  std::string buffer;
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    const std::u16string& path = sources[i].path;
-    PdfDocument document;  // released at the end of every iteration, its bytes kept for the next
+// One source on a worker of `pool`: opened (its bytes read into `buffer`,
+// the worker's, reused from source to source), its pages collected and its
+// objects written under their final numbers. Lines go to out.diagnostics.
+void CollectSource(SourcePool& pool, std::size_t index, const MergeSource& source, std::string& buffer,
+                   CollectedSource& out) {
+  DiagnosticCapture capture(out.diagnostics);
+  const std::u16string& path = source.path;
+  PdfMerger& state = out.state;
+  {
+    PdfDocument document;  // released before the objects are written, its bytes kept for the next
     struct Recycle {
       PdfDocument& document;
       std::string& buffer;
       ~Recycle() { buffer = document.ReleaseData(); }
     } recycle{document, buffer};
-    const bool opened = sources[i].bytes ? document.OpenFromBytes(*sources[i].bytes) : document.Open(path, buffer);
-    if (!opened) {
+    out.opened = source.bytes ? document.OpenFromBytes(*source.bytes) : document.Open(path, buffer);
+    if (!out.opened) {
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, document.error);
-      continue;
+      return;
     }
     LogOpenRecovery(document, path);
-    const std::size_t before = state.pageRefs.size();
-    const bool collected = CollectSourcePages(state, document, path);
+    out.contributed = CollectSourcePages(state, document, path) && !state.pageRefs.empty();
     LogImportHoles(state, document, path);
-    // This source's objects are final: keep only their bytes from here on.
-    FlushFinishedObjects(state);
-    if (state.body.bytes.size() > kMaxMergedFileBytes) {
+  }
+  // This source's objects are final: keep only their bytes from here on.
+  state.numberShift = pool.Collected(index, state.objects.size());
+  FlushFinishedObjects(state);
+}
+
+// Collects the sources on `workers` threads and takes them over in input
+// order, recording a bookmark and the path for every source that
+// contributed pages. Skips are logged, never fatal. True when
+// state.pageRefs is not empty.
+bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources,
+                       const std::vector<std::u16string>& titles, const MergeSettings& settings,
+                       platform::PiecewiseFile& spill, const std::u16string& spillPath) {
+  const std::size_t workers = settings.workers > 0 ? settings.workers : DefaultMergeWorkers(sources.size());
+  std::vector<std::string> buffers(workers);
+  std::mutex buffersMutex;
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(sources.size());
+  for (const MergeSource& source : sources) {
+    sizes.push_back(source.bytes ? source.bytes->size() : platform::FileSize(source.path));
+  }
+  bool spilling = true;
+  SourcePool pool(std::move(sizes), workers, settings.heldSourceBytes,
+                  [&](SourcePool& self, std::size_t index, CollectedSource& out) {
+    std::string buffer;
+    {
+      std::lock_guard<std::mutex> lock(buffersMutex);
+      buffer = std::move(buffers.back());
+      buffers.pop_back();
+    }
+    CollectSource(self, index, sources[index], buffer, out);
+    // Kept only while some source may still come to this worker: the block
+    // of a finished worker would lie idle until the merge ends.
+    if (index + workers >= sources.size()) buffer = std::string();
+    std::lock_guard<std::mutex> lock(buffersMutex);
+    buffers.push_back(std::move(buffer));
+  });
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    std::unique_ptr<CollectedSource> source = pool.Take(i);
+    for (std::u16string& line : source->diagnostics) DiagnosticLog::Append(std::move(line));
+    if (!source->opened) continue;
+    const std::u16string& path = sources[i].path;
+    PdfMerger& collected = source->state;
+    const std::int32_t shift = collected.numberShift;
+    const std::size_t before = state.pageRefs.size();
+    for (const PdfObject& page : collected.pageRefs) state.pageRefs.push_back(MakeReference(page.refNum + shift));
+    AppendOptionalContent(state.optionalContent, std::move(collected.optionalContent), shift);
+    AppendSourceBlock(state, collected);
+    // Kept in memory when the scratch file cannot be had: the merge goes on.
+    if (spilling) spilling = SpillBodyChunks(state, spill, spillPath, settings.bodyInMemoryBytes);
+    if (state.body.chunkBytes > settings.maxFileBytes) {
       // The merge fails (no file is written): nothing more is read for it.
       LogDiagnostic(u"[PdfMerger] 合并结果超过 4 GiB，停止合并: %s\n", path);
       state.oversized = true;
+      pool.Stop();
       return true;
     }
-    if (!collected || state.pageRefs.size() == before) {
+    if (!source->contributed) {
       LogDiagnostic(u"[PdfMerger] 未找到页面: %s\n", path);
       continue;
     }
@@ -87,6 +140,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum});
     state.mergedSources.push_back(path);
   }
+  state.form = std::move(pool.form().form);
   return !state.pageRefs.empty();
 }
 
@@ -103,6 +157,12 @@ std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
 
 std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
                              const std::u16string& outputPath, MergeResult& result) {
+  return MergePdfSources(sources, titles, outputPath, MergeSettings(), result);
+}
+
+std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                             const std::u16string& outputPath, const MergeSettings& settings,
+                             MergeResult& result) {
   result = MergeResult();
   if (sources.empty() || outputPath.empty()) {
     result.status = MergeNothingToDo;
@@ -111,14 +171,17 @@ std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std:
   DiagnosticLog::Clear();
   EnablePdfDebugFromEnvironment();
   PdfMerger state;
-  if (!CollectAllSources(state, sources, titles)) {
+  state.body.frontRoom = false;
+  platform::PiecewiseFile spill;  // never committed: removed on every way out
+  const std::u16string spillPath = outputPath + u".part";
+  if (!CollectAllSources(state, sources, titles, settings, spill, spillPath)) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeNoPages;
     return result.status;
   }
   const std::int32_t pageCount = static_cast<std::int32_t>(state.pageRefs.size());
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
-  if (state.oversized || !WriteMergedPdf(state, outputPath)) {
+  if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes, &spill)) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeWriteFailed;
     return result.status;

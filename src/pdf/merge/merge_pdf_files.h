@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/read/limits.h"
+
 enum MergeStatus : std::int32_t {
   MergeOk = 0,
   MergeNothingToDo = 1,
@@ -41,3 +43,24 @@ std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
 // same result and the same bytes as writing those out and merging the files.
 std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
                              const std::u16string& outputPath, MergeResult& result);
+
+// How a merge runs; the defaults are those of MergePdfSources.
+struct MergeSettings {
+  std::size_t workers = 0;                           // sources collected at once; 0: from the hardware
+  std::uint64_t maxFileBytes = kMaxMergedFileBytes;  // a larger merged file is refused
+  // Sources started but not yet taken over hold at most this many bytes
+  // between them (or one source does, whatever its size). Unbounded by
+  // default: on the large corpus of bench/merge.sh a bound cost more time
+  // than the memory it saved.
+  std::uint64_t heldSourceBytes = ~std::uint64_t{0};
+  // Written body bytes beyond this go to a scratch file beside the output
+  // ("<output>.part", removed at the end) until the file is written. Off by
+  // default, for the same reason.
+  std::uint64_t bodyInMemoryBytes = ~std::uint64_t{0};
+};
+
+// MergePdfSources run as `settings` say. Every worker count gives the same
+// result and the same bytes.
+std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                             const std::u16string& outputPath, const MergeSettings& settings,
+                             MergeResult& result);

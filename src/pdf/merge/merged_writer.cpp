@@ -15,6 +15,13 @@ namespace {
 // more pages move the body once at the end.
 constexpr std::size_t kFrontRoom = 256 * 1024;
 
+// The most written at once: large enough for few calls, small enough that
+// the kernel never takes a whole file in one go.
+constexpr std::size_t kWritePieceBytes = 4 * 1024 * 1024;
+
+// Stream data from this size on is moved into the body rather than copied.
+constexpr std::size_t kMovedStreamBytes = 16 * 1024;
+
 void AppendObject(std::string& out, std::int64_t number, const PdfObject& value) {
   AppendDecimal(out, number);
   out.append(" 0 obj\n");
@@ -24,19 +31,46 @@ void AppendObject(std::string& out, std::int64_t number, const PdfObject& value)
 
 // One object into the body: its text through `scratch`, a stream's data
 // straight from the object.
-void AppendObject(ByteBuffer& out, std::int64_t number, const PdfObject& value, std::string& scratch) {
+void AppendObject(ByteBuffer& out, std::int64_t number, const PdfObject& value, std::string& scratch,
+                  const ReferenceShift& shift) {
   scratch.clear();
   if (value.kind != PdfKind::Stream) {
-    AppendObject(scratch, number, value);
+    AppendDecimal(scratch, number);
+    scratch.append(" 0 obj\n");
+    SerializePdfValue(scratch, value, shift);
+    scratch.append("\nendobj\n");
     out.Append(scratch);
     return;
   }
   AppendDecimal(scratch, number);
   scratch.append(" 0 obj\n");
-  SerializeStreamHead(scratch, value);
+  SerializeStreamHead(scratch, value, shift);
   out.Append(scratch);
   out.Append(value.streamData);
   out.Append("\nendstream\nendobj\n");
+}
+
+// The bytes written so far become a chunk of their own.
+void SealText(MergedBody& body) {
+  if (body.bytes.size() == 0) return;
+  body.chunkBytes += body.bytes.size();
+  body.chunks.push_back(BodyChunk{std::move(body.bytes), std::string()});
+  body.bytes = ByteBuffer();
+}
+
+// A stream object into a body without front room: its data moves into a
+// chunk of its own, so its bytes are never copied.
+void AppendMovingData(MergedBody& body, std::int64_t number, PdfObject& value, std::string& scratch,
+                      const ReferenceShift& shift) {
+  scratch.clear();
+  AppendDecimal(scratch, number);
+  scratch.append(" 0 obj\n");
+  SerializeStreamHead(scratch, value, shift);
+  body.bytes.Append(scratch);
+  SealText(body);
+  body.chunkBytes += value.streamData.size();
+  body.chunks.push_back(BodyChunk{ByteBuffer(), std::move(value.streamData)});
+  body.bytes.Append("\nendstream\nendobj\n");
 }
 
 void AppendZeroPadded10(std::string& out, std::uint64_t value) {
@@ -133,26 +167,39 @@ void AppendOutline(std::string& out, std::uint64_t base, std::vector<std::uint64
 void FlushFinishedObjects(PdfMerger& state) {
   MergedBody& body = state.body;
   if (body.finished) return;
-  if (body.bytes.size() == 0) {
+  if (body.bytes.size() == 0 && body.frontRoom) {
     body.reserved = kFrontRoom;
     body.bytes.Resize(kFrontRoom);
   }
+  const ReferenceShift shift{kFirstImportedObject, state.numberShift, nullptr};
   std::string scratch;
   for (std::size_t i = body.offsets.size(); i < state.objects.size(); ++i) {
-    body.offsets.push_back(body.bytes.size());
+    body.offsets.push_back(body.chunkBytes + body.bytes.size());
+    const std::int64_t number = static_cast<std::int64_t>(i) + kFirstImportedObject + state.numberShift;
     auto early = state.earlyTexts.find(i);
     if (early != state.earlyTexts.end()) {
       // The same bytes AppendObject would write for the value it was.
       scratch.clear();
-      AppendDecimal(scratch, static_cast<std::int64_t>(i) + kFirstImportedObject);
+      AppendDecimal(scratch, number);
       scratch.append(" 0 obj\n");
       body.bytes.Append(scratch);
-      body.bytes.Append(early->second);
+      if (state.numberShift == 0) {
+        body.bytes.Append(early->second.text);
+      } else {
+        scratch.clear();
+        AppendRenumberedText(scratch, early->second.text, early->second.referenceSpots, state.numberShift);
+        body.bytes.Append(scratch);
+      }
       body.bytes.Append("\nendobj\n");
       state.earlyTexts.erase(early);
       continue;
     }
-    AppendObject(body.bytes, static_cast<std::int64_t>(i) + kFirstImportedObject, state.objects[i], scratch);
+    PdfObject& value = state.objects[i];
+    if (!body.frontRoom && value.kind == PdfKind::Stream && value.streamData.size() >= kMovedStreamBytes) {
+      AppendMovingData(body, number, value, scratch, shift);
+    } else {
+      AppendObject(body.bytes, number, value, scratch, shift);
+    }
     // Moved out and destroyed: assigning an empty value would let a string keep
     // its old buffer.
     PdfObject released = std::move(state.objects[i]);
@@ -160,44 +207,52 @@ void FlushFinishedObjects(PdfMerger& state) {
   }
 }
 
-std::string_view FinishMergedPdf(PdfMerger& state) {
+void AppendSourceBlock(PdfMerger& state, PdfMerger& source) {
   MergedBody& body = state.body;
-  if (body.finished) return body.bytes.view().substr(body.fileStart);
-  if (state.pageRefs.empty()) return std::string_view();
-  FlushFinishedObjects(state);
+  MergedBody& block = source.body;
+  SealText(body);
+  SealText(block);
+  for (std::uint64_t offset : block.offsets) body.offsets.push_back(body.chunkBytes + offset);
+  body.takenObjects += static_cast<std::int64_t>(source.objects.size());
+  body.chunkBytes += block.chunkBytes;
+  for (BodyChunk& chunk : block.chunks) body.chunks.push_back(std::move(chunk));
+  block = MergedBody();
+}
 
-  const std::int64_t objectCount = static_cast<std::int64_t>(state.objects.size());
+namespace {
+
+// The parts of the merged file around its body: the header, catalog and page
+// tree in front, the outline, table and trailer behind. Offsets in the table
+// take the body as starting right after `head`.
+struct MergedFrame {
+  std::string head;
+  std::string tail;
+};
+
+MergedFrame ComposeFrame(PdfMerger& state) {
+  FlushFinishedObjects(state);
+  const MergedBody& body = state.body;
+  const std::int64_t objectCount = static_cast<std::int64_t>(state.objects.size()) + body.takenObjects;
   const std::int64_t bookmarkCount = static_cast<std::int64_t>(state.bookmarks.size());
   const std::int64_t outlineRoot = objectCount + 3;
   const std::int64_t total = bookmarkCount > 0 ? objectCount + 3 + bookmarkCount : objectCount + 2;
 
-  std::string head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  MergedFrame frame;
+  std::string& head = frame.head;
+  head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   const std::uint64_t catalogOffset = head.size();
   AppendObject(head, 1, Catalog(state, bookmarkCount > 0, outlineRoot));
   const std::uint64_t pagesOffset = head.size();
   AppendObject(head, 2, PageTree(state.pageRefs));
 
-  if (head.size() > body.reserved) {
-    // A page tree larger than the room kept for it: move the body up once.
-    const std::size_t shift = head.size() - body.reserved;
-    const std::size_t oldSize = body.bytes.size();
-    body.bytes.Resize(oldSize + shift);
-    std::memmove(body.bytes.data() + body.reserved + shift, body.bytes.data() + body.reserved,
-                 oldSize - body.reserved);
-    for (std::uint64_t& offset : body.offsets) offset += shift;
-    body.reserved += shift;
-  }
-  const std::size_t start = body.reserved - head.size();
-  std::memcpy(body.bytes.data() + start, head.data(), head.size());
-
   std::vector<std::uint64_t> offsets;
   offsets.reserve(static_cast<std::size_t>(total));
   offsets.push_back(catalogOffset);
   offsets.push_back(pagesOffset);
-  for (std::uint64_t offset : body.offsets) offsets.push_back(offset - start);
+  for (std::uint64_t offset : body.offsets) offsets.push_back(head.size() + offset - body.reserved);
 
-  std::string tail;
-  const std::uint64_t tailBase = body.bytes.size() - start;
+  std::string& tail = frame.tail;
+  const std::uint64_t tailBase = head.size() + body.chunkBytes + body.bytes.size() - body.reserved;
   if (bookmarkCount > 0) AppendOutline(tail, tailBase, offsets, state.bookmarks, outlineRoot);
 
   const std::uint64_t xrefOffset = tailBase + tail.size();
@@ -213,7 +268,44 @@ std::string_view FinishMergedPdf(PdfMerger& state) {
   tail.append(" /Root 1 0 R >>\nstartxref\n");
   AppendDecimal(tail, static_cast<std::int64_t>(xrefOffset));
   tail.append("\n%%EOF\n");
-  body.bytes.Append(tail);
+  return frame;
+}
+
+}  // namespace
+
+std::string_view FinishMergedPdf(PdfMerger& state) {
+  MergedBody& body = state.body;
+  if (body.finished) return body.bytes.view().substr(body.fileStart);
+  if (state.pageRefs.empty()) return std::string_view();
+  const MergedFrame frame = ComposeFrame(state);
+  const std::string& head = frame.head;
+  if (!body.chunks.empty()) {
+    // A body in chunks is joined here, once.
+    ByteBuffer file;
+    file.Append(head);
+    for (const BodyChunk& chunk : body.chunks) file.Append(chunk.view());
+    file.Append(body.bytes.view().substr(body.reserved));
+    file.Append(frame.tail);
+    body.bytes = std::move(file);
+    body.chunks.clear();
+    body.finished = true;
+    body.fileStart = 0;
+    return body.bytes.view();
+  }
+
+  if (head.size() > body.reserved) {
+    // A page tree larger than the room kept for it: move the body up once.
+    const std::size_t shift = head.size() - body.reserved;
+    const std::size_t oldSize = body.bytes.size();
+    body.bytes.Resize(oldSize + shift);
+    std::memmove(body.bytes.data() + body.reserved + shift, body.bytes.data() + body.reserved,
+                 oldSize - body.reserved);
+    for (std::uint64_t& offset : body.offsets) offset += shift;
+    body.reserved += shift;
+  }
+  const std::size_t start = body.reserved - head.size();
+  std::memcpy(body.bytes.data() + start, head.data(), head.size());
+  body.bytes.Append(frame.tail);
 
   body.finished = true;
   body.fileStart = start;
@@ -225,13 +317,54 @@ std::string BuildMergedPdf(const PdfMerger& state) {
   return std::string(FinishMergedPdf(copy));
 }
 
-bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath) {
-  std::string_view file = FinishMergedPdf(state);
-  if (file.empty()) return false;
+bool SpillBodyChunks(PdfMerger& state, platform::PiecewiseFile& spill, const std::u16string& spillPath,
+                     std::uint64_t inMemory) {
+  MergedBody& body = state.body;
+  if (body.chunkBytes - body.spilledBytes <= inMemory) return true;
+  if (body.spilledBytes == 0 && !spill.CreateNew(spillPath)) return false;
+  std::vector<std::string_view> pieces;
+  for (const BodyChunk& chunk : body.chunks) pieces.push_back(chunk.view());
+  if (!spill.Write(pieces)) return false;
+  body.spilledBytes = body.chunkBytes;
+  body.chunks.clear();
+  return true;
+}
+
+bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath, std::uint64_t maxFileBytes,
+                    platform::PiecewiseFile* spill) {
+  if (state.body.finished || state.pageRefs.empty()) return false;
+  const MergedFrame frame = ComposeFrame(state);
+  const MergedBody& body = state.body;
+  const std::string_view rest = body.bytes.view().substr(body.reserved);
+  const std::uint64_t fileBytes = frame.head.size() + body.chunkBytes + rest.size() + frame.tail.size();
   // Checked before the file is created: an oversized merge leaves nothing.
-  if (file.size() > kMaxMergedFileBytes) {
+  if (fileBytes > maxFileBytes) {
     LogDiagnostic(u"[PdfMerger] 合并结果超过 4 GiB，未写出: %s\n", outputPath);
     return false;
   }
-  return platform::WriteWholeFile(outputPath, file);
+  platform::PiecewiseFile file;
+  if (!file.Create(outputPath) || !file.Write(frame.head)) return false;  // the file goes with `file`
+  if (body.spilledBytes > 0 && (!spill || !spill->CopyInto(file))) return false;
+  std::vector<std::string_view> pieces;
+  auto addPieces = [&pieces](std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kWritePieceBytes) {
+      pieces.push_back(bytes.substr(at, kWritePieceBytes));
+    }
+  };
+  for (const BodyChunk& chunk : body.chunks) addPieces(chunk.view());
+  addPieces(rest);
+  pieces.push_back(frame.tail);
+  // Up to kWritePieceBytes handed to the system at once, from where the bytes lie.
+  std::vector<std::string_view> batch;
+  std::size_t batched = 0;
+  for (std::string_view piece : pieces) {
+    batch.push_back(piece);
+    batched += piece.size();
+    if (batched >= kWritePieceBytes) {
+      if (!file.Write(batch)) return false;
+      batch.clear();
+      batched = 0;
+    }
+  }
+  return file.Write(batch) && file.Commit();
 }

@@ -7,18 +7,30 @@
 // they are final (every object is, once the import of its page has returned),
 // so the merge never holds a source's objects and their bytes at once; the
 // catalog and page tree, which need the final page count, go into room kept
-// at the front. The finished file is one contiguous block, written with one
-// write.
+// at the front. A merge whose sources were collected apart has no front
+// room: its body is the chunks each source wrote (AppendSourceBlock), the
+// data of large streams among them as it came from the source, uncopied.
+// WriteMergedPdf writes the file in gathered pieces of a few MiB from where
+// the bytes lie, without joining them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "pdf/merge/pdf_merger.h"
+#include "pdf/read/limits.h"
+#include "platform/fs.h"
 
 // Writes every imported object not yet written into state.body and leaves it
 // Null in state.objects. Only call it between page imports.
 void FlushFinishedObjects(PdfMerger& state);
+
+// Moves the objects `source` wrote (all of its objects, flushed with the
+// numberShift that places them after those of `state`) behind the body of
+// `state`, which then numbers them as its own. `source` keeps its other
+// fields.
+void AppendSourceBlock(PdfMerger& state, PdfMerger& source);
 
 // Completes the file in state.body and returns it; the view lives as long as
 // the state. Empty when the state has no pages. After this the state only
@@ -28,8 +40,17 @@ std::string_view FinishMergedPdf(PdfMerger& state);
 // The merged file of a copy of `state` (which stays as it is).
 std::string BuildMergedPdf(const PdfMerger& state);
 
-// Finishes the file and writes it to `outputPath` in one write, replacing an
-// existing file. False when the state has no pages (nothing is created), when
-// the file cannot be created, or when not every byte was written (a created
-// file then stays as the failed write left it).
-bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath);
+// Finishes the file and writes it to `outputPath` in pieces, replacing an
+// existing file. False when the state has no pages or is already finished,
+// or the file would exceed `maxFileBytes` (nothing is created then; the
+// size is known before the first byte is written), when the file cannot be
+// created, or when not every byte was written (the file is then removed).
+// `spill` holds the first state.body.spilledBytes of the body, when any.
+bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath,
+                    std::uint64_t maxFileBytes = kMaxMergedFileBytes, platform::PiecewiseFile* spill = nullptr);
+
+// Moves the body chunks of `state` into `spill` (a scratch file, created
+// at the first call) when they hold more than `inMemory` bytes. False once
+// the scratch file cannot be made or written: the chunks then stay.
+bool SpillBodyChunks(PdfMerger& state, platform::PiecewiseFile& spill, const std::u16string& spillPath,
+                     std::uint64_t inMemory);

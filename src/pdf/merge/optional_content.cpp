@@ -73,6 +73,20 @@ void ImportOptionalContent(PdfMerger& state, PdfDocument& document, const PdfObj
   AppendItems(merged.locked, import(ResolvedEntry(document, config, "Locked")));
 }
 
+void AppendOptionalContent(OptionalContent& to, OptionalContent from, std::int32_t shift) {
+  if (!from.present) return;
+  to.present = true;
+  // A source's groups are its own objects: no group of one source is a
+  // group of another, so the union is the lists one after the other.
+  PdfObject* lists[][2] = {{&to.groups, &from.groups}, {&to.on, &from.on},         {&to.off, &from.off},
+                           {&to.order, &from.order},   {&to.radioGroups, &from.radioGroups},
+                           {&to.locked, &from.locked}};
+  for (auto& [into, list] : lists) {
+    ShiftImportedReferences(*list, shift);
+    AppendItems(*into, *list);
+  }
+}
+
 PdfObject OptionalContent::Build() const {
   if (!present) return PdfObject();
   PdfObject config;

@@ -27,6 +27,11 @@ struct OptionalContent {
   PdfObject Build() const;
 };
 
+// Adds the layers of a source collected in a state of its own (`from`, whose
+// references are raised by `shift` to the merge's numbers) to `to`: the
+// same as if that source had been imported into `to` itself.
+void AppendOptionalContent(OptionalContent& to, OptionalContent from, std::int32_t shift);
+
 // Imports the /OCProperties of `catalog` (a source catalog, resolved) with
 // the renumber map of the walk that imported its pages, so its groups are
 // the objects the pages' content already refers to, and adds it to

@@ -28,13 +28,39 @@ inline constexpr std::int32_t kPageTreeRootObject = 2;
 // Imported objects already turned into the bytes of the merged file
 // (FlushFinishedObjects): room for the start of the file, then
 // "k 0 obj\n...\nendobj\n" for objects 3, 4, ... in order.
+//
+// Without front room (a source collected apart, and the merge that takes
+// such sources over with AppendSourceBlock) the body is a list of chunks
+// followed by `bytes`: the objects' text, and the data of each large stream
+// moved out of its object as it is, never copied. `offsets` then count from
+// the start of the body.
+struct BodyChunk {
+  ByteBuffer text;
+  std::string data;  // a stream's data, when `text` is empty
+  std::string_view view() const { return text.size() != 0 ? text.view() : std::string_view(data); }
+};
+
 struct MergedBody {
   ByteBuffer bytes;
+  bool frontRoom = true;               // keep room for the start of the file in `bytes`
   std::size_t reserved = 0;            // bytes kept free at the front
-  std::vector<std::uint64_t> offsets;  // where each written object starts in `bytes`
+  std::vector<std::uint64_t> offsets;  // where each written object starts in the body
   bool finished = false;               // the trailer is written; nothing may follow
   std::size_t fileStart = 0;           // the file is bytes[fileStart, end)
+  std::vector<BodyChunk> chunks;       // body bytes in front of `bytes`, in file order
+  std::uint64_t chunkBytes = 0;        // their total size, with those spilled
+  std::uint64_t spilledBytes = 0;      // the first this many are in a scratch file, no longer in `chunks`
+  std::int64_t takenObjects = 0;       // objects numbered and written by the sources taken over
 };
+
+// A large finished object kept as its text, with where its references'
+// numbers start in it (renumbered when its source's block is placed).
+struct EarlyText {
+  std::string text;
+  std::vector<std::size_t> referenceSpots;
+};
+
+class SharedForm;
 
 struct PdfMerger {
   std::vector<PdfObject> objects;            // imported objects, in numbering order
@@ -56,7 +82,15 @@ struct PdfMerger {
   // Large objects finished before the ones in front of them: their text
   // (SerializePdfValue) by index into `objects`, which holds a Null shell
   // for them, until FlushFinishedObjects reaches them (EarlyText, import).
-  std::map<std::size_t, std::string> earlyTexts;
+  std::map<std::size_t, EarlyText> earlyTexts;
+  // A source collected on its own numbers its objects from
+  // kFirstImportedObject; they are written this much higher.
+  std::int32_t numberShift = 0;
+  // The form of the whole merge when this state collects one source of
+  // several (its own `form` then holds what ImportForm needs of it); null
+  // when `form` is the merge's form.
+  SharedForm* sharedForm = nullptr;
+  std::size_t sourceIndex = 0;  // of the source collected, with sharedForm
 };
 
 // Source object number -> new object number, for one walk of one source.

@@ -23,12 +23,12 @@ void AppendHexString(std::string& out, const std::string& bytes) {
   out.push_back('>');
 }
 
-void AppendEntries(std::string& out, const PdfObject& value) {
+void AppendEntries(std::string& out, const PdfObject& value, const ReferenceShift& shift) {
   out.append("<<");
   for (const PdfDictEntry& e : value.entries) {
     AppendName(out, e.key);
     out.push_back(' ');
-    SerializePdfValue(out, e.value);
+    SerializePdfValue(out, e.value, shift);
     out.push_back(' ');
   }
 }
@@ -70,12 +70,26 @@ void AppendSerializedNumber(std::string& out, double value) {
   out.append(text);
 }
 
-void SerializeStreamHead(std::string& out, const PdfObject& stream) {
-  AppendEntries(out, stream);
+void AppendRenumberedText(std::string& out, std::string_view text, const std::vector<std::size_t>& spots,
+                          std::int32_t by) {
+  std::size_t at = 0;
+  for (std::size_t spot : spots) {
+    std::size_t end = spot;
+    std::int64_t number = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') number = number * 10 + (text[end++] - '0');
+    out.append(text.substr(at, spot - at));
+    AppendDecimal(out, number + by);
+    at = end;
+  }
+  out.append(text.substr(at));
+}
+
+void SerializeStreamHead(std::string& out, const PdfObject& stream, const ReferenceShift& shift) {
+  AppendEntries(out, stream, shift);
   out.append(">>\nstream\n");
 }
 
-void SerializePdfValue(std::string& out, const PdfObject& value) {
+void SerializePdfValue(std::string& out, const PdfObject& value, const ReferenceShift& shift) {
   switch (value.kind) {
     case PdfKind::Null:
       out.append("null");
@@ -96,22 +110,27 @@ void SerializePdfValue(std::string& out, const PdfObject& value) {
       out.push_back('[');
       for (std::size_t i = 0; i < value.items.size(); ++i) {
         if (i > 0) out.push_back(' ');
-        SerializePdfValue(out, value.items[i]);
+        SerializePdfValue(out, value.items[i], shift);
       }
       out.push_back(']');
       return;
     case PdfKind::Dictionary:
-      AppendEntries(out, value);
+      AppendEntries(out, value, shift);
       out.append(">>");
       return;
     case PdfKind::Reference:
-      AppendDecimal(out, value.refNum);
+      if (value.refNum >= shift.from) {
+        if (shift.spots) shift.spots->push_back(out.size());
+        AppendDecimal(out, static_cast<std::int64_t>(value.refNum) + shift.by);
+      } else {
+        AppendDecimal(out, value.refNum);
+      }
       out.push_back(' ');
       AppendDecimal(out, value.refGen);
       out.append(" R");
       return;
     case PdfKind::Stream:
-      SerializeStreamHead(out, value);
+      SerializeStreamHead(out, value, shift);
       out.append(value.streamData);
       out.append("\nendstream");
       return;

@@ -10,9 +10,11 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/text.h"
@@ -124,13 +126,15 @@ void RemoveBelow(int dirFd) {
 }  // namespace
 
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
-  data.clear();
   struct stat st;
   Fd fd(OpenRegularForReading(Native(path), st));
-  if (fd.fd < 0) return ReadStatus::OpenFailed;
-  if (st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull)
-    return ReadStatus::BadSize;
+  if (fd.fd < 0 || st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull) {
+    data.clear();
+    return fd.fd < 0 ? ReadStatus::OpenFailed : ReadStatus::BadSize;
+  }
   std::size_t size = static_cast<std::size_t>(st.st_size);
+  // Whatever `data` held is overwritten, not cleared first: only bytes past
+  // its old size are filled before the read (a reused buffer costs no fill).
   data.resize(size);
   std::size_t done = 0;
   while (done < size) {
@@ -156,8 +160,113 @@ bool WriteWholeFile(const std::u16string& path, std::string_view data) {
   return WriteOpened(::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), data, true);
 }
 
+PiecewiseFile::~PiecewiseFile() { Discard(); }
+
+bool PiecewiseFile::Create(const std::u16string& path) { return Open(path, false); }
+bool PiecewiseFile::CreateNew(const std::u16string& path) { return Open(path, true); }
+
+bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
+  Discard();
+  const std::string native = Native(path);
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  bool fresh = fd >= 0;
+  if (!fresh && errno == EEXIST && !mustBeNew) fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  handle_ = fd;
+  size_ = 0;
+  // Only a regular file is ever removed again: an existing device or FIFO
+  // named as the output stays.
+  struct stat st;
+  const bool regular = fresh || (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode));
+  if (regular) path_ = path;
+  ok_ = (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK || errno == EOPNOTSUPP) &&
+        (fresh || !regular || ::ftruncate(fd, 0) == 0);
+  return ok_;
+}
+
+bool PiecewiseFile::CopyInto(PiecewiseFile& out) {
+  if (!ok_ || !out.ok_) return false;
+  off_t at = 0;
+  const off_t end = static_cast<off_t>(size_);
+  while (out.ok_ && at < end) {
+    // In the kernel where it can; through a buffer where it cannot.
+    ssize_t n = ::copy_file_range(static_cast<int>(handle_), &at, static_cast<int>(out.handle_), nullptr,
+                                  static_cast<std::size_t>(end - at), 0);
+    if (n > 0) {
+      out.size_ += static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    std::string buffer(static_cast<std::size_t>(std::min<off_t>(end - at, 4 << 20)), '\0');
+    ssize_t got = ::pread(static_cast<int>(handle_), buffer.data(), buffer.size(), at);
+    if (got <= 0) return out.ok_ = false;
+    at += got;
+    out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
+  return out.ok_;
+}
+
+bool PiecewiseFile::Write(std::string_view bytes) {
+  if (!ok_) return false;
+  ok_ = WriteAll(static_cast<int>(handle_), bytes);
+  if (ok_) size_ += bytes.size();
+  return ok_;
+}
+
+bool PiecewiseFile::Write(const std::vector<std::string_view>& pieces) {
+  std::size_t next = 0;      // the first piece not wholly written
+  std::size_t written = 0;   // bytes of pieces[next] already written
+  while (ok_ && next < pieces.size()) {
+    iovec vectors[64];
+    int count = 0;
+    for (std::size_t i = next; i < pieces.size() && count < 64; ++i) {
+      const std::size_t skip = i == next ? written : 0;
+      vectors[count].iov_base = const_cast<char*>(pieces[i].data() + skip);
+      vectors[count].iov_len = pieces[i].size() - skip;
+      ++count;
+    }
+    ssize_t n = ::writev(static_cast<int>(handle_), vectors, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok_ = false;
+      break;
+    }
+    size_ += static_cast<std::uint64_t>(n);
+    std::size_t done = static_cast<std::size_t>(n);
+    while (next < pieces.size() && done >= pieces[next].size() - written) {
+      done -= pieces[next].size() - written;
+      written = 0;
+      ++next;
+    }
+    written += done;
+  }
+  return ok_;
+}
+
+bool PiecewiseFile::Commit() {
+  if (handle_ < 0) return false;
+  const int closed = ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  const bool written = ok_ && closed == 0;
+  if (!written && !path_.empty()) ::unlink(Native(path_).c_str());
+  path_.clear();
+  return written;
+}
+
+void PiecewiseFile::Discard() {
+  if (handle_ < 0) return;
+  ok_ = false;
+  Commit();
+}
+
 bool WriteNewFile(const std::u16string& path, std::string_view data) {
   return WriteOpened(::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666), data, false);
+}
+
+std::uint64_t FileSize(const std::u16string& path) {
+  struct stat st;
+  if (::stat(Native(path).c_str(), &st) != 0 || st.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool QueryAttributes(const std::u16string& path, FileAttributes* attributes) {

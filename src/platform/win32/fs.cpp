@@ -39,6 +39,9 @@ bool WriteHandle(HANDLE raw, std::string_view data) {
 }  // namespace
 
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
+  // Whatever `data` held is overwritten, not cleared first: only bytes past
+  // its old size are filled before the read (a reused buffer costs no fill).
+  std::string held = std::move(data);
   data.clear();
   Handle file(CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file.valid()) return ReadStatus::OpenFailed;
@@ -50,6 +53,7 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0 ||
       size == INVALID_FILE_SIZE)
     return ReadStatus::BadSize;
+  data = std::move(held);
   data.resize(size);
   DWORD read = 0;
   if (!ReadFile(file.h, data.data(), size, &read, nullptr) || read != size) {
@@ -63,8 +67,89 @@ bool WriteWholeFile(const std::u16string& path, std::string_view data) {
   return WriteHandle(CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), data);
 }
 
+PiecewiseFile::~PiecewiseFile() { Discard(); }
+
+bool PiecewiseFile::Create(const std::u16string& path) { return Open(path, false); }
+bool PiecewiseFile::CreateNew(const std::u16string& path) { return Open(path, true); }
+
+bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
+  Discard();
+  HANDLE h = CreateFileW(WidePtr(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                         mustBeNew ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  size_ = 0;
+  path_ = path;
+  ok_ = true;
+  return true;
+}
+
+bool PiecewiseFile::CopyInto(PiecewiseFile& out) {
+  if (!ok_ || !out.ok_) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  std::string buffer(4u << 20, '\0');
+  std::uint64_t at = 0;
+  while (out.ok_ && at < size_) {
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(size_ - at, buffer.size()));
+    DWORD got = 0;
+    if (!ReadFile(h, buffer.data(), want, &got, &where) || got == 0) return out.ok_ = false;
+    at += got;
+    out.Write(std::string_view(buffer.data(), got));
+  }
+  return out.ok_;
+}
+
+bool PiecewiseFile::Write(std::string_view bytes) {
+  if (!ok_) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  std::size_t done = 0;
+  while (ok_ && done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    ok_ = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
+    done += written;
+    size_ += written;
+  }
+  return ok_;
+}
+
+bool PiecewiseFile::Write(const std::vector<std::string_view>& pieces) {
+  for (std::string_view piece : pieces) {
+    if (!Write(piece)) return false;
+  }
+  return ok_;
+}
+
+bool PiecewiseFile::Commit() {
+  if (handle_ == -1) return false;
+  const bool closed = CloseHandle(reinterpret_cast<HANDLE>(handle_)) != 0;
+  handle_ = -1;
+  if (ok_ && closed) {
+    path_.clear();
+    return true;
+  }
+  DeleteFileW(WidePtr(path_));
+  path_.clear();
+  return false;
+}
+
+void PiecewiseFile::Discard() {
+  if (handle_ == -1) return;
+  ok_ = false;
+  Commit();
+}
+
 bool WriteNewFile(const std::u16string& path, std::string_view data) {
   return WriteHandle(CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), data);
+}
+
+std::uint64_t FileSize(const std::u16string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePtr(path), GetFileExInfoStandard, &data)) return 0;
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 bool QueryAttributes(const std::u16string& path, FileAttributes* attributes) {

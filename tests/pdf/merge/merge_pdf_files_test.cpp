@@ -131,6 +131,40 @@ TEST_F(MergePdfFilesTest, SourcesInMemoryMergeLikeTheirFiles) {
   EXPECT_EQ(result.diagnostics, fromFiles.diagnostics);
 }
 
+// The size limit holds at its bound: a file of exactly the limit is written,
+// one byte more is refused before anything is created, and a merge whose
+// sources already pass it stops reading at that source.
+TEST_F(MergePdfFilesTest, TheSizeLimitIsCheckedBeforeAnythingIsWritten) {
+  const std::u16string first = Put(u"一.pdf", pdftest::SimpleDocument(3));
+  const std::u16string broken = Put(u"坏.pdf", "not a PDF");
+  const std::vector<MergeSource> sources = {{first, nullptr}, {broken, nullptr}};
+  ASSERT_EQ(MergePdfSources(sources, {}, dir / u"full.pdf", result), MergeOk);
+  const std::uint64_t size = Read(dir / u"full.pdf").size();
+  const std::u16string out = dir / u"limited.pdf";
+  struct Case {
+    std::uint64_t limit;
+    std::int32_t status;
+    std::u16string lastLine;
+  } cases[] = {
+      {size, MergeOk, u"[PdfMerger] 跳过无法解析的文件: " + broken + u" (不是PDF文件)\n"},
+      {size - 1, MergeWriteFailed, u"[PdfMerger] 合并结果超过 4 GiB，未写出: " + out + u"\n"},
+      {64, MergeWriteFailed, u"[PdfMerger] 合并结果超过 4 GiB，停止合并: " + first + u"\n"},
+  };
+  for (const Case& c : cases) {
+    MergeSettings settings;
+    settings.maxFileBytes = c.limit;
+    EXPECT_EQ(MergePdfSources(sources, {}, out, settings, result), c.status) << c.limit;
+    ASSERT_FALSE(result.diagnostics.empty());
+    EXPECT_EQ(result.diagnostics.back(), c.lastLine) << c.limit;
+    EXPECT_EQ(platform::PathExists(out), c.status == MergeOk) << c.limit;
+    if (c.status == MergeOk) {
+      EXPECT_EQ(Read(out), Read(dir / u"full.pdf"));
+    }
+    platform::RemoveFile(out);
+  }
+  EXPECT_EQ(result.diagnostics.size(), 1u) << "the source after the one past the limit is not read";
+}
+
 TEST_F(MergePdfFilesTest, DebugSwitchAndFreshLogPerMerge) {
   std::u16string good = Put(u"good.pdf", pdftest::SimpleDocument(1));
   ASSERT_EQ(MergePdfFiles({good}, {}, dir / u"o.pdf", result), MergeOk);

@@ -123,3 +123,31 @@ TEST(SerializerValues, StreamLengthIsNeverCorrected) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text kept with its reference spots and renumbered later is the text the
+// shift would have given at once, whatever the digit counts become.
+TEST(SerializerReferences, ShiftedNowOrRenumberedLaterAgree) {
+  const PdfObject value = Dict({{"Parent", MakeReference(2)},
+                                {"Kids", Arr({MakeReference(3), MakeReference(9), MakeNumber(3)})},
+                                {"Name", Str("3 0 R")},
+                                {"Deep", Arr({Dict({{"X", MakeReference(99)}})})},
+                                {"Last", MakeReference(10)}});
+  for (std::int32_t by : {0, 1, 7, 91, 99990}) {
+    std::string now;
+    SerializePdfValue(now, value, ReferenceShift{kFirstImportedObject, by, nullptr});
+    std::string kept;
+    std::vector<std::size_t> spots;
+    SerializePdfValue(kept, value, ReferenceShift{kFirstImportedObject, 0, &spots});
+    EXPECT_EQ(spots.size(), 4u) << "2 0 R, the page tree root, is never shifted";
+    std::string later = "head ";
+    AppendRenumberedText(later, kept, spots, by);
+    EXPECT_EQ(later, "head " + now) << by;
+  }
+  std::string shifted;
+  SerializePdfValue(shifted, value, ReferenceShift{kFirstImportedObject, 91, nullptr});
+  EXPECT_EQ(shifted, "<</Parent 2 0 R /Kids [94 0 R 100 0 R 3] /Name <3320302052> /Deep [<</X 190 0 R >>] /Last 101 0 R >>");
+}
+
+}  // namespace
