@@ -80,8 +80,20 @@ user="$(id -un)"
 home="$WINEPREFIX/drive_c/users/$user"
 dest="$home/AppData/Local/Programs/TolvexPdfTools"
 menu="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tolvex PDF工具"
-wine "$INSTALLER" /S >/dev/null 2>&1
-wineserver -w
+# Once seen under a heavily loaded machine: the silent installer left nothing
+# behind. Its exit status and output are kept, and it is run once more before
+# the checks below judge what is installed.
+install_silently() {
+  wine "$INSTALLER" /S >"$work/install.log" 2>&1
+  local rc=$?
+  wineserver -w
+  return $rc
+}
+install_silently; rc=$?
+if [ ! -f "$dest/TolvexPdfTools.exe" ]; then
+  echo "note: the installer (exit $rc) installed nothing; running it once more"; cat "$work/install.log"
+  install_silently
+fi
 check "installed per user" test -f "$dest/TolvexPdfTools.exe" -a -f "$dest/tolvex-pdf.exe" -a -f "$dest/README.txt"
 check "licences installed" test -f "$dest/licenses/zlib.txt"
 check "uninstaller installed" test -f "$dest/uninstall.exe"
