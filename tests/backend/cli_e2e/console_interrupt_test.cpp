@@ -21,8 +21,9 @@
 
 namespace {
 
-// Enough that the batch is still converting when the event arrives.
-constexpr int kImages = 150;
+// Enough that the batch is still converting when the event arrives, with
+// several images converting at once.
+constexpr int kImages = 1500;
 
 std::u16string Sample(std::u16string_view name) { return PathJoin(Utf8ToUtf16(TOLVEX_SAMPLES_DIR), name); }
 
