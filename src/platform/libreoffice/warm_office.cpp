@@ -20,6 +20,7 @@
 #include "platform/interrupt.h"
 #include "platform/office_abort.h"
 #include "platform/libreoffice/soffice.h"
+#include "platform/posix/program_folder.h"
 
 extern char** environ;
 
@@ -38,14 +39,6 @@ constexpr std::uint32_t kStopTimeoutMs = 10000;
 bool IsFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string ProgramFolder() {
-  std::vector<char> buffer(4096);
-  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return {};
-  std::string exe(buffer.data(), static_cast<std::size_t>(n));
-  return exe.substr(0, exe.rfind('/'));
 }
 
 void Pause(long milliseconds) {

@@ -7,33 +7,22 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "platform/posix/program_folder.h"
 #include "platform/qt/imaging_module_table.h"
 
 namespace platform {
 namespace {
 
-// The folder of the running executable, without a trailing '/'; empty when
-// it cannot be told.
-std::string ExecutableFolder() {
-  std::vector<char> buffer(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {};
-  const std::string exe(buffer.data(), static_cast<std::size_t>(n));
-  return exe.substr(0, exe.rfind('/'));
-}
-
 // Only places fixed relative to the executable are tried (never the library
 // search path, which anyone's environment can point elsewhere): beside it in
 // the build folder, lib/tolvex-pdf-tools beside its bin folder when installed.
 const ImagingModuleTable* LoadModule() {
-  const std::string folder = ExecutableFolder();
+  const std::string folder = ProgramFolder();
   if (folder.empty()) return nullptr;
   for (const std::string& candidate : {folder + "/" + kImagingModuleFile,
                                        folder + "/../lib/tolvex-pdf-tools/" + kImagingModuleFile}) {
