@@ -35,7 +35,7 @@ void StatusCoalescer::Flush() {
 // Called with the lock held and a report waiting.
 void StatusCoalescer::SendOrKeep(std::unique_lock<std::mutex>& lock) {
   const auto now = std::chrono::steady_clock::now();
-  if (interval_.count() <= 0 || now - lastSent_ >= interval_) {
+  if (interval_.count() <= 0 || !lastSent_ || now - *lastSent_ >= interval_) {
     SendWaiting();
     return;
   }
@@ -65,8 +65,8 @@ void StatusCoalescer::FlushWhenDue() {
   while (!stopping_) {
     if (!status_ && !progress_) {
       changed_.wait(lock);
-    } else if (changed_.wait_until(lock, lastSent_ + interval_) == std::cv_status::timeout) {
-      if (!stopping_ && std::chrono::steady_clock::now() - lastSent_ >= interval_) SendWaiting();
+    } else if (changed_.wait_until(lock, *lastSent_ + interval_) == std::cv_status::timeout) {
+      if (!stopping_ && std::chrono::steady_clock::now() - *lastSent_ >= interval_) SendWaiting();
     }
   }
 }

@@ -46,7 +46,9 @@ class StatusCoalescer {
   std::condition_variable changed_;
   std::optional<std::u16string> status_;  // waiting
   std::optional<BatchProgress> progress_;  // waiting
-  std::chrono::steady_clock::time_point lastSent_{};
+  // When a report last went on; none yet: the next goes at once, however
+  // short the time since the clock's start (the machine's boot).
+  std::optional<std::chrono::steady_clock::time_point> lastSent_;
   bool stopping_ = false;
   std::thread flusher_;  // made with the first report that has to wait
 };
