@@ -17,10 +17,23 @@ enum class ReadStatus {
   ReadFailed,  // the read delivered less than the size
 };
 
+// What tells one version of a file from another: the file itself (volume
+// and file number), its size and its last write time. Two equal stamps taken
+// at two times say the file was neither replaced nor written in between, as
+// far as the system's times tell.
+struct FileStamp {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::uint64_t size = 0;
+  std::uint64_t written = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // Reads the whole file into `data` with shared read access. Only a regular
 // file is read; anything else fails at once (it is never opened in a way
-// that could wait for a writer). On failure `data` is left empty.
-ReadStatus ReadWholeFile(const std::u16string& path, std::string& data);
+// that could wait for a writer). On failure `data` is left empty. With
+// `stamp`, the stamp of the file read is stored there.
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp = nullptr);
 
 // Creates or truncates `path` and writes `data` in one go, holding the file
 // exclusively (no other opener) while writing. True only when every byte was
@@ -54,6 +67,18 @@ class PiecewiseFile {
   bool Write(const std::vector<std::string_view>& pieces);
   // Appends to `out` every byte written into this file so far.
   bool CopyInto(PiecewiseFile& out);
+  enum class CopyStatus {
+    Copied,
+    SourceUnreadable,  // not opened, another stamp (replaced or written since), fewer bytes, a read error
+    WriteFailed,
+  };
+  // Appends `length` bytes from `offset` of the file at `path`, in the
+  // kernel where the system can, when that file still has the stamp
+  // `stamp`. After a failure later writes are not tried. The file stays
+  // open for the next call naming it, until another file is named or this
+  // one is committed.
+  CopyStatus CopyFromFile(const std::u16string& path, const FileStamp& stamp, std::uint64_t offset,
+                          std::uint64_t length);
   // Closes the file. True when it was created and every byte was written.
   bool Commit();
 
@@ -61,14 +86,23 @@ class PiecewiseFile {
   bool Open(const std::u16string& path, bool mustBeNew);
   void Discard();
 
+  // Appends `length` bytes from `offset` of the open file `from`.
+  CopyStatus CopyRange(std::intptr_t from, std::uint64_t offset, std::uint64_t length);
+  void CloseSource();
+
   std::intptr_t handle_ = -1;
   std::uint64_t size_ = 0;
   std::u16string path_;
   bool ok_ = false;
+  std::intptr_t source_ = -1;   // the file CopyFromFile last opened
+  std::u16string sourcePath_;
 };
 
 // The size of the file at `path`; 0 when it cannot be told.
 std::uint64_t FileSize(const std::u16string& path);
+// The stamp of the regular file at `path` now; false when there is none
+// (missing, a folder or device, no access).
+bool StampOfFile(const std::u16string& path, FileStamp& stamp);
 
 struct FileAttributes {
   bool isFolder = false;

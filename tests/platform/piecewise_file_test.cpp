@@ -69,6 +69,61 @@ TEST(PiecewiseFile, AScratchFileIsNewAndCopiesIntoAnother) {
   EXPECT_FALSE(platform::PathExists(dir / u"out.part"));
 }
 
+// Bytes copied from another file: only from the version whose stamp is
+// given, only as many as it holds; the file stays open from call to call.
+TEST(PiecewiseFile, CopiesFromAFileOnlyAsItWasRead) {
+  TempDir dir;
+  const std::u16string source = dir / u"源.pdf";
+  std::string bytes(3u << 20, 's');
+  for (std::size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = static_cast<char>('a' + (i / 4096) % 26);
+  ASSERT_TRUE(platform::WriteWholeFile(source, bytes));
+  std::string read;
+  platform::FileStamp stamp;
+  ASSERT_EQ(platform::ReadWholeFile(source, read, &stamp), platform::ReadStatus::Ok);
+  platform::FileStamp now;
+  ASSERT_TRUE(platform::StampOfFile(source, now));
+  EXPECT_EQ(now, stamp);
+  EXPECT_FALSE(platform::StampOfFile(dir.path(), now)) << "a folder has no stamp";
+  EXPECT_FALSE(platform::StampOfFile(dir / u"missing", now));
+
+  using Status = platform::PiecewiseFile::CopyStatus;
+  {
+    platform::PiecewiseFile out;
+    ASSERT_TRUE(out.Create(dir / u"out.pdf"));
+    ASSERT_TRUE(out.Write("head "));
+    EXPECT_EQ(out.CopyFromFile(source, stamp, 4095, 2u << 20), Status::Copied);
+    EXPECT_EQ(out.CopyFromFile(source, stamp, 0, 3), Status::Copied);
+    ASSERT_TRUE(out.Write(" tail"));
+    EXPECT_TRUE(out.Commit());
+  }
+  EXPECT_EQ(ReadFileBytes(dir / u"out.pdf"), "head " + bytes.substr(4095, 2u << 20) + bytes.substr(0, 3) + " tail");
+
+  struct Case {
+    const char* name;
+    platform::FileStamp stamp;
+    std::uint64_t offset, length;
+  } cases[] = {
+      {"other size", {stamp.volume, stamp.file, stamp.size + 1, stamp.written}, 0, 10},
+      {"other write time", {stamp.volume, stamp.file, stamp.size, stamp.written + 1}, 0, 10},
+      {"other file", {stamp.volume, stamp.file + 1, stamp.size, stamp.written}, 0, 10},
+      {"past the end", stamp, bytes.size() - 10, 11},
+  };
+  for (const Case& c : cases) {
+    {
+      platform::PiecewiseFile out;
+      ASSERT_TRUE(out.Create(dir / u"failed.pdf"));
+      EXPECT_EQ(out.CopyFromFile(source, c.stamp, c.offset, c.length), Status::SourceUnreadable) << c.name;
+      EXPECT_FALSE(out.Write("x")) << c.name << ": nothing more is written";
+      EXPECT_FALSE(out.Commit()) << c.name;
+    }
+    EXPECT_FALSE(platform::PathExists(dir / u"failed.pdf")) << c.name;
+  }
+  platform::PiecewiseFile out;
+  ASSERT_TRUE(out.Create(dir / u"gone.pdf"));
+  ASSERT_TRUE(platform::RemoveFile(source));
+  EXPECT_EQ(out.CopyFromFile(source, stamp, 0, 1), Status::SourceUnreadable);
+}
+
 #ifndef _WIN32
 // A write that fails reports it at once and at the commit; a device that was
 // there before is no file of ours and stays.

@@ -76,6 +76,16 @@ int OpenRegularForReading(const std::string& path, struct stat& st) {
   return fd;
 }
 
+FileStamp StampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.volume = static_cast<std::uint64_t>(st.st_dev);
+  stamp.file = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.written = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000ull +
+                  static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+  return stamp;
+}
+
 bool CopyToNew(const std::string& from, const std::string& to) {
   struct stat st;
   Fd in(OpenRegularForReading(from, st));
@@ -125,7 +135,7 @@ void RemoveBelow(int dirFd) {
 
 }  // namespace
 
-ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp) {
   struct stat st;
   Fd fd(OpenRegularForReading(Native(path), st));
   if (fd.fd < 0 || st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull) {
@@ -147,6 +157,7 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
     data.clear();
     return ReadStatus::ReadFailed;
   }
+  if (stamp) *stamp = StampOf(st);
   return ReadStatus::Ok;
 }
 
@@ -186,24 +197,71 @@ bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
 
 bool PiecewiseFile::CopyInto(PiecewiseFile& out) {
   if (!ok_ || !out.ok_) return false;
-  off_t at = 0;
-  const off_t end = static_cast<off_t>(size_);
-  while (out.ok_ && at < end) {
-    // In the kernel where it can; through a buffer where it cannot.
-    ssize_t n = ::copy_file_range(static_cast<int>(handle_), &at, static_cast<int>(out.handle_), nullptr,
-                                  static_cast<std::size_t>(end - at), 0);
+  return out.CopyRange(handle_, 0, size_) == CopyStatus::Copied;
+}
+
+PiecewiseFile::CopyStatus PiecewiseFile::CopyFromFile(const std::u16string& path, const FileStamp& stamp,
+                                                      std::uint64_t offset, std::uint64_t length) {
+  if (!ok_) return CopyStatus::WriteFailed;
+  if (source_ < 0 || sourcePath_ != path) {
+    CloseSource();
+    struct stat st;
+    const int fd = OpenRegularForReading(Native(path), st);
+    if (fd >= 0) {
+      source_ = fd;
+      sourcePath_ = path;
+    }
+    if (fd < 0 || StampOf(st) != stamp) {
+      CloseSource();
+      ok_ = false;
+      return CopyStatus::SourceUnreadable;
+    }
+  }
+  return CopyRange(source_, offset, length);
+}
+
+PiecewiseFile::CopyStatus PiecewiseFile::CopyRange(std::intptr_t from, std::uint64_t offset, std::uint64_t length) {
+  if (!ok_) return CopyStatus::WriteFailed;
+  const int in = static_cast<int>(from);
+  off_t at = static_cast<off_t>(offset);
+  std::uint64_t left = length;
+  auto fail = [this](CopyStatus status) {
+    ok_ = false;
+    return status;
+  };
+  // In the kernel where it can; through a buffer where it cannot (another
+  // file system, an old kernel).
+  while (left > 0) {
+    const ssize_t n =
+        ::copy_file_range(in, &at, static_cast<int>(handle_), nullptr, static_cast<std::size_t>(left), 0);
     if (n > 0) {
-      out.size_ += static_cast<std::uint64_t>(n);
+      size_ += static_cast<std::uint64_t>(n);
+      left -= static_cast<std::uint64_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    std::string buffer(static_cast<std::size_t>(std::min<off_t>(end - at, 4 << 20)), '\0');
-    ssize_t got = ::pread(static_cast<int>(handle_), buffer.data(), buffer.size(), at);
-    if (got <= 0) return out.ok_ = false;
-    at += got;
-    out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    if (n == 0) return fail(CopyStatus::SourceUnreadable);  // the file holds fewer bytes
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return fail(CopyStatus::WriteFailed);
+    break;
   }
-  return out.ok_;
+  std::string buffer;
+  while (left > 0) {
+    if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 20)));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+    const ssize_t got = ::pread(in, buffer.data(), want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return fail(CopyStatus::SourceUnreadable);
+    at += got;
+    left -= static_cast<std::uint64_t>(got);
+    if (!Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return CopyStatus::WriteFailed;
+  }
+  return CopyStatus::Copied;
+}
+
+void PiecewiseFile::CloseSource() {
+  if (source_ >= 0) ::close(static_cast<int>(source_));
+  source_ = -1;
+  sourcePath_.clear();
 }
 
 bool PiecewiseFile::Write(std::string_view bytes) {
@@ -244,6 +302,7 @@ bool PiecewiseFile::Write(const std::vector<std::string_view>& pieces) {
 }
 
 bool PiecewiseFile::Commit() {
+  CloseSource();
   if (handle_ < 0) return false;
   const int closed = ::close(static_cast<int>(handle_));
   handle_ = -1;
@@ -267,6 +326,13 @@ std::uint64_t FileSize(const std::u16string& path) {
   struct stat st;
   if (::stat(Native(path).c_str(), &st) != 0 || st.st_size < 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool StampOfFile(const std::u16string& path, FileStamp& stamp) {
+  struct stat st;
+  if (::stat(Native(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp = StampOf(st);
+  return true;
 }
 
 bool QueryAttributes(const std::u16string& path, FileAttributes* attributes) {

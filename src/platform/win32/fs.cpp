@@ -36,18 +36,38 @@ bool WriteHandle(HANDLE raw, std::string_view data) {
   return true;
 }
 
+// Opens `path` for reading only when it is a file on a disk: a pipe or a
+// device (a name like CON or \\.\pipe\x) would make a read wait on whoever
+// is at its other end. INVALID_HANDLE_VALUE otherwise.
+HANDLE OpenDiskFileForReading(const std::u16string& path) {
+  HANDLE h = CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+bool StampOf(HANDLE h, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.written = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                  info.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 }  // namespace
 
-ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp) {
   // Whatever `data` held is overwritten, not cleared first: only bytes past
   // its old size are filled before the read (a reused buffer costs no fill).
   std::string held = std::move(data);
   data.clear();
-  Handle file(CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  Handle file(OpenDiskFileForReading(path));
   if (!file.valid()) return ReadStatus::OpenFailed;
-  // A pipe or a device (a name like CON or \\.\pipe\x) would make the read
-  // wait on whoever is at its other end: only files on a disk are read.
-  if (GetFileType(file.h) != FILE_TYPE_DISK) return ReadStatus::OpenFailed;
   DWORD high = 0;
   DWORD size = GetFileSize(file.h, &high);
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0 ||
@@ -60,6 +80,7 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data) {
     data.clear();
     return ReadStatus::ReadFailed;
   }
+  if (stamp && !StampOf(file.h, *stamp)) *stamp = FileStamp();
   return ReadStatus::Ok;
 }
 
@@ -86,20 +107,55 @@ bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
 
 bool PiecewiseFile::CopyInto(PiecewiseFile& out) {
   if (!ok_ || !out.ok_) return false;
-  HANDLE h = reinterpret_cast<HANDLE>(handle_);
-  std::string buffer(4u << 20, '\0');
-  std::uint64_t at = 0;
-  while (out.ok_ && at < size_) {
+  return out.CopyRange(handle_, 0, size_) == CopyStatus::Copied;
+}
+
+PiecewiseFile::CopyStatus PiecewiseFile::CopyFromFile(const std::u16string& path, const FileStamp& stamp,
+                                                      std::uint64_t offset, std::uint64_t length) {
+  if (!ok_) return CopyStatus::WriteFailed;
+  if (source_ == -1 || sourcePath_ != path) {
+    CloseSource();
+    HANDLE h = OpenDiskFileForReading(path);
+    FileStamp now;
+    if (h != INVALID_HANDLE_VALUE) {
+      source_ = reinterpret_cast<std::intptr_t>(h);
+      sourcePath_ = path;
+    }
+    if (h == INVALID_HANDLE_VALUE || !StampOf(h, now) || now != stamp) {
+      CloseSource();
+      ok_ = false;
+      return CopyStatus::SourceUnreadable;
+    }
+  }
+  return CopyRange(source_, offset, length);
+}
+
+PiecewiseFile::CopyStatus PiecewiseFile::CopyRange(std::intptr_t from, std::uint64_t offset, std::uint64_t length) {
+  if (!ok_) return CopyStatus::WriteFailed;
+  HANDLE h = reinterpret_cast<HANDLE>(from);
+  std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 4u << 20)), '\0');
+  std::uint64_t at = offset;
+  const std::uint64_t end = offset + length;
+  while (at < end) {
     OVERLAPPED where = {};
     where.Offset = static_cast<DWORD>(at);
     where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(size_ - at, buffer.size()));
+    const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(end - at, buffer.size()));
     DWORD got = 0;
-    if (!ReadFile(h, buffer.data(), want, &got, &where) || got == 0) return out.ok_ = false;
+    if (!ReadFile(h, buffer.data(), want, &got, &where) || got == 0) {
+      ok_ = false;
+      return CopyStatus::SourceUnreadable;
+    }
     at += got;
-    out.Write(std::string_view(buffer.data(), got));
+    if (!Write(std::string_view(buffer.data(), got))) return CopyStatus::WriteFailed;
   }
-  return out.ok_;
+  return CopyStatus::Copied;
+}
+
+void PiecewiseFile::CloseSource() {
+  if (source_ != -1) CloseHandle(reinterpret_cast<HANDLE>(source_));
+  source_ = -1;
+  sourcePath_.clear();
 }
 
 bool PiecewiseFile::Write(std::string_view bytes) {
@@ -124,6 +180,7 @@ bool PiecewiseFile::Write(const std::vector<std::string_view>& pieces) {
 }
 
 bool PiecewiseFile::Commit() {
+  CloseSource();
   if (handle_ == -1) return false;
   const bool closed = CloseHandle(reinterpret_cast<HANDLE>(handle_)) != 0;
   handle_ = -1;
@@ -150,6 +207,14 @@ std::uint64_t FileSize(const std::u16string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(WidePtr(path), GetFileExInfoStandard, &data)) return 0;
   return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool StampOfFile(const std::u16string& path, FileStamp& stamp) {
+  // Opened for its attributes only: no reader or writer is kept out.
+  Handle file(CreateFileW(WidePtr(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr));
+  return file.valid() && GetFileType(file.h) == FILE_TYPE_DISK &&
+         (GetFileAttributesW(WidePtr(path)) & FILE_ATTRIBUTE_DIRECTORY) == 0 && StampOf(file.h, stamp);
 }
 
 bool QueryAttributes(const std::u16string& path, FileAttributes* attributes) {
