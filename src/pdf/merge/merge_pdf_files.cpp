@@ -67,7 +67,7 @@ void CollectSource(SourcePool& pool, std::size_t index, const MergeSource& sourc
       std::string& buffer;
       ~Recycle() { buffer = document.ReleaseData(); }
     } recycle{document, buffer};
-    out.opened = source.bytes ? document.OpenFromBytes(*source.bytes) : document.Open(path, buffer);
+    out.opened = source.bytes ? document.OpenFromBytes(source.bytes) : document.Open(path, buffer);
     if (!out.opened) {
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, document.error);
       return;
@@ -110,6 +110,14 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     // of a finished worker would lie idle until the merge ends.
     if (index + workers >= sources.size()) buffer = std::string();
     std::lock_guard<std::mutex> lock(buffersMutex);
+    // The blocks kept for reuse stay within the bound on sources held; the
+    // one just used, the likeliest to fit the next source, is kept whatever
+    // its size.
+    std::uint64_t pooled = buffer.capacity();
+    for (const std::string& kept : buffers) pooled += kept.capacity();
+    if (pooled > settings.heldSourceBytes) {
+      for (std::string& kept : buffers) std::string().swap(kept);
+    }
     buffers.push_back(std::move(buffer));
   });
   for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -179,6 +187,7 @@ std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std:
     result.status = MergeNoPages;
     return result.status;
   }
+  if (settings.sourcesTaken) settings.sourcesTaken();
   const std::int32_t pageCount = static_cast<std::int32_t>(state.pageRefs.size());
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
   if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes, &spill)) {

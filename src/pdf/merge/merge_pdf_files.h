@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,14 +50,16 @@ struct MergeSettings {
   std::size_t workers = 0;                           // sources collected at once; 0: from the hardware
   std::uint64_t maxFileBytes = kMaxMergedFileBytes;  // a larger merged file is refused
   // Sources started but not yet taken over hold at most this many bytes
-  // between them (or one source does, whatever its size). Unbounded by
-  // default: on the large corpus of bench/merge.sh a bound cost more time
-  // than the memory it saved.
-  std::uint64_t heldSourceBytes = ~std::uint64_t{0};
-  // Written body bytes beyond this go to a scratch file beside the output
-  // ("<output>.part", removed at the end) until the file is written. Off by
-  // default, for the same reason.
-  std::uint64_t bodyInMemoryBytes = ~std::uint64_t{0};
+  // between them (or one source does, whatever its size); the read buffers
+  // kept for reuse too, beside the one last used.
+  std::uint64_t heldSourceBytes = std::uint64_t{32} << 20;
+  // Written body bytes held in memory beyond this (the objects' text, the
+  // data of sources already in memory; stream data still in a source's file
+  // costs nothing) go to a scratch file beside the output ("<output>.part",
+  // removed at the end) until the file is written.
+  std::uint64_t bodyInMemoryBytes = std::uint64_t{32} << 20;
+  // Called once every source is taken over, before the file is written.
+  std::function<void()> sourcesTaken;
 };
 
 // MergePdfSources run as `settings` say. Every worker count gives the same

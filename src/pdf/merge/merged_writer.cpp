@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "pdf/log/diagnostic_log.h"
@@ -54,12 +56,17 @@ void AppendObject(ByteBuffer& out, std::int64_t number, const PdfObject& value, 
 void SealText(MergedBody& body) {
   if (body.bytes.size() == 0) return;
   body.chunkBytes += body.bytes.size();
-  body.chunks.push_back(BodyChunk{std::move(body.bytes), std::string()});
+  body.heldChunkBytes += body.bytes.size();
+  BodyChunk chunk;
+  chunk.text = std::move(body.bytes);
+  body.chunks.push_back(std::move(chunk));
   body.bytes = ByteBuffer();
 }
 
-// A stream object into a body without front room: its data moves into a
-// chunk of its own, so its bytes are never copied.
+// A stream object into a body without front room: its data becomes a chunk
+// of its own, so its bytes are never copied. Data that is a slice of a file
+// the source was read from is only noted: it is written from that file, and
+// the source's bytes need not outlive the source's collection.
 void AppendMovingData(MergedBody& body, std::int64_t number, PdfObject& value, std::string& scratch,
                       const ReferenceShift& shift) {
   scratch.clear();
@@ -68,9 +75,104 @@ void AppendMovingData(MergedBody& body, std::int64_t number, PdfObject& value, s
   SerializeStreamHead(scratch, value, shift);
   body.bytes.Append(scratch);
   SealText(body);
-  body.chunkBytes += value.streamData.size();
-  body.chunks.push_back(BodyChunk{ByteBuffer(), std::move(value.streamData)});
+  BodyChunk chunk;
+  const std::shared_ptr<const SourceBytes>& source = value.streamData.source();
+  if (source && source->file) {
+    chunk.file = source->file;
+    chunk.fileOffset = value.streamData.offset();
+    chunk.fileBytes = value.streamData.size();
+    value.streamData.clear();
+  } else {
+    body.heldChunkBytes += value.streamData.size();
+    chunk.data = std::move(value.streamData);
+  }
+  body.chunkBytes += chunk.size();
+  body.chunks.push_back(std::move(chunk));
   body.bytes.Append("\nendstream\nendobj\n");
+}
+
+void LogSourceChanged(const std::u16string& path) {
+  LogDiagnostic(u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: %s\n", path);
+}
+
+// Writes `chunks` and then `after` into `file`: bytes in memory in gathered
+// pieces of up to kWritePieceBytes from where they lie, stream data still in
+// a source's file straight from there. A source that cannot be read as it
+// was when collected (replaced, changed, gone) is named in a diagnostic.
+bool WriteChunks(platform::PiecewiseFile& file, const std::vector<BodyChunk>& chunks,
+                 std::initializer_list<std::string_view> after) {
+  std::vector<std::string_view> batch;
+  std::size_t batched = 0;
+  auto flush = [&]() {
+    const bool written = batch.empty() || file.Write(batch);
+    batch.clear();
+    batched = 0;
+    return written;
+  };
+  auto add = [&](std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += kWritePieceBytes) {
+      const std::string_view piece = bytes.substr(at, kWritePieceBytes);
+      batch.push_back(piece);
+      batched += piece.size();
+      if (batched >= kWritePieceBytes && !flush()) return false;
+    }
+    return true;
+  };
+  for (const BodyChunk& chunk : chunks) {
+    if (!chunk.InFile()) {
+      if (!add(chunk.view())) return false;
+      continue;
+    }
+    if (!flush()) return false;
+    const auto copied =
+        file.CopyFromFile(chunk.file->path, chunk.file->stamp, chunk.fileOffset, chunk.fileBytes);
+    if (copied == platform::PiecewiseFile::CopyStatus::SourceUnreadable) LogSourceChanged(chunk.file->path);
+    if (copied != platform::PiecewiseFile::CopyStatus::Copied) return false;
+  }
+  for (std::string_view bytes : after) {
+    if (!add(bytes)) return false;
+  }
+  return flush();
+}
+
+// Before the output is created: every file whose data is still to be
+// written from it must be as it was when read, or nothing is written (an
+// existing output is left as it is). A source that is the output itself
+// (a file merged into itself) is read in first, since creating the output
+// empties it.
+bool CheckFileSources(MergedBody& body, const std::u16string& outputPath) {
+  platform::FileStamp output;
+  const bool outputExists = platform::StampOfFile(outputPath, output);
+  const SourceFile* checked = nullptr;
+  std::shared_ptr<SourceBytes> readIn;
+  for (BodyChunk& chunk : body.chunks) {
+    if (!chunk.InFile()) continue;
+    const platform::FileStamp& stamp = chunk.file->stamp;
+    if (outputExists && stamp.volume == output.volume && stamp.file == output.file) {
+      if (!readIn || chunk.file.get() != checked) {
+        auto bytes = std::make_shared<SourceBytes>();
+        platform::FileStamp now;
+        if (platform::ReadWholeFile(chunk.file->path, bytes->owned, &now) != platform::ReadStatus::Ok ||
+            now != stamp) {
+          LogSourceChanged(chunk.file->path);
+          return false;
+        }
+        readIn = std::move(bytes);
+        checked = chunk.file.get();
+      }
+      chunk.data = StreamBytes(readIn, chunk.fileOffset, chunk.fileBytes);
+      chunk.file.reset();
+      continue;
+    }
+    if (chunk.file.get() == checked) continue;
+    platform::FileStamp now;
+    if (!platform::StampOfFile(chunk.file->path, now) || now != stamp) {
+      LogSourceChanged(chunk.file->path);
+      return false;
+    }
+    checked = chunk.file.get();
+  }
+  return true;
 }
 
 void AppendZeroPadded10(std::string& out, std::uint64_t value) {
@@ -215,6 +317,7 @@ void AppendSourceBlock(PdfMerger& state, PdfMerger& source) {
   for (std::uint64_t offset : block.offsets) body.offsets.push_back(body.chunkBytes + offset);
   body.takenObjects += static_cast<std::int64_t>(source.objects.size());
   body.chunkBytes += block.chunkBytes;
+  body.heldChunkBytes += block.heldChunkBytes;
   for (BodyChunk& chunk : block.chunks) body.chunks.push_back(std::move(chunk));
   block = MergedBody();
 }
@@ -280,6 +383,9 @@ std::string_view FinishMergedPdf(PdfMerger& state) {
   const MergedFrame frame = ComposeFrame(state);
   const std::string& head = frame.head;
   if (!body.chunks.empty()) {
+    for (const BodyChunk& chunk : body.chunks) {
+      if (chunk.InFile()) return std::string_view();
+    }
     // A body in chunks is joined here, once.
     ByteBuffer file;
     file.Append(head);
@@ -320,12 +426,11 @@ std::string BuildMergedPdf(const PdfMerger& state) {
 bool SpillBodyChunks(PdfMerger& state, platform::PiecewiseFile& spill, const std::u16string& spillPath,
                      std::uint64_t inMemory) {
   MergedBody& body = state.body;
-  if (body.chunkBytes - body.spilledBytes <= inMemory) return true;
+  if (body.heldChunkBytes <= inMemory) return true;
   if (body.spilledBytes == 0 && !spill.CreateNew(spillPath)) return false;
-  std::vector<std::string_view> pieces;
-  for (const BodyChunk& chunk : body.chunks) pieces.push_back(chunk.view());
-  if (!spill.Write(pieces)) return false;
+  if (!WriteChunks(spill, body.chunks, {})) return false;
   body.spilledBytes = body.chunkBytes;
+  body.heldChunkBytes = 0;
   body.chunks.clear();
   return true;
 }
@@ -334,7 +439,7 @@ bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath, std::uin
                     platform::PiecewiseFile* spill) {
   if (state.body.finished || state.pageRefs.empty()) return false;
   const MergedFrame frame = ComposeFrame(state);
-  const MergedBody& body = state.body;
+  MergedBody& body = state.body;
   const std::string_view rest = body.bytes.view().substr(body.reserved);
   const std::uint64_t fileBytes = frame.head.size() + body.chunkBytes + rest.size() + frame.tail.size();
   // Checked before the file is created: an oversized merge leaves nothing.
@@ -342,29 +447,9 @@ bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath, std::uin
     LogDiagnostic(u"[PdfMerger] 合并结果超过 4 GiB，未写出: %s\n", outputPath);
     return false;
   }
+  if (!CheckFileSources(state.body, outputPath)) return false;
   platform::PiecewiseFile file;
   if (!file.Create(outputPath) || !file.Write(frame.head)) return false;  // the file goes with `file`
   if (body.spilledBytes > 0 && (!spill || !spill->CopyInto(file))) return false;
-  std::vector<std::string_view> pieces;
-  auto addPieces = [&pieces](std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size(); at += kWritePieceBytes) {
-      pieces.push_back(bytes.substr(at, kWritePieceBytes));
-    }
-  };
-  for (const BodyChunk& chunk : body.chunks) addPieces(chunk.view());
-  addPieces(rest);
-  pieces.push_back(frame.tail);
-  // Up to kWritePieceBytes handed to the system at once, from where the bytes lie.
-  std::vector<std::string_view> batch;
-  std::size_t batched = 0;
-  for (std::string_view piece : pieces) {
-    batch.push_back(piece);
-    batched += piece.size();
-    if (batched >= kWritePieceBytes) {
-      if (!file.Write(batch)) return false;
-      batch.clear();
-      batched = 0;
-    }
-  }
-  return file.Write(batch) && file.Commit();
+  return WriteChunks(file, body.chunks, {rest, frame.tail}) && file.Commit();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,20 @@ inline constexpr std::int32_t kPageTreeRootObject = 2;
 // Without front room (a source collected apart, and the merge that takes
 // such sources over with AppendSourceBlock) the body is a list of chunks
 // followed by `bytes`: the objects' text, and the data of each large stream
-// moved out of its object as it is, never copied. `offsets` then count from
-// the start of the body.
+// as it came, never copied: still in its source's file when the source was
+// read from one (written from there at the end), or the stream's bytes.
+// `offsets` then count from the start of the body.
 struct BodyChunk {
   ByteBuffer text;
-  std::string data;  // a stream's data, when `text` is empty
-  std::string_view view() const { return text.size() != 0 ? text.view() : std::string_view(data); }
+  StreamBytes data;                        // a stream's data, when `text` is empty and `file` null
+  std::shared_ptr<const SourceFile> file;  // the data is bytes [fileOffset, +fileBytes) of this file
+  std::uint64_t fileOffset = 0;
+  std::uint64_t fileBytes = 0;
+
+  bool InFile() const { return file != nullptr; }
+  std::uint64_t size() const { return file ? fileBytes : text.size() != 0 ? text.size() : data.size(); }
+  // The bytes of a chunk in memory.
+  std::string_view view() const { return text.size() != 0 ? text.view() : data.view(); }
 };
 
 struct MergedBody {
@@ -49,6 +58,7 @@ struct MergedBody {
   std::size_t fileStart = 0;           // the file is bytes[fileStart, end)
   std::vector<BodyChunk> chunks;       // body bytes in front of `bytes`, in file order
   std::uint64_t chunkBytes = 0;        // their total size, with those spilled
+  std::uint64_t heldChunkBytes = 0;    // the bytes of those chunks held in memory
   std::uint64_t spilledBytes = 0;      // the first this many are in a scratch file, no longer in `chunks`
   std::int64_t takenObjects = 0;       // objects numbered and written by the sources taken over
 };

@@ -38,7 +38,7 @@ std::uint64_t ApproximateBytes(const PdfObject& value) {
   while (!pending.empty()) {
     const PdfObject* v = pending.back();
     pending.pop_back();
-    bytes += sizeof(PdfObject) + v->text.capacity() + v->streamData.capacity() +
+    bytes += sizeof(PdfObject) + v->text.capacity() + v->streamData.footprint() +
              v->entries.capacity() * (sizeof(PdfDictEntry) - sizeof(PdfObject));
     for (const PdfObject& item : v->items) pending.push_back(&item);
     for (const PdfDictEntry& entry : v->entries) {
@@ -125,7 +125,7 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
   const bool lengthFits = length >= 0 && length <= size - start;
   if (lengthFits && (EndstreamFollows(start + length) || FindEndstream(start) < 0)) {
     if (copyStreamData) {
-      object.streamData.assign(data, static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+      object.streamData = data.Slice(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
       parsedBytes_ += static_cast<std::uint64_t>(length);
     }
     if (end) *end = start + length;
@@ -145,8 +145,7 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
       --dataEnd;
     }
     if (copyStreamData) {
-      object.streamData.assign(data, static_cast<std::size_t>(start),
-                               static_cast<std::size_t>(dataEnd - start));
+      object.streamData = data.Slice(static_cast<std::size_t>(start), static_cast<std::size_t>(dataEnd - start));
       parsedBytes_ += static_cast<std::uint64_t>(dataEnd - start);
     }
   }

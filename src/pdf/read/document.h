@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,7 +41,7 @@ using XrefRanges = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 class PdfDocument {
  public:
-  std::string data;                                  // the whole file
+  DocumentBytes data;                                // the whole file
   XrefTable xref;                                    // ascending by number
   std::map<std::int32_t, PdfObject> objectCache;     // every answer of GetObject, Null included
   std::map<std::int32_t, std::string> streamCache;   // decoded object streams by number
@@ -96,11 +97,14 @@ class PdfDocument {
   // Loads a document from bytes already in memory (tests, fuzzing); the same
   // checks as Open after its read. Empty bytes give "文件大小无效".
   bool OpenFromBytes(std::string bytes);
+  // OpenFromBytes over bytes somebody else holds: they are shared, not copied.
+  bool OpenFromBytes(std::shared_ptr<const std::string> bytes);
 
-  // Moves the file's bytes out (for the next document's Open to read into).
+  // Moves the file's bytes out (for the next document's Open to read into),
+  // when no value read from it still shares them (an empty string then).
   // The document is finished with: afterwards it holds no bytes, and only its
   // destruction is meaningful.
-  std::string ReleaseData() { return std::move(data); }
+  std::string ReleaseData() { return data.Release(); }
 
   // Loads the section at `offset` and every older one reached through Prev
   // into `table` (entries already present win). False when any section of the

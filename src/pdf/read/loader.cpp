@@ -18,7 +18,7 @@ namespace {
 // followed by a readable number, or -1. One backward pass: for each position
 // it knows where a white-space-and-comment skip starting there would stop,
 // so even a file full of "startxref%" stays linear.
-std::int64_t FindStartxref(const std::string& data, double& value) {
+std::int64_t FindStartxref(std::string_view data, double& value) {
   static constexpr std::string_view kWord = "startxref";
   const std::int64_t size = static_cast<std::int64_t>(data.size());
   if (size < static_cast<std::int64_t>(kWord.size())) return -1;
@@ -66,7 +66,8 @@ bool PdfDocument::Open(const std::u16string& path) {
 }
 
 bool PdfDocument::Open(const std::u16string& path, std::string& buffer) {
-  switch (platform::ReadWholeFile(path, buffer)) {
+  platform::FileStamp stamp;
+  switch (platform::ReadWholeFile(path, buffer, &stamp)) {
     case platform::ReadStatus::Ok:
       break;
     case platform::ReadStatus::OpenFailed:
@@ -79,7 +80,7 @@ bool PdfDocument::Open(const std::u16string& path, std::string& buffer) {
       error = u"读取失败";
       return false;
   }
-  data = std::move(buffer);
+  data.Take(std::move(buffer), std::make_shared<const SourceFile>(SourceFile{path, stamp}));
   return LoadFromData();
 }
 
@@ -90,6 +91,15 @@ bool PdfDocument::OpenFromBytes(std::string bytes) {
     return false;
   }
   data = std::move(bytes);
+  return LoadFromData();
+}
+
+bool PdfDocument::OpenFromBytes(std::shared_ptr<const std::string> bytes) {
+  if (!bytes || bytes->empty() || bytes->size() >= kSourceSizeLimit) {
+    error = u"文件大小无效";
+    return false;
+  }
+  data.Share(std::move(bytes));
   return LoadFromData();
 }
 
@@ -119,9 +129,9 @@ bool PdfDocument::LoadFromData() {
   // Only the last "startxref" describes the whole file: when it has no
   // number, or objects follow it (an update cut off before its table), an
   // earlier one would show the file as it was before its newest update.
-  const std::size_t last = data.rfind("startxref");
+  const std::size_t last = data.view().rfind("startxref");
   if (after < 0 || static_cast<std::size_t>(after) != last + 9 ||
-      data.find("obj", last) != std::string::npos) {
+      data.view().find("obj", last) != std::string_view::npos) {
     return RebuildOnOpen(u"找不到 startxref");
   }
   const std::int64_t offset = TruncateTo64(number);
@@ -129,7 +139,7 @@ bool PdfDocument::LoadFromData() {
       !SectionStartsAt(data, offset) && SectionStartsAt(data, offset + header)) {
     // The junk in front came after the file was written: its offsets count
     // from the header.
-    data.erase(0, static_cast<std::size_t>(header));
+    data.DropFront(static_cast<std::size_t>(header));
   }
   if (offset < 0 || offset >= static_cast<std::int64_t>(data.size())) {
     return RebuildOnOpen(u"找不到 startxref");

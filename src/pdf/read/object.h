@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/read/source_bytes.h"
+
 // The numbers are printed in diagnostic lines, so they are fixed
 // (static_cast<int>(kind) gives them).
 enum class PdfKind : std::uint32_t {
@@ -33,7 +35,7 @@ struct PdfObject {
   std::vector<PdfDictEntry> entries;  // Dictionary, or a Stream's dictionary
   std::int32_t refNum = 0;
   std::int32_t refGen = 0;
-  std::string streamData;             // Stream bytes exactly as stored
+  StreamBytes streamData;             // Stream bytes exactly as stored
 
   PdfObject() = default;
   PdfObject(const PdfObject&) = default;

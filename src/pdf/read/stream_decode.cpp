@@ -27,7 +27,7 @@ namespace {
 // Inflates until the stream ends or, when `wanted` is given, until that many
 // bytes are out (the rest is neither inflated nor checked).
 std::string Inflate(const PdfObject& stream, std::uint64_t wanted) {
-  const std::string& in = stream.streamData;
+  const std::string_view in = stream.streamData.view();
   // The whole-buffer reading: the first capacity is 4 x raw + 1024 and seven
   // doublings follow, so nothing beyond 128 times it can succeed. Inflating in
   // steps gives the same answers without allocating the capacity up front.
@@ -78,7 +78,7 @@ std::string Inflate(const PdfObject& stream, std::uint64_t wanted) {
 std::string InflateData(const PdfObject& stream) { return Inflate(stream, std::numeric_limits<std::uint64_t>::max()); }
 
 std::string UndoFilter(const PdfObject& stream) {
-  return IsFlateEncoded(stream) ? InflateData(stream) : stream.streamData;
+  return IsFlateEncoded(stream) ? InflateData(stream) : std::string(stream.streamData.view());
 }
 
 std::string UndoFilterPrefix(const PdfObject& stream, std::uint64_t wanted) {

@@ -60,7 +60,7 @@ bool WalkRows(const std::string& decoded, std::int32_t w0, std::int32_t w1, std:
 // offsets that fall into one long run do not each walk it again.
 class HeaderProbe {
  public:
-  explicit HeaderProbe(const std::string& data) : data_(data) {}
+  explicit HeaderProbe(std::string_view data) : data_(data) {}
 
   bool HeaderAt(std::int64_t offset) {
     auto known = answers_.find(offset);
@@ -113,7 +113,7 @@ class HeaderProbe {
   }
 
   static constexpr std::uint64_t kRememberedRun = 32;
-  const std::string& data_;
+  std::string_view data_;
   std::map<std::uint64_t, std::uint64_t> runs_;  // run start -> run end, per class by its first byte
   std::unordered_map<std::int64_t, bool> answers_;
 };

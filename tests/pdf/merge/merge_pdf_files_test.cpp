@@ -165,6 +165,77 @@ TEST_F(MergePdfFilesTest, TheSizeLimitIsCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(result.diagnostics.size(), 1u) << "the source after the one past the limit is not read";
 }
 
+// One page whose content stream is large enough to be written from the
+// source's file rather than held.
+std::string LargeStreamSource(char fill) {
+  pdftest::PdfBuilder source = mergetest::WithCatalog();
+  source.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>");
+  source.AddObject(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+  source.AddStream(4, "", "BT (large) Tj ET\n%" + std::string(40000, fill));
+  return mergetest::BuildWithRoot(source);
+}
+
+// Stream data is written from the sources' files at the end: a source
+// changed or gone since it was read makes the merge fail, named, before the
+// output is touched (an existing output stays as it was, no scratch file
+// is left).
+TEST_F(MergePdfFilesTest, ASourceChangedBeforeTheWriteFailsAndTouchesNothing) {
+  const std::string original = LargeStreamSource('a');
+  const std::u16string second = Put(u"二.pdf", LargeStreamSource('b'));
+  const std::u16string out = dir / u"合并.pdf";
+  struct Case {
+    const char* name;
+    void (*change)(const std::u16string& path, const TempDir& folder);
+  } cases[] = {
+      {"appended", [](const std::u16string& path, const TempDir&) {
+         std::string bytes;
+         ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
+         ASSERT_TRUE(platform::WriteWholeFile(path, bytes + "\n% more"));
+       }},
+      {"shortened", [](const std::u16string& path, const TempDir&) {
+         std::string bytes;
+         ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
+         ASSERT_TRUE(platform::WriteWholeFile(path, bytes.substr(0, 1000)));
+       }},
+      {"replaced by the same bytes", [](const std::u16string& path, const TempDir& folder) {
+         std::string bytes;
+         ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
+         ASSERT_TRUE(platform::WriteWholeFile(folder / u"new.pdf", bytes));
+         ASSERT_TRUE(platform::RemoveFile(path));
+         ASSERT_EQ(platform::MoveFileNoReplace(folder / u"new.pdf", path), platform::MoveStatus::Moved);
+       }},
+      {"removed", [](const std::u16string& path, const TempDir&) { ASSERT_TRUE(platform::RemoveFile(path)); }},
+  };
+  for (const Case& c : cases) {
+    const std::u16string first = Put(u"一.pdf", original);
+    ASSERT_TRUE(platform::WriteWholeFile(out, "the user's file"));
+    MergeSettings settings;
+    settings.sourcesTaken = [&] { c.change(first, dir); };
+    EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, settings, result), MergeWriteFailed)
+        << c.name;
+    ASSERT_FALSE(result.diagnostics.empty()) << c.name;
+    EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: " + first + u"\n")
+        << c.name;
+    EXPECT_EQ(Read(out), "the user's file") << c.name;
+    EXPECT_FALSE(platform::PathExists(out + u".part")) << c.name;
+  }
+  // Untouched, the same sources merge.
+  const std::u16string first = Put(u"一.pdf", original);
+  EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, result), MergeOk);
+  EXPECT_EQ(result.pageCount, 2);
+}
+
+// A source named as the output is merged into itself: its data is read in
+// before the output is emptied, giving the bytes of a merge written elsewhere.
+TEST_F(MergePdfFilesTest, ASourceCanBeTheOutput) {
+  const std::u16string first = Put(u"一.pdf", LargeStreamSource('a'));
+  const std::u16string second = Put(u"二.pdf", LargeStreamSource('b'));
+  ASSERT_EQ(MergePdfFiles({first, second, first}, {}, dir / u"elsewhere.pdf", result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({first, second, first}, {}, first, result), MergeOk);
+  EXPECT_EQ(result.pageCount, 3);
+  EXPECT_EQ(Read(first), Read(dir / u"elsewhere.pdf"));
+}
+
 TEST_F(MergePdfFilesTest, DebugSwitchAndFreshLogPerMerge) {
   std::u16string good = Put(u"good.pdf", pdftest::SimpleDocument(1));
   ASSERT_EQ(MergePdfFiles({good}, {}, dir / u"o.pdf", result), MergeOk);

@@ -134,7 +134,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
   std::vector<std::string> order;
   for (std::size_t k = 0; k < kids.items.size(); ++k) {
     const PdfObject page = merged.GetObject(kids.items[k].refNum);
-    const std::string content = merged.GetObject(DictFind(page, "Contents")->value.refNum).streamData;
+    const std::string content(merged.GetObject(DictFind(page, "Contents")->value.refNum).streamData.view());
     order.push_back(content.substr(4, content.find(')') - 4));
     if (const PdfDictEntry* big = DictFind(page, "Big")) {
       const PdfObject array = merged.GetObject(big->value.refNum);

@@ -114,9 +114,9 @@ TEST(PdfObjectTest, MoveAssignmentReleasesWhatTheTargetHeld) {
   // merger relies on this to drop streams it has already written.
   PdfObject big;
   big.kind = PdfKind::Stream;
-  big.streamData.assign(1 << 20, 'x');
+  big.streamData = std::string(1 << 20, 'x');
   PdfObject donor;
-  donor.streamData.assign(1 << 16, 'y');  // large enough to live on the heap
+  donor.streamData = std::string(1 << 16, 'y');  // large enough to live on the heap
   big = std::move(donor);
   EXPECT_EQ(big.streamData.size(), std::size_t{1} << 16);
   EXPECT_LT(donor.streamData.capacity(), std::size_t{1} << 20)  // NOLINT(bugprone-use-after-move)

@@ -56,8 +56,8 @@ struct RawFile {
       if (lexer.Peek() == '\n') ++lexer.pos;
       const PdfDictEntry* length = DictFind(object, "Length");
       object.kind = PdfKind::Stream;
-      object.streamData.assign(doc.data, entry->second.offset + lexer.pos,
-                               static_cast<std::size_t>(length->value.number));
+      object.streamData =
+          doc.data.Slice(entry->second.offset + lexer.pos, static_cast<std::size_t>(length->value.number));
     }
     return object;
   }
@@ -157,7 +157,7 @@ TEST(SecurityHandler, StreamCryptFilterIdentityIsRemoved) {
   PdfObject page = file.Object(DictFind(pages, "Kids")->value.items[1].refNum);
   const std::int32_t num = file.RefNum(page, "Contents");
   PdfObject contents = file.Object(num);
-  const std::string stored = contents.streamData;
+  const std::string stored(contents.streamData.view());
   handler.DecryptObject(contents, num, 0);
   EXPECT_EQ(contents.streamData, stored);
   const PdfDictEntry* filter = DictFind(contents, "Filter");
