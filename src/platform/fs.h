@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,35 @@ struct FileStamp {
 // that could wait for a writer). On failure `data` is left empty. With
 // `stamp`, the stamp of the file read is stored there.
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp = nullptr);
+
+// A regular file's bytes mapped read-only: the system brings in only the
+// pages that are read, and holds them as part of its file cache. On Windows
+// nobody may write the file while it is mapped. On Linux a page the file no
+// longer has (it was shortened meanwhile) reads as zeros, and `damaged`
+// says so, instead of the process being ended.
+class FileMapping {
+ public:
+  FileMapping(const char* data, std::size_t size, const FileStamp& stamp, std::intptr_t token)
+      : data_(data), size_(size), stamp_(stamp), token_(token) {}
+  ~FileMapping();
+  FileMapping(const FileMapping&) = delete;
+  FileMapping& operator=(const FileMapping&) = delete;
+
+  std::string_view view() const { return std::string_view(data_, size_); }
+  const FileStamp& stamp() const { return stamp_; }
+  bool damaged() const;
+
+ private:
+  const char* data_;
+  std::size_t size_;
+  FileStamp stamp_;
+  std::intptr_t token_;  // the system's hold on the mapping
+};
+
+// Maps the whole regular file at `path` when it is one ReadWholeFile would
+// read and the system can map it (on Windows: on a fixed local drive); null
+// otherwise, and ReadWholeFile then reads it or says why not.
+std::shared_ptr<const FileMapping> MapWholeFile(const std::u16string& path);
 
 // Creates or truncates `path` and writes `data` in one go, holding the file
 // exclusively (no other opener) while writing. True only when every byte was

@@ -39,6 +39,49 @@ TEST(FileSystem, ReadWholeFileStatuses) {
   EXPECT_EQ(data, bytes);
 }
 
+// A mapping shows the file's bytes with its stamp; what ReadWholeFile
+// refuses is not mapped either. On Windows the file cannot be written while
+// mapped; on Linux a file shortened meanwhile reads as zeros past its new
+// end, the mapping says it is damaged, and the process goes on.
+TEST(FileSystem, MapWholeFile) {
+  TempDir dir;
+  EXPECT_EQ(platform::MapWholeFile(dir / u"missing.pdf"), nullptr);
+  ASSERT_TRUE(platform::WriteWholeFile(dir / u"empty.pdf", ""));
+  EXPECT_EQ(platform::MapWholeFile(dir / u"empty.pdf"), nullptr);
+  ASSERT_TRUE(platform::CreateFolder(dir / u"folder"));
+  EXPECT_EQ(platform::MapWholeFile(dir / u"folder"), nullptr);
+
+  std::string bytes(3 * 65536 + 17, 'm');
+  bytes[0] = '%';
+  bytes.back() = 'e';
+  const std::u16string path = dir / u"中文 名字.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(path, bytes));
+  auto mapping = platform::MapWholeFile(path);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->view(), bytes);
+  platform::FileStamp stamp;
+  ASSERT_TRUE(platform::StampOfFile(path, stamp));
+  EXPECT_EQ(mapping->stamp(), stamp);
+  EXPECT_FALSE(mapping->damaged());
+#ifdef _WIN32
+  EXPECT_FALSE(platform::WriteWholeFile(path, "overwritten")) << "nobody writes a mapped file";
+  mapping.reset();
+  EXPECT_TRUE(platform::WriteWholeFile(path, "overwritten"));
+#else
+  ASSERT_EQ(::truncate(Utf16ToUtf8(path).c_str(), 4096), 0);
+  const std::string_view view = mapping->view();
+  EXPECT_EQ(view.substr(0, 4096), std::string_view(bytes).substr(0, 4096));
+  EXPECT_EQ(view.substr(2 * 65536, 100), std::string(100, '\0')) << "a page past the new end";
+  EXPECT_EQ(view.back(), '\0');
+  EXPECT_TRUE(mapping->damaged());
+  // A fresh mapping of the file as it is now is whole again.
+  auto again = platform::MapWholeFile(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->view(), std::string_view(bytes).substr(0, 4096));
+  EXPECT_FALSE(again->damaged());
+#endif
+}
+
 TEST(FileSystem, WriteTruncatesAndWriteNewRefuses) {
   TempDir dir;
   std::u16string path = dir / u"out.pdf";

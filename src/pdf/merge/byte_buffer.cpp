@@ -59,3 +59,15 @@ void ByteBuffer::Clear() {
   data_ = nullptr;
   size_ = capacity_ = 0;
 }
+
+void ByteBuffer::ShrinkToFit() {
+  if (size_ == capacity_) return;
+  if (size_ == 0) {
+    Clear();
+    return;
+  }
+  if (void* shrunk = std::realloc(data_, size_)) {
+    data_ = static_cast<char*>(shrunk);
+    capacity_ = size_;
+  }
+}

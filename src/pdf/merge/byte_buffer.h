@@ -19,6 +19,8 @@ class ByteBuffer {
   // Makes the buffer `size` bytes long; new bytes are unspecified.
   void Resize(std::size_t size);
   void Clear();
+  // Gives back the room beyond the bytes held (a buffer that is done growing).
+  void ShrinkToFit();
 
   char* data() { return data_; }
   const char* data() const { return data_; }

@@ -1,5 +1,6 @@
 #include "pdf/merge/merge_pdf_files.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -60,14 +61,21 @@ void CollectSource(SourcePool& pool, std::size_t index, const MergeSource& sourc
   DiagnosticCapture capture(out.diagnostics);
   const std::u16string& path = source.path;
   PdfMerger& state = out.state;
+  // The source's bytes go back to `buffer` for the next source once the
+  // document is gone and its objects are written (the last values cut from
+  // them go with that).
+  struct Recycle {
+    std::shared_ptr<SourceBytes> block;
+    std::string& buffer;
+    ~Recycle() {
+      std::string memory = DocumentBytes::Reclaim(block);
+      if (memory.capacity() > 0) buffer = std::move(memory);
+    }
+  } recycle{nullptr, buffer};
   {
-    PdfDocument document;  // released before the objects are written, its bytes kept for the next
-    struct Recycle {
-      PdfDocument& document;
-      std::string& buffer;
-      ~Recycle() { buffer = document.ReleaseData(); }
-    } recycle{document, buffer};
+    PdfDocument document;  // released before the objects are written
     out.opened = source.bytes ? document.OpenFromBytes(source.bytes) : document.Open(path, buffer);
+    recycle.block = document.data.Block();
     if (!out.opened) {
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, document.error);
       return;
@@ -88,14 +96,24 @@ void CollectSource(SourcePool& pool, std::size_t index, const MergeSource& sourc
 bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources,
                        const std::vector<std::u16string>& titles, const MergeSettings& settings,
                        platform::PiecewiseFile& spill, const std::u16string& spillPath) {
-  const std::size_t workers = settings.workers > 0 ? settings.workers : DefaultMergeWorkers(sources.size());
-  std::vector<std::string> buffers(workers);
-  std::mutex buffersMutex;
   std::vector<std::uint64_t> sizes;
   sizes.reserve(sources.size());
   for (const MergeSource& source : sources) {
     sizes.push_back(source.bytes ? source.bytes->size() : platform::FileSize(source.path));
   }
+  std::size_t workers = settings.workers;
+  if (workers == 0) {
+    // No more workers than sources of the usual size fit in the bound at
+    // once, and one: a worker that could only wait would still keep the
+    // memory of its last source (each thread allocates from its own pool).
+    std::vector<std::uint64_t> sorted = sizes;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const std::uint64_t usual = std::max<std::uint64_t>(sorted[sorted.size() / 2], 1);
+    const std::uint64_t fit = settings.heldSourceBytes / usual + 1;
+    workers = static_cast<std::size_t>(std::min<std::uint64_t>(DefaultMergeWorkers(sources.size()), fit));
+  }
+  std::vector<std::string> buffers(workers);
+  std::mutex buffersMutex;
   bool spilling = true;
   SourcePool pool(std::move(sizes), workers, settings.heldSourceBytes,
                   [&](SourcePool& self, std::size_t index, CollectedSource& out) {

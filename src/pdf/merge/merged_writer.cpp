@@ -59,6 +59,7 @@ void SealText(MergedBody& body) {
   body.heldChunkBytes += body.bytes.size();
   BodyChunk chunk;
   chunk.text = std::move(body.bytes);
+  chunk.text.ShrinkToFit();  // thousands of small texts between stream data
   body.chunks.push_back(std::move(chunk));
   body.bytes = ByteBuffer();
 }

@@ -67,6 +67,13 @@ bool PdfDocument::Open(const std::u16string& path) {
 
 bool PdfDocument::Open(const std::u16string& path, std::string& buffer) {
   platform::FileStamp stamp;
+  // Mapped where the system can: only the pages the reader touches come in,
+  // and large stream data is never copied (a merge writes it from the file).
+  if (auto mapping = platform::MapWholeFile(path)) {
+    stamp = mapping->stamp();
+    data.Map(std::move(mapping), std::make_shared<const SourceFile>(SourceFile{path, stamp}));
+    return LoadFromData();
+  }
   switch (platform::ReadWholeFile(path, buffer, &stamp)) {
     case platform::ReadStatus::Ok:
       break;

@@ -15,10 +15,22 @@ void DocumentBytes::Share(std::shared_ptr<const std::string> bytes) {
   start_ = 0;
 }
 
-std::string DocumentBytes::Release() {
-  std::string bytes;
-  if (source_ && source_.use_count() == 1 && !source_->borrowed) bytes = std::move(source_->owned);
-  source_.reset();
+void DocumentBytes::Map(std::shared_ptr<const platform::FileMapping> mapping, std::shared_ptr<const SourceFile> file) {
+  auto source = std::make_shared<SourceBytes>();
+  source->mapped = std::move(mapping);
+  source->file = std::move(file);
+  source_ = std::move(source);
   start_ = 0;
+}
+
+std::string DocumentBytes::Reclaim(std::shared_ptr<SourceBytes>& block) {
+  std::string bytes;
+  if (block && block.use_count() == 1 && !block->borrowed && !block->mapped) bytes = std::move(block->owned);
+  block.reset();
   return bytes;
+}
+
+std::string DocumentBytes::Release() {
+  start_ = 0;
+  return Reclaim(source_);
 }

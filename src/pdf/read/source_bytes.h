@@ -26,9 +26,12 @@ struct SourceFile {
 struct SourceBytes {
   std::string owned;
   std::shared_ptr<const std::string> borrowed;
+  std::shared_ptr<const platform::FileMapping> mapped;
   std::shared_ptr<const SourceFile> file;  // null when the bytes are no file's
 
-  std::string_view view() const { return borrowed ? std::string_view(*borrowed) : std::string_view(owned); }
+  std::string_view view() const {
+    return mapped ? mapped->view() : borrowed ? std::string_view(*borrowed) : std::string_view(owned);
+  }
 };
 
 // A stream's data: bytes of its own (decrypted data, values made by the
@@ -103,6 +106,8 @@ class DocumentBytes {
   }
   // Shares a block held elsewhere; nothing is copied.
   void Share(std::shared_ptr<const std::string> bytes);
+  // Reads from a mapping of `file`.
+  void Map(std::shared_ptr<const platform::FileMapping> mapping, std::shared_ptr<const SourceFile> file);
 
   std::string_view view() const { return source_ ? source_->view().substr(start_) : std::string_view(); }
   operator std::string_view() const { return view(); }
@@ -123,6 +128,13 @@ class DocumentBytes {
   // block is the document's own and no value shares it any longer; an empty
   // string otherwise. The document holds no bytes afterwards.
   std::string Release();
+
+  // The block itself, for a caller that outlives the document and wants the
+  // memory back once the last value cut from it is gone (Reclaim).
+  const std::shared_ptr<SourceBytes>& Block() const { return source_; }
+  // The memory of `block` when it is a block of its own that nothing else
+  // shares any longer; an empty string otherwise. `block` is let go either way.
+  static std::string Reclaim(std::shared_ptr<SourceBytes>& block);
 
  private:
   std::shared_ptr<SourceBytes> source_;

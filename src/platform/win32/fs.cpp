@@ -73,7 +73,11 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0 ||
       size == INVALID_FILE_SIZE)
     return ReadStatus::BadSize;
-  data = std::move(held);
+  // A buffer too small is let go before the new one is made, not grown:
+  // growing would copy its old bytes and hold both blocks for a moment.
+  if (held.capacity() >= size) data = std::move(held);
+  held = std::string();
+  data.reserve(size);
   data.resize(size);
   DWORD read = 0;
   if (!ReadFile(file.h, data.data(), size, &read, nullptr) || read != size) {
@@ -82,6 +86,46 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   }
   if (stamp && !StampOf(file.h, *stamp)) *stamp = FileStamp();
   return ReadStatus::Ok;
+}
+
+namespace {
+
+// A path on a fixed local drive ("C:\…", also behind "\\?\"): a mapped
+// page of a network or removable drive that can no longer be read would end
+// the process, where a read only fails.
+bool OnFixedDrive(const std::u16string& path) {
+  std::u16string rest = path;
+  if (rest.rfind(u"\\\\?\\", 0) == 0) rest.erase(0, 4);
+  if (rest.size() < 3 || rest[1] != u':' || (rest[2] != u'\\' && rest[2] != u'/')) return false;
+  const std::u16string root = rest.substr(0, 2) + u"\\";
+  return GetDriveTypeW(WidePtr(root)) == DRIVE_FIXED;
+}
+
+}  // namespace
+
+FileMapping::~FileMapping() {
+  UnmapViewOfFile(data_);
+  CloseHandle(reinterpret_cast<HANDLE>(token_));
+}
+
+bool FileMapping::damaged() const { return false; }
+
+std::shared_ptr<const FileMapping> MapWholeFile(const std::u16string& path) {
+  if (!OnFixedDrive(path)) return nullptr;
+  // Kept open, sharing reading only, while mapped: nobody writes the file.
+  Handle file(OpenDiskFileForReading(path));
+  if (!file.valid()) return nullptr;
+  FileStamp stamp;
+  if (!StampOf(file.h, stamp) || stamp.size == 0 || stamp.size >= 0xFFFFFFFFull) return nullptr;
+  HANDLE section = CreateFileMappingW(file.h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (section == nullptr) return nullptr;
+  const void* view = MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0);
+  CloseHandle(section);  // the view holds it
+  if (view == nullptr) return nullptr;
+  const HANDLE kept = file.h;
+  file.h = INVALID_HANDLE_VALUE;
+  return std::make_shared<const FileMapping>(static_cast<const char*>(view), static_cast<std::size_t>(stamp.size),
+                                             stamp, reinterpret_cast<std::intptr_t>(kept));
 }
 
 bool WriteWholeFile(const std::u16string& path, std::string_view data) {

@@ -210,13 +210,16 @@ TEST(OpenTest, FromFiles) {
   PdfDocument doc;
   EXPECT_TRUE(doc.Open(dir / u"合并 源.pdf"));
   EXPECT_EQ(doc.data, good);
-  // The bytes handed back serve as the buffer of the next document's Open.
+  // A file is mapped, not read: there is no memory of its own to hand back,
+  // and a buffer offered for reading is left alone.
   std::string buffer = doc.ReleaseData();
-  EXPECT_EQ(buffer, good);
+  EXPECT_TRUE(buffer.empty());
   EXPECT_TRUE(doc.data.empty());
+  buffer = "a block of the caller's";
   PdfDocument reused;
   EXPECT_TRUE(reused.Open(dir / u"合并 源.pdf", buffer));
   EXPECT_EQ(reused.data, good);
+  EXPECT_EQ(buffer, "a block of the caller's");
   struct Case {
     std::u16string path;
     std::u16string error;
