@@ -21,8 +21,9 @@ PACKAGES=(
   libexif-dev
   # Qt's own dialog and button texts in Chinese (qtbase_zh_CN.qm)
   qt6-translations-l10n
-  # the Debian package: its library dependencies, a check of the desktop entry
-  dpkg-dev desktop-file-utils
+  # the Debian package: its library dependencies, a check of the desktop entry,
+  # the installed program's memory use checked under valgrind
+  dpkg-dev desktop-file-utils valgrind
   # fonts with Chinese glyphs
   fonts-noto-cjk
   # independent readers and peer tools for end-to-end tests and benchmarks

@@ -125,6 +125,13 @@ cp "$ROOT"/samples/0[1-5]-* "$work/images/"
 pdfs=$(ls "$work/images"/*.pdf 2>/dev/null | wc -l)
 if [ "$rc" -eq 0 ] && [ "$pdfs" -eq 5 ]; then ok "installed tolvex-pdf converted the 5 image samples"
 else no "installed tolvex-pdf on the image samples: exit $rc, $pdfs PDFs: $(cat "$work/img.out")"; fi
+# The same under valgrind: the release build's Qt image code, run on several
+# workers, reads and writes no freed memory, to the process's very end (the
+# image plugins are torn down at exit).
+rm -f "$work/images"/*.pdf
+valgrind -q --error-exitcode=99 /usr/bin/tolvex-pdf "$work/images" >"$work/vg.out" 2>"$work/vg.err"; rc=$?
+if [ "$rc" -eq 0 ]; then ok "installed tolvex-pdf on the image samples is clean under valgrind"
+else no "installed tolvex-pdf under valgrind: exit $rc"; grep -m 12 -E 'Invalid|at 0x|by 0x' "$work/vg.err"; fi
 
 # The installed window, offscreen with a file argument: it starts, stays up
 # until it is told to go, and goes on SIGTERM.

@@ -13,8 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <future>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -171,9 +175,39 @@ QImage Decode(QFile& file) {
 // looked at for the density.
 constexpr qint64 kHeaderBytes = 64 * 1024;
 
+// Qt makes each image-format plugin once, on the thread of the first reader
+// that needs it, keeps it to the process's end and tears it down at exit
+// still tied to that thread's data. A worker thread that has ended by then
+// has taken its data with it, and the teardown reads freed memory (seen as a
+// corrupted heap at exit). So every plugin is made, before the first image is
+// opened, by a thread of its own that stays parked for the process's life.
+void MakePluginsOnALastingThread() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::promise<void> made;
+    std::future<void> ready = made.get_future();
+    try {
+      std::thread([&made] {
+        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+          QBuffer empty;
+          empty.open(QIODevice::ReadOnly);
+          QImageReader reader(&empty, format);
+          (void)reader.canRead();
+        }
+        made.set_value();
+        for (;;) ::pause();
+      }).detach();
+    } catch (const std::system_error&) {
+      return;  // no thread to be had: the plugins come with the first readers
+    }
+    ready.wait();
+  });
+}
+
 }  // namespace
 
 bool DecodedImage::Open(const std::u16string& path) {
+  MakePluginsOnALastingThread();
   impl_.reset();
   info_ = ImageInfo{};
   // Non-blocking: a FIFO is refused by the check below instead of waiting for a writer.
