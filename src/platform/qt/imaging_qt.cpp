@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDebug>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -188,12 +189,17 @@ void MakePluginsOnALastingThread() {
     std::future<void> ready = made.get_future();
     try {
       std::thread([&made] {
+        // A plugin asked about an empty device may complain of it (TGA
+        // does): nothing is said meanwhile. Every other reader waits here.
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                                                     const QString&) {});
         for (const QByteArray& format : QImageReader::supportedImageFormats()) {
           QBuffer empty;
           empty.open(QIODevice::ReadOnly);
           QImageReader reader(&empty, format);
           (void)reader.canRead();
         }
+        qInstallMessageHandler(previous);
         made.set_value();
         for (;;) ::pause();
       }).detach();
