@@ -20,20 +20,15 @@ ARG_COUNTS="${ARG_COUNTS:-1000 2000 4000 8000 16000 20000}"
 SECTIONS="${SECTIONS:-1 2 3 4}"
 section() { [[ " $SECTIONS " == *" $1 "* ]]; }
 
-for tool in hyperfine qpdf mutool pdfunite img2pdf convert /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench/batch.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
-cmake --build build/linux -j 3 --target tolvex-pdf copy_floor_bench >/dev/null
-TOLVEX="$ROOT/build/linux/bin/tolvex-pdf"
-FLOOR="$ROOT/build/linux/bin/copy_floor_bench"
-
 WORK="$ROOT/build/bench-batch"
 mkdir -p "$WORK"
 BENCH_TMP="$WORK"
 # shellcheck source=bench/lib.sh
 source "$ROOT/bench/lib.sh"
+require_tools bench/batch.sh hyperfine qpdf mutool pdfunite img2pdf convert /usr/bin/time
+build_release build/linux tolvex-pdf copy_floor_bench
+TOLVEX="$ROOT/build/linux/bin/tolvex-pdf"
+FLOOR="$ROOT/build/linux/bin/copy_floor_bench"
 # The batch's temporary folder on the same file system as its output, so the
 # final move is a rename, as it is for a user's own folder under /tmp.
 export TMPDIR="$WORK/tmp"

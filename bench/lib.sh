@@ -1,4 +1,4 @@
-# Shared by bench/merge.sh and bench/batch.sh (sourced, not run).
+# Shared by bench/merge.sh, bench/batch.sh and bench/window.sh (sourced, not run).
 # measure OUTFILE CMD...: runs CMD $REPS times (OUTFILE removed before each run),
 # prints "median_seconds peak_kb output_bytes" (peak memory: the largest of the runs).
 measure() {
@@ -23,3 +23,18 @@ measure() {
 
 # ratio A B: A / B with two decimals, "-" when B is zero.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# require_tools SCRIPT TOOL...: ends the script when a tool is missing.
+require_tools() {
+  local script="$1" tool; shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$script: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  done
+}
+
+# build_release DIR TARGET...: the targets in a Release build without tests.
+build_release() {
+  local dir="$1"; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
+  cmake --build "$dir" -j 3 --target "$@" >/dev/null
+}

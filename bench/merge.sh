@@ -23,9 +23,7 @@ BENCH_TMP="$OUT"
 source "$ROOT/bench/lib.sh"
 mkdir -p "$OUT"
 
-for tool in soffice qpdf mutool pdfunite img2pdf convert /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "merge.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
+require_tools bench/merge.sh soffice qpdf mutool pdfunite img2pdf convert /usr/bin/time
 
 # --- corpora -----------------------------------------------------------------
 make_text_corpus() {

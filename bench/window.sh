@@ -12,12 +12,10 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 REPS="${REPS:-5}"
-for tool in convert /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench/window.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
-cmake --build build/linux -j 3 --target tolvex-pdf window_batch_bench >/dev/null
+# shellcheck source=bench/lib.sh
+source "$ROOT/bench/lib.sh"
+require_tools bench/window.sh convert /usr/bin/time
+build_release build/linux tolvex-pdf window_batch_bench
 TOLVEX="$ROOT/build/linux/bin/tolvex-pdf"
 WINDOW="$ROOT/build/linux/bin/window_batch_bench"
 WORK="$ROOT/build/bench-window"
@@ -42,7 +40,6 @@ if [ ! -f "$PHOTOS/done" ]; then
 fi
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
 # compare TITLE SOURCE_DIR EXT [--merge NAME]: REPS runs of each, alternating.
 compare() {
   local title="$1" source="$2" ext="$3"; shift 3
@@ -68,7 +65,7 @@ compare() {
   printf '%-34s %10.3f\n' "command line (whole process)" "$c"
   printf '%-34s %10.3f\n' "window (click to job-done text)" "$w"
   printf 'window / command line: %s; reports that reached the window: %s\n' \
-    "$(awk -v a="$w" -v b="$c" 'BEGIN { printf "%.2f", a / b }')" "$reports"
+    "$(ratio "$w" "$c")" "$reports"
 }
 
 compare "1 000 small PNG images, one PDF each" "$SMALL" png
