@@ -70,12 +70,7 @@ fi
 # --- 2. 100 JPEG photos ------------------------------------------------------------
 if section 2; then
 JPG="$WORK/jpegs"
-if [ ! -f "$JPG/done" ]; then
-  rm -rf "$JPG"; mkdir -p "$JPG"
-  for i in $(seq -w 1 10); do convert -seed "$i" -size 1600x1200 plasma:fractal -quality 85 "$JPG/seed$i.jpg"; done
-  for i in $(seq -w 1 100); do cp "$JPG/seed$(printf '%02d' $(( (10#$i - 1) % 10 + 1 ))).jpg" "$JPG/photo$i.jpg"; done
-  rm -f "$JPG"/seed*.jpg; touch "$JPG/done"
-fi
+make_images "$JPG" photo jpg 100 -size 1600x1200 plasma:fractal -quality 85
 mapfile -t jpgs < <(find "$JPG" -maxdepth 1 -name '*.jpg' | LC_ALL=C sort)
 cat "${jpgs[@]}" >/dev/null
 EACH="$WORK/each"

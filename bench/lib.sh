@@ -38,3 +38,17 @@ build_release() {
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
   cmake --build "$dir" -j 3 --target "$@" >/dev/null
 }
+
+# make_images DIR NAME EXT COUNT CONVERT_ARG...: COUNT images DIR/NAME0001.EXT …,
+# copies in turn of ten made by ImageMagick (`convert -seed K CONVERT_ARG...`);
+# kept for later runs.
+make_images() {
+  local dir="$1" name="$2" ext="$3" count="$4" i; shift 4
+  [ -f "$dir/done" ] && return
+  rm -rf "$dir"; mkdir -p "$dir"
+  for i in $(seq -w 1 10); do convert -seed "$i" "$@" "$dir/seed$i.$ext"; done
+  for i in $(seq -w 1 "$count"); do
+    cp "$dir/seed$(printf '%02d' $(( (10#$i - 1) % 10 + 1 ))).$ext" "$dir/$name$i.$ext"
+  done
+  rm -f "$dir"/seed*."$ext"; touch "$dir/done"
+}

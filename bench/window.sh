@@ -25,21 +25,12 @@ mkdir -p "$TMPDIR"
 export QT_QPA_PLATFORM=offscreen
 
 SMALL="$WORK/small"
-if [ ! -f "$SMALL/done" ]; then
-  rm -rf "$SMALL"; mkdir -p "$SMALL"
-  for i in $(seq -w 1 10); do convert -seed "$i" -size 64x48 plasma:fractal "$SMALL/seed$i.png"; done
-  for i in $(seq -w 1 1000); do cp "$SMALL/seed$(printf '%02d' $(( (10#$i - 1) % 10 + 1 ))).png" "$SMALL/img$i.png"; done
-  rm -f "$SMALL"/seed*.png; touch "$SMALL/done"
-fi
+make_images "$SMALL" img png 1000 -size 64x48 plasma:fractal
 PHOTOS="$WORK/photos"
-if [ ! -f "$PHOTOS/done" ]; then
-  rm -rf "$PHOTOS"; mkdir -p "$PHOTOS"
-  for i in $(seq -w 1 10); do convert -seed "$i" -size 1600x1200 plasma:fractal -quality 85 "$PHOTOS/seed$i.jpg"; done
-  for i in $(seq -w 1 100); do cp "$PHOTOS/seed$(printf '%02d' $(( (10#$i - 1) % 10 + 1 ))).jpg" "$PHOTOS/photo$i.jpg"; done
-  rm -f "$PHOTOS"/seed*.jpg; touch "$PHOTOS/done"
-fi
+make_images "$PHOTOS" photo jpg 100 -size 1600x1200 plasma:fractal -quality 85
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
 # compare TITLE SOURCE_DIR EXT [--merge NAME]: REPS runs of each, alternating.
 compare() {
   local title="$1" source="$2" ext="$3"; shift 3
