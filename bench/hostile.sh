@@ -162,14 +162,16 @@ if wanted fifo; then
   POST="" ours fifo "$(size_of "$d/a.pdf")" 0 "$d"
 fi
 
-# Office documents, through a stand-in soffice first on PATH that counts its
-# starts and hands over to the real one.
+# Office documents, through a stand-in soffice first on PATH that records its
+# starts and hands over to the real one. A start that only makes the seed
+# profile (--terminate_after_init, once for this stand-in's path) opens no
+# document and is not counted.
 SOFFICE="$(command -v soffice || true)"
 if [ -n "$SOFFICE" ] && { wanted office-fail || wanted html-docx || wanted linked-docx; }; then
   WRAP="$WORK/wrap"; mkdir -p "$WRAP"
-  printf '#!/bin/sh\necho start >>"%s/soffice.starts"\nexec "%s" "$@"\n' "$WORK" "$SOFFICE" >"$WRAP/soffice"
+  printf '#!/bin/sh\necho "start $*" >>"%s/soffice.starts"\nexec "%s" "$@"\n' "$WORK" "$SOFFICE" >"$WRAP/soffice"
   chmod +x "$WRAP/soffice"
-  starts() { wc -l <"$WORK/soffice.starts" 2>/dev/null | tr -d ' ' || echo 0; }
+  starts() { grep -vc -- '--terminate_after_init' "$WORK/soffice.starts" 2>/dev/null || true; }
 
   if wanted office-fail; then
     cp tests/data/office/broken.docx "$IN/broken.docx"
