@@ -74,8 +74,21 @@ done
 # program is started, and the uninstaller removes what was installed.
 source "$ROOT/scripts/wine-env.sh"
 export WINEPREFIX="$ROOT/build/wineprefix-package"
-rm -rf "$WINEPREFIX"
-wine_init
+# Once seen: wineboot left a prefix without its system DLLs, and everything
+# run in it failed ("could not load kernel32.dll"). A prefix is made afresh
+# until it holds them (three tries).
+fresh_prefix() {
+  local try
+  for try in 1 2 3; do
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    wine_init
+    [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ] && return 0
+    echo "note: the Wine prefix came out without its system DLLs (try $try)"
+  done
+  return 1
+}
+fresh_prefix
 user="$(id -un)"
 home="$WINEPREFIX/drive_c/users/$user"
 dest="$home/AppData/Local/Programs/TolvexPdfTools"
@@ -91,7 +104,9 @@ install_silently() {
 }
 install_silently; rc=$?
 if [ ! -f "$dest/TolvexPdfTools.exe" ]; then
-  echo "note: the installer (exit $rc) installed nothing; running it once more"; cat "$work/install.log"
+  echo "note: the installer (exit $rc) installed nothing; running it once more in a fresh prefix"
+  cat "$work/install.log"
+  fresh_prefix
   install_silently
 fi
 check "installed per user" test -f "$dest/TolvexPdfTools.exe" -a -f "$dest/tolvex-pdf.exe" -a -f "$dest/README.txt"
