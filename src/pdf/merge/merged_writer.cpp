@@ -144,34 +144,29 @@ bool WriteChunks(platform::PiecewiseFile& file, const std::vector<BodyChunk>& ch
 bool CheckFileSources(MergedBody& body, const std::u16string& outputPath) {
   platform::FileStamp output;
   const bool outputExists = platform::StampOfFile(outputPath, output);
-  const SourceFile* checked = nullptr;
-  std::shared_ptr<SourceBytes> readIn;
+  std::shared_ptr<const SourceFile> checked;  // the file of the chunks just before, found as read
+  std::shared_ptr<SourceBytes> readIn;        // its bytes, when it is the output
   for (BodyChunk& chunk : body.chunks) {
     if (!chunk.InFile()) continue;
-    const platform::FileStamp& stamp = chunk.file->stamp;
-    if (outputExists && stamp.volume == output.volume && stamp.file == output.file) {
-      if (!readIn || chunk.file.get() != checked) {
-        auto bytes = std::make_shared<SourceBytes>();
-        platform::FileStamp now;
-        if (platform::ReadWholeFile(chunk.file->path, bytes->owned, &now) != platform::ReadStatus::Ok ||
-            now != stamp) {
-          LogSourceChanged(chunk.file->path);
-          return false;
-        }
-        readIn = std::move(bytes);
-        checked = chunk.file.get();
+    if (chunk.file != checked) {
+      checked = chunk.file;
+      readIn.reset();
+      platform::FileStamp now;
+      bool asRead = platform::StampOfFile(checked->path, now) && now == checked->stamp;
+      if (asRead && outputExists && now.volume == output.volume && now.file == output.file) {
+        readIn = std::make_shared<SourceBytes>();
+        asRead = platform::ReadWholeFile(checked->path, readIn->owned, &now) == platform::ReadStatus::Ok &&
+                 now == checked->stamp;
       }
+      if (!asRead) {
+        LogSourceChanged(checked->path);
+        return false;
+      }
+    }
+    if (readIn) {
       chunk.data = StreamBytes(readIn, chunk.fileOffset, chunk.fileBytes);
       chunk.file.reset();
-      continue;
     }
-    if (chunk.file.get() == checked) continue;
-    platform::FileStamp now;
-    if (!platform::StampOfFile(chunk.file->path, now) || now != stamp) {
-      LogSourceChanged(chunk.file->path);
-      return false;
-    }
-    checked = chunk.file.get();
   }
   return true;
 }
