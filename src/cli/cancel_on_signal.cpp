@@ -17,13 +17,46 @@ std::atomic<BatchCancel*> g_cancel{nullptr};
 
 #ifdef _WIN32
 
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT) return FALSE;  // others keep their usual meaning
-  if (BatchCancel* cancel = g_cancel.load()) cancel->Request();
-  return TRUE;
+// Set once the batch has returned (manual reset: every waiter sees it).
+HANDLE g_batchEnded = nullptr;
+// Set by an event that ends the process.
+std::atomic<bool> g_ending{false};
+
+// Windows gives a handler about five seconds after the console's close
+// before it ends the process itself; the cleanup needs a moment of them.
+constexpr DWORD kBatchStopWaitMs = 3000;
+
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+
+BOOL WINAPI CancelOnConsoleControl(DWORD event) {
+  BatchCancel* cancel = g_cancel.load();
+  if (event == CTRL_C_EVENT) {
+    if (cancel) cancel->Request();
+    return TRUE;
+  }
+  if (event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT && event != CTRL_LOGOFF_EVENT &&
+      event != CTRL_SHUTDOWN_EVENT)
+    return FALSE;
+  // The process ends with this event. Ended at once, it would cut image
+  // workers off inside GDI+ and files off half written in the folders the
+  // cleanup removes; so the batch stops first, as its cancel button stops
+  // it, and only then does the next handler, the interruption cleanup,
+  // remove the folders and end the process.
+  g_ending.store(true);
+  if (cancel) {
+    cancel->Request();
+    WaitForSingleObject(g_batchEnded, kBatchStopWaitMs);
+  }
+  return FALSE;
 }
 
 #else
+
+namespace {
 
 // Called on the interruption cleanup's thread (platform/interrupt.h), which
 // takes SIGINT: the first Ctrl-C cancels, a second one cleans up and exits.
@@ -31,14 +64,16 @@ void OnInterrupt() {
   if (BatchCancel* cancel = g_cancel.load()) cancel->Request();
 }
 
-#endif
-
 }  // namespace
+
+#endif
 
 CancelOnSignal::CancelOnSignal(std::shared_ptr<BatchCancel> cancel) : cancel_(std::move(cancel)) {
   g_cancel.store(cancel_.get());
 #ifdef _WIN32
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  if (!g_batchEnded) g_batchEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ResetEvent(g_batchEnded);
+  SetConsoleCtrlHandler(CancelOnConsoleControl, TRUE);
 #else
   platform::SetInterruptCancel(OnInterrupt);
 #endif
@@ -46,9 +81,17 @@ CancelOnSignal::CancelOnSignal(std::shared_ptr<BatchCancel> cancel) : cancel_(st
 
 CancelOnSignal::~CancelOnSignal() {
 #ifdef _WIN32
-  SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+  SetConsoleCtrlHandler(CancelOnConsoleControl, FALSE);
 #else
   platform::SetInterruptCancel(nullptr);
 #endif
   g_cancel.store(nullptr);
+}
+
+void CancelOnSignal::BatchEnded() {
+#ifdef _WIN32
+  SetEvent(g_batchEnded);
+  // The cleanup ends the process with the event's own status.
+  if (g_ending.load()) Sleep(INFINITE);
+#endif
 }

@@ -2,11 +2,28 @@
 // SIGINT on Linux, the console's Ctrl+C event on Windows, each asking the
 // batch's BatchCancel. The batch then ends itself (cleanup, result, exit
 // status 130); the process is not ended by the signal.
+//
+// Windows: the events that end the process (Ctrl+Break, the console's
+// closing, logoff, shutdown) first stop the batch the same way and wait, a
+// few seconds at most, for its work to end, so that no image worker is
+// inside the imaging library and no file is being written when the
+// interruption cleanup (platform/interrupt.h) removes the batch's folders and
+// ends the process.
 #pragma once
 
 #include <memory>
 
 #include "app/batch_cancel.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+// The handler, as Windows calls it for each console event while a
+// CancelOnSignal is installed (also reachable by tests: Wine hands no close or
+// Ctrl-Break event to handlers). FALSE for the events that end the process,
+// once the batch has stopped: the interruption cleanup's handler is next.
+BOOL WINAPI CancelOnConsoleControl(DWORD event);
+#endif
 
 class CancelOnSignal {
  public:
@@ -16,6 +33,12 @@ class CancelOnSignal {
   ~CancelOnSignal();
   CancelOnSignal(const CancelOnSignal&) = delete;
   CancelOnSignal& operator=(const CancelOnSignal&) = delete;
+
+  // Called by the thread that ran the batch once it has returned. A handler
+  // waiting for the batch goes on; when the process is being ended, this
+  // thread then waits for that end instead of going on to exit with a status
+  // of its own.
+  void BatchEnded();
 
  private:
   std::shared_ptr<BatchCancel> cancel_;

@@ -88,6 +88,7 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   try {
     std::thread worker([&] { outcome = RunConversionBatch(*job, sink, DefaultConversionSteps()); });
     worker.join();
+    cancelOnInterrupt.BatchEnded();
   } catch (const std::system_error&) {
     Line(Stream::Err, kTextNoWorkerThread);
     return kExitNothingProduced;

@@ -9,8 +9,8 @@
 namespace platform {
 
 // For Ctrl-C / Ctrl-Break, the console's closing, logoff and shutdown:
-// removes every registered folder and exits (130 for the first two, 129 for
-// the others). Any other event: FALSE, nothing done.
+// removes every registered folder and ends the process (130 for the first
+// two, 129 for the others). Any other event: FALSE, nothing done.
 BOOL WINAPI CleanUpOnConsoleControl(DWORD event);
 
 }  // namespace platform

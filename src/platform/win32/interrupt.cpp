@@ -1,6 +1,7 @@
 // Windows interruption cleanup: a console control handler, which Windows
-// runs on a thread of its own, removes the registered folders and exits.
-// The Office processes are the automation server's; they are not ours to end.
+// runs on a thread of its own, removes the registered folders and ends the
+// process. The Office processes are the automation server's; they are not
+// ours to end.
 #include "platform/interrupt.h"
 
 #include <windows.h>
@@ -28,7 +29,11 @@ BOOL WINAPI CleanUpOnConsoleControl(DWORD event) {
   InterruptRegistry& r = TheInterruptRegistry();
   r.mutex.lock();  // kept until the exit: nothing new gets registered meanwhile
   for (auto it = r.folders.rbegin(); it != r.folders.rend(); ++it) RemoveFolderTree(*it);
-  ExitProcess(code);
+  // Ended as it stands: ExitProcess would cut the other threads off wherever
+  // they are and then run every library's teardown, which may wait on a lock
+  // such a thread held or use what it left half done.
+  TerminateProcess(GetCurrentProcess(), code);
+  return TRUE;
 }
 
 void InstallInterruptCleanup() {

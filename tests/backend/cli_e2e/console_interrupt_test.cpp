@@ -1,4 +1,4 @@
-// The Windows console's Ctrl-C and close through the real tolvex-pdf.exe: the
+// The Windows console's Ctrl-C, Ctrl-Break and close through the real tolvex-pdf.exe: the
 // program runs in a console of its own, a batch of images keeps it busy, and
 // console_event_sender.exe delivers the event as a user at that console would.
 #include <gtest/gtest.h>
@@ -6,7 +6,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <chrono>
+#include <cstdio>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,8 +18,9 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "platform/stale_folders.h"
-#include "process.h"
+#include "tolvex_pdf.h"
 #include "support/temp_dir.h"
+#include "support/wine.h"
 
 namespace {
 
@@ -39,6 +42,9 @@ std::vector<std::u16string> BatchFolders(const std::u16string& temp) {
 
 std::size_t PdfsIn(const std::u16string& folder) { return platform::ListFolder(folder, u".pdf").size(); }
 
+// What Wine prints for a process that faults.
+bool Faulted(const RunResult& r) { return r.err.find("Unhandled") != std::string::npos; }
+
 class ConsoleInterrupt : public ::testing::Test {
  protected:
   TempDir dir;   // inputs and outputs
@@ -50,50 +56,66 @@ class ConsoleInterrupt : public ::testing::Test {
     for (int i = 0; i < kImages; ++i) ASSERT_TRUE(platform::WriteNewFile(dir / ImageName(i), bmp));
   }
 
-  std::vector<std::u16string> Inputs() const {
-    std::vector<std::u16string> inputs;
-    for (int i = 0; i < kImages; ++i) inputs.push_back(dir / ImageName(i));
-    return inputs;
-  }
-
-  // Runs the batch in a console of its own and, once its folder holds a
-  // converted PDF (the batch is in the middle of its work), sends `event`.
-  // With `whileWaiting` the program's output is read only after the event
-  // was sent, so the program is by then waiting on its full error pipe.
-  RunResult RunAndSend(const char16_t* event, bool whileWaiting, bool* sent) {
+  // Runs the batch over `dir` in a console of its own and sends `event`
+  // once the program reports that it has started the 40th image: by then,
+  // with at most eight images converting at once, images are converting and
+  // earlier ones are done. Until the event is out nothing more of the
+  // program's output is read, so that, its error pipe full, it cannot run on
+  // to the end of the batch meanwhile. `sent` says whether the event went out.
+  RunResult RunAndSend(const char16_t* event, bool* sent) {
     RunOptions options;
     options.newConsole = true;
     const std::string tempPath = Utf16ToUtf8(temp.path());
     options.env = {{"TMP", tempPath}, {"TEMP", tempPath}};
     std::uint32_t pid = 0;
-    auto send = [&] {
-      bool busy = false;
-      for (int i = 0; i < 1500 && !busy; ++i) {
-        for (const std::u16string& folder : BatchFolders(temp.path())) busy |= PdfsIn(folder) > 0;
-        if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      *sent = busy && RunProgram(BesideTestProgram(u"console_event_sender.exe"), {FormatText(u"%lu", pid), event}, {})
-                              .exitCode == 0;
-    };
+    options.beforeStart = [&](std::uint32_t started) { pid = started; };
     std::thread sender;
-    options.beforeStart = [&](std::uint32_t started) {
-      pid = started;
-      if (!whileWaiting) sender = std::thread(send);
+    std::promise<void> out;
+    std::once_flag once;
+    auto isOut = [&] { std::call_once(once, [&] { out.set_value(); }); };
+    *sent = false;
+    options.onError = [&](const std::string& err) {
+      if (sender.joinable() || err.find(" (40/") == std::string::npos) return;
+      // The sender waits for the program to end after a close: on a thread.
+      sender = std::thread([&, pid] {
+        RunOptions senderOptions;
+        senderOptions.onError = [&](const std::string& said) {
+          if (said.find("sent") != std::string::npos) isOut();
+        };
+        *sent = RunProgram(BesideTestProgram(u"console_event_sender.exe"), {FormatText(u"%lu", pid), event},
+                           senderOptions)
+                    .exitCode == 0;
+        isOut();
+      });
+      out.get_future().wait();
     };
-    if (whileWaiting) options.beforeReading = send;
-    RunResult r = RunProgram(TolvexPdfPath(), Inputs(), options);
+    // The folder, not its files: 1 500 paths would not fit a command line.
+    RunResult r = RunProgram(TolvexPdfPath(), {dir.path()}, options);
     if (sender.joinable()) sender.join();
     return r;
   }
+
+  // The folder left by a run that no handler cleaned up goes at the next
+  // start.
+  void ExpectTheNextStartRemovesWhatIsLeft() {
+    RunOptions again;
+    const std::string tempPath = Utf16ToUtf8(temp.path());
+    again.env = {{"TMP", tempPath}, {"TEMP", tempPath}};
+    const std::u16string one = dir / u"one.bmp";
+    ASSERT_TRUE(platform::WriteNewFile(one, ReadFileBytes(Sample(u"04-gradient.bmp"))));
+    RunResult next = RunProgram(TolvexPdfPath(), {one}, again);
+    EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
+    EXPECT_TRUE(BatchFolders(temp.path()).empty()) << "the next start did not remove the folder left";
+  }
 };
 
-// The first Ctrl-C cancels as the window's button does: the image in progress
-// finishes, the rest are skipped, what was converted is placed beside its
-// input, the batch folder goes, "已取消", exit status 130.
+// The first Ctrl-C cancels as the window's button does: the images in
+// progress finish, the rest are skipped, what was converted is placed beside
+// its input, the batch folder goes, "已取消", exit status 130.
 TEST_F(ConsoleInterrupt, CtrlCCancelsTheBatchKeepsWhatWasPlacedAndRemovesItsFolder) {
   bool sent = false;
-  RunResult r = RunAndSend(u"ctrl-c", /*whileWaiting=*/false, &sent);
-  ASSERT_TRUE(sent) << "the batch ended before the event could be sent: " << r.err;
+  RunResult r = RunAndSend(u"ctrl-c", &sent);
+  ASSERT_TRUE(sent) << "the event could not be sent: " << r.err;
   EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
   const std::u16string out = Utf8ToUtf16(r.out);
   EXPECT_EQ(out.rfind(u"已取消\n成功：", 0), 0u) << r.out;
@@ -105,37 +127,72 @@ TEST_F(ConsoleInterrupt, CtrlCCancelsTheBatchKeepsWhatWasPlacedAndRemovesItsFold
       << r.out;
   EXPECT_EQ(platform::ListFolder(dir.path(), u".bmp").size(), static_cast<std::size_t>(kImages));
   EXPECT_TRUE(BatchFolders(temp.path()).empty()) << "the batch folder stayed behind";
+  EXPECT_FALSE(Faulted(r)) << r.err;
 }
 
-// Closing the console: Windows runs the console handler, which removes the
-// batch folder and exits with 129. Wine (8.0) never calls a handler for the
-// close; it ends a program that is waiting at that moment (here on its full
-// error pipe, which the test reads only after the close) with status 0 and
-// leaves a busy one running. The folder of the ended program stays, marked
-// with its process, and the next start removes it. Either way nothing is left
-// once the program has started again. (ConsoleHandler below calls the
-// handler itself.)
+// Ctrl-Break ends the program by the road the console's close takes on
+// Windows: the batch is stopped first (its images finish, it reports
+// "已取消"), then the cleanup removes what is left and ends the process with
+// 130. No worker is cut off inside GDI+.
+TEST_F(ConsoleInterrupt, CtrlBreakStopsTheBatchThenEndsTheProgramLeavingNoFolder) {
+  if (UnderWine()) GTEST_SKIP() << "Wine (8.0) cannot generate Ctrl-Break; CloseRoad below takes the same road";
+  bool sent = false;
+  RunResult r = RunAndSend(u"ctrl-break", &sent);
+  ASSERT_TRUE(sent) << "the event could not be sent: " << r.err;
+  EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
+  EXPECT_EQ(Utf8ToUtf16(r.out).rfind(u"已取消\n", 0), 0u) << "the batch was not stopped first: " << r.out;
+  EXPECT_LT(PdfsIn(dir.path()), static_cast<std::size_t>(kImages)) << "the batch was not stopped";
+  EXPECT_TRUE(BatchFolders(temp.path()).empty()) << "the batch folder stayed behind";
+  EXPECT_FALSE(Faulted(r)) << r.err;
+}
+
+// Closing the console. Windows calls the console handler, which stops the
+// batch as Ctrl-Break does, removes the batch folder and exits with 129.
+// Wine (8.0) calls no handler: when the console goes, its server ends every
+// process of that console from outside, with status 0, wherever its threads
+// are; the folder stays, marked with its process, and the next start
+// removes it. The test says which of the two it saw and checks that one.
+// (ConsoleHandler below calls the handler itself, as Windows would.)
 TEST_F(ConsoleInterrupt, ClosingTheConsoleLeavesNoBatchFolderBehindTheNextStart) {
   bool sent = false;
-  RunResult r = RunAndSend(u"close", /*whileWaiting=*/true, &sent);
-  ASSERT_TRUE(sent) << "the batch ended before the event could be sent: " << r.err;
+  RunResult r = RunAndSend(u"close", &sent);
+  ASSERT_TRUE(sent) << "the event could not be sent: " << r.err;
+  EXPECT_FALSE(Faulted(r)) << r.err;
   const std::vector<std::u16string> left = BatchFolders(temp.path());
-  if (r.exitCode == 129) {
+  if (!UnderWine()) {
+    std::printf("seen: the console handler ran (exit %d)\n", r.exitCode);
+    EXPECT_EQ(r.exitCode, 129) << r.out << r.err;
+    EXPECT_EQ(Utf8ToUtf16(r.out).rfind(u"已取消\n", 0), 0u) << "the batch was not stopped first: " << r.out;
     EXPECT_TRUE(left.empty()) << "the handler ran but left the batch folder";
-  } else {
-    ASSERT_EQ(left.size(), 1u) << "exit " << r.exitCode << ": " << r.err;
-    std::string marker;
-    EXPECT_TRUE(platform::ReadInUseMarker(left[0], marker)) << "the folder left is not marked in use";
+    return;
   }
+  std::printf("seen: Wine ended the console's process from outside (exit %d)\n", r.exitCode);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_TRUE(r.out.empty()) << "the batch ran on to its end: the close did not reach it: " << r.out;
+  ASSERT_EQ(left.size(), 1u) << "exit " << r.exitCode << ": " << r.err;
+  std::string marker;
+  EXPECT_TRUE(platform::ReadInUseMarker(left[0], marker)) << "the folder left is not marked in use";
+  ExpectTheNextStartRemovesWhatIsLeft();
+}
 
-  RunOptions again;
+// The road Windows takes on the console's close, around a real batch of
+// images, many times over: the handlers called as Windows calls them (the
+// probe does, since Wine does not) stop the batch first, its workers leave
+// GDI+, "已取消" is reported, then the folder goes and the process ends with
+// 129, never faulting.
+TEST_F(ConsoleInterrupt, CloseRoadStopsTheBatchRemovesItsFolderAndEndsCleanlyEveryTime) {
+  RunOptions options;
   const std::string tempPath = Utf16ToUtf8(temp.path());
-  again.env = {{"TMP", tempPath}, {"TEMP", tempPath}};
-  const std::u16string one = dir / u"one.bmp";
-  ASSERT_TRUE(platform::WriteNewFile(one, ReadFileBytes(Sample(u"04-gradient.bmp"))));
-  RunResult next = RunProgram(TolvexPdfPath(), {one}, again);
-  EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
-  EXPECT_TRUE(BatchFolders(temp.path()).empty()) << "the next start did not remove the folder left";
+  options.env = {{"TMP", tempPath}, {"TEMP", tempPath}};
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    RunResult r = RunProgram(BesideTestProgram(u"console_close_batch_probe.exe"), {dir.path()}, options);
+    EXPECT_EQ(r.exitCode, 129) << r.out << r.err;
+    EXPECT_EQ(Utf8ToUtf16(r.out).rfind(u"已取消\n", 0), 0u) << "the batch was not stopped first: " << r.out;
+    EXPECT_FALSE(Faulted(r)) << r.err;
+    EXPECT_TRUE(BatchFolders(temp.path()).empty()) << "the batch folder stayed behind";
+    if (HasFailure()) break;
+  }
 }
 
 // The handler itself, called as Windows calls it on each event.
