@@ -1,17 +1,34 @@
 # Sourced by the scripts: a private Wine prefix under build/ that never asks
-# for downloads.
+# for downloads and never starts a debugger.
 TOLVEX_ROOT="${TOLVEX_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export WINEPREFIX="$TOLVEX_ROOT/build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
+# An unhandled exception in a program of the prefix ends that process at once
+# with the exception's status, after Wine's one line about the fault. Left to
+# its default, Wine starts `winedbg --auto` on the crashed process, and under
+# a test that debugger was seen to wait with no end.
+wine_no_debugger() {
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  local key32='HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  grep -q '^"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null || return 0
+  wine reg add "$key" /v Debugger /t REG_SZ /d "" /f >/dev/null 2>&1
+  wine reg add "$key32" /v Debugger /t REG_SZ /d "" /f >/dev/null 2>&1
+  wineserver -w 2>/dev/null || true
+}
+
+# Makes the prefix when it is missing. (The wineserver puts itself in a
+# session of its own: a suite ended at its time limit takes its own process
+# group down, never the server the others share.)
 wine_init() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
   fi
+  wine_no_debugger
 }
 
 wine_stop() {

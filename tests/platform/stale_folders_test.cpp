@@ -171,6 +171,15 @@ TEST(StaleFolders, AnotherProcessKeepsItsFolderUntilItEnds) {
     (void)::write(ready[1], &ok, 1);
     for (;;) ::pause();
   }
+  // Ended and collected on every road out of the test, a failed assertion's
+  // too: left running, it would hold the suite's output open for ever.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{child};
   ::close(ready[1]);
   char ok = 0;
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
@@ -183,8 +192,6 @@ TEST(StaleFolders, AnotherProcessKeepsItsFolderUntilItEnds) {
   // Dead but not collected yet: a zombie holds no folder.
   for (int i = 0; i < 200 && platform::SweepStaleFolders(temp.path()) == 0; ++i) ::usleep(10000);
   EXPECT_FALSE(platform::PathExists(folder));
-  int status = 0;
-  ::waitpid(child, &status, 0);
 }
 #endif
 

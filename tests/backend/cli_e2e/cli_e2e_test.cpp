@@ -14,13 +14,15 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "platform/fs.h"
-#include "process.h"
+#include "tolvex_pdf.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/line_fifo.h"
 #endif
 
 namespace {
@@ -397,9 +399,10 @@ TEST_F(CliTest, PlantedTemporaryNamesAreNeverWrittenInto) {
 // goes, and the exit status is 130.
 TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
   TempDir bin;
+  LineFifo started(bin / u"started");
   const std::string mark = Utf16ToUtf8(bin / u"started");
   const std::string sleeper = Utf16ToUtf8(bin / u"sleeper.pid");
-  Put(bin / u"soffice", "#!/bin/sh\necho $$ > \"$SOFFICE_PID\"\n: > \"$SOFFICE_MARK\"\nexec sleep 120\n");
+  Put(bin / u"soffice", "#!/bin/sh\necho $$ > \"$SOFFICE_PID\"\necho started > \"$SOFFICE_MARK\"\nexec sleep 120\n");
   ASSERT_EQ(::chmod(Utf16ToUtf8(bin / u"soffice").c_str(), 0755), 0);
   CopySample(u"01-照片.jpg", dir / u"a.jpg");
   Put(dir / u"b.docx", "not really a document");
@@ -412,10 +415,10 @@ TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
   options.env = {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}, {"PATH", path + ":/usr/bin:/bin"},
                  {"SOFFICE_MARK", mark}, {"SOFFICE_PID", sleeper}};
   std::thread interrupter;
+  std::string ran;
   options.beforeStart = [&](std::uint32_t pid) {
-    interrupter = std::thread([pid, &mark] {
-      for (int i = 0; i < 600 && !platform::PathExists(Utf8ToUtf16(mark)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    interrupter = std::thread([pid, &started, &ran] {
+      ran = started.WaitForLine();
       ::kill(static_cast<pid_t>(pid), SIGINT);
     });
   };
@@ -424,7 +427,7 @@ TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
   interrupter.join();
   const std::uint64_t took = platform::TickCount64() - start;
 
-  ASSERT_TRUE(platform::PathExists(Utf8ToUtf16(mark))) << "the stand-in soffice never ran: " << r.err;
+  ASSERT_EQ(ran, "started") << "the stand-in soffice never ran: " << r.err;
   EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
   EXPECT_LT(took, 60000u) << "the sleeping conversion was not ended";
   EXPECT_EQ(Utf8ToUtf16(r.out), u"已取消\n成功：1 个\n失败：0 个\n未处理：2 个\n\n输出目录：\n" + dir.path() + u"\n");

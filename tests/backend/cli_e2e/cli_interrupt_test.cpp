@@ -5,42 +5,29 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "base/path.h"
 #include "base/text.h"
 #include "platform/fs.h"
-#include "process.h"
+#include "tolvex_pdf.h"
+#include "support/line_fifo.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Starts a helper in its group as LibreOffice does, notes both process ids,
-// and waits.
+// Starts a helper in its group as LibreOffice does, says both process ids
+// into the test's pipe, and waits.
 constexpr char kSlowSoffice[] = R"SH(#!/bin/sh
 sleep 120 &
-echo "$$ $!" >"$FAKE_SOFFICE_DIR/pids.tmp"
-mv "$FAKE_SOFFICE_DIR/pids.tmp" "$FAKE_SOFFICE_DIR/pids"
+echo "$$ $!" >"$FAKE_SOFFICE_DIR/pids"
 wait
 )SH";
-
-bool Gone(pid_t pid) {
-  if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-  // Reparented and not yet reaped by its new parent: dead all the same.
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
 
 struct Signal {
   int number;
@@ -65,15 +52,13 @@ TEST_P(CliInterrupt, EndsLibreOfficeRemovesEveryFolderAndExitsWith128PlusTheSign
   options.env = {{"PATH", fakeFolder + ":" + (path ? path : "")},
                  {"FAKE_SOFFICE_DIR", fakeFolder},
                  {"TMPDIR", Utf16ToUtf8(tmp.path())}};
+  LineFifo said(fake / u"pids");
   std::string pids;
   std::thread interrupter;
   options.beforeStart = [&](std::uint32_t pid) {
     interrupter = std::thread([&, pid] {
       // Once soffice runs, the batch is in the middle of its work.
-      for (int i = 0; i < 600 && pids.empty(); ++i) {
-        pids = ReadFileBytes(fake / u"pids");
-        if (pids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
+      pids = said.WaitForLine();
       ::kill(static_cast<pid_t>(pid), s.number);
     });
   };
@@ -87,11 +72,7 @@ TEST_P(CliInterrupt, EndsLibreOfficeRemovesEveryFolderAndExitsWith128PlusTheSign
   const pid_t leader = static_cast<pid_t>(std::stol(pids.substr(0, pids.find(' '))));
   const pid_t helper = static_cast<pid_t>(std::stol(pids.substr(pids.find(' ') + 1)));
   for (pid_t pid : {leader, helper}) {
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-      gone = Gone(pid);
-      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool gone = ProcessEndsWithin(static_cast<std::uint32_t>(pid), std::chrono::seconds(2));
     EXPECT_TRUE(gone) << "process " << pid << " of soffice's group survived";
     if (!gone) ::kill(pid, SIGKILL);
   }

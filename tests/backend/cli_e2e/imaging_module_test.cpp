@@ -11,7 +11,7 @@
 
 #include "base/text.h"
 #include "platform/fs.h"
-#include "process.h"
+#include "tolvex_pdf.h"
 #include "support/temp_dir.h"
 
 namespace {

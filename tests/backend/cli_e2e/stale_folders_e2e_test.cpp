@@ -19,16 +19,17 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "platform/stale_folders.h"
-#include "process.h"
+#include "tolvex_pdf.h"
+#include "support/line_fifo.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Starts a helper in its group as LibreOffice does, notes its own id, waits.
+// Starts a helper in its group as LibreOffice does, says its own id into the
+// test's pipe, waits.
 constexpr char kSlowSoffice[] = R"SH(#!/bin/sh
 sleep 120 &
-echo "$$" >"$FAKE_SOFFICE_DIR/pid.tmp"
-mv "$FAKE_SOFFICE_DIR/pid.tmp" "$FAKE_SOFFICE_DIR/pid"
+echo "$$" >"$FAKE_SOFFICE_DIR/pid"
 wait
 )SH";
 
@@ -55,14 +56,11 @@ class SlowBatch {
                     {"TMPDIR", Utf16ToUtf8(temp)}};
     options_.beforeStart = [this](std::uint32_t pid) { pid_ = static_cast<pid_t>(pid); };
     runner_ = std::thread([this, document] { result_ = RunProgram(TolvexPdfPath(), {document}, options_); });
-    for (int i = 0; i < 600 && group_ == 0; ++i) {
-      const std::string pid = ReadFileBytes(fake_ / u"pid");
-      // The group tolvex-pdf started soffice in (or the bridge that runs
-      // it); never ours.
-      const pid_t group = pid.empty() ? -1 : ::getpgid(static_cast<pid_t>(std::stol(pid)));
-      if (group > 0 && group != ::getpgrp()) group_ = group;
-      if (group_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string pid = said_.WaitForLine();
+    // The group tolvex-pdf started soffice in (or the bridge that runs it);
+    // never ours.
+    const pid_t group = pid.empty() ? -1 : ::getpgid(static_cast<pid_t>(std::stol(pid)));
+    if (group > 0 && group != ::getpgrp()) group_ = group;
   }
   ~SlowBatch() { End(SIGKILL); }
   SlowBatch(const SlowBatch&) = delete;
@@ -83,6 +81,7 @@ class SlowBatch {
 
  private:
   TempDir fake_;
+  LineFifo said_{fake_ / u"pid"};
   RunOptions options_;
   RunResult result_;
   pid_t pid_ = 0;

@@ -1,8 +1,6 @@
 // Converted images rendered by an independent reader (pdftoppm) and checked
 // pixel by pixel: what a user sees, not only what the file says.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include "convert/single_image_pdf.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -30,19 +29,13 @@ struct Raster {
   }
 };
 
-// Runs pdftoppm (no shell) at `dpi` into one PPM file and reads it back.
+// Runs pdftoppm (no shell, within the time limit) at `dpi` into one PPM file and reads it back.
 bool Render(const std::u16string& pdf, int dpi, Raster& out) {
   const std::string in = Utf16ToUtf8(pdf);
   const std::string stem = in + ".render";
-  const std::string dpiText = std::to_string(dpi);
-  std::vector<std::string> args = {"pdftoppm", "-r", dpiText, "-singlefile", in, stem};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "pdftoppm", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  const RunResult run = RunProgram(u"/usr/bin/pdftoppm", {u"-r", Utf8ToUtf16(std::to_string(dpi)), u"-singlefile",
+                                                          pdf, Utf8ToUtf16(stem)});
+  if (run.exitCode != 0) return false;
 
   std::string ppm;
   if (platform::ReadWholeFile(Utf8ToUtf16(stem + ".ppm"), ppm) != platform::ReadStatus::Ok) return false;

@@ -1,6 +1,5 @@
 #include "lo_test_support.h"
 
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,8 +11,8 @@
 #include "platform/libreoffice/soffice.h"
 #include "platform/libreoffice/warm_office.h"
 #include "platform/stale_folders.h"
+#include "support/process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -42,16 +41,9 @@ class PrivateCacheEnvironment : public ::testing::Environment {
 
 std::string PdfText(const std::u16string& pdf) {
   TempDir dir;
-  const std::string out = Utf16ToUtf8(dir / u"text.txt");
-  const std::string in = Utf16ToUtf8(pdf);
-  std::vector<char*> argv = {const_cast<char*>("pdftotext"), const_cast<char*>("-q"),
-                             const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()), nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, "pdftotext", nullptr, nullptr, argv.data(), environ) != 0) return {};
-  int status = 0;
-  waitpid(pid, &status, 0);
+  RunProgram(u"/usr/bin/pdftotext", {u"-q", pdf, dir / u"text.txt"});
   std::string text;
-  platform::ReadWholeFile(Utf8ToUtf16(out), text);
+  platform::ReadWholeFile(dir / u"text.txt", text);
   return text;
 }
 

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "base/text.h"
+#include "support/process.h"
 
 namespace e2e {
 
@@ -28,17 +27,11 @@ struct Ran {
   std::string output;
 };
 
-// Standard output and error of `command` together, and its exit status.
+// Standard output and error of `command` together, and its exit status
+// (128 + the signal for one a signal ended), within the time limit.
 inline Ran Shell(const std::string& command) {
-  Ran r;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  RunResult run = RunProgram(u"/bin/sh", {u"-c", Utf8ToUtf16("exec 2>&1; " + command)});
+  return Ran{run.exitCode, run.out + run.err};
 }
 
 inline void ExpectSound(const std::u16string& pdf) {
