@@ -5,16 +5,15 @@
 namespace {
 
 // zlib at level 6 with its match search tuned: a search that stops at the
-// longest possible match (258) and gives up sooner on short ones. Measured
-// on 300 dpi scans and RGBA photos against level 6 as zlib ships it: within
-// 5 % of its size at 60 to 85 % of its time on scans and less than half on
-// photos; levels 1 to 3 make scans twice as large. Palette rows are not
-// filtered: on packed 4-bit indices of text scans a quarter smaller than Up.
+// longest possible match (258) and gives up sooner on short ones keeps scans
+// and photos about as small as zlib's own level 6 in clearly less time, where
+// the fast levels make scans far larger. Palette rows are not filtered: the
+// packed indices of text scans come out smaller unfiltered than with Up.
 //
 // Colour rows try runs first: the residues of noisy scans and photos hold
-// few matches worth the search, and runs alone take a third of the time and
-// come out 6 to 10 % smaller. Choosing Average over Up where it leaves smaller
-// residues takes another 3 to 4 % off those, and nothing off flat screenshots.
+// few matches worth the search, and runs alone are both faster and smaller
+// there. Choosing Average over Up where it leaves smaller residues takes a
+// little more off those, and nothing off flat screenshots.
 constexpr DeflateTuning kTuning{/*level=*/6, /*goodLength=*/8, /*maxLazy=*/16, /*niceLength=*/258, /*maxChain=*/32,
                                 /*runsFirst=*/false};
 
@@ -25,9 +24,8 @@ DeflateTuning TuningFor(RowFilter filter) {
 }
 
 // Palette indices compress to a few kilobytes a page, where each cut between
-// segments costs a larger share: a megabyte of them (three to twenty-four of
-// pixels) a segment keeps that under half a percent, against more than one
-// at the colour rows' size.
+// segments costs a larger share: a megabyte of them a segment keeps the cuts'
+// cost small, where the colour rows' segment size would not.
 std::size_t SegmentBytesFor(RowFilter filter) {
   return filter == RowFilter::None ? std::size_t{1} << 20 : SegmentedDeflater::kSegmentBytes;
 }

@@ -3,8 +3,9 @@
 // console). Whoever creates a folder the batch removes at its end, or starts
 // a child process that must not outlive the program, registers it here; the
 // command-line front end installs the handler once, at start-up. Without the
-// handler installed the registrations cost a lock and nothing else (the
-// window refuses to close during a batch instead).
+// handler installed a registered folder still carries its in-use marker, so
+// that a later start removes it should the process die, but nothing acts on
+// an interruption (the window refuses to close during a batch instead).
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,10 @@
 # standard input is one conversion, "FILTER<TAB>SOURCE_URL<TAB>TARGET_URL";
 # each gets one answer line: "ok", "fail", "gone" when LibreOffice itself
 # ended (crashed) on it, or "dead" when it had ended before the request came
-# (nothing was tried); after either of the last two the bridge ends. End of input (the batch is over,
-# or the program that started us has gone) ends LibreOffice and the bridge.
+# (nothing was tried). After "gone" or "dead" the bridge exits with 3. End of
+# input (the batch is over, or the program that started us has gone) ends
+# LibreOffice and the bridge with 0. A LibreOffice that never listened on the
+# pipe: exit 2, before "ready"; wrong arguments: 64.
 import subprocess
 import sys
 import time
