@@ -29,7 +29,7 @@ convert/convert_file.cpp|#include "platform/win32/wide.h"|core includes a backen
 pdf/read/loader.cpp|#include <windows.h>|core includes windows.h
 app/input_list.cpp|#include <QString>|core includes Qt
 base/text.cpp|#include <unistd.h>|core includes a POSIX header
-platform/posix/fs.cpp|#include "app/input_list.h"|a backend includes app
+platform/posix/fs_read.cpp|#include "app/input_list.h"|a backend includes app
 gui/qt/window_main.cpp|#include "cli/console.h"|one front end includes another
 CASES
 
