@@ -60,9 +60,9 @@ void SealText(MergedBody& body) {
 }
 
 // A large stream object into the body: its data becomes a chunk of its own,
-// so its bytes are never copied. Data that is a slice of a file
-// the source was read from is only noted: it is written from that file, and
-// the source's bytes need not outlive the source's collection.
+// so its bytes are never copied. Data that is a slice of a file the source
+// was read from is only noted: it is written from that file, and the
+// source's bytes need not outlive the source's collection.
 void AppendMovingData(MergedBody& body, std::int64_t number, PdfObject& value, std::string& scratch,
                       const ReferenceShift& shift) {
   scratch.clear();
