@@ -1,37 +1,69 @@
-// Whatever the bytes: load, collect the pages through every fallback road,
-// write the merged file to memory. The merged bytes must load again and give
-// back exactly the pages that went in.
+// Whatever the bytes: merge them as the program does, twice in one merge
+// (once from a file, once handed over in memory), into a file. The merge
+// either finds no page and writes nothing, or both copies contribute the
+// same pages and the merged file loads again and gives back every page
+// that went in.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <string_view>
 
+#include "base/path.h"
 #include "pdf/log/diagnostic_log.h"
-#include "pdf/merge/merged_writer.h"
+#include "pdf/merge/merge_pdf_files.h"
 #include "pdf/merge/page_collection.h"
 #include "pdf/read/document.h"
+#include "platform/fs.h"
+
+namespace {
+
+// A folder of this process's own for the files of every run, removed at
+// exit. Its name is never destroyed: the exit handler, registered while the
+// name is made, runs after the destructors of statics made later.
+const std::u16string& Folder() {
+  static const std::u16string& folder = *new std::u16string([] {
+    std::u16string path = platform::TempPath() + u"tolvex-merge-fuzz-";
+    for (char c : std::to_string(platform::ProcessId())) path.push_back(static_cast<char16_t>(c));
+    if (!platform::CreateFolder(path, true)) __builtin_trap();
+    std::atexit([] { platform::RemoveFolderTree(Folder()); });
+    return path;
+  }());
+  return folder;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  DiagnosticLog::Clear();
+  const std::u16string input = PathJoin(Folder(), u"input.pdf");
+  const std::u16string output = PathJoin(Folder(), u"merged.pdf");
+  platform::RemoveFile(input);
+  platform::RemoveFile(output);
+  auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
+  // An empty file cannot be written (nor read); the source in memory stands for both.
+  const bool onDisk = size > 0 && platform::WriteNewFile(input, *bytes);
+  if (size > 0 && !onDisk) __builtin_trap();
   // Odd sizes also format the debug lines.
   g_pdfDebug = (size & 1) != 0;
-  PdfDocument document;
-  if (!document.OpenFromBytes(std::string(reinterpret_cast<const char*>(data), size))) return 0;
-  PdfMerger state;
-  if (!CollectSourcePages(state, document, u"fuzz.pdf")) {
-    if (!state.pageRefs.empty()) __builtin_trap();  // false means no page was added
+  MergeResult result;
+  MergePdfSources({{input, onDisk ? nullptr : bytes}, {PathJoin(Folder(), u"memory.pdf"), bytes}}, {u"书签\U0001F600"},
+                  output, result);
+  if (result.status == MergeNoPages) {
+    if (platform::PathExists(output)) __builtin_trap();
     return 0;
   }
-  state.bookmarks.push_back(Bookmark{u"书签\U0001F600", state.pageRefs.front().refNum});
-  const std::size_t pages = state.pageRefs.size();
-  FlushFinishedObjects(state);
-  std::string_view merged = FinishMergedPdf(state);
-  if (merged.empty()) __builtin_trap();
+  if (result.status != MergeOk) __builtin_trap();
+  // The two copies are one file: both contribute, with the same pages.
+  if (result.mergedSources.size() != 2 || result.bookmarkCount != 2 || result.pageCount % 2 != 0) __builtin_trap();
 
+  std::string merged;
+  if (platform::ReadWholeFile(output, merged) != platform::ReadStatus::Ok) __builtin_trap();
   PdfDocument again;
   PdfMerger check;
-  if (!again.OpenFromBytes(std::string(merged))) __builtin_trap();
+  if (!again.OpenFromBytes(std::move(merged))) __builtin_trap();
   DiagnosticLog::Clear();
-  if (!CollectPagesFromCatalog(check, again, nullptr) || check.pageRefs.size() != pages) __builtin_trap();
+  if (!CollectPagesFromCatalog(check, again, nullptr) ||
+      check.pageRefs.size() != static_cast<std::size_t>(result.pageCount))
+    __builtin_trap();
   return 0;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks that every #include under src/ points down the layer order:
 #   gui/, cli/  ->  app  ->  convert  ->  pdf/merge -> pdf/read -> pdf/log  ->  base
-# Every layer may include the platform seams (platform/*.h). A backend's own
-# files (platform/<backend>/...) and the operating system's or Qt's headers may
-# be included only by the backends themselves and by the front ends; a backend
+# Every layer above base may include the platform seams (platform/*.h); base
+# includes none, so that it holds only pure helpers. A backend's own files
+# (platform/<backend>/...) and the operating system's or Qt's headers may be
+# included only by the backends themselves and by the front ends; a backend
 # includes nothing above base. The two front ends do not include each other.
 #
 # Usage: scripts/check_layers.sh [SRC_DIR]   (default: src/ beside this script)
@@ -72,7 +73,9 @@ while IFS= read -r file; do
             core|seam) report "$file:$line" "a core layer includes a backend's file \"$target\"" ;;
           esac
           continue ;;
-        platform/*) continue ;;
+        platform/*)
+          [ "$from_rank" = 1 ] && report "$file:$line" "base includes the seam \"$target\""
+          continue ;;
       esac
       to_rank=$(rank "$target")
       [ -n "$to_rank" ] || continue   # a file of its own folder or a generated one

@@ -34,7 +34,7 @@ void PlaceOutputs(BatchState& state) {
     if (!state.converted[k]) continue;  // PDF inputs stay where they are
     std::u16string& staged = state.tempFiles[temp++];
     std::u16string folder = PathDirectory(state.sources[k]);
-    std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"));
+    std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"), platform::PathExists);
     if (platform::MoveFileNoReplace(state.pdfPaths[k], target) == platform::MoveStatus::Moved) {
       staged.clear();
       ++outcome.produced;

@@ -24,7 +24,7 @@ std::u16string MergedName(const std::u16string& mergeName) {
 PlaceStatus PlaceMergedFile(const std::u16string& staged, const std::u16string& plainTarget, bool exactTarget,
                             std::u16string& target) {
   for (int attempt = 0; attempt < kPlaceTries; ++attempt) {
-    target = exactTarget ? plainTarget : PathMakeUnique(plainTarget);
+    target = exactTarget ? plainTarget : PathMakeUnique(plainTarget, platform::PathExists);
     if (platform::PathExists(target)) return PlaceStatus::NameTaken;
     switch (platform::MoveFileNoReplace(staged, target)) {
       case platform::MoveStatus::Moved: return PlaceStatus::Placed;
@@ -70,7 +70,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
     if (!state.sources.empty()) folder = PathDirectory(state.sources.front());
     plainTarget = PathJoin(folder, MergedName(mergeName));
   }
-  std::u16string target = exactTarget ? plainTarget : PathMakeUnique(plainTarget);
+  std::u16string target = exactTarget ? plainTarget : PathMakeUnique(plainTarget, platform::PathExists);
 
   MergeResult result;
   std::int32_t status = MergeNoPages;

@@ -2,7 +2,6 @@
 
 #include "base/format.h"
 #include "base/text.h"
-#include "platform/fs.h"
 
 namespace {
 
@@ -45,15 +44,15 @@ std::u16string PathJoin(std::u16string_view folder, std::u16string_view name) {
   return out;
 }
 
-std::u16string PathMakeUnique(std::u16string_view path) {
+std::u16string PathMakeUnique(std::u16string_view path, const PathExistsTest& exists) {
   std::u16string original(path);
-  if (!platform::PathExists(original)) return original;
+  if (!exists(original)) return original;
   std::u16string folder = PathDirectory(path);
   std::u16string stem = PathStem(path);
   std::u16string extension = PathExtensionLower(path);
   for (int n = 2; n <= 999; ++n) {
     std::u16string candidate = PathJoin(folder, FormatText(u"%s(%d)%s", stem, n, extension));
-    if (!platform::PathExists(candidate)) return candidate;
+    if (!exists(candidate)) return candidate;
   }
   return original;
 }

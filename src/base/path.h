@@ -1,9 +1,10 @@
 // Path and output-name helpers. Paths are UTF-16 text; both '\' and '/'
 // separate everywhere. The separator the program inserts is the platform's own
-// (kPathSeparator): '\' on Windows, '/' on Linux. Only PathMakeUnique asks the
-// file system anything.
+// (kPathSeparator): '\' on Windows, '/' on Linux. None of them asks the file
+// system anything: PathMakeUnique is handed its existence test.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,11 @@ std::u16string PathDirectory(std::u16string_view path);
 // gives the name unchanged.
 std::u16string PathJoin(std::u16string_view folder, std::u16string_view name);
 
+// Whether anything (a file, a folder, a link) exists under a path: the file
+// system's answer (platform::PathExists) or a test's.
+using PathExistsTest = std::function<bool(const std::u16string& path)>;
+
 // The path itself when nothing exists under it; otherwise the first free
 // "stem(n).ext" for n = 2..999 in the same folder (extension folded); when all
 // are taken, the path itself again.
-std::u16string PathMakeUnique(std::u16string_view path);
+std::u16string PathMakeUnique(std::u16string_view path, const PathExistsTest& exists);

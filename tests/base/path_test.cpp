@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "base/text.h"
-#include "platform/fs.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -80,30 +81,53 @@ TEST(PathHelpers, ToLowerAsciiFoldsOnlyAtoZ) {
   EXPECT_EQ(ToLowerAscii(u"AZaz@[\u00C0\u0130Ω"), u"azaz@[\u00C0\u0130Ω");
 }
 
+// A file system that holds exactly `taken`, and remembers what it was asked.
+struct FakeNames {
+  std::set<std::u16string> taken;
+  std::vector<std::u16string> asked;
+  PathExistsTest Test() {
+    return [this](const std::u16string& path) {
+      asked.push_back(path);
+      return taken.count(path) != 0;
+    };
+  }
+};
+
 TEST(PathMakeUnique, FindsFirstFreeVariant) {
-  TempDir dir;
-  std::u16string plain = dir / u"a.pdf";
-  EXPECT_EQ(PathMakeUnique(plain), plain) << "free name is returned";
-
-  ASSERT_TRUE(platform::WriteWholeFile(plain, "x"));
-  EXPECT_EQ(PathMakeUnique(plain), dir / u"a(2).pdf");
-
-  ASSERT_TRUE(platform::CreateFolder(dir / u"a(2).pdf")) << "a folder takes the name too";
-  EXPECT_EQ(PathMakeUnique(plain), dir / u"a(3).pdf");
-
-  std::u16string upper = dir / u"Report.PDF";
-  ASSERT_TRUE(platform::WriteWholeFile(upper, "x"));
-  EXPECT_EQ(PathMakeUnique(upper), dir / u"Report(2).pdf") << "variant carries the folded extension";
+  const struct {
+    const char* what;
+    std::vector<std::u16string> taken;
+    std::u16string path, expected;
+  } cases[] = {
+      {"a free name is returned", {}, u"D:/out/a.pdf", u"D:/out/a.pdf"},
+      {"the first variant", {u"D:/out/a.pdf"}, u"D:/out/a.pdf", u"D:/out/a(2).pdf"},
+      {"variants taken in turn", {u"D:/out/a.pdf", u"D:/out/a(2).pdf", u"D:/out/a(3).pdf"},
+       u"D:/out/a.pdf", u"D:/out/a(4).pdf"},
+      {"a gap is used", {u"D:/out/a.pdf", u"D:/out/a(3).pdf"}, u"D:/out/a.pdf", u"D:/out/a(2).pdf"},
+      {"the variant carries the folded extension", {u"C:\\x\\Report.PDF"}, u"C:\\x\\Report.PDF",
+       u"C:\\x\\Report(2).pdf"},
+      {"last extension only", {u"/tmp/a.tar.gz"}, u"/tmp/a.tar.gz", u"/tmp/a.tar(2).gz"},
+      {"no folder: the current one", {u"报告.pdf"}, u"报告.pdf", Sep(u".|报告(2).pdf")},
+      {"only the path's own variants count", {u"/tmp/a.pdf", u"/other/a(2).pdf", u"/tmp/b(2).pdf"},
+       u"/tmp/a.pdf", u"/tmp/a(2).pdf"},
+  };
+  for (const auto& c : cases) {
+    FakeNames names;
+    names.taken.insert(c.taken.begin(), c.taken.end());
+    EXPECT_EQ(PathMakeUnique(c.path, names.Test()), c.expected) << c.what;
+    ASSERT_FALSE(names.asked.empty()) << c.what;
+    EXPECT_EQ(names.asked.front(), c.path) << c.what << ": the path itself first";
+    EXPECT_EQ(names.asked.back(), c.expected) << c.what << ": asked no further than the free name";
+  }
 }
 
 TEST(PathMakeUnique, AllVariantsTakenGivesPlainName) {
-  TempDir dir;
-  std::u16string plain = dir / u"报告.pdf";
-  ASSERT_TRUE(platform::WriteWholeFile(plain, "x"));
-  for (int n = 2; n <= 999; ++n) {
-    ASSERT_TRUE(platform::WriteWholeFile(dir / (u"报告(" + AsciiToUtf16(std::to_string(n)) + u").pdf"), ""));
-  }
-  EXPECT_EQ(PathMakeUnique(plain), plain);
+  FakeNames names;
+  const std::u16string plain = u"/out/报告.pdf";
+  names.taken.insert(plain);
+  for (int n = 2; n <= 999; ++n) names.taken.insert(u"/out/报告(" + AsciiToUtf16(std::to_string(n)) + u").pdf");
+  EXPECT_EQ(PathMakeUnique(plain, names.Test()), plain);
+  EXPECT_EQ(names.asked.size(), 999u) << "the path and its 998 variants, each once";
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ TEST(FileSystem, FoldersAndAttributes) {
   EXPECT_TRUE(platform::CreateFolder(sub, true));
   EXPECT_FALSE(platform::CreateFolder(sub)) << "an existing name is refused";
   EXPECT_TRUE(platform::IsFolder(sub));
+  EXPECT_TRUE(platform::PathExists(sub)) << "a folder takes its name";
 #ifndef _WIN32
   struct stat st;
   ASSERT_EQ(::stat(Utf16ToUtf8(sub).c_str(), &st), 0);

@@ -23,13 +23,15 @@ pdf/read/lexer.cpp|#include "app/merge_phase.h"|engine includes app
 pdf/merge/import.cpp|#include "gui/qt/window_main.h"|engine includes a window
 pdf/read/parser.cpp|#include "pdf/merge/serializer.h"|reader includes the merger
 base/path.cpp|#include "convert/convert_file.h"|base includes convert
+base/path.cpp|#include "platform/fs.h"|base includes the file-system seam
+base/format.cpp|#include "platform/interrupt.h"|base includes another seam
 app/input_list.cpp|#include "cli/cli_options.h"|app includes the command line
 app/merge_phase.cpp|#include "gui/win32/main_window.h"|app includes a window
 convert/convert_file.cpp|#include "platform/win32/wide.h"|core includes a backend's file
 pdf/read/loader.cpp|#include <windows.h>|core includes windows.h
 app/input_list.cpp|#include <QString>|core includes Qt
 base/text.cpp|#include <unistd.h>|core includes a POSIX header
-platform/posix/fs.cpp|#include "app/input_list.h"|a backend includes app
+platform/posix/fs_read.cpp|#include "app/input_list.h"|a backend includes app
 gui/qt/window_main.cpp|#include "cli/console.h"|one front end includes another
 CASES
 

@@ -49,11 +49,6 @@ void ByteBuffer::Append(std::string_view bytes) {
   size_ += bytes.size();
 }
 
-void ByteBuffer::Resize(std::size_t size) {
-  Grow(size);
-  size_ = size;
-}
-
 void ByteBuffer::Clear() {
   std::free(data_);
   data_ = nullptr;

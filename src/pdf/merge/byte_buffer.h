@@ -16,14 +16,10 @@ class ByteBuffer {
   ~ByteBuffer();
 
   void Append(std::string_view bytes);
-  // Makes the buffer `size` bytes long; new bytes are unspecified.
-  void Resize(std::size_t size);
   void Clear();
   // Gives back the room beyond the bytes held (a buffer that is done growing).
   void ShrinkToFit();
 
-  char* data() { return data_; }
-  const char* data() const { return data_; }
   std::size_t size() const { return size_; }
   std::string_view view() const { return std::string_view(data_, size_); }
 

@@ -197,7 +197,6 @@ std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std:
   DiagnosticLog::Clear();
   EnablePdfDebugFromEnvironment();
   PdfMerger state;
-  state.body.frontRoom = false;
   platform::PiecewiseFile spill;  // never committed: removed on every way out
   const std::u16string spillPath = outputPath + u".part";
   if (!CollectAllSources(state, sources, titles, settings, spill, spillPath)) {

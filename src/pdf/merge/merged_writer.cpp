@@ -1,7 +1,6 @@
 #include "pdf/merge/merged_writer.h"
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -12,10 +11,6 @@
 #include "platform/fs.h"
 
 namespace {
-
-// Room for the header, the catalog and a page tree of about 20,000 pages;
-// more pages move the body once at the end.
-constexpr std::size_t kFrontRoom = 256 * 1024;
 
 // The most written at once: large enough for few calls, small enough that
 // the kernel never takes a whole file in one go.
@@ -64,10 +59,10 @@ void SealText(MergedBody& body) {
   body.bytes = ByteBuffer();
 }
 
-// A stream object into a body without front room: its data becomes a chunk
-// of its own, so its bytes are never copied. Data that is a slice of a file
-// the source was read from is only noted: it is written from that file, and
-// the source's bytes need not outlive the source's collection.
+// A large stream object into the body: its data becomes a chunk of its own,
+// so its bytes are never copied. Data that is a slice of a file the source
+// was read from is only noted: it is written from that file, and the
+// source's bytes need not outlive the source's collection.
 void AppendMovingData(MergedBody& body, std::int64_t number, PdfObject& value, std::string& scratch,
                       const ReferenceShift& shift) {
   scratch.clear();
@@ -264,11 +259,6 @@ void AppendOutline(std::string& out, std::uint64_t base, std::vector<std::uint64
 
 void FlushFinishedObjects(PdfMerger& state) {
   MergedBody& body = state.body;
-  if (body.finished) return;
-  if (body.bytes.size() == 0 && body.frontRoom) {
-    body.reserved = kFrontRoom;
-    body.bytes.Resize(kFrontRoom);
-  }
   const ReferenceShift shift{kFirstImportedObject, state.numberShift, nullptr};
   std::string scratch;
   for (std::size_t i = body.offsets.size(); i < state.objects.size(); ++i) {
@@ -293,7 +283,7 @@ void FlushFinishedObjects(PdfMerger& state) {
       continue;
     }
     PdfObject& value = state.objects[i];
-    if (!body.frontRoom && value.kind == PdfKind::Stream && value.streamData.size() >= kMovedStreamBytes) {
+    if (value.kind == PdfKind::Stream && value.streamData.size() >= kMovedStreamBytes) {
       AppendMovingData(body, number, value, scratch, shift);
     } else {
       AppendObject(body.bytes, number, value, scratch, shift);
@@ -348,10 +338,10 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   offsets.reserve(static_cast<std::size_t>(total));
   offsets.push_back(catalogOffset);
   offsets.push_back(pagesOffset);
-  for (std::uint64_t offset : body.offsets) offsets.push_back(head.size() + offset - body.reserved);
+  for (std::uint64_t offset : body.offsets) offsets.push_back(head.size() + offset);
 
   std::string& tail = frame.tail;
-  const std::uint64_t tailBase = head.size() + body.chunkBytes + body.bytes.size() - body.reserved;
+  const std::uint64_t tailBase = head.size() + body.chunkBytes + body.bytes.size();
   if (bookmarkCount > 0) AppendOutline(tail, tailBase, offsets, state.bookmarks, outlineRoot);
 
   const std::uint64_t xrefOffset = tailBase + tail.size();
@@ -372,53 +362,6 @@ MergedFrame ComposeFrame(PdfMerger& state) {
 
 }  // namespace
 
-std::string_view FinishMergedPdf(PdfMerger& state) {
-  MergedBody& body = state.body;
-  if (body.finished) return body.bytes.view().substr(body.fileStart);
-  if (state.pageRefs.empty()) return std::string_view();
-  const MergedFrame frame = ComposeFrame(state);
-  const std::string& head = frame.head;
-  if (!body.chunks.empty()) {
-    for (const BodyChunk& chunk : body.chunks) {
-      if (chunk.InFile()) return std::string_view();
-    }
-    // A body in chunks is joined here, once.
-    ByteBuffer file;
-    file.Append(head);
-    for (const BodyChunk& chunk : body.chunks) file.Append(chunk.view());
-    file.Append(body.bytes.view().substr(body.reserved));
-    file.Append(frame.tail);
-    body.bytes = std::move(file);
-    body.chunks.clear();
-    body.finished = true;
-    body.fileStart = 0;
-    return body.bytes.view();
-  }
-
-  if (head.size() > body.reserved) {
-    // A page tree larger than the room kept for it: move the body up once.
-    const std::size_t shift = head.size() - body.reserved;
-    const std::size_t oldSize = body.bytes.size();
-    body.bytes.Resize(oldSize + shift);
-    std::memmove(body.bytes.data() + body.reserved + shift, body.bytes.data() + body.reserved,
-                 oldSize - body.reserved);
-    for (std::uint64_t& offset : body.offsets) offset += shift;
-    body.reserved += shift;
-  }
-  const std::size_t start = body.reserved - head.size();
-  std::memcpy(body.bytes.data() + start, head.data(), head.size());
-  body.bytes.Append(frame.tail);
-
-  body.finished = true;
-  body.fileStart = start;
-  return body.bytes.view().substr(start);
-}
-
-std::string BuildMergedPdf(const PdfMerger& state) {
-  PdfMerger copy = state;
-  return std::string(FinishMergedPdf(copy));
-}
-
 bool SpillBodyChunks(PdfMerger& state, platform::PiecewiseFile& spill, const std::u16string& spillPath,
                      std::uint64_t inMemory) {
   MergedBody& body = state.body;
@@ -433,10 +376,10 @@ bool SpillBodyChunks(PdfMerger& state, platform::PiecewiseFile& spill, const std
 
 bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath, std::uint64_t maxFileBytes,
                     platform::PiecewiseFile* spill) {
-  if (state.body.finished || state.pageRefs.empty()) return false;
+  if (state.pageRefs.empty()) return false;
   const MergedFrame frame = ComposeFrame(state);
   MergedBody& body = state.body;
-  const std::string_view rest = body.bytes.view().substr(body.reserved);
+  const std::string_view rest = body.bytes.view();
   const std::uint64_t fileBytes = frame.head.size() + body.chunkBytes + rest.size() + frame.tail.size();
   // Checked before the file is created: an oversized merge leaves nothing.
   if (fileBytes > maxFileBytes) {

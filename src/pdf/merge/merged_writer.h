@@ -3,17 +3,16 @@
 // bookmark, a classic cross-reference table and a trailer. The bytes depend
 // only on the merge state: the same state always gives the same file.
 //
-// The file grows in state.body. Objects can be written into it as soon as
-// they are final (every object is, once the import of its page has returned),
-// so the merge never holds a source's objects and their bytes at once; the
-// catalog and page tree, which need the final page count, go into room kept
-// at the front. A merge whose sources were collected apart has no front
-// room: its body is the chunks each source wrote (AppendSourceBlock), the
-// data of large streams among them as it came from the source, uncopied, or
-// only noted when it lies in a file the source was read from. WriteMergedPdf
-// writes the file in gathered pieces of a few MiB from where the bytes lie
-// (such data from its file, in the kernel where it can), without joining
-// them.
+// The body grows in state.body as the objects become final (every object is,
+// once the import of its page has returned), so the merge never holds a
+// source's objects and their bytes at once. Each source is collected into a
+// state of its own and writes its own body, which the merge takes over as it
+// stands (AppendSourceBlock): the objects' text, and the data of each large stream
+// as it came from the source, uncopied, or only noted when it lies in a file
+// the source was read from. The catalog and page tree, which need the final
+// page count, are composed when the file is written. WriteMergedPdf writes
+// the file in gathered pieces of a few MiB from where the bytes lie (such
+// data from its file, in the kernel where it can), without joining them.
 #pragma once
 
 #include <cstdint>
@@ -34,22 +33,13 @@ void FlushFinishedObjects(PdfMerger& state);
 // fields.
 void AppendSourceBlock(PdfMerger& state, PdfMerger& source);
 
-// Completes the file in state.body and returns it; the view lives as long as
-// the state. Empty when the state has no pages, or when some stream data of
-// its body is still in a source's file (only WriteMergedPdf writes those).
-// After this the state only answers the same view again.
-std::string_view FinishMergedPdf(PdfMerger& state);
-
-// The merged file of a copy of `state` (which stays as it is).
-std::string BuildMergedPdf(const PdfMerger& state);
-
 // Finishes the file and writes it to `outputPath` in pieces, replacing an
-// existing file. False when the state has no pages or is already finished,
-// or the file would exceed `maxFileBytes` (nothing is created then; the
-// size is known before the first byte is written), when the file cannot be
-// created, or when not every byte was written (the file is then removed),
-// a source whose data is written from its file among them (named in a
-// diagnostic when it was replaced or changed since it was read).
+// existing file. False when the state has no pages, when the file would
+// exceed `maxFileBytes` (nothing is created then; the size is known before
+// the first byte is written), when the file cannot be created, or when not
+// every byte was written (the file is then removed), a source whose data is
+// written from its file among them (named in a diagnostic when it was
+// replaced or changed since it was read).
 // `spill` holds the first state.body.spilledBytes of the body, when any.
 bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath,
                     std::uint64_t maxFileBytes = kMaxMergedFileBytes, platform::PiecewiseFile* spill = nullptr);

@@ -27,15 +27,14 @@ inline constexpr std::int32_t kFirstImportedObject = 3;
 inline constexpr std::int32_t kPageTreeRootObject = 2;
 
 // Imported objects already turned into the bytes of the merged file
-// (FlushFinishedObjects): room for the start of the file, then
-// "k 0 obj\n...\nendobj\n" for objects 3, 4, ... in order.
+// (FlushFinishedObjects): "k 0 obj\n...\nendobj\n" for objects 3, 4, ... in
+// order, what the file holds between its page tree and its outline.
 //
-// Without front room (a source collected apart, and the merge that takes
-// such sources over with AppendSourceBlock) the body is a list of chunks
-// followed by `bytes`: the objects' text, and the data of each large stream
-// as it came, never copied: still in its source's file when the source was
-// read from one (written from there at the end), or the stream's bytes.
-// `offsets` then count from the start of the body.
+// The body is a list of chunks followed by `bytes`: the objects' text, and
+// the data of each large stream as it came, never copied: still in its
+// source's file when the source was read from one (written from there at
+// the end), or the stream's bytes. `offsets` count from the start of the
+// body.
 struct BodyChunk {
   ByteBuffer text;
   StreamBytes data;                        // a stream's data, when `text` is empty and `file` null
@@ -50,12 +49,8 @@ struct BodyChunk {
 };
 
 struct MergedBody {
-  ByteBuffer bytes;
-  bool frontRoom = true;               // keep room for the start of the file in `bytes`
-  std::size_t reserved = 0;            // bytes kept free at the front
+  ByteBuffer bytes;                    // the body's last bytes, behind `chunks`
   std::vector<std::uint64_t> offsets;  // where each written object starts in the body
-  bool finished = false;               // the trailer is written; nothing may follow
-  std::size_t fileStart = 0;           // the file is bytes[fileStart, end)
   std::vector<BodyChunk> chunks;       // body bytes in front of `bytes`, in file order
   std::uint64_t chunkBytes = 0;        // their total size, with those spilled
   std::uint64_t heldChunkBytes = 0;    // the bytes of those chunks held in memory

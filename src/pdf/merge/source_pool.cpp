@@ -77,7 +77,6 @@ void SourcePool::Work() {
       results_[index] = std::make_unique<CollectedSource>();
       out = results_[index].get();
     }
-    out->state.body.frontRoom = false;
     out->state.sharedForm = &form_;
     out->state.sourceIndex = index;
     collect_(*this, index, *out);

@@ -30,8 +30,8 @@ struct CollectedSource {
 
 class SourcePool {
  public:
-  // Collects source i (its state comes with sharedForm and sourceIndex set
-  // and no front room): fills `out`, calling Collected once its objects are
+  // Collects source i (its state comes with sharedForm and sourceIndex
+  // set): fills `out`, calling Collected once its objects are
   // numbered.
   using CollectFunction = std::function<void(SourcePool& pool, std::size_t index, CollectedSource& out)>;
 

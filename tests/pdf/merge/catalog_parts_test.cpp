@@ -1,32 +1,36 @@
 // What the merged catalog keeps of the sources' catalogs: named destinations
 // turned explicit at import, one /OCProperties and one /AcroForm over all
-// sources. Sources are builder files collected one after the other as the
-// merge does, read back from the merge state before it is written.
+// sources. Sources are builder files merged as the program merges them,
+// read back from the merged file.
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
 
 #include "support/diagnostic_fixture.h"
 
 #include "merge_test_util.h"
 #include "pdf/merge/form_fields.h"
-#include "pdf/merge/merged_writer.h"
-#include "pdf/merge/page_collection.h"
+#include "pdf/merge/merge_pdf_files.h"
+#include "platform/fs.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using mergetest::ObjectText;
-using mergetest::PageRefs;
-using mergetest::Text;
-
 class CatalogPartsTest : public DiagnosticTest {
  protected:
-  // Collects one more source into `state`, as the merge of several files does.
-  void Collect(pdftest::PdfBuilder& b) {
-    PdfDocument doc;
-    ASSERT_TRUE(doc.OpenFromBytes(mergetest::BuildWithRoot(b)));
-    ASSERT_TRUE(CollectSourcePages(state, doc, u"in.pdf"));
-    FlushFinishedObjects(state);
-    // The written bytes are what the checks read from here on.
-    file = BuildMergedPdf(state);
+  // Writes the sources to files and merges them in this order; every one
+  // must contribute.
+  void Merge(std::initializer_list<pdftest::PdfBuilder*> sources) {
+    std::vector<std::u16string> paths;
+    for (pdftest::PdfBuilder* source : sources) {
+      paths.push_back(dir / (u"in" + std::u16string(1, static_cast<char16_t>(u'1' + paths.size())) + u".pdf"));
+      ASSERT_TRUE(platform::WriteWholeFile(paths.back(), mergetest::BuildWithRoot(*source)));
+    }
+    MergeResult result;
+    ASSERT_EQ(MergePdfFiles(paths, {}, dir / u"merged.pdf", result), MergeOk);
+    EXPECT_EQ(result.mergedSources, paths);
+    file = ReadFileBytes(dir / u"merged.pdf");
   }
 
   // The body of object `number` in the merged file.
@@ -39,7 +43,7 @@ class CatalogPartsTest : public DiagnosticTest {
     return file.substr(at, file.find("\nendobj\n", at) - at);
   }
 
-  PdfMerger state;
+  TempDir dir;
   std::string file;
 };
 
@@ -58,8 +62,8 @@ TEST_F(CatalogPartsTest, NamedDestinationsBecomeExplicit) {
   b.AddObject(31, "<< /Kids [32 0 R] >>");
   b.AddObject(32, "<< /Names [(aaa) [3 0 R /Fit] (bystring) 33 0 R] >>");
   b.AddObject(33, "[4 0 R /XYZ 0 0 0]");
-  Collect(b);
-  ASSERT_EQ(PageRefs(state), "4 0 R 3 0 R");
+  Merge({&b});
+  EXPECT_EQ(Written(2), "<</Type /Pages /Kids [4 0 R 3 0 R] /Count 2 >>");
   EXPECT_EQ(Written(4),
             "<</Type /Page /Annots [<</Subtype /Link /Dest [3 0 R /Fit] >> "
             "<</Subtype /Link /A <</S /GoTo /D [3 0 R /XYZ 0 0 0] >> >> <</Subtype /Link /Dest null >> "
@@ -77,7 +81,6 @@ TEST_F(CatalogPartsTest, OneOptionalContentForAllSources) {
   first.AddObject(3, "<< /Type /Page /Resources << /Properties << /a 10 0 R >> >> >>");
   first.AddObject(10, "<< /Type /OCG /Name (one) >>");
   first.AddObject(11, "<< /Type /OCG /Name (two) >>");
-  Collect(first);
   // The second starts from OFF and lists only what it shows; its /D is
   // indirect, its unused group 21 is imported all the same.
   pdftest::PdfBuilder second;
@@ -88,15 +91,15 @@ TEST_F(CatalogPartsTest, OneOptionalContentForAllSources) {
   second.AddObject(6, "<< /BaseState /OFF /ON [20 0 R] /RBGroups [[20 0 R 21 0 R]] >>");
   second.AddObject(20, "<< /Type /OCG /Name (three) >>");
   second.AddObject(21, "<< /Type /OCG /Name (four) >>");
-  Collect(second);
+  Merge({&first, &second});
   // First source: group 10 -> 3, page 4, group 11 -> 5; second: 20 -> 6,
-  // page 7, 21 -> 8.
-  EXPECT_EQ(Text(state.optionalContent.Build()),
-            "<</OCGs [3 0 R 5 0 R 6 0 R 8 0 R] /D <</ON [3 0 R 6 0 R] /OFF [5 0 R 8 0 R] /Order [3 0 R 5 0 R] "
-            "/RBGroups [[6 0 R 8 0 R]] >> >>");
+  // page 7, 21 -> 8; the outline from 9 on.
+  EXPECT_EQ(Written(1),
+            "<</Type /Catalog /Pages 2 0 R /Outlines 9 0 R /PageMode /UseOutlines "
+            "/OCProperties <</OCGs [3 0 R 5 0 R 6 0 R 8 0 R] /D <</ON [3 0 R 6 0 R] /OFF [5 0 R 8 0 R] "
+            "/Order [3 0 R 5 0 R] /RBGroups [[6 0 R 8 0 R]] >> >> >>");
   EXPECT_EQ(Written(5), "<</Type /OCG /Name <74776F> >>");  // (two)
   EXPECT_EQ(Written(8), "<</Type /OCG /Name <666F7572> >>");  // (four)
-  EXPECT_NE(Written(1).find("/OCProperties <</OCGs [3 0 R 5 0 R 6 0 R 8 0 R]"), std::string::npos) << Written(1);
 }
 
 TEST_F(CatalogPartsTest, OneFormWithClashingTopFieldsRenamed) {
@@ -114,14 +117,12 @@ TEST_F(CatalogPartsTest, OneFormWithClashingTopFieldsRenamed) {
   };
   pdftest::PdfBuilder first = source("/DR << /Font << /Helv 20 0 R >> >>", " /DA (/Helv 0 Tf 0 g)");
   first.AddObject(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  Collect(first);
   pdftest::PdfBuilder second =
       source("/DR << /Font << /Helv 20 0 R /ZaDb 21 0 R >> >>", " /DA (/ZaDb 0 Tf) /NeedAppearances true");
   second.AddObject(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>");
   second.AddObject(21, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
-  Collect(second);
   pdftest::PdfBuilder third = source("", "");
-  Collect(third);
+  Merge({&first, &second, &third});
   // Per source: widget b, its field a (through /Parent), the page (reserved
   // by /P), widget 名; the first source's font after them. Strings are
   // written in hexadecimal: 61 = a, 62 = b, 5F32 = _2.
@@ -133,10 +134,11 @@ TEST_F(CatalogPartsTest, OneFormWithClashingTopFieldsRenamed) {
   EXPECT_EQ(Written(14), "<</FT /Tx /T <615F33> /Kids [13 0 R] >>");
   EXPECT_EQ(Written(16), "<</Type /Annot /Subtype /Widget /FT /Btn /T <FEFF540D005F0033> /P 15 0 R >>");
   // The second source's /Helv loses to the first's; its /ZaDb is new (12).
-  EXPECT_EQ(Text(state.form.Build()),
-            "<</Fields [4 0 R 6 0 R 9 0 R 11 0 R 14 0 R 16 0 R] /DR <</Font <</Helv 7 0 R /ZaDb 12 0 R >> >> "
-            "/DA <2F48656C76203020546620302067> /NeedAppearances true >>");
-  EXPECT_NE(Written(1).find("/AcroForm <</Fields [4 0 R"), std::string::npos) << Written(1);
+  // The outline follows the third source's objects.
+  EXPECT_EQ(Written(1),
+            "<</Type /Catalog /Pages 2 0 R /Outlines 17 0 R /PageMode /UseOutlines "
+            "/AcroForm <</Fields [4 0 R 6 0 R 9 0 R 11 0 R 14 0 R 16 0 R] /DR <</Font <</Helv 7 0 R /ZaDb 12 0 R >> >> "
+            "/DA <2F48656C76203020546620302067> /NeedAppearances true >> >>");
 }
 
 TEST(FormFields, SuffixKeepsTheNameEncoding) {
