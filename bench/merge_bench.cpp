@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   std::vector<MergeSource> inputs;
   for (const std::string& path : BenchInputs(argc, argv, 2)) inputs.push_back(MergeSource{Utf8ToUtf16(path), nullptr});
   MergeResult result;
-  std::int32_t status = MergePdfSources(inputs, {}, Utf8ToUtf16(argv[1]), settings, result);
-  std::fprintf(stderr, "status=%d pages=%d bookmarks=%d sources=%zu diagnostics=%zu\n", status, result.pageCount,
-               result.bookmarkCount, result.mergedSources.size(), result.diagnostics.size());
-  return status == MergeOk ? 0 : 1;
+  const MergeStatus status = MergePdfSources(inputs, {}, Utf8ToUtf16(argv[1]), settings, result);
+  std::fprintf(stderr, "status=%d pages=%d bookmarks=%d sources=%zu diagnostics=%zu\n", static_cast<int>(status),
+               result.pageCount, result.bookmarkCount, result.mergedSources.size(), result.diagnostics.size());
+  return status == MergeStatus::Ok ? 0 : 1;
 }

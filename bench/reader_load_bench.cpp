@@ -162,7 +162,7 @@ int main() {
           break;
         }
         resolved = 0;
-        for (const auto& [num, entry] : doc.xref) resolved += doc.GetObject(num).kind != PdfKind::Null;
+        for (const auto& [num, entry] : doc.Xref()) resolved += doc.GetObject(num).kind != PdfKind::Null;
         bestLoad = std::min(bestLoad, Seconds(t0));
 
         PdfDocument scan;

@@ -15,7 +15,7 @@ namespace {
 
 void ResolveAll(PdfDocument& doc) {
   std::vector<std::int32_t> numbers;
-  for (const auto& [num, entry] : doc.xref) numbers.push_back(num);
+  for (const auto& [num, entry] : doc.Xref()) numbers.push_back(num);
   for (std::int32_t num : numbers) {
     PdfObject object = doc.GetObject(num);
     if (object.kind == PdfKind::Reference) doc.ResolveDeep(object, 1);

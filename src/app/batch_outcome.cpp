@@ -40,9 +40,7 @@ std::u16string MergeBody(const BatchOutcome& o) {
     }
     default: break;
   }
-  std::u16string body = o.result == BatchResult::MergeNoPages
-                            ? std::u16string(u"没有可合并的页面（源文件均无法解析）。")
-                            : FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。", o.mergeStatus);
+  std::u16string body = FailureText(o.result == BatchResult::MergeNoPages ? MergeStatus::NoPages : o.mergeStatus);
   std::u16string lines = ListFirstLines(o.diagnostics);
   if (!lines.empty()) body += u"\n\n" + lines;
   return body;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/log/failure_codes.h"
+
 enum class BatchResult : std::uint8_t {
   Converted,         // without merging: every input converted and placed ("转换完成")
   ConvertedPartly,   // without merging: some input failed to convert or to be placed
@@ -45,7 +47,9 @@ struct BatchOutcome {
   std::int32_t pageCount = 0;
   std::int32_t bookmarkCount = 0;
   std::int32_t mergedSources = 0;  // sources that contributed pages
-  std::int32_t mergeStatus = 0;    // MergeWriteFailed: the merge's status code
+  // MergeNoPages, MergeWriteFailed: how the merge ended (its text is the
+  // table's, pdf/log/failure_codes.h).
+  MergeStatus mergeStatus = MergeStatus::Ok;
   std::vector<std::u16string> diagnostics;  // the merge's diagnostic lines
 };
 

@@ -17,14 +17,14 @@ inline constexpr std::size_t kHeldPdfBytesMax = std::size_t{256} << 20;
 struct ConversionSteps {
   bool (*convert)(const std::u16string& source, const std::u16string& destination,
                   std::u16string& errorText) = nullptr;
-  std::int32_t (*merge)(const std::vector<std::u16string>& pdfPaths, const std::vector<std::u16string>& titles,
-                        const std::u16string& outputPath, MergeResult& result) = nullptr;
+  MergeStatus (*merge)(const std::vector<std::u16string>& pdfPaths, const std::vector<std::u16string>& titles,
+                       const std::u16string& outputPath, MergeResult& result) = nullptr;
   // For a merging batch: an image converted into PDF bytes held in memory,
   // which mergeSources then takes without a file between them. Either null:
   // every input takes the file road (convert, then merge).
   bool (*convertImage)(const std::u16string& source, std::string& pdf, std::u16string& errorText) = nullptr;
-  std::int32_t (*mergeSources)(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
-                               const std::u16string& outputPath, MergeResult& result) = nullptr;
+  MergeStatus (*mergeSources)(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                              const std::u16string& outputPath, MergeResult& result) = nullptr;
   // Image files converted at the same time, each on a thread of its own; 1
   // converts them one after another on the batch's thread, 0 takes one per
   // processor (ImageWorkers::ForThisMachine). Office documents are always

@@ -39,8 +39,8 @@ PlaceStatus PlaceMergedFile(const std::u16string& staged, const std::u16string& 
 
 // The merge of every usable PDF into `staged`: the ones held in memory go to
 // the merger as they are, the same bytes as when read back from a file.
-std::int32_t MergeInto(const BatchState& state, const ConversionSteps& steps, const std::u16string& staged,
-                       MergeResult& result) {
+MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, const std::u16string& staged,
+                      MergeResult& result) {
   bool anyHeld = false;
   for (const auto& held : state.heldPdfs) anyHeld = anyHeld || held;
   if (!steps.mergeSources || (!anyHeld && steps.merge))
@@ -73,7 +73,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
   std::u16string target = exactTarget ? plainTarget : PathMakeUnique(plainTarget, platform::PathExists);
 
   MergeResult result;
-  std::int32_t status = MergeNoPages;
+  MergeStatus status = MergeStatus::NoPages;
   bool nameTaken = false;
   bool noStaging = false;
   if (!state.pdfPaths.empty()) {
@@ -91,11 +91,11 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
         state.outcome.result = BatchResult::MergeCancelled;
         return;
       }
-      if (status == MergeOk) {
+      if (status == MergeStatus::Ok) {
         PlaceStatus placed = PlaceMergedFile(staged, plainTarget, exactTarget, target);
         if (placed == PlaceStatus::Placed) state.tempFiles.back().clear();
         if (placed == PlaceStatus::NameTaken) nameTaken = true;
-        if (placed == PlaceStatus::Failed) status = MergeWriteFailed;
+        if (placed == PlaceStatus::Failed) status = MergeStatus::WriteFailed;
       }
     } else {
       // The merge writer creates its file afresh; written anywhere but in a
@@ -113,7 +113,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
     outcome.result = BatchResult::MergeNoStaging;
   } else if (nameTaken) {
     outcome.result = BatchResult::MergeNameTaken;
-  } else if (status == MergeOk) {
+  } else if (status == MergeStatus::Ok) {
     const std::int32_t merged = static_cast<std::int32_t>(result.mergedSources.size());
     outcome.result = BatchResult::Merged;
     outcome.pageCount = result.pageCount;
@@ -122,7 +122,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
     outcome.produced = 1;
     outcome.skipped = static_cast<std::int32_t>(state.pdfPaths.size()) - merged;
   } else {
-    outcome.result = status == MergeNoPages ? BatchResult::MergeNoPages : BatchResult::MergeWriteFailed;
+    outcome.result = status == MergeStatus::NoPages ? BatchResult::MergeNoPages : BatchResult::MergeWriteFailed;
     outcome.mergeStatus = status;
   }
 }

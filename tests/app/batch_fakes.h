@@ -26,11 +26,11 @@ struct FakeEngines {
   std::vector<std::u16string> convertedDestinations;
 
   // Merge: records its arguments, returns `status` with `result`, and writes
-  // "merged" to the output when the status is 0.
+  // "merged" to the output when the status is Ok.
   bool mergeCalled = false;
   std::vector<std::u16string> mergePaths, mergeTitles;
   std::u16string mergeOutput;
-  std::int32_t status = 0;
+  MergeStatus status = MergeStatus::Ok;
   MergeResult result;
   // Something another process puts at this path while the merge runs.
   std::u16string plantDuringMerge;
@@ -72,8 +72,8 @@ inline bool FakeConvert(const std::u16string& source, const std::u16string& dest
   return platform::WriteNewFile(destination, "from:" + Utf16ToUtf8(source));
 }
 
-inline std::int32_t FakeMerge(const std::vector<std::u16string>& paths, const std::vector<std::u16string>& titles,
-                              const std::u16string& output, MergeResult& result) {
+inline MergeStatus FakeMerge(const std::vector<std::u16string>& paths, const std::vector<std::u16string>& titles,
+                             const std::u16string& output, MergeResult& result) {
   FakeEngines& f = Fakes();
   f.mergeCalled = true;
   f.mergePaths = paths;
@@ -83,7 +83,7 @@ inline std::int32_t FakeMerge(const std::vector<std::u16string>& paths, const st
   result = f.result;
   result.status = f.status;
   if (!f.plantDuringMerge.empty()) platform::WriteNewFile(f.plantDuringMerge, "planted");
-  if (f.status == 0 && !platform::WriteWholeFile(output, "merged")) return 3;
+  if (f.status == MergeStatus::Ok && !platform::WriteWholeFile(output, "merged")) return MergeStatus::WriteFailed;
   return f.status;
 }
 

@@ -72,17 +72,17 @@ TEST_F(MergePhaseTest, SkippedSourcesAndTheirLinesAreShown) {
 TEST_F(MergePhaseTest, FailureTexts) {
   struct Case {
     const char* what;
-    std::int32_t status;
+    MergeStatus status;
     std::vector<std::u16string> diagnostics;
     std::u16string body;
     BatchResult result;
   };
   const Case cases[] = {
-      {"no pages", 4, {u"[PdfMerger] 未找到页面: x\n"}, u"没有可合并的页面（源文件均无法解析）。\n\n[PdfMerger] 未找到页面: x\n",
+      {"no pages", MergeStatus::NoPages, {u"[PdfMerger] 未找到页面: x\n"}, u"没有可合并的页面（源文件均无法解析）。\n\n[PdfMerger] 未找到页面: x\n",
        BatchResult::MergeNoPages},
-      {"write failed, no lines", 3, {}, u"写出合并结果失败（错误码 3），请检查目标目录是否可写。",
+      {"write failed, no lines", MergeStatus::WriteFailed, {}, u"写出合并结果失败（错误码 3），请检查目标目录是否可写。",
        BatchResult::MergeWriteFailed},
-      {"other status", 1, {u"d\n"}, u"写出合并结果失败（错误码 1），请检查目标目录是否可写。\n\nd\n",
+      {"other status", MergeStatus::NothingToDo, {u"d\n"}, u"写出合并结果失败（错误码 1），请检查目标目录是否可写。\n\nd\n",
        BatchResult::MergeWriteFailed},
   };
   ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", "p"));

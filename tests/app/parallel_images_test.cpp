@@ -307,8 +307,8 @@ bool ConcurrentConvertImage(const std::u16string& source, std::string& pdf, std:
   return true;
 }
 
-std::int32_t RecordingMergeSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>&,
-                                   const std::u16string& output, MergeResult& result) {
+MergeStatus RecordingMergeSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>&,
+                                  const std::u16string& output, MergeResult& result) {
   ConcurrentFakes& f = Concurrent();
   for (const MergeSource& source : sources) {
     f.held.push_back(source.bytes != nullptr);
@@ -317,7 +317,7 @@ std::int32_t RecordingMergeSources(const std::vector<MergeSource>& sources, cons
     result.mergedSources.push_back(source.path);
   }
   result.pageCount = static_cast<std::int32_t>(sources.size());
-  return platform::WriteWholeFile(output, "merged") ? MergeOk : MergeWriteFailed;
+  return platform::WriteWholeFile(output, "merged") ? MergeStatus::Ok : MergeStatus::WriteFailed;
 }
 
 ConversionSteps FakeSteps(int workers) {

@@ -28,7 +28,7 @@ base/format.cpp|#include "platform/interrupt.h"|base includes another seam
 app/input_list.cpp|#include "cli/cli_options.h"|app includes the command line
 app/merge_phase.cpp|#include "gui/win32/main_window.h"|app includes a window
 convert/convert_file.cpp|#include "platform/win32/wide.h"|core includes a backend's file
-pdf/read/loader.cpp|#include <windows.h>|core includes windows.h
+pdf/read/document_load.cpp|#include <windows.h>|core includes windows.h
 app/input_list.cpp|#include <QString>|core includes Qt
 base/text.cpp|#include <unistd.h>|core includes a POSIX header
 platform/posix/fs_read.cpp|#include "app/input_list.h"|a backend includes app

@@ -22,11 +22,11 @@ namespace {
 constexpr std::size_t kNamedUnresolvedImports = 10;
 
 void LogOpenRecovery(const PdfDocument& document, const std::u16string& path) {
-  const std::int32_t entries = static_cast<std::int32_t>(document.xref.size());
-  if (document.recovery == PdfDocument::Recovery::Rebuilt) {
-    LogDiagnostic(u"[PdfMerger] 打开时扫描重建xref: %s 原因=%s xref条目=%d\n", path, document.recoveryReason,
-                  entries);
-  } else if (document.recovery == PdfDocument::Recovery::ChainPatched) {
+  const std::int32_t entries = static_cast<std::int32_t>(document.Xref().size());
+  if (document.TableRecovery() == PdfDocument::Recovery::Rebuilt) {
+    LogDiagnostic(u"[PdfMerger] 打开时扫描重建xref: %s 原因=%s xref条目=%d\n", path,
+                  FailureText(document.RecoveryReason()), entries);
+  } else if (document.TableRecovery() == PdfDocument::Recovery::ChainPatched) {
     LogDiagnostic(u"[PdfMerger] xref链中断，已读部分由扫描补全: %s xref条目=%d\n", path, entries);
   }
 }
@@ -34,9 +34,9 @@ void LogOpenRecovery(const PdfDocument& document, const std::u16string& path) {
 // What the collection of one source could not bring over, so that no page
 // leaves blank or incomplete without a word; the counters are reset.
 void LogImportHoles(PdfMerger& state, const PdfDocument& document, const std::u16string& path) {
-  if (document.headerMismatchObject != 0) {
+  if (document.HeaderMismatchObject() != 0) {
     LogDiagnostic(u"[PdfMerger] 对象头与xref不符，已扫描重建: %s 对象=%d xref条目=%d\n", path,
-                  document.headerMismatchObject, static_cast<std::int32_t>(document.xref.size()));
+                  document.HeaderMismatchObject(), static_cast<std::int32_t>(document.Xref().size()));
   }
   const std::size_t unresolved = state.unresolvedImports.size();
   for (std::size_t i = 0; i < unresolved && i < kNamedUnresolvedImports; ++i) {
@@ -74,10 +74,11 @@ void CollectSource(SourcePool& pool, std::size_t index, const MergeSource& sourc
   } recycle{nullptr, buffer};
   {
     PdfDocument document;  // released before the objects are written
-    out.opened = source.bytes ? document.OpenFromBytes(source.bytes) : document.Open(path, buffer);
-    recycle.block = document.data.Block();
-    if (!out.opened) {
-      LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, document.error);
+    const OpenResult opened = source.bytes ? document.OpenFromBytes(source.bytes) : document.Open(path, buffer);
+    recycle.block = document.Bytes().Block();
+    out.opened = static_cast<bool>(opened);
+    if (!opened) {
+      LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, FailureText(opened.failure));
       return;
     }
     LogOpenRecovery(document, path);
@@ -172,26 +173,26 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
 
 }  // namespace
 
-std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
-                           const std::vector<std::u16string>& titles, const std::u16string& outputPath,
-                           MergeResult& result) {
+MergeStatus MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
+                          const std::vector<std::u16string>& titles, const std::u16string& outputPath,
+                          MergeResult& result) {
   std::vector<MergeSource> sources;
   sources.reserve(pdfPaths.size());
   for (const std::u16string& path : pdfPaths) sources.push_back(MergeSource{path, nullptr});
   return MergePdfSources(sources, titles, outputPath, result);
 }
 
-std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
-                             const std::u16string& outputPath, MergeResult& result) {
+MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                            const std::u16string& outputPath, MergeResult& result) {
   return MergePdfSources(sources, titles, outputPath, MergeSettings(), result);
 }
 
-std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
-                             const std::u16string& outputPath, const MergeSettings& settings,
-                             MergeResult& result) {
+MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                            const std::u16string& outputPath, const MergeSettings& settings,
+                            MergeResult& result) {
   result = MergeResult();
   if (sources.empty() || outputPath.empty()) {
-    result.status = MergeNothingToDo;
+    result.status = MergeStatus::NothingToDo;
     return result.status;
   }
   DiagnosticLog::Clear();
@@ -201,7 +202,7 @@ std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std:
   const std::u16string spillPath = outputPath + u".part";
   if (!CollectAllSources(state, sources, titles, settings, spill, spillPath)) {
     result.diagnostics = DiagnosticLog::Copy();
-    result.status = MergeNoPages;
+    result.status = MergeStatus::NoPages;
     return result.status;
   }
   if (settings.sourcesTaken) settings.sourcesTaken();
@@ -209,13 +210,13 @@ std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std:
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
   if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes, &spill)) {
     result.diagnostics = DiagnosticLog::Copy();
-    result.status = MergeWriteFailed;
+    result.status = MergeStatus::WriteFailed;
     return result.status;
   }
   result.pageCount = pageCount;
   result.bookmarkCount = bookmarkCount;
   result.mergedSources = std::move(state.mergedSources);
   result.diagnostics = DiagnosticLog::Copy();
-  result.status = MergeOk;
+  result.status = MergeStatus::Ok;
   return result.status;
 }

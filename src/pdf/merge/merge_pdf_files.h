@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "pdf/log/failure_codes.h"
 #include "pdf/read/limits.h"
 
-enum MergeStatus : std::int32_t {
-  MergeOk = 0,
-  MergeNothingToDo = 1,
-  MergeWriteFailed = 3,
-  MergeNoPages = 4,
-};
-
+// MergeStatus (pdf/log/failure_codes.h): Ok; NothingToDo when there is no
+// source or no output path; NoPages when no source gave a page (a source
+// that cannot be opened, or yields no page, is skipped with a diagnostic
+// line, never fatal); WriteFailed when the merged file would be larger than
+// MergeSettings::maxFileBytes or cannot be written.
 struct MergeResult {
-  std::int32_t status = 0;
+  MergeStatus status = MergeStatus::Ok;
   std::int32_t pageCount = 0;
   std::int32_t bookmarkCount = 0;
   std::vector<std::u16string> mergedSources;  // paths that contributed pages, in input order
@@ -36,14 +35,14 @@ struct MergeSource {
 // `titles` runs parallel to `pdfPaths` and may be shorter; a source without a
 // non-empty title is bookmarked under PathStem of its path. Fills `result`
 // and returns its status.
-std::int32_t MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
-                           const std::vector<std::u16string>& titles, const std::u16string& outputPath,
-                           MergeResult& result);
+MergeStatus MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
+                          const std::vector<std::u16string>& titles, const std::u16string& outputPath,
+                          MergeResult& result);
 
 // MergePdfFiles over sources of which some may already be in memory; the
 // same result and the same bytes as writing those out and merging the files.
-std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
-                             const std::u16string& outputPath, MergeResult& result);
+MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                            const std::u16string& outputPath, MergeResult& result);
 
 // How a merge runs; the defaults are those of MergePdfSources.
 struct MergeSettings {
@@ -64,6 +63,6 @@ struct MergeSettings {
 
 // MergePdfSources run as `settings` say. Every worker count gives the same
 // result and the same bytes.
-std::int32_t MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
-                             const std::u16string& outputPath, const MergeSettings& settings,
-                             MergeResult& result);
+MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                            const std::u16string& outputPath, const MergeSettings& settings,
+                            MergeResult& result);

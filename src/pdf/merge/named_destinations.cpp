@@ -8,7 +8,7 @@
 
 void NamedDestinations::Load(PdfDocument& document) {
   loaded_ = true;
-  const PdfDictEntry* root = DictFind(document.trailer, "Root");
+  const PdfDictEntry* root = DictFind(document.Trailer(), "Root");
   if (!root) return;
   PdfObject catalog = ResolvedValue(document, root->value);
   if (catalog.kind != PdfKind::Dictionary) return;
@@ -27,7 +27,7 @@ void NamedDestinations::WalkNameTree(PdfDocument& document, const PdfObject& roo
   };
   std::vector<Node> pending{{root, 0}};
   std::set<std::int32_t> seen;  // referenced nodes already walked: a /Kids cycle ends here
-  std::int64_t visitsLeft = kNameTreeVisitAllowance + static_cast<std::int64_t>(document.xref.size());
+  std::int64_t visitsLeft = kNameTreeVisitAllowance + static_cast<std::int64_t>(document.Xref().size());
   while (!pending.empty() && visitsLeft-- > 0) {
     Node node = std::move(pending.back());
     pending.pop_back();

@@ -87,27 +87,27 @@ bool WalkPageTree(PdfMerger& state, PdfDocument& document, const PdfObject& node
   state.links.StartWalk();
   Walk walk{state, document, renumber, {}, {}, 0};
   walk.visitsLeft =
-      kPageTreeVisitAllowance + kPageTreeVisitsPerXrefEntry * static_cast<std::int64_t>(document.xref.size());
+      kPageTreeVisitAllowance + kPageTreeVisitsPerXrefEntry * static_cast<std::int64_t>(document.Xref().size());
   return walk.Node(node, std::move(inherited), 0);
 }
 
-bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, std::u16string* reason) {
-  auto fail = [reason](const char16_t* text) {
-    if (reason) reason->append(text);
+bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, CollectFailure* failure) {
+  auto fail = [failure](CollectFailure why) {
+    if (failure) *failure = why;
     return false;
   };
   PdfObject root;
-  if (const PdfDictEntry* e = DictFind(document.trailer, "Root")) {
+  if (const PdfDictEntry* e = DictFind(document.Trailer(), "Root")) {
     root = e->value;
   } else {
     std::int32_t found = document.FindCatalogByScan();
-    if (found <= 0) return fail(u"未找到Catalog; ");
+    if (found <= 0) return fail(CollectFailure::NoCatalog);
     root = MakeReference(found);
   }
   bool xrefHas = false;
   if (root.kind == PdfKind::Reference) {
-    auto entry = document.xref.find(root.refNum);
-    xrefHas = entry != document.xref.end();
+    auto entry = document.Xref().find(root.refNum);
+    xrefHas = entry != document.Xref().end();
     if (xrefHas) {
       LogDebugDiagnostic(u"[dbg] xref[%d] type=%d a=%lld b=%d cached=%d\n", root.refNum, entry->second.type,
                          entry->second.offset, entry->second.gen,
@@ -121,12 +121,12 @@ bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, std::u16st
                      static_cast<std::int32_t>(root.kind),
                      root.kind == PdfKind::Reference ? root.refNum : std::int32_t{-1},
                      static_cast<std::int32_t>(catalog.kind), static_cast<std::int32_t>(xrefHas ? 1 : 0));
-  if (catalog.kind != PdfKind::Dictionary) return fail(u"Catalog解引用失败; ");
+  if (catalog.kind != PdfKind::Dictionary) return fail(CollectFailure::CatalogUnreadable);
   const PdfDictEntry* pages = DictFind(catalog, "Pages");
-  if (!pages) return fail(u"Catalog无/Pages; ");
+  if (!pages) return fail(CollectFailure::CatalogWithoutPages);
   RenumberMap renumber;
   if (!WalkPageTree(state, document, pages->value, InheritedAttributes(), renumber)) {
-    return fail(u"页面树遍历失败; ");
+    return fail(CollectFailure::PageTreeUnreadable);
   }
   // Layers and form fields, through the same map: the groups and fields the
   // pages use are the objects just imported.
@@ -151,33 +151,49 @@ struct RepeatedNodesNote {
   }
 };
 
+// The reasons of a diagnostic line: each failure's text and "; ".
+void AppendReason(std::u16string& reason, CollectFailure failure) {
+  reason.append(FailureText(failure));
+  reason.append(u"; ");
+}
+
 }  // namespace
 
 bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16string& path) {
   RepeatedNodesNote note{state, path, state.repeatedPageTreeNodes};
   std::u16string reason;
   const std::size_t before = state.pageRefs.size();
-  auto xrefCount = [&document] { return static_cast<std::int32_t>(document.xref.size()); };
+  auto xrefCount = [&document] { return static_cast<std::int32_t>(document.Xref().size()); };
+  // The catalog's road: true when this source has pages now; a failure of
+  // the road itself goes into `to`.
+  auto fromCatalog = [&](std::u16string& to) {
+    CollectFailure failure{};
+    if (!CollectPagesFromCatalog(state, document, &failure)) {
+      AppendReason(to, failure);
+      return false;
+    }
+    return state.pageRefs.size() > before;
+  };
 
-  if (CollectPagesFromCatalog(state, document, &reason) && state.pageRefs.size() > before) return Settled(state, true);
-  if (state.pageRefs.size() == before) reason.append(u"收集到0页; ");
+  if (fromCatalog(reason)) return Settled(state, true);
+  if (state.pageRefs.size() == before) AppendReason(reason, CollectFailure::NoPagesCollected);
   LogDiagnostic(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", path, reason, xrefCount());
 
   if (document.RebuildXrefByScan()) {
     if (document.RefusedAsEncrypted()) {
       // The scan met an encrypted trailer: nothing of this file is read on.
-      LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, std::u16string(u"加密PDF不支持"));
+      LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, FailureText(OpenFailure::Encrypted));
       return false;
     }
     std::u16string second;
-    if (CollectPagesFromCatalog(state, document, &second) && state.pageRefs.size() > before) {
+    if (fromCatalog(second)) {
       LogDiagnostic(u"[PdfMerger] 扫描重建后取到页面: %s\n", path);
       return Settled(state, true);
     }
     reason.append(u"重建后:");
     reason.append(second);
   } else {
-    reason.append(u"扫描重建未找到任何对象; ");
+    AppendReason(reason, CollectFailure::ScanFoundNothing);
   }
 
   std::vector<std::int32_t> candidates;
@@ -193,7 +209,7 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
       LogDiagnostic(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n", static_cast<std::int32_t>(added), path);
       return Settled(state, true);
     }
-    reason.append(u"页面对象扫描后仍为0页; ");
+    AppendReason(reason, CollectFailure::ScanFoundNoPages);
   }
   LogDiagnostic(u"[PdfMerger] 诊断: %s 原因=%s xref条目=%d\n", path, reason, xrefCount());
   return Settled(state, false);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pdf/log/failure_codes.h"
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/read/document.h"
 #include "pdf/read/limits.h"
@@ -24,8 +25,9 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
 
 // Walks the tree below the catalog's /Pages with a new renumber map. False
 // when the catalog or its /Pages cannot be reached or the walk fails; then
-// exactly one reason is appended to `reason` (when given), none otherwise.
-bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, std::u16string* reason);
+// `failure` (when given) says which: NoCatalog, CatalogUnreadable,
+// CatalogWithoutPages or PageTreeUnreadable.
+bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, CollectFailure* failure);
 
 // Resolves `node`, adds its inheritable attributes to `inherited`, and either
 // walks its /Kids (a /Type /Pages node with /Kids) or imports it as a page.

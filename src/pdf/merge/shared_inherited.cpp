@@ -15,7 +15,7 @@ namespace {
 // that inherit the shared copy.
 std::int32_t UnusedSourceNumber(const PdfDocument& document, const RenumberMap& renumber) {
   std::int32_t n = std::numeric_limits<std::int32_t>::min();
-  while (document.xref.count(n) != 0 || renumber.count(n) != 0) ++n;
+  while (document.Xref().count(n) != 0 || renumber.count(n) != 0) ++n;
   return n;
 }
 

@@ -1,11 +1,20 @@
-// One source PDF held entirely in memory: its bytes, its cross-reference
-// table, its trailer, and the caches filled while objects are resolved.
+// One source PDF: its bytes (mapped from the file where the system allows,
+// in memory otherwise), its cross-reference table, its trailer, and the
+// caches filled while objects are resolved. The state is the document's own;
+// callers open, resolve and recover through the operations below.
 //
-// Nothing here fails loudly. Open reports a fixed Chinese reason in `error`;
-// every object that cannot be read resolves to a Null value (cached like any
-// other answer). A document is used by one thread at a time: even GetObject
-// mutates the caches. The bounds named below (kMaxPrevDepth, ...) are those of
-// pdf/read/limits.h.
+// Nothing here fails loudly. Open returns an OpenFailure code
+// (pdf/log/failure_codes.h); every object that cannot be read resolves to a
+// Null value (cached like any other answer). A document is used by one thread
+// at a time: even GetObject mutates the caches. The bounds named below
+// (kMaxPrevDepth, ...) are those of pdf/read/limits.h.
+//
+// The implementation, one concern a file: document_load.cpp (Open, the
+// startxref search, classic sections), document_xref_stream.cpp (stream
+// sections), document_parse.cpp (an object at a file offset),
+// document_resolve.cpp (GetObject and the caches), document_object_stream.cpp
+// (objects inside object streams), document_recovery.cpp (the rebuild by
+// scan), document_decryption.cpp (the security handler).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/log/failure_codes.h"
 #include "pdf/read/object.h"
 #include "pdf/read/security_handler.h"
 
@@ -39,85 +49,97 @@ using XrefTable = std::map<std::int32_t, XrefEntry>;
 // (first object number, count) pairs of a cross-reference stream's Index.
 using XrefRanges = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
+// What Open returns: true when the document opened; otherwise `failure`
+// says why.
+struct OpenResult {
+  OpenFailure failure = OpenFailure::None;
+  explicit operator bool() const { return failure == OpenFailure::None; }
+};
+
 class PdfDocument {
  public:
-  DocumentBytes data;                                // the whole file
-  XrefTable xref;                                    // ascending by number
-  std::map<std::int32_t, PdfObject> objectCache;     // every answer of GetObject, Null included
-  std::map<std::int32_t, std::string> streamCache;   // decoded object streams by number
-  PdfObject trailer;                                 // Null until a trailer dictionary is met
-  std::u16string error;                              // reason of the last failed Open
-  // Tests lower the object cache's bound so that a small file outgrows it
-  // (0: the bound of pdf/read/limits.h).
-  std::uint64_t objectCacheBoundForTesting = 0;
-
   // How Open got its table when the file's own cross-reference data could
   // not be followed (the merger names it in its diagnostics).
   enum class Recovery {
     None,          // the table is the file's own
-    Rebuilt,       // built by scan; `recoveryReason` says why
+    Rebuilt,       // built by scan; RecoveryReason says why
     ChainPatched,  // the sections before a broken Prev, completed by scan
   };
-  Recovery recovery = Recovery::None;
-  std::u16string recoveryReason;  // the failure text Open would have given
-  // The object whose table entry pointed at another object's header, or at
-  // no header, making GetObject rebuild the table (0: no such rebuild).
-  std::int32_t headerMismatchObject = 0;
 
-  // Reads the file and loads it as OpenFromBytes does. On false `error` holds
-  // one of: "无法打开文件", "文件大小无效" (also for empty files and files of
-  // kSourceSizeLimit bytes, 4 GiB, or more), "读取失败", "不是PDF文件",
-  // "找不到 startxref", "xref 解析失败", "加密PDF不支持" (an /Encrypt, in the
-  // trailer or in a trailer the scan met, that the standard security handler
-  // cannot open with the empty user password; files it opens are decrypted
-  // object by object as they are read). After an encrypted refusal `xref`
-  // and `trailer` stay loaded; after the other failures past the read, `data`
-  // holds the file (RebuildXrefByScan can still work on it). Call once per
-  // document.
+  PdfDocument() = default;
+
+  // A document over `bytes` whose table is `table`, taken as it is: nothing
+  // is loaded or checked, the trailer is Null and nothing is decrypted. Every
+  // operation below works on it as on an opened document; tests use it to
+  // show resolution and recovery on a table of their own making.
+  PdfDocument(std::string bytes, XrefTable table);
+
+  // --- Opening --------------------------------------------------------------
+
+  // Reads the file and loads it as OpenFromBytes does. Failures: CannotOpen;
+  // InvalidSize (also for empty files and files of kSourceSizeLimit bytes,
+  // 4 GiB, or more); Unreadable; NotPdf; NoStartxref; BrokenXref; Encrypted
+  // (an /Encrypt, in the trailer or in a trailer the scan met, that the
+  // standard security handler cannot open with the empty user password;
+  // files it opens are decrypted object by object as they are read). After
+  // an Encrypted refusal the table and the trailer stay loaded; after the
+  // other failures past the read, the bytes are held (RebuildXrefByScan can
+  // still work on them). Call once per document.
   //
   // Damage is recovered rather than refused: the header may start anywhere
   // in the first kHeaderSearchWindow bytes (offsets then count from it when
   // the table says so); when the last startxref has no usable number, or
   // objects follow it, or its section cannot be read, the table is rebuilt
-  // by scan (`recovery` Rebuilt, `recoveryReason` the text above); a Prev
-  // chain that breaks keeps the sections read and the scan adds the numbers
-  // they lack (ChainPatched). The texts above remain for files in which the
-  // scan finds nothing ("不是PDF文件" also for a file without a header whose
-  // scan finds no catalog), and for encryption (RefusedAsEncrypted).
-  bool Open(const std::u16string& path);
+  // by scan (TableRecovery Rebuilt, RecoveryReason the failure Open would
+  // have returned); a Prev chain that breaks keeps the sections read and the
+  // scan adds the numbers they lack (ChainPatched, BrokenXref). The failures
+  // above remain for files in which the scan finds nothing (NotPdf also for
+  // a file without a header whose scan finds no catalog), and for
+  // encryption (RefusedAsEncrypted).
+  OpenResult Open(const std::u16string& path);
 
   // Open, reading the file into the caller's `buffer` and then taking that
-  // buffer over as `data`: memory handed back by an earlier document's
-  // ReleaseData is reused, so a run over many sources of similar size keeps
-  // one block instead of paging in a fresh one for each. The results and
-  // reasons are Open's. Afterwards `buffer`'s contents are unspecified; only
-  // its memory is worth keeping.
-  bool Open(const std::u16string& path, std::string& buffer);
+  // buffer over: memory handed back by an earlier document's ReleaseData is
+  // reused, so a run over many sources of similar size keeps one block
+  // instead of paging in a fresh one for each. The results are Open's.
+  // Afterwards `buffer`'s contents are unspecified; only its memory is worth
+  // keeping.
+  OpenResult Open(const std::u16string& path, std::string& buffer);
 
   // Loads a document from bytes already in memory (tests, fuzzing); the same
-  // checks as Open after its read. Empty bytes give "文件大小无效".
-  bool OpenFromBytes(std::string bytes);
+  // checks as Open after its read. Empty bytes give InvalidSize.
+  OpenResult OpenFromBytes(std::string bytes);
   // OpenFromBytes over bytes somebody else holds: they are shared, not copied.
-  bool OpenFromBytes(std::shared_ptr<const std::string> bytes);
+  OpenResult OpenFromBytes(std::shared_ptr<const std::string> bytes);
 
   // Moves the file's bytes out (for the next document's Open to read into),
   // when no value read from it still shares them (an empty string then).
   // The document is finished with: afterwards it holds no bytes, and only its
   // destruction is meaningful.
-  std::string ReleaseData() { return data.Release(); }
+  std::string ReleaseData() { return data_.Release(); }
 
-  // Loads the section at `offset` and every older one reached through Prev
-  // into `table` (entries already present win). False when any section of the
-  // chain fails, when the chain is deeper than kMaxPrevDepth Prev steps, or on
-  // a cycle.
-  bool LoadXrefSection(std::int64_t offset, XrefTable& table, std::int32_t depth);
+  // --- What Open found ------------------------------------------------------
 
-  // Decodes a cross-reference stream under every predictor and row-width
-  // reading, keeping the one whose entries best point at 'N G obj' headers of
-  // the file. Writes the "[dbg] xref候选"/"[dbg] xref选用" debug lines. Empty
-  // when no reading holds every entry.
-  std::string DecodeXrefStream(const PdfObject& stream, std::int32_t w0, std::int32_t w1,
-                               std::int32_t w2, const XrefRanges& ranges);
+  // The document's bytes (empty before a successful read).
+  const DocumentBytes& Bytes() const { return data_; }
+  // The cross-reference table, ascending by number.
+  const XrefTable& Xref() const { return xref_; }
+  // Null until a trailer dictionary is met.
+  const PdfObject& Trailer() const { return trailer_; }
+  Recovery TableRecovery() const { return recovery_; }
+  // The failure Open would have returned without the rebuild (None when the
+  // table is the file's own).
+  OpenFailure RecoveryReason() const { return recoveryReason_; }
+  // The object whose table entry pointed at another object's header, or at
+  // no header, making GetObject rebuild the table (0: no such rebuild).
+  std::int32_t HeaderMismatchObject() const { return headerMismatchObject_; }
+
+  // --- Resolving ------------------------------------------------------------
+
+  // The object cache keeps at most `bytes` of answers (0: the bound of
+  // pdf/read/limits.h, kObjectCacheSlack + kObjectCacheBytesPerFileByte x the
+  // file's size). Tests lower it so that a small file outgrows the cache.
+  void SetObjectCacheBound(std::uint64_t bytes) { objectCacheBound_ = bytes; }
 
   // Reads the indirect object whose 'N G obj' header starts at `offset` (the
   // numbers are not checked against anything); a dictionary followed by
@@ -129,11 +151,11 @@ class PdfDocument {
   // A copy of object `num`, Null when it has no entry or cannot be read; the
   // answer is cached. When a table read from the file points the number at
   // another object's header, or at none, the table is rebuilt by scan (once
-  // per document, by the outermost request; `headerMismatchObject` names the
-  // number) and the number resolved again. A request for a number that is still being resolved
-  // (a container or indirect Length leading back), or one nested more than
-  // kMaxResolveNesting resolutions deep, yields Null for the inner request
-  // without caching it; the outer request completes.
+  // per document, by the outermost request; HeaderMismatchObject names the
+  // number) and the number resolved again. A request for a number that is
+  // still being resolved (a container or indirect Length leading back), or
+  // one nested more than kMaxResolveNesting resolutions deep, yields Null for
+  // the inner request without caching it; the outer request completes.
   PdfObject GetObject(std::int32_t num);
 #ifdef _WIN32
   // <windows.h> included after this header renames calls of GetObject to
@@ -156,7 +178,14 @@ class PdfDocument {
   // Reference at that depth is returned as that Reference.
   PdfObject ResolveDeep(const PdfObject& value, std::int32_t depth);
 
-  bool IsCached(std::int32_t num) const { return objectCache.count(num) != 0; }
+  // True when the answer for `num` is in the object cache.
+  bool IsCached(std::int32_t num) const { return objectCache_.count(num) != 0; }
+
+  // The decoded data of object stream `num`, as the resolution of the objects
+  // inside it decoded it; null while it has not been decoded.
+  const std::string* DecodedObjectStream(std::int32_t num) const;
+
+  // --- Recovery -------------------------------------------------------------
 
   // The one place that decides that a file is refused as encrypted: its
   // trailer has /Encrypt, or a rebuild's scan met a trailer or a
@@ -164,7 +193,7 @@ class PdfDocument {
   // has not opened it.
   bool RefusedAsEncrypted() const;
 
-  // Replaces `xref` with a table built from the 'N G obj' headers of the file
+  // Replaces the table with one built from the 'N G obj' headers of the file
   // (the last definition of a number wins, so an incremental update shows
   // its edits; headers inside stream data are not taken) plus the contents
   // of every readable object stream, and empties both caches. The trailer
@@ -182,42 +211,67 @@ class PdfDocument {
   void FindPageObjectsByScan(std::vector<std::int32_t>& pages);
 
  private:
+  // --- Loading (document_load.cpp, document_xref_stream.cpp) ---
+  OpenFailure LoadFromData();
+  // Open's way out when the file's cross-reference data cannot be used.
+  OpenFailure RebuildOnOpen(OpenFailure failure);
+  // Open's last step: the encryption refusal.
+  OpenFailure FinishOpen();
+  // Loads the section at `offset` and every older one reached through Prev
+  // into `table` (entries already present win). False when any section of the
+  // chain fails, when the chain is deeper than kMaxPrevDepth Prev steps, or on
+  // a cycle.
+  bool LoadXrefSection(std::int64_t offset, XrefTable& table, std::int32_t depth);
+  bool LoadClassicSection(std::uint64_t pos, XrefTable& table, std::int32_t depth);
+  bool LoadStreamSection(std::int64_t offset, XrefTable& table, std::int32_t depth);
+  bool FollowPrev(const PdfObject& dictionary, XrefTable& table, std::int32_t depth);
+  // Decodes a cross-reference stream under every predictor and row-width
+  // reading, keeping the one whose entries best point at 'N G obj' headers of
+  // the file. Writes the "[dbg] xref候选"/"[dbg] xref选用" debug lines. Empty
+  // when no reading holds every entry.
+  std::string DecodeXrefStream(const PdfObject& stream, std::int32_t w0, std::int32_t w1,
+                               std::int32_t w2, const XrefRanges& ranges);
+  // Cuts the counts of `ranges` to the rows this load may still read
+  // (kFileBytesPerXrefRow, pdf/read/limits.h), logging when it cuts.
+  void ClampXrefRows(XrefRanges& ranges);
+  void KeepTrailer(const PdfObject& dictionary);
+
+  // --- Parsing (document_parse.cpp) ---
   // ParseObjectAt; without `copyStreamData` a stream's bytes are located
   // but not copied (the rebuild scan only needs to know the object parses).
   // `headerNumber`, when given, receives the object number of the header;
   // `end`, when given and the object is a Stream, where its data ends.
   bool ParseIndirectAt(std::int64_t offset, PdfObject& object, bool copyStreamData,
                        std::int32_t* headerNumber = nullptr, std::int64_t* end = nullptr);
-  // The table from a header scan of the whole file, and the trailer
-  // candidates met on the way (cross-reference streams), into `trailers`.
-  XrefTable ScanObjectHeaders(std::vector<std::pair<std::int64_t, PdfObject>>& trailers);
-  // Installs the scan's table: replacing `xref`, or (`replace` false)
-  // adding only numbers `xref` lacks. Then the object streams' contents and
-  // the trailer. False when the scan found nothing.
-  bool InstallScan(bool replace);
-  // Open's way out when the file's cross-reference data cannot be used.
-  bool RebuildOnOpen(const char16_t* failure);
-  // Open's last step: the encryption refusal.
-  bool FinishOpen();
-  // GetObject found an entry pointing at the wrong header: rebuild once.
-  void RebuildForHeaderMismatch(std::int32_t num);
-  void NoteHeaderMismatch(std::int32_t num);
-  bool LoadFromData();
-  bool LoadClassicSection(std::uint64_t pos, XrefTable& table, std::int32_t depth);
-  bool LoadStreamSection(std::int64_t offset, XrefTable& table, std::int32_t depth);
-  bool FollowPrev(const PdfObject& dictionary, XrefTable& table, std::int32_t depth);
-  // Cuts the counts of `ranges` to the rows this load may still read
-  // (kFileBytesPerXrefRow, pdf/read/limits.h), logging when it cuts.
-  void ClampXrefRows(XrefRanges& ranges);
-  void KeepTrailer(const PdfObject& dictionary);
-  PdfObject ReadFromObjectStream(std::int32_t num, const XrefEntry& entry);
   // True when "endstream" follows `at` after white space.
   bool EndstreamFollows(std::int64_t at) const;
   // First "endstream" at or after `from`, -1 if none.
   std::int64_t FindEndstream(std::int64_t from);
+  // True once the parsing done for this document exceeds kParseBudgetFactor
+  // times the bytes it could legitimately need to read (the file plus the
+  // decoded object streams) plus kParseBudgetSlack; a rebuild starts a fresh
+  // budget. Beyond the budget, further objects read as Null.
+  bool OverParseBudget() const;
+
+  // --- Resolving (document_resolve.cpp, document_object_stream.cpp) ---
+  PdfObject ReadFromObjectStream(std::int32_t num, const XrefEntry& entry);
+  void NoteHeaderMismatch(std::int32_t num);
   void ResetCaches();
-  // Sets the security handler up when the trailer has /Encrypt (decryption.cpp);
-  // false when it cannot open the file. Empties both caches.
+
+  // --- Recovery (document_recovery.cpp) ---
+  // The table from a header scan of the whole file, and the trailer
+  // candidates met on the way (cross-reference streams), into `trailers`.
+  XrefTable ScanObjectHeaders(std::vector<std::pair<std::int64_t, PdfObject>>& trailers);
+  // Installs the scan's table: replacing the table, or (`replace` false)
+  // adding only the numbers it lacks. Then the object streams' contents and
+  // the trailer. False when the scan found nothing.
+  bool InstallScan(bool replace);
+  // GetObject found an entry pointing at the wrong header: rebuild once.
+  void RebuildForHeaderMismatch(std::int32_t num);
+
+  // --- Decryption (document_decryption.cpp) ---
+  // Sets the security handler up when the trailer has /Encrypt; false when
+  // it cannot open the file. Empties both caches.
   bool SetUpDecryption();
   // True when the file can be read on: not encrypted, or the security handler
   // is open (set up here when it was not yet, as after a rebuild found the
@@ -228,14 +282,19 @@ class PdfDocument {
   // its header names; nothing when the file is not encrypted or the object
   // is the /Encrypt dictionary.
   void DecryptParsed(std::int64_t offset, PdfObject& object);
-  // True once the parsing done for this document exceeds kParseBudgetFactor
-  // times the bytes it could legitimately need to read (the file plus the
-  // decoded object streams) plus kParseBudgetSlack; a rebuild starts a fresh
-  // budget. Beyond the budget, further objects read as Null.
-  bool OverParseBudget() const;
+
+  DocumentBytes data_;                                // the whole file
+  XrefTable xref_;                                    // ascending by number
+  PdfObject trailer_;                                 // Null until a trailer dictionary is met
+  std::map<std::int32_t, PdfObject> objectCache_;     // every answer of GetObject, Null included
+  std::map<std::int32_t, std::string> streamCache_;   // decoded object streams by number
+  std::uint64_t objectCacheBound_ = 0;                // 0: the bound of limits.h
+  Recovery recovery_ = Recovery::None;
+  OpenFailure recoveryReason_ = OpenFailure::None;
+  std::int32_t headerMismatchObject_ = 0;
 
   std::set<std::int32_t> resolving_;  // numbers whose GetObject is in progress
-  bool tableFromScan_ = false;        // xref was built by a scan: entries match their headers
+  bool tableFromScan_ = false;        // the table was built by a scan: entries match their headers
   bool rebuiltForMismatch_ = false;   // the header check has had its one rebuild
   std::int32_t pendingMismatch_ = 0;  // mismatch met inside a nested GetObject
   bool scanFoundEncrypt_ = false;
@@ -249,13 +308,13 @@ class PdfDocument {
   // header once.
   std::map<std::int32_t, std::vector<double>> objectStreamHeaders_;
   // Object streams the object cache had no room for: their dictionaries
-  // only (their data is in streamCache, decoded).
+  // only (their data is in streamCache_, decoded).
   std::map<std::int32_t, PdfObject> objectStreamsNotKept_;
   std::uint64_t xrefRowsLeft_ = 0;  // rows the stream sections of this load may still read
   std::set<std::int64_t> unparsableOffsets_;  // offsets whose object failed to parse
-  // The object cache holds at most kObjectCacheSlack + kObjectCacheBytesPerFileByte
-  // x the file's size (pdf/read/limits.h); answers beyond it are not kept, and
-  // their numbers are read again, outside the parse budget, when asked again.
+  // The object cache holds at most its bound in bytes (SetObjectCacheBound);
+  // answers beyond it are not kept, and their numbers are read again,
+  // outside the parse budget, when asked again.
   std::uint64_t cachedBytes_ = 0;
   std::set<std::int32_t> answeredUncached_;
   bool reanswering_ = false;  // inside such a repeated reading

@@ -14,8 +14,8 @@
 // --- Loading ---------------------------------------------------------------
 
 // A document's bytes must number fewer than this: a 32-bit size cannot hold
-// 4 GiB, so larger files are refused ("文件大小无效") rather than read as a
-// wrong prefix.
+// 4 GiB, so larger files are refused (OpenFailure::InvalidSize) rather than
+// read as a wrong prefix.
 inline constexpr std::uint64_t kSourceSizeLimit = 0xFFFFFFFF;
 
 // Cross-reference sections followed: the startxref one and at most this many

@@ -1,7 +1,6 @@
 // Object streams: decoding one, whatever predictor it declares, and counting
 // the readable pairs of its header. PdfDocument::GetObject reads the objects
-// inside them through these (its ReadFromObjectStream lives in
-// object_stream.cpp).
+// inside them through these (document_object_stream.cpp).
 #pragma once
 
 #include <cstdint>

@@ -98,7 +98,7 @@ TEST_F(MergeE2e, EveryProducerMergesIntoOneSoundFile) {
   }
   std::u16string out = d / u"合并 结果_合并.pdf";
   MergeResult result;
-  ASSERT_EQ(MergePdfFiles(inputs, {u"信函", u"", u"照片", u"created"}, out, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles(inputs, {u"信函", u"", u"照片", u"created"}, out, result), MergeStatus::Ok);
   EXPECT_EQ(result.pageCount, expectedPages);
   EXPECT_EQ(result.bookmarkCount, 5);
   EXPECT_EQ(result.mergedSources, inputs);
@@ -137,7 +137,7 @@ TEST_F(MergeE2e, DamagedCrossReferenceIsRecovered) {
 
   std::u16string out = d / u"repaired.pdf";
   MergeResult result;
-  ASSERT_EQ(MergePdfFiles({broken, d / u"photo.pdf"}, {}, out, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({broken, d / u"photo.pdf"}, {}, out, result), MergeStatus::Ok);
   EXPECT_EQ(result.pageCount, PageCount(d / u"letter.pdf") + 2);
   bool rebuilt = false;
   for (const std::u16string& line : result.diagnostics) {
@@ -156,14 +156,14 @@ TEST_F(MergeE2e, SkippedSourcesAndAnUnwritableTarget) {
   ASSERT_TRUE(platform::WriteWholeFile(d / u"fake.pdf", "%PDF-1.4 but nothing else follows here"));
   std::u16string out = d / u"partial.pdf";
   MergeResult result;
-  ASSERT_EQ(MergePdfFiles({d / u"fake.pdf", d / u"created.pdf"}, {}, out, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({d / u"fake.pdf", d / u"created.pdf"}, {}, out, result), MergeStatus::Ok);
   EXPECT_EQ(result.mergedSources, std::vector<std::u16string>{d / u"created.pdf"});
   ASSERT_EQ(result.diagnostics.size(), 1u);
   EXPECT_EQ(result.diagnostics[0], u"[PdfMerger] 跳过无法解析的文件: " + (d / u"fake.pdf") + u" (找不到 startxref)\n");
   ExpectSound(out);
   EXPECT_EQ(OutlineTitles(out), std::vector<std::string>{"created"});
 
-  EXPECT_EQ(MergePdfFiles({d / u"created.pdf"}, {}, d / u"missing/out.pdf", result), MergeWriteFailed);
+  EXPECT_EQ(MergePdfFiles({d / u"created.pdf"}, {}, d / u"missing/out.pdf", result), MergeStatus::WriteFailed);
 }
 
 }  // namespace

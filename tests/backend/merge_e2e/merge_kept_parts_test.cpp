@@ -110,7 +110,7 @@ TEST_F(MergeKeptParts, TwoCopiesOfATableOfContentsAndAForm) {
   const std::u16string one = Copy(u"pdf/toc_form.pdf", u"一.pdf");
   const std::u16string two = Copy(u"pdf/toc_form.pdf", u"二.pdf");
   const std::u16string out = dir / u"合并.pdf";
-  ASSERT_EQ(MergePdfFiles({one, two}, {}, out, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({one, two}, {}, out, result), MergeStatus::Ok);
   EXPECT_EQ(result.pageCount, 6);
   ExpectSound(out);
   // Each copy's contents page links to its own chapters (explicit, name-tree
@@ -136,7 +136,7 @@ TEST_F(MergeKeptParts, HiddenLayersStayHidden) {
   const std::u16string a = Copy(u"pdf/layers.pdf", u"flyer-a.pdf");
   const std::u16string b = Copy(u"pdf/layers.pdf", u"flyer-b.pdf");
   const std::u16string out = dir / u"out.pdf";
-  ASSERT_EQ(MergePdfFiles({a, TestDataPath(u"pdf/toc_form.pdf"), b}, {}, out, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({a, TestDataPath(u"pdf/toc_form.pdf"), b}, {}, out, result), MergeStatus::Ok);
   ASSERT_EQ(result.pageCount, 5);
   ExpectSound(out);
   const std::string original = Render(TestDataPath(u"pdf/layers.pdf"), 1);
@@ -152,7 +152,7 @@ TEST_F(MergeKeptParts, HiddenLayersStayHidden) {
 
 TEST_F(MergeKeptParts, NoLayersNoFormWritesNeither) {
   const std::u16string out = dir / u"plain.pdf";
-  ASSERT_EQ(MergePdfFiles({TestDataPath(u"pdf/plain.pdf")}, {}, out, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({TestDataPath(u"pdf/plain.pdf")}, {}, out, result), MergeStatus::Ok);
   const std::string catalog = Shell("qpdf --show-object=1 " + Q(out)).output;
   EXPECT_EQ(catalog.find("/OCProperties"), std::string::npos) << catalog;
   EXPECT_EQ(catalog.find("/AcroForm"), std::string::npos) << catalog;
@@ -171,7 +171,7 @@ TEST_F(MergeKeptParts, EncryptedSourcesRenderLikeTheOriginal) {
     SCOPED_TRACE(Utf16ToUtf8(name));
     const std::u16string in = TestDataPath(u"pdf/encrypted/" + std::u16string(name) + u".pdf");
     const std::u16string out = dir / (std::u16string(name) + u"-merged.pdf");
-    ASSERT_EQ(MergePdfFiles({in}, {}, out, result), MergeOk);
+    ASSERT_EQ(MergePdfFiles({in}, {}, out, result), MergeStatus::Ok);
     EXPECT_EQ(result.pageCount, 2);
     ExpectSound(out);
     EXPECT_NE(Shell("qpdf --show-encryption " + Q(out)).output.find("File is not encrypted"), std::string::npos);
@@ -191,14 +191,14 @@ TEST_F(MergeKeptParts, PasswordAndPublicKeyFilesAreRefused) {
   }
   std::vector<std::u16string> inputs = refused;
   inputs.push_back(TestDataPath(u"pdf/encrypted/source.pdf"));
-  ASSERT_EQ(MergePdfFiles(inputs, {}, out, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles(inputs, {}, out, result), MergeStatus::Ok);
   EXPECT_EQ(result.pageCount, 2);
   EXPECT_EQ(result.mergedSources, std::vector<std::u16string>{inputs.back()});
   EXPECT_EQ(DiagnosticsWith(result, u"(加密PDF不支持)"), 3);
   // Alone, each of them gives nothing to write.
   for (const std::u16string& path : refused) {
     const std::u16string none = dir / u"none.pdf";
-    EXPECT_EQ(MergePdfFiles({path}, {}, none, result), MergeNoPages);
+    EXPECT_EQ(MergePdfFiles({path}, {}, none, result), MergeStatus::NoPages);
     EXPECT_FALSE(platform::PathExists(none));
     EXPECT_EQ(DiagnosticsWith(result, u"(加密PDF不支持)"), 1);
   }

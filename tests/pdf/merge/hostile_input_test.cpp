@@ -105,7 +105,7 @@ TEST_F(HostileInputTest, StreamRowsBeyondWhatTheFileHoldsAreClamped) {
   EXPECT_EQ(DiagnosticLog::Copy(),
             std::vector<std::u16string>{u"[PdfMerger] 交叉引用流声明的条目数 200000 超出文件所能容纳，只读取 " +
                                         Utf8ToUtf16(std::to_string(allowed)) + u" 条\n"});
-  EXPECT_EQ(doc.xref.size(), allowed - 1) << "row 0 is free";
+  EXPECT_EQ(doc.Xref().size(), allowed - 1) << "row 0 is free";
   EXPECT_TRUE(CollectSourcePages(state, doc, u"rows.pdf"));
   EXPECT_EQ(state.pageRefs.size(), 1u);
 }
@@ -135,10 +135,10 @@ TEST_F(HostileInputTest, TheObjectCacheIsBoundedAndAnswersStayTheSame) {
   pdftest::PdfBuilder b;
   for (int n = 1; n <= 12; ++n) b.AddObject(n, zeros);
   ASSERT_TRUE(doc.OpenFromBytes(b.Build()));
-  ASSERT_EQ(doc.xref.size(), 12u);
+  ASSERT_EQ(doc.Xref().size(), 12u);
   for (int n = 1; n <= 12; ++n) EXPECT_EQ(doc.GetObject(n).items.size(), 200000u) << n;
   std::size_t kept = 0;
-  for (const auto& [number, value] : doc.objectCache) kept += value.kind == PdfKind::Null ? 0 : 1;
+  for (int n = 1; n <= 12; ++n) kept += doc.IsCached(n) ? 1 : 0;
   EXPECT_GE(kept, 1u);
   EXPECT_LT(kept, 12u) << "the cache stops at its byte bound";
   for (int n : {1, 12}) EXPECT_EQ(doc.GetObject(n).items.size(), 200000u) << n << ": the same answer again";
@@ -156,7 +156,7 @@ TEST_F(HostileInputTest, LargeObjectsKeptAsTextMergeByteForByte) {
   TempDir dir;
   ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", mergetest::BuildWithRoot(b)));
   MergeResult result;
-  ASSERT_EQ(MergePdfFiles({dir / u"in.pdf"}, {u"a"}, dir / u"out.pdf", result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({dir / u"in.pdf"}, {u"a"}, dir / u"out.pdf", result), MergeStatus::Ok);
   items.pop_back();
   EXPECT_NE(ReadFileBytes(dir / u"out.pdf").find("3 0 obj\n[" + items + "]\nendobj\n"), std::string::npos);
 }

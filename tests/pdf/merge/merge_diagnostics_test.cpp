@@ -37,7 +37,7 @@ class MergeDiagnosticsTest : public DiagnosticTest {
     const std::u16string in = dir / u"源.pdf";
     EXPECT_TRUE(platform::WriteWholeFile(in, bytes));
     MergeResult result;
-    EXPECT_EQ(MergePdfFiles({in}, {}, dir / u"out.pdf", result), MergeOk);
+    EXPECT_EQ(MergePdfFiles({in}, {}, dir / u"out.pdf", result), MergeStatus::Ok);
     return result.diagnostics;
   }
   std::u16string Path() const { return dir / u"源.pdf"; }
@@ -79,8 +79,8 @@ TEST_F(MergeDiagnosticsTest, NoSilentHoles) {
          doc.OpenFromBytes(b);
          char one[16];
          char three[16];
-         std::snprintf(one, sizeof one, "%010lld", static_cast<long long>(doc.xref.at(1).offset));
-         std::snprintf(three, sizeof three, "%010lld", static_cast<long long>(doc.xref.at(3).offset));
+         std::snprintf(one, sizeof one, "%010lld", static_cast<long long>(doc.Xref().at(1).offset));
+         std::snprintf(three, sizeof three, "%010lld", static_cast<long long>(doc.Xref().at(3).offset));
          EXPECT_TRUE(pdftest::ReplaceFirst(b, one, three));
          return b;
        }(),

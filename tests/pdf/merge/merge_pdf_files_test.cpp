@@ -41,7 +41,7 @@ TEST_F(MergePdfFilesTest, OnePageSourceGivesTheExampleFile) {
   source.AddObject(3, "<< /Type /Page /Parent 2 0 R >>");
   std::u16string in = Put(u"source.pdf", mergetest::BuildWithRoot(source));
   std::u16string out = dir / u"merged.pdf";
-  ASSERT_EQ(MergePdfFiles({in}, {u"a"}, out, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({in}, {u"a"}, out, result), MergeStatus::Ok);
   std::string merged = Read(out);
   // The example: 552 bytes, the page carrying the media box it inherited.
   EXPECT_EQ(merged.size(), 552u);
@@ -51,7 +51,7 @@ TEST_F(MergePdfFilesTest, OnePageSourceGivesTheExampleFile) {
   EXPECT_EQ(result.mergedSources, std::vector<std::u16string>{in});
   EXPECT_TRUE(result.diagnostics.empty());
 
-  ASSERT_EQ(MergePdfFiles({in}, {u"a"}, out, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({in}, {u"a"}, out, result), MergeStatus::Ok);
   EXPECT_EQ(Read(out), merged) << "the same merge twice gives the same bytes";
 }
 
@@ -60,8 +60,8 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
   std::u16string broken = Put(u"二.pdf", "this is not a PDF at all");
   std::u16string third = Put(u"三.final.pdf", pdftest::SimpleDocument(5));
   std::u16string out = dir / u"合并.pdf";
-  ASSERT_EQ(MergePdfFiles({first, broken, third}, {u"First", u"ignored"}, out, result), MergeOk);
-  EXPECT_EQ(result.status, MergeOk);
+  ASSERT_EQ(MergePdfFiles({first, broken, third}, {u"First", u"ignored"}, out, result), MergeStatus::Ok);
+  EXPECT_EQ(result.status, MergeStatus::Ok);
   EXPECT_EQ(result.pageCount, 15);
   EXPECT_EQ(result.bookmarkCount, 2);
   EXPECT_EQ(result.mergedSources, (std::vector<std::u16string>{first, third}));
@@ -76,7 +76,7 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
   ASSERT_TRUE(kids);
   ASSERT_EQ(kids->value.items.size(), 15u);
   // Bookmarks: the first source's title, then the third's file name without extension.
-  const int outlineRoot = static_cast<int>(check.xref.size()) - 2;  // N+3, with items N+4 and N+5
+  const int outlineRoot = static_cast<int>(check.Xref().size()) - 2;  // N+3, with items N+4 and N+5
   PdfObject second = check.GetObject(outlineRoot + 2);
   EXPECT_EQ(mergetest::Text(DictFind(second, "Title")->value), "<FEFF4E09002E00660069006E0061006C>");
   EXPECT_EQ(mergetest::Text(DictFind(check.GetObject(outlineRoot + 1), "Title")->value), "<FEFF00460069007200730074>");
@@ -87,15 +87,15 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
 TEST_F(MergePdfFilesTest, StatusCodes) {
   std::u16string good = Put(u"good.pdf", pdftest::SimpleDocument(1));
   LogDiagnostic(u"[PdfMerger] from before\n");
-  EXPECT_EQ(MergePdfFiles({good}, {}, u"", result), MergeNothingToDo);
+  EXPECT_EQ(MergePdfFiles({good}, {}, u"", result), MergeStatus::NothingToDo);
   EXPECT_EQ(result.pageCount, 0);
   EXPECT_TRUE(result.diagnostics.empty());
   EXPECT_EQ(DiagnosticLog::Lines().size(), 1u) << "the log of the previous merge stays";
-  EXPECT_EQ(MergePdfFiles({}, {}, dir / u"o.pdf", result), MergeNothingToDo);
+  EXPECT_EQ(MergePdfFiles({}, {}, dir / u"o.pdf", result), MergeStatus::NothingToDo);
 
   std::u16string missing = dir / u"missing.pdf";
   std::u16string empty = Put(u"empty-tree.pdf", pdftest::SimpleDocument(0));
-  EXPECT_EQ(MergePdfFiles({missing, empty}, {}, dir / u"o.pdf", result), MergeNoPages);
+  EXPECT_EQ(MergePdfFiles({missing, empty}, {}, dir / u"o.pdf", result), MergeStatus::NoPages);
   EXPECT_EQ(result.pageCount, 0);
   EXPECT_TRUE(result.mergedSources.empty());
   EXPECT_FALSE(platform::PathExists(dir / u"o.pdf"));
@@ -103,7 +103,7 @@ TEST_F(MergePdfFilesTest, StatusCodes) {
   EXPECT_EQ(result.diagnostics.front(), u"[PdfMerger] 跳过无法解析的文件: " + missing + u" (无法打开文件)\n");
   EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 未找到页面: " + empty + u"\n");
 
-  EXPECT_EQ(MergePdfFiles({good}, {}, dir / u"no-such-folder/o.pdf", result), MergeWriteFailed);
+  EXPECT_EQ(MergePdfFiles({good}, {}, dir / u"no-such-folder/o.pdf", result), MergeStatus::WriteFailed);
   EXPECT_EQ(result.pageCount, 0);
   EXPECT_EQ(result.bookmarkCount, 0);
   EXPECT_TRUE(result.mergedSources.empty());
@@ -115,7 +115,7 @@ TEST_F(MergePdfFilesTest, SourcesInMemoryMergeLikeTheirFiles) {
   std::u16string first = Put(u"一.pdf", pdftest::SimpleDocument(3));
   std::u16string broken = Put(u"坏.pdf", "not a PDF");
   std::u16string third = Put(u"三.pdf", pdftest::SimpleDocument(2));
-  ASSERT_EQ(MergePdfFiles({first, broken, third}, {u"甲"}, dir / u"files.pdf", result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({first, broken, third}, {u"甲"}, dir / u"files.pdf", result), MergeStatus::Ok);
   const MergeResult fromFiles = result;
 
   const std::u16string notOnDisk = dir / u"converted/三.pdf";
@@ -124,7 +124,7 @@ TEST_F(MergePdfFilesTest, SourcesInMemoryMergeLikeTheirFiles) {
       {broken, std::make_shared<const std::string>("not a PDF")},
       {notOnDisk, std::make_shared<const std::string>(Read(third))},
   };
-  ASSERT_EQ(MergePdfSources(sources, {u"甲"}, dir / u"memory.pdf", result), MergeOk);
+  ASSERT_EQ(MergePdfSources(sources, {u"甲"}, dir / u"memory.pdf", result), MergeStatus::Ok);
   EXPECT_EQ(Read(dir / u"memory.pdf"), Read(dir / u"files.pdf"));
   EXPECT_EQ(result.pageCount, fromFiles.pageCount);
   EXPECT_EQ(result.mergedSources, (std::vector<std::u16string>{first, notOnDisk}));
@@ -138,17 +138,17 @@ TEST_F(MergePdfFilesTest, TheSizeLimitIsCheckedBeforeAnythingIsWritten) {
   const std::u16string first = Put(u"一.pdf", pdftest::SimpleDocument(3));
   const std::u16string broken = Put(u"坏.pdf", "not a PDF");
   const std::vector<MergeSource> sources = {{first, nullptr}, {broken, nullptr}};
-  ASSERT_EQ(MergePdfSources(sources, {}, dir / u"full.pdf", result), MergeOk);
+  ASSERT_EQ(MergePdfSources(sources, {}, dir / u"full.pdf", result), MergeStatus::Ok);
   const std::uint64_t size = Read(dir / u"full.pdf").size();
   const std::u16string out = dir / u"limited.pdf";
   struct Case {
     std::uint64_t limit;
-    std::int32_t status;
+    MergeStatus status;
     std::u16string lastLine;
   } cases[] = {
-      {size, MergeOk, u"[PdfMerger] 跳过无法解析的文件: " + broken + u" (不是PDF文件)\n"},
-      {size - 1, MergeWriteFailed, u"[PdfMerger] 合并结果超过 4 GiB，未写出: " + out + u"\n"},
-      {64, MergeWriteFailed, u"[PdfMerger] 合并结果超过 4 GiB，停止合并: " + first + u"\n"},
+      {size, MergeStatus::Ok, u"[PdfMerger] 跳过无法解析的文件: " + broken + u" (不是PDF文件)\n"},
+      {size - 1, MergeStatus::WriteFailed, u"[PdfMerger] 合并结果超过 4 GiB，未写出: " + out + u"\n"},
+      {64, MergeStatus::WriteFailed, u"[PdfMerger] 合并结果超过 4 GiB，停止合并: " + first + u"\n"},
   };
   for (const Case& c : cases) {
     MergeSettings settings;
@@ -156,8 +156,8 @@ TEST_F(MergePdfFilesTest, TheSizeLimitIsCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(MergePdfSources(sources, {}, out, settings, result), c.status) << c.limit;
     ASSERT_FALSE(result.diagnostics.empty());
     EXPECT_EQ(result.diagnostics.back(), c.lastLine) << c.limit;
-    EXPECT_EQ(platform::PathExists(out), c.status == MergeOk) << c.limit;
-    if (c.status == MergeOk) {
+    EXPECT_EQ(platform::PathExists(out), c.status == MergeStatus::Ok) << c.limit;
+    if (c.status == MergeStatus::Ok) {
       EXPECT_EQ(Read(out), Read(dir / u"full.pdf"));
     }
     platform::RemoveFile(out);
@@ -211,7 +211,8 @@ TEST_F(MergePdfFilesTest, ASourceChangedBeforeTheWriteFailsAndTouchesNothing) {
     ASSERT_TRUE(platform::WriteWholeFile(out, "the user's file"));
     MergeSettings settings;
     settings.sourcesTaken = [&] { c.change(first, dir); };
-    EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, settings, result), MergeWriteFailed)
+    EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, settings, result),
+              MergeStatus::WriteFailed)
         << c.name;
     ASSERT_FALSE(result.diagnostics.empty()) << c.name;
     EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: " + first + u"\n")
@@ -221,7 +222,7 @@ TEST_F(MergePdfFilesTest, ASourceChangedBeforeTheWriteFailsAndTouchesNothing) {
   }
   // Untouched, the same sources merge.
   const std::u16string first = Put(u"一.pdf", original);
-  EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, result), MergeOk);
+  EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, result), MergeStatus::Ok);
   EXPECT_EQ(result.pageCount, 2);
 }
 
@@ -230,18 +231,18 @@ TEST_F(MergePdfFilesTest, ASourceChangedBeforeTheWriteFailsAndTouchesNothing) {
 TEST_F(MergePdfFilesTest, ASourceCanBeTheOutput) {
   const std::u16string first = Put(u"一.pdf", LargeStreamSource('a'));
   const std::u16string second = Put(u"二.pdf", LargeStreamSource('b'));
-  ASSERT_EQ(MergePdfFiles({first, second, first}, {}, dir / u"elsewhere.pdf", result), MergeOk);
-  ASSERT_EQ(MergePdfFiles({first, second, first}, {}, first, result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({first, second, first}, {}, dir / u"elsewhere.pdf", result), MergeStatus::Ok);
+  ASSERT_EQ(MergePdfFiles({first, second, first}, {}, first, result), MergeStatus::Ok);
   EXPECT_EQ(result.pageCount, 3);
   EXPECT_EQ(Read(first), Read(dir / u"elsewhere.pdf"));
 }
 
 TEST_F(MergePdfFilesTest, DebugSwitchAndFreshLogPerMerge) {
   std::u16string good = Put(u"good.pdf", pdftest::SimpleDocument(1));
-  ASSERT_EQ(MergePdfFiles({good}, {}, dir / u"o.pdf", result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({good}, {}, dir / u"o.pdf", result), MergeStatus::Ok);
   EXPECT_TRUE(result.diagnostics.empty());
   SetTestEnv("TOLVEX_PDFDBG", "1");
-  ASSERT_EQ(MergePdfFiles({good}, {}, dir / u"o.pdf", result), MergeOk);
+  ASSERT_EQ(MergePdfFiles({good}, {}, dir / u"o.pdf", result), MergeStatus::Ok);
   bool found = false;
   for (const std::u16string& line : result.diagnostics) {
     if (line == u"[dbg] rootRef type=7 refNum=1 rootType=6 xrefHas=1\n") found = true;

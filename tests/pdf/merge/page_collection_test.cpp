@@ -174,7 +174,7 @@ TEST_F(PageCollectionTest, BrokenOffsetsAreRebuiltByScanning) {
   ASSERT_TRUE(Collect(file));
   EXPECT_EQ(state.pageRefs.size(), 3u);
   EXPECT_TRUE(Log().empty());
-  EXPECT_EQ(doc.headerMismatchObject, 1);
+  EXPECT_EQ(doc.HeaderMismatchObject(), 1);
 }
 
 TEST_F(PageCollectionTest, DebugLinesOfTheCatalogLookup) {
@@ -208,9 +208,9 @@ TEST_F(PageCollectionTest, DebugLinesOfTheCatalogLookup) {
   m.AddObject(2, "<< /Type /Pages /Kids [] >>");
   o.trailerExtra = "/Root 8 0 R";
   ASSERT_TRUE(missing.OpenFromBytes(m.Build(o)));
-  std::u16string reason = u"x; ";
-  EXPECT_FALSE(CollectPagesFromCatalog(state, missing, &reason));
-  EXPECT_EQ(reason, u"x; Catalog解引用失败; ");
+  CollectFailure failure{};
+  EXPECT_FALSE(CollectPagesFromCatalog(state, missing, &failure));
+  EXPECT_EQ(failure, CollectFailure::CatalogUnreadable);
   EXPECT_EQ(Log(), (std::vector<std::u16string>{u"[dbg] xref 无条目 8\n",
                                                 u"[dbg] rootRef type=7 refNum=8 rootType=0 xrefHas=0\n"}));
 }

@@ -121,7 +121,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
   MergeResult one;
   MergeSettings settings;
   settings.workers = 1;
-  ASSERT_EQ(MergePdfSources(sources, titles, dir / u"one.pdf", settings, one), MergeOk);
+  ASSERT_EQ(MergePdfSources(sources, titles, dir / u"one.pdf", settings, one), MergeStatus::Ok);
   const std::string expected = ReadFileBytes(dir / u"one.pdf");
 
   // The one-worker file itself: pages in source order, each source's large
@@ -129,7 +129,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
   // second page, the form names made unique.
   PdfDocument merged;
   ASSERT_TRUE(merged.OpenFromBytes(expected));
-  ASSERT_EQ(merged.recovery, PdfDocument::Recovery::None) << "every offset in the table is right";
+  ASSERT_EQ(merged.TableRecovery(), PdfDocument::Recovery::None) << "every offset in the table is right";
   const PdfObject kids = merged.ResolveDeep(DictFind(merged.GetObject(2), "Kids")->value, 1);
   std::vector<std::string> order;
   for (std::size_t k = 0; k < kids.items.size(); ++k) {
@@ -147,7 +147,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
       EXPECT_EQ(array.items.back().refNum, kids.items[k + 1].refNum) << order.back();
     }
   }
-  EXPECT_EQ(merged.headerMismatchObject, 0) << "every object sits where the table says";
+  EXPECT_EQ(merged.HeaderMismatchObject(), 0) << "every object sits where the table says";
   std::vector<std::string> wanted;
   for (int i = 0; i < 50; ++i) {
     const int kind = i % 7;
@@ -174,7 +174,7 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
     settings.bodyInMemoryBytes = run.inMemory;
     const std::string label = Cat({Num(static_cast<int>(run.workers)), " workers, held ", Num(static_cast<int>(run.held)),
                                    ", in memory ", Num(static_cast<int>(run.inMemory))});
-    ASSERT_EQ(MergePdfSources(sources, titles, dir / u"many.pdf", settings, many), MergeOk) << label;
+    ASSERT_EQ(MergePdfSources(sources, titles, dir / u"many.pdf", settings, many), MergeStatus::Ok) << label;
     EXPECT_EQ(ReadFileBytes(dir / u"many.pdf"), expected) << label;
     EXPECT_FALSE(platform::PathExists(dir / u"many.pdf.part")) << label << ": the scratch file is gone";
     EXPECT_EQ(many.diagnostics, one.diagnostics) << label;

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "base/text.h"
 #include "support/pdf_builder.h"
 #include "with_objects.h"
 
@@ -43,66 +44,67 @@ TEST(DamagedOpenTest, TableFromTheFileOrFromTheScan) {
     const char* name;
     std::string bytes;
     Recovery recovery;
-    std::u16string reason;
+    OpenFailure reason;
     std::function<void(PdfDocument&, const char*)> check;
   } cases[] = {
       // The file's own table, read leniently.
-      {"byte-order mark before the header, offsets from the header", "\xEF\xBB\xBF" + good, Recovery::None, u"",
-       ExpectSimpleObjects},
+      {"byte-order mark before the header, offsets from the header", "\xEF\xBB\xBF" + good, Recovery::None,
+       OpenFailure::None, ExpectSimpleObjects},
       {"mail headers before the header", "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n\r\n" + good,
-       Recovery::None, u"", ExpectSimpleObjects},
+       Recovery::None, OpenFailure::None, ExpectSimpleObjects},
       // Damage: the trailer's first key lost its value.
-      {"trailer key without a value", Damaged(good, "<< /Size", "<< /Broken /Size"), Recovery::None, u"",
+      {"trailer key without a value", Damaged(good, "<< /Size", "<< /Broken /Size"), Recovery::None, OpenFailure::None,
        ExpectSimpleObjects},
       // Damage: a token no parser knows after the good entries.
-      {"trailer with a bad token", Damaged(good, "/Root 1 0 R", "/Root 1 0 R /Junk )"), Recovery::None, u"",
-       ExpectSimpleObjects},
+      {"trailer with a bad token", Damaged(good, "/Root 1 0 R", "/Root 1 0 R /Junk )"), Recovery::None,
+       OpenFailure::None, ExpectSimpleObjects},
       // Damage: the subsection of objects 1-8 claims 11 entries, or 5.
-      {"subsection count too high", Damaged(good, "\n1 8\n", "\n1 11\n"), Recovery::None, u"",
+      {"subsection count too high", Damaged(good, "\n1 8\n", "\n1 11\n"), Recovery::None, OpenFailure::None,
        ExpectSimpleObjects},
-      {"subsection count too low", Damaged(good, "\n1 8\n", "\n1 5\n"), Recovery::None, u"",
+      {"subsection count too low", Damaged(good, "\n1 8\n", "\n1 5\n"), Recovery::None, OpenFailure::None,
        ExpectSimpleObjects},
       {"junk line among the entries", Damaged(good, "\n1 8\n", "\n1 8\nthis line is junk\n"), Recovery::None,
-       u"", ExpectSimpleObjects},
+       OpenFailure::None, ExpectSimpleObjects},
       // Rebuilt by scan when the table cannot be reached.
-      {"startxref missing", Damaged(good, "startxref", "          "), Recovery::Rebuilt, u"找不到 startxref",
+      {"startxref missing", Damaged(good, "startxref", "          "), Recovery::Rebuilt, OpenFailure::NoStartxref,
        ExpectSimpleObjects},
-      {"last startxref without a number", WithoutStartxrefNumber(good), Recovery::Rebuilt, u"找不到 startxref",
+      {"last startxref without a number", WithoutStartxrefNumber(good), Recovery::Rebuilt, OpenFailure::NoStartxref,
        ExpectSimpleObjects},
       {"startxref past the end",
        Damaged(good, "startxref\n" + TableOffset(good), "startxref\n99999"), Recovery::Rebuilt,
-       u"找不到 startxref", ExpectSimpleObjects},
+       OpenFailure::NoStartxref, ExpectSimpleObjects},
       {"startxref at junk", Damaged(good, "startxref\n" + TableOffset(good), "startxref\n3"),
-       Recovery::Rebuilt, u"xref 解析失败", ExpectSimpleObjects},
+       Recovery::Rebuilt, OpenFailure::BrokenXref, ExpectSimpleObjects},
       {"no header in the first 1024 bytes, objects and a catalog further on", std::string(1100, '#') + good,
-       Recovery::Rebuilt, u"不是PDF文件", ExpectSimpleObjects},
+       Recovery::Rebuilt, OpenFailure::NotPdf, ExpectSimpleObjects},
       // Incremental updates: the newest content must survive every damage.
       {"newest table overwritten", Damaged(up.bytes, "xref\n4 1\n", "xr@@ junk"), Recovery::Rebuilt,
-       u"xref 解析失败", [](PdfDocument& doc, const char* name) {
+       OpenFailure::BrokenXref, [](PdfDocument& doc, const char* name) {
          EXPECT_EQ(doc.GetObject(4).streamData, "new") << name;
-         EXPECT_NE(DictFind(doc.trailer, "Root"), nullptr) << name << ": the last trailer with a /Root";
+         EXPECT_NE(DictFind(doc.Trailer(), "Root"), nullptr) << name << ": the last trailer with a /Root";
        }},
       {"last startxref lost its number, an earlier one has one", WithoutStartxrefNumber(up.bytes),
-       Recovery::Rebuilt, u"找不到 startxref",
+       Recovery::Rebuilt, OpenFailure::NoStartxref,
        [](PdfDocument& doc, const char* name) { EXPECT_EQ(doc.GetObject(4).streamData, "new") << name; }},
       {"update cut off before its table", up.bytes.substr(0, static_cast<std::size_t>(up.newTable)),
-       Recovery::Rebuilt, u"找不到 startxref",
+       Recovery::Rebuilt, OpenFailure::NoStartxref,
        [](PdfDocument& doc, const char* name) { EXPECT_EQ(doc.GetObject(4).streamData, "new") << name; }},
       // Damage: the update's Prev points past the end; its own section stays.
       {"broken Prev chain", Damaged(up.bytes, "/Prev " + std::to_string(up.baseTable), "/Prev 99999"),
-       Recovery::ChainPatched, u"xref 解析失败", [&up](PdfDocument& doc, const char* name) {
+       Recovery::ChainPatched, OpenFailure::BrokenXref, [&up](PdfDocument& doc, const char* name) {
          EXPECT_EQ(doc.GetObject(4).streamData, "new") << name;
-         EXPECT_EQ(doc.xref.at(4).offset, up.newFour) << name << ": the loaded section's entry";
+         EXPECT_EQ(doc.Xref().at(4).offset, up.newFour) << name << ": the loaded section's entry";
          EXPECT_EQ(DictFind(doc.GetObject(1), "Type")->value.text, "Catalog") << name << ": added by the scan";
        }},
   };
   for (const Case& c : cases) {
     PdfDocument doc;
-    ASSERT_TRUE(doc.OpenFromBytes(c.bytes)) << c.name << ": " << std::string(doc.error.begin(), doc.error.end());
-    EXPECT_EQ(doc.recovery, c.recovery) << c.name;
-    EXPECT_EQ(doc.recoveryReason, c.reason) << c.name;
+    const OpenResult opened = doc.OpenFromBytes(c.bytes);
+    ASSERT_TRUE(opened) << c.name << ": " << Utf16ToUtf8(FailureText(opened.failure));
+    EXPECT_EQ(doc.TableRecovery(), c.recovery) << c.name;
+    EXPECT_EQ(doc.RecoveryReason(), c.reason) << c.name;
     c.check(doc, c.name);
-    EXPECT_EQ(doc.headerMismatchObject, 0) << c.name;
+    EXPECT_EQ(doc.HeaderMismatchObject(), 0) << c.name;
   }
 }
 
@@ -111,8 +113,8 @@ TEST(DamagedOpenTest, EntriesPointingAtTheWrongHeaderRebuildOnce) {
   const std::size_t firstLineEnd = good.find('\n') + 1;
   PdfDocument probe;
   ASSERT_TRUE(probe.OpenFromBytes(good));
-  const XrefEntry one = probe.xref.at(1);
-  const XrefEntry three = probe.xref.at(3);
+  const XrefEntry one = probe.Xref().at(1);
+  const XrefEntry three = probe.Xref().at(3);
   struct Case {
     const char* name;
     std::string bytes;
@@ -143,20 +145,19 @@ TEST(DamagedOpenTest, EntriesPointingAtTheWrongHeaderRebuildOnce) {
   for (const Case& c : cases) {
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenFromBytes(c.bytes)) << c.name;
-    EXPECT_EQ(doc.recovery, Recovery::None) << c.name << ": the table loads; its entries are wrong";
+    EXPECT_EQ(doc.TableRecovery(), Recovery::None) << c.name << ": the table loads; its entries are wrong";
     EXPECT_EQ(DictFind(doc.GetObject(c.first), "Type")->value.text, c.first == 1 ? "Catalog" : "Page") << c.name;
-    EXPECT_EQ(doc.headerMismatchObject, c.first) << c.name;
+    EXPECT_EQ(doc.HeaderMismatchObject(), c.first) << c.name;
     ExpectSimpleObjects(doc, c.name);
   }
 
-  // At most once: an entry that is wrong in the rebuilt table is answered
-  // as it stands.
+  // A table given as it is gets the same check; the rebuilt table's entries
+  // match their headers, so one rebuild settles it.
   PdfDocument doc = WithObjects(good, {{1, three}});
   EXPECT_EQ(DictFind(doc.GetObject(1), "Type")->value.text, "Catalog");
-  EXPECT_EQ(doc.headerMismatchObject, 1);
-  doc.xref[20] = one;
-  EXPECT_EQ(DictFind(doc.GetObject(20), "Type")->value.text, "Catalog") << "what sits at the entry's offset";
-  EXPECT_EQ(doc.xref.count(20), 1u) << "no second rebuild";
+  EXPECT_EQ(doc.HeaderMismatchObject(), 1);
+  ExpectSimpleObjects(doc, "given table");
+  EXPECT_EQ(doc.HeaderMismatchObject(), 1);
 }
 
 TEST(DamagedOpenTest, EncryptedFilesStayRefusedAfterARebuild) {
@@ -177,8 +178,7 @@ TEST(DamagedOpenTest, EncryptedFilesStayRefusedAfterARebuild) {
   };
   for (const Case& c : cases) {
     PdfDocument doc;
-    EXPECT_FALSE(doc.OpenFromBytes(c.bytes)) << c.name;
-    EXPECT_EQ(doc.error, u"加密PDF不支持") << c.name;
+    EXPECT_EQ(doc.OpenFromBytes(c.bytes).failure, OpenFailure::Encrypted) << c.name;
     EXPECT_TRUE(doc.RefusedAsEncrypted()) << c.name;
   }
 
@@ -186,7 +186,7 @@ TEST(DamagedOpenTest, EncryptedFilesStayRefusedAfterARebuild) {
   // read from the file.
   PdfDocument probe;
   probe.OpenFromBytes(encrypted);
-  PdfDocument doc = WithObjects(encrypted, {{1, probe.xref.at(3)}});
+  PdfDocument doc = WithObjects(encrypted, {{1, probe.Xref().at(3)}});
   EXPECT_EQ(doc.GetObject(1).kind, PdfKind::Null);
   EXPECT_TRUE(doc.RefusedAsEncrypted());
   EXPECT_EQ(doc.GetObject(3).kind, PdfKind::Null);
@@ -220,24 +220,23 @@ TEST(DamagedOpenTest, ObjectStreamOffsetsThatDisagreeGiveWayToTheStoredOrder) {
   }
 }
 
-TEST(DamagedOpenTest, NothingToScanKeepsTheFailureText) {
+TEST(DamagedOpenTest, NothingToScanKeepsTheFailure) {
   struct Case {
     const char* name;
     std::string bytes;
-    std::u16string error;
+    OpenFailure failure;
   } cases[] = {
-      {"neither a header nor objects", "just some text, long enough", u"不是PDF文件"},
-      {"objects but no catalog and no header", "12 0 obj (a) endobj 13 0 obj (b) endobj", u"不是PDF文件"},
-      {"header beyond the first 1024 bytes, nothing else", std::string(1100, ' ') + "%PDF-1.4\n", u"不是PDF文件"},
-      {"no startxref, nothing to scan", "%PDF-1.4\nnothing here\n", u"找不到 startxref"},
-      {"startxref at junk, nothing to scan", "%PDF-1.4\njunk junk\nstartxref\n9\n%%EOF\n", u"xref 解析失败"},
+      {"neither a header nor objects", "just some text, long enough", OpenFailure::NotPdf},
+      {"objects but no catalog and no header", "12 0 obj (a) endobj 13 0 obj (b) endobj", OpenFailure::NotPdf},
+      {"header beyond the first 1024 bytes, nothing else", std::string(1100, ' ') + "%PDF-1.4\n", OpenFailure::NotPdf},
+      {"no startxref, nothing to scan", "%PDF-1.4\nnothing here\n", OpenFailure::NoStartxref},
+      {"startxref at junk, nothing to scan", "%PDF-1.4\njunk junk\nstartxref\n9\n%%EOF\n", OpenFailure::BrokenXref},
       {"junk before the header and the largest startxref", " %PDF-1.4\nstartxref\n99999999999999999999\n",
-       u"找不到 startxref"},
+       OpenFailure::NoStartxref},
   };
   for (const Case& c : cases) {
     PdfDocument doc;
-    EXPECT_FALSE(doc.OpenFromBytes(c.bytes)) << c.name;
-    EXPECT_EQ(doc.error, c.error) << c.name;
+    EXPECT_EQ(doc.OpenFromBytes(c.bytes).failure, c.failure) << c.name;
   }
 }
 

@@ -26,7 +26,7 @@ struct FirstPage {
 
 FirstPage ReadFirstPage(PdfDocument& doc) {
   FirstPage page;
-  PdfObject catalog = doc.ResolveDeep(DictFind(doc.trailer, "Root")->value, 0);
+  PdfObject catalog = doc.ResolveDeep(DictFind(doc.Trailer(), "Root")->value, 0);
   PdfObject pages = doc.ResolveDeep(DictFind(catalog, "Pages")->value, 0);
   PdfObject first = doc.ResolveDeep(DictFind(pages, "Kids")->value.items[0], 0);
   PdfObject note = doc.ResolveDeep(DictFind(first, "Annots")->value.items[0], 0);
@@ -40,19 +40,19 @@ TEST(Decryption, EveryRevisionOpensAndReadsClear) {
        {u"rc4_40", u"rc4_128", u"rc4_128_v4", u"aes_128", u"aes_128_objstm", u"aes_128_clear_metadata",
         u"aes_128_identity", u"aes_128_crypt_filter_identity", u"aes_256_r5", u"aes_256", u"aes_256_objstm"}) {
     PdfDocument doc;
-    ASSERT_TRUE(doc.Open(Fixture(name))) << doc.error.size();
+    ASSERT_TRUE(doc.Open(Fixture(name))) << Utf16ToUtf8(name);
     FirstPage page = ReadFirstPage(doc);
     EXPECT_EQ(page.note, "Note on page one");
     EXPECT_NE(page.content.find("(Page 1 secret) Tj"), std::string::npos);
     // Every object resolves: nothing decrypted into garbage that no longer parses.
-    for (const auto& [num, entry] : doc.xref) EXPECT_NE(doc.GetObject(num).kind, PdfKind::Null) << num;
+    for (const auto& [num, entry] : doc.Xref()) EXPECT_NE(doc.GetObject(num).kind, PdfKind::Null) << num;
   }
 }
 
 TEST(Decryption, TheEncryptDictionaryAndCrossReferenceStreamsStayAsStored) {
   PdfDocument doc;
   ASSERT_TRUE(doc.Open(Fixture(u"aes_256_objstm")));
-  const PdfDictEntry* encrypt = DictFind(doc.trailer, "Encrypt");
+  const PdfDictEntry* encrypt = DictFind(doc.Trailer(), "Encrypt");
   ASSERT_TRUE(encrypt);
   ASSERT_EQ(encrypt->value.kind, PdfKind::Reference);
   PdfObject dictionary = doc.GetObject(encrypt->value.refNum);
@@ -61,7 +61,7 @@ TEST(Decryption, TheEncryptDictionaryAndCrossReferenceStreamsStayAsStored) {
   EXPECT_EQ(DictFind(dictionary, "U")->value.text.size(), 48u);
   EXPECT_EQ(DictFind(dictionary, "O")->value.text.size(), 48u);
   std::int32_t xrefStreams = 0;
-  for (const auto& [num, entry] : doc.xref) {
+  for (const auto& [num, entry] : doc.Xref()) {
     PdfObject object = doc.GetObject(num);
     const PdfDictEntry* type = DictFind(object, "Type");
     if (object.kind == PdfKind::Stream && type && type->value.text == "XRef") {
@@ -92,17 +92,15 @@ TEST(Decryption, ARebuiltFileIsDecryptedToo) {
     std::string bytes = ReadFileBytes(Fixture(name));
     bytes.replace(bytes.rfind("startxref"), std::string::npos, "startxref\nnot-a-number\n%%EOF\n");
     PdfDocument doc;
-    EXPECT_FALSE(doc.OpenFromBytes(bytes));
-    EXPECT_EQ(doc.error, u"加密PDF不支持");
+    EXPECT_EQ(doc.OpenFromBytes(bytes).failure, OpenFailure::Encrypted);
   }
 }
 
 TEST(Decryption, RefusedFilesSayWhy) {
   for (const char16_t* name : {u"user_password", u"user_password_rc4", u"public_key"}) {
     PdfDocument doc;
-    EXPECT_FALSE(doc.Open(Fixture(name)));
-    EXPECT_EQ(doc.error, u"加密PDF不支持");
-    EXPECT_FALSE(doc.xref.empty()) << "the table stays loaded";
+    EXPECT_EQ(doc.Open(Fixture(name)).failure, OpenFailure::Encrypted);
+    EXPECT_FALSE(doc.Xref().empty()) << "the table stays loaded";
   }
 }
 

@@ -49,7 +49,7 @@ TEST_F(DocumentTest, ParseObjectAtOffsets) {
   // header of 7 makes the table untrusted, and the scan's table has no 3.
   PdfDocument other = WithObjects(bytes, {{3, {1, 12, 0}}, {4, {1, 35, 0}}});
   EXPECT_EQ(other.GetObject(3).kind, PdfKind::Null);
-  EXPECT_EQ(other.headerMismatchObject, 3);
+  EXPECT_EQ(other.HeaderMismatchObject(), 3);
   EXPECT_EQ(other.GetObject(7).text, "seven");
   EXPECT_EQ(other.GetObject(4).kind, PdfKind::Null);
   EXPECT_TRUE(other.IsCached(4));

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::int32_t> PagesThroughTree(PdfDocument& doc) {
   std::vector<std::int32_t> pages;
-  const PdfDictEntry* root = DictFind(doc.trailer, "Root");
+  const PdfDictEntry* root = DictFind(doc.Trailer(), "Root");
   if (!root || root->value.kind != PdfKind::Reference) return pages;
   PdfObject catalog = doc.GetObject(root->value.refNum);
   const PdfDictEntry* tree = DictFind(catalog, "Pages");
@@ -32,7 +32,7 @@ TEST_P(FixtureFilesTest, OpensAndEveryObjectResolves) {
   PdfDocument doc;
   ASSERT_TRUE(doc.Open(TestDataPath(std::u16string(u"pdf/") + GetParam())));
   std::size_t nulls = 0;
-  for (const auto& [num, entry] : doc.xref) nulls += doc.GetObject(num).kind == PdfKind::Null;
+  for (const auto& [num, entry] : doc.Xref()) nulls += doc.GetObject(num).kind == PdfKind::Null;
   EXPECT_EQ(nulls, 0u);
   std::vector<std::int32_t> pages = PagesThroughTree(doc);
   EXPECT_EQ(pages.size(), 3u);
@@ -52,7 +52,7 @@ TEST(ToolFixtureTest, QpdfObjectStreamsAndPredictedXref) {
   PdfDocument doc;
   ASSERT_TRUE(doc.Open(TestDataPath(u"pdf/objstm.pdf")));
   std::size_t inside = 0;
-  for (const auto& [num, entry] : doc.xref) inside += entry.type == 2;
+  for (const auto& [num, entry] : doc.Xref()) inside += entry.type == 2;
   EXPECT_GT(inside, 3u);
   bool chosen15 = false;
   for (const auto& line : DiagnosticLog::Lines()) {
@@ -66,16 +66,16 @@ TEST(ToolFixtureTest, QpdfObjectStreamsAndPredictedXref) {
 TEST(ToolFixtureTest, HybridObjectsOnlyInTheHiddenStreamHaveNoEntry) {
   PdfDocument doc;
   ASSERT_TRUE(doc.Open(TestDataPath(u"pdf/hybrid.pdf")));
-  const PdfDictEntry* root = DictFind(doc.trailer, "Root");
+  const PdfDictEntry* root = DictFind(doc.Trailer(), "Root");
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(doc.xref.count(root->value.refNum), 0u) << "the catalog lives in an object stream";
+  EXPECT_EQ(doc.Xref().count(root->value.refNum), 0u) << "the catalog lives in an object stream";
   EXPECT_EQ(doc.GetObject(root->value.refNum).kind, PdfKind::Null);
   std::vector<std::int32_t> before;
   doc.FindPageObjectsByScan(before);
   EXPECT_TRUE(before.empty());
 
   ASSERT_TRUE(doc.RebuildXrefByScan());
-  EXPECT_EQ(doc.xref.at(root->value.refNum).type, 2);
+  EXPECT_EQ(doc.Xref().at(root->value.refNum).type, 2);
   EXPECT_EQ(DictFind(doc.GetObject(root->value.refNum), "Type")->value.text, "Catalog");
   std::vector<std::int32_t> after;
   doc.FindPageObjectsByScan(after);

@@ -17,47 +17,38 @@ using pdftest::ReplaceLast;
 using pdftest::SimpleDocument;
 using pdftest::XrefOptions;
 
-struct Loaded {
-  bool ok;
-  std::u16string error;
-};
-
-Loaded Load(std::string bytes) {
+OpenFailure Load(std::string bytes) {
   PdfDocument doc;
-  bool ok = doc.OpenFromBytes(std::move(bytes));
-  return {ok, doc.error};
+  return doc.OpenFromBytes(std::move(bytes)).failure;
 }
 
-TEST(OpenTest, FailureTexts) {
+TEST(OpenTest, Failures) {
   // Damaged tables are rebuilt by scan (damaged_open_test.cpp); the texts
   // remain for files in which the scan finds nothing.
   const std::string good = SimpleDocument(1);
   struct Case {
     const char* name;
     std::string bytes;
-    std::u16string error;  // empty: success
+    OpenFailure failure;
   } cases[] = {
-      {"healthy", good, u""},
-      {"byte-order mark first", "\xEF\xBB\xBF" + good, u""},
-      {"white space first", " " + good, u""},
-      {"shorter than 8 bytes", "%PDF-1.", u"不是PDF文件"},
-      {"no header, no objects", "this is not a PDF at all", u"不是PDF文件"},
-      {"exactly 8 bytes", "%PDF-1.4", u"找不到 startxref"},
-      {"no startxref", "%PDF-1.4\n1 0 nothing\n", u"找不到 startxref"},
-      {"startxref without a number", "%PDF-1.4\nstartxref\n%%EOF", u"找不到 startxref"},
-      {"startxref past the file size", "%PDF-1.4\nstartxref\n24\n", u"找不到 startxref"},
-      {"negative startxref", "%PDF-1.4\nstartxref\n-5\n%%EOF", u"找不到 startxref"},
-      {"startxref pointing at junk", "%PDF-1.4\njunk\nstartxref\n3\n%%EOF", u"xref 解析失败"},
+      {"healthy", good, OpenFailure::None},
+      {"byte-order mark first", "\xEF\xBB\xBF" + good, OpenFailure::None},
+      {"white space first", " " + good, OpenFailure::None},
+      {"shorter than 8 bytes", "%PDF-1.", OpenFailure::NotPdf},
+      {"no header, no objects", "this is not a PDF at all", OpenFailure::NotPdf},
+      {"exactly 8 bytes", "%PDF-1.4", OpenFailure::NoStartxref},
+      {"no startxref", "%PDF-1.4\n1 0 nothing\n", OpenFailure::NoStartxref},
+      {"startxref without a number", "%PDF-1.4\nstartxref\n%%EOF", OpenFailure::NoStartxref},
+      {"startxref past the file size", "%PDF-1.4\nstartxref\n24\n", OpenFailure::NoStartxref},
+      {"negative startxref", "%PDF-1.4\nstartxref\n-5\n%%EOF", OpenFailure::NoStartxref},
+      {"startxref pointing at junk", "%PDF-1.4\njunk\nstartxref\n3\n%%EOF", OpenFailure::BrokenXref},
       {"trailer not a dictionary", "%PDF-1.4\nxref\n0 1\n0000000000 65535 f \ntrailer\n[<< >>]\nstartxref\n9\n",
-       u"xref 解析失败"},
-      {"encrypted, even by null", SimpleDocument(1, {XrefOptions::Kind::Classic, "/Encrypt null"}), u"加密PDF不支持"},
-      {"empty", "", u"文件大小无效"},
+       OpenFailure::BrokenXref},
+      {"encrypted, even by null", SimpleDocument(1, {XrefOptions::Kind::Classic, "/Encrypt null"}),
+       OpenFailure::Encrypted},
+      {"empty", "", OpenFailure::InvalidSize},
   };
-  for (const Case& c : cases) {
-    Loaded l = Load(c.bytes);
-    EXPECT_EQ(l.ok, c.error.empty()) << c.name;
-    EXPECT_EQ(l.error, c.error) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Load(c.bytes), c.failure) << c.name;
 }
 
 TEST(OpenTest, StartxrefIsTheLastOneFollowedByANumber) {
@@ -68,8 +59,8 @@ TEST(OpenTest, StartxrefIsTheLastOneFollowedByANumber) {
   // newest update); the table is rebuilt.
   PdfDocument doc;
   ASSERT_TRUE(doc.OpenFromBytes(bytes + "startxref\n%%EOF\n"));
-  EXPECT_EQ(doc.recovery, PdfDocument::Recovery::Rebuilt);
-  EXPECT_GT(doc.xref.size(), 2u);
+  EXPECT_EQ(doc.TableRecovery(), PdfDocument::Recovery::Rebuilt);
+  EXPECT_GT(doc.Xref().size(), 2u);
   // The number may follow after comments and line ends.
   std::string commented = bytes.substr(0, at) + "startxref % where\r\n% again\n" +
                           bytes.substr(at + 10);
@@ -84,12 +75,10 @@ TEST(OpenTest, StartxrefSearchStaysLinearOnCommentRuns) {
   for (int i = 0; i < 200000; ++i) bytes += "startxref%";
   bytes += "\n";
   PdfDocument doc;
-  EXPECT_FALSE(doc.OpenFromBytes(bytes));
-  EXPECT_EQ(doc.error, u"找不到 startxref");
+  EXPECT_EQ(doc.OpenFromBytes(bytes).failure, OpenFailure::NoStartxref);
   std::string withNumber = "%PDF-1.4\nstartxref\n5\n" + bytes.substr(9) + "startxref\n5\n";
   PdfDocument doc2;
-  EXPECT_FALSE(doc2.OpenFromBytes(withNumber));
-  EXPECT_EQ(doc2.error, u"xref 解析失败") << "the last startxref 5 was found";
+  EXPECT_EQ(doc2.OpenFromBytes(withNumber).failure, OpenFailure::BrokenXref) << "the last startxref 5 was found";
 }
 
 TEST(OpenTest, StartxrefSearchAgreesWithTheByteByByteReading) {
@@ -117,9 +106,7 @@ TEST(OpenTest, StartxrefSearchAgreesWithTheByteByByteReading) {
       break;
     }
     const bool usable = found && TruncateTo64(value) >= 0 && TruncateTo64(value) < static_cast<std::int64_t>(bytes.size());
-    PdfDocument doc;
-    doc.OpenFromBytes(bytes);
-    EXPECT_EQ(doc.error == u"找不到 startxref", !usable) << round;
+    EXPECT_EQ(Load(bytes) == OpenFailure::NoStartxref, !usable) << round;
   }
 }
 
@@ -131,13 +118,13 @@ TEST(OpenTest, ClassicTablesAreReadAsTokens) {
   PdfDocument doc;
   ASSERT_EQ(bytes.find("xref"), 45u);
   ASSERT_TRUE(doc.OpenFromBytes(bytes));
-  ASSERT_EQ(doc.xref.size(), 3u);
-  EXPECT_EQ(doc.xref.count(5), 0u) << "a type byte other than n skips the entry";
-  EXPECT_EQ(doc.xref.at(6).offset, 0) << "'0 0 n' is as good as the fixed-width form";
-  EXPECT_EQ(doc.xref.at(1).offset, 9);
-  EXPECT_EQ(doc.xref.at(3).offset, 77);
-  EXPECT_EQ(doc.xref.at(3).gen, 5);
-  EXPECT_EQ(doc.xref.count(0), 0u) << "free entries are not stored";
+  ASSERT_EQ(doc.Xref().size(), 3u);
+  EXPECT_EQ(doc.Xref().count(5), 0u) << "a type byte other than n skips the entry";
+  EXPECT_EQ(doc.Xref().at(6).offset, 0) << "'0 0 n' is as good as the fixed-width form";
+  EXPECT_EQ(doc.Xref().at(1).offset, 9);
+  EXPECT_EQ(doc.Xref().at(3).offset, 77);
+  EXPECT_EQ(doc.Xref().at(3).gen, 5);
+  EXPECT_EQ(doc.Xref().count(0), 0u) << "free entries are not stored";
   EXPECT_EQ(doc.GetObject(1).kind, PdfKind::Dictionary);
 }
 
@@ -156,8 +143,8 @@ TEST(OpenTest, NewestSectionWinsAndItsTrailerWhole) {
   ASSERT_TRUE(doc.OpenFromBytes(bytes));
   EXPECT_EQ(doc.GetObject(5).text, "new");
   EXPECT_EQ(doc.GetObject(1).kind, PdfKind::Dictionary) << "older sections still contribute";
-  EXPECT_EQ(DictFind(doc.trailer, "Info"), nullptr) << "keys are not merged from older trailers";
-  EXPECT_NE(DictFind(doc.trailer, "Prev"), nullptr);
+  EXPECT_EQ(DictFind(doc.Trailer(), "Info"), nullptr) << "keys are not merged from older trailers";
+  EXPECT_NE(DictFind(doc.Trailer(), "Prev"), nullptr);
 }
 
 TEST(OpenTest, PrevChains) {
@@ -187,19 +174,19 @@ TEST(OpenTest, PrevChains) {
   PdfDocument full;
   EXPECT_TRUE(full.OpenFromBytes(chain(kMaxPrevDepth + 1, false)))
       << "the startxref section and kMaxPrevDepth Prev steps";
-  EXPECT_EQ(full.recovery, PdfDocument::Recovery::None);
+  EXPECT_EQ(full.TableRecovery(), PdfDocument::Recovery::None);
   // A chain that breaks keeps the sections read, and the scan adds what
   // they lack: here object 1, in the oldest section only.
   PdfDocument tooLong;
   EXPECT_TRUE(tooLong.OpenFromBytes(chain(kMaxPrevDepth + 2, false)));
-  EXPECT_EQ(tooLong.recovery, PdfDocument::Recovery::ChainPatched);
-  EXPECT_EQ(tooLong.xref.size(), static_cast<std::size_t>(kMaxPrevDepth) + 2);
+  EXPECT_EQ(tooLong.TableRecovery(), PdfDocument::Recovery::ChainPatched);
+  EXPECT_EQ(tooLong.Xref().size(), static_cast<std::size_t>(kMaxPrevDepth) + 2);
   EXPECT_EQ(tooLong.GetObject(1).kind, PdfKind::Dictionary);
   // A section without entries whose Prev is itself: nothing is read before
   // the chain fails, so the table is rebuilt.
   PdfDocument loop;
   EXPECT_TRUE(loop.OpenFromBytes(chain(1, true))) << "a section whose Prev is itself";
-  EXPECT_EQ(loop.recovery, PdfDocument::Recovery::Rebuilt);
+  EXPECT_EQ(loop.TableRecovery(), PdfDocument::Recovery::Rebuilt);
 }
 
 TEST(OpenTest, FromFiles) {
@@ -209,33 +196,31 @@ TEST(OpenTest, FromFiles) {
   ASSERT_TRUE(platform::WriteWholeFile(dir / u"empty.pdf", ""));
   PdfDocument doc;
   EXPECT_TRUE(doc.Open(dir / u"合并 源.pdf"));
-  EXPECT_EQ(doc.data, good);
+  EXPECT_EQ(doc.Bytes(), good);
   // A file is mapped, not read: there is no memory of its own to hand back,
   // and a buffer offered for reading is left alone.
   std::string buffer = doc.ReleaseData();
   EXPECT_TRUE(buffer.empty());
-  EXPECT_TRUE(doc.data.empty());
+  EXPECT_TRUE(doc.Bytes().empty());
   buffer = "a block of the caller's";
   PdfDocument reused;
   EXPECT_TRUE(reused.Open(dir / u"合并 源.pdf", buffer));
-  EXPECT_EQ(reused.data, good);
+  EXPECT_EQ(reused.Bytes(), good);
   EXPECT_EQ(buffer, "a block of the caller's");
   struct Case {
     std::u16string path;
-    std::u16string error;
+    OpenFailure failure;
   } cases[] = {
-      {dir / u"missing.pdf", u"无法打开文件"},
-      {dir.path(), u"无法打开文件"},
-      {dir / u"empty.pdf", u"文件大小无效"},
+      {dir / u"missing.pdf", OpenFailure::CannotOpen},
+      {dir.path(), OpenFailure::CannotOpen},
+      {dir / u"empty.pdf", OpenFailure::InvalidSize},
   };
   for (const Case& c : cases) {
     PdfDocument d;
-    EXPECT_FALSE(d.Open(c.path));
-    EXPECT_EQ(d.error, c.error);
+    EXPECT_EQ(d.Open(c.path).failure, c.failure);
     PdfDocument withBuffer;
     std::string buffer = "left by an earlier source";
-    EXPECT_FALSE(withBuffer.Open(c.path, buffer));
-    EXPECT_EQ(withBuffer.error, c.error);
+    EXPECT_EQ(withBuffer.Open(c.path, buffer).failure, c.failure);
   }
 }
 
@@ -250,9 +235,8 @@ TEST(OpenTest, FilesOf4GiBAndMoreAreRefused) {
     std::filesystem::resize_file(std::filesystem::path(path), size, ec);
     if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
     PdfDocument doc;
-    EXPECT_FALSE(doc.Open(path));
-    EXPECT_EQ(doc.error, u"文件大小无效") << size;
-    EXPECT_TRUE(doc.data.empty());
+    EXPECT_EQ(doc.Open(path).failure, OpenFailure::InvalidSize) << size;
+    EXPECT_TRUE(doc.Bytes().empty());
   }
 }
 

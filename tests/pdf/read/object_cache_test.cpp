@@ -71,7 +71,7 @@ std::string CacheFile() {
 
 TEST_F(ObjectCacheTest, AnAnswerNotKeptIsReadAgainTheSameEvenPastTheParseBudget) {
   PdfDocument doc;
-  doc.objectCacheBoundForTesting = kCacheBound;
+  doc.SetObjectCacheBound(kCacheBound);
   ASSERT_TRUE(doc.OpenFromBytes(CacheFile()));
 
   const PdfObject kept = doc.GetObject(7);

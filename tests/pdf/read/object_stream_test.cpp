@@ -55,9 +55,9 @@ TEST_F(ObjectStreamTest, ObjectStreamDecodedOnceAndEachLookupLogged) {
   doc.GetObject(5);  // cached: no second line
   EXPECT_EQ(DictFind(five, "Kind")->value.text, "five");
   ASSERT_EQ(six.items.size(), 1u);
-  EXPECT_EQ(doc.streamCache.size(), 1u);
-  const std::string& decoded = doc.streamCache.at(10);
-  const std::int32_t raw = static_cast<std::int32_t>(decoded.size());
+  const std::string* decoded = doc.DecodedObjectStream(10);
+  ASSERT_NE(decoded, nullptr);
+  const std::int32_t raw = static_cast<std::int32_t>(decoded->size());
   ASSERT_EQ(DiagnosticLog::Lines().size(), 2u);
   EXPECT_EQ(DiagnosticLog::Lines()[0],
             FormatText(u"[dbg] obj5 -> ObjStm10 idx0: stmType=8 raw=%d N=2 First=9\n", raw));
@@ -110,17 +110,20 @@ TEST_F(ObjectStreamTest, ObjectStreamWithTheWrongPredictorIsReadAnyway) {
                                   {{3, {1, 9, 0}}, {1, {2, 3, 0}}, {2, {2, 3, 1}}});
   EXPECT_EQ(found.GetObject(1).text, "a");
   EXPECT_EQ(found.GetObject(2).text, "b");
-  EXPECT_EQ(found.streamCache.at(3).substr(0, content.size()), content);
+  ASSERT_NE(found.DecodedObjectStream(3), nullptr);
+  EXPECT_EQ(found.DecodedObjectStream(3)->substr(0, content.size()), content);
   // Without declared columns only predictor 1 is retried: the type bytes stay.
   PdfDocument lost = WithObjects(build(""), {{3, {1, 9, 0}}, {1, {2, 3, 0}}, {2, {2, 3, 1}}});
   EXPECT_EQ(lost.GetObject(2).kind, PdfKind::Null);
-  EXPECT_EQ(lost.streamCache.at(3), rows);
+  ASSERT_NE(lost.DecodedObjectStream(3), nullptr);
+  EXPECT_EQ(*lost.DecodedObjectStream(3), rows);
   // The retry takes its columns only from a dictionary written directly: in
   // an array they are not seen, so again only predictor 1 is retried.
   PdfDocument inArray = WithObjects(build("/DecodeParms [<< /Predictor 10 /Columns 5 >>]"),
                                     {{3, {1, 9, 0}}, {1, {2, 3, 0}}, {2, {2, 3, 1}}});
   EXPECT_EQ(inArray.GetObject(2).kind, PdfKind::Null);
-  EXPECT_EQ(inArray.streamCache.at(3), rows);
+  ASSERT_NE(inArray.DecodedObjectStream(3), nullptr);
+  EXPECT_EQ(*inArray.DecodedObjectStream(3), rows);
 }
 
 }  // namespace

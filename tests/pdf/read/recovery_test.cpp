@@ -9,11 +9,8 @@ namespace {
 using pdftest::PdfBuilder;
 using pdftest::XrefOptions;
 
-PdfDocument Raw(std::string bytes) {
-  PdfDocument doc;
-  doc.data = std::move(bytes);
-  return doc;
-}
+// Bytes never loaded: the scan alone makes the table.
+PdfDocument Raw(std::string bytes) { return PdfDocument(std::move(bytes), {}); }
 
 TEST(RebuildTest, OffsetsAllWrong) {
   std::string bytes = pdftest::SimpleDocument(3);
@@ -24,13 +21,12 @@ TEST(RebuildTest, OffsetsAllWrong) {
   ASSERT_TRUE(pdftest::ReplaceLast(bytes, "startxref\n" + std::to_string(table),
                                    "startxref\n" + std::to_string(table + 6)));
   PdfDocument doc = Raw(bytes);
-  doc.trailer = MakeName("kept");
   ASSERT_TRUE(doc.RebuildXrefByScan());
-  EXPECT_EQ(doc.xref.size(), 8u);
-  EXPECT_EQ(doc.xref.at(1).offset, static_cast<std::int64_t>(bytes.find("1 0 obj")));
+  EXPECT_EQ(doc.Xref().size(), 8u);
+  EXPECT_EQ(doc.Xref().at(1).offset, static_cast<std::int64_t>(bytes.find("1 0 obj")));
   EXPECT_EQ(DictFind(doc.GetObject(1), "Type")->value.text, "Catalog");
   EXPECT_EQ(doc.GetObject(8).kind, PdfKind::Stream);
-  EXPECT_NE(DictFind(doc.trailer, "Root"), nullptr) << "the file's last trailer with a /Root";
+  EXPECT_NE(DictFind(doc.Trailer(), "Root"), nullptr) << "the file's last trailer with a /Root";
   std::vector<std::int32_t> pages;
   doc.FindPageObjectsByScan(pages);
   EXPECT_EQ(pages, (std::vector<std::int32_t>{3, 5, 7}));
@@ -57,17 +53,16 @@ TEST(RebuildTest, HeaderShapes) {
     PdfDocument doc = Raw(c.bytes);
     EXPECT_EQ(doc.RebuildXrefByScan(), !c.found.empty()) << c.name;
     std::vector<std::int32_t> numbers;
-    for (const auto& [num, e] : doc.xref) numbers.push_back(num);
+    for (const auto& [num, e] : doc.Xref()) numbers.push_back(num);
     EXPECT_EQ(numbers, c.found) << c.name;
   }
 }
 
 TEST(RebuildTest, NothingFoundLeavesTheDocumentAlone) {
-  PdfDocument doc = Raw("%PDF-1.4 no objects here obj");
-  doc.xref[4] = XrefEntry{1, 0, 0};
+  PdfDocument doc("%PDF-1.4 no objects here obj", {{4, XrefEntry{1, 0, 0}}});
   doc.GetObject(4);
   EXPECT_FALSE(doc.RebuildXrefByScan());
-  EXPECT_EQ(doc.xref.size(), 1u);
+  EXPECT_EQ(doc.Xref().size(), 1u);
   EXPECT_TRUE(doc.IsCached(4));
 }
 
@@ -80,13 +75,16 @@ TEST(RebuildTest, LatestDefinitionWins) {
   update.AddObject(5, "(new)");
   XrefOptions o;
   o.prev = base.xrefOffset();
+  const std::string bytes = update.Build(o);
   PdfDocument doc;
-  ASSERT_TRUE(doc.OpenFromBytes(update.Build(o)));
+  ASSERT_TRUE(doc.OpenFromBytes(bytes));
   EXPECT_EQ(doc.GetObject(5).text, "new");
-  doc.objectCache[5] = MakeName("stale");
-  ASSERT_TRUE(doc.RebuildXrefByScan());
-  EXPECT_EQ(doc.xref.at(5).offset, update.OffsetOf(5)) << "the update's definition comes last in the file";
-  EXPECT_EQ(doc.GetObject(5).text, "new") << "the cache was emptied and refilled";
+  // A table that still names the old definition, its answer cached.
+  PdfDocument stale(bytes, {{5, XrefEntry{1, base.OffsetOf(5), 0}}});
+  ASSERT_EQ(stale.GetObject(5).text, "old");
+  ASSERT_TRUE(stale.RebuildXrefByScan());
+  EXPECT_EQ(stale.Xref().at(5).offset, update.OffsetOf(5)) << "the update's definition comes last in the file";
+  EXPECT_EQ(stale.GetObject(5).text, "new") << "the cache was emptied and refilled";
 
   // Headers inside stream data are not definitions.
   PdfBuilder embedded;
@@ -109,11 +107,11 @@ TEST(RebuildTest, ObjectStreamContentsGetType2Entries) {
   ASSERT_TRUE(pdftest::ReplaceLast(bytes, "startxref\n", "startxref\n1"));
   PdfDocument doc = Raw(bytes);
   ASSERT_TRUE(doc.RebuildXrefByScan());
-  EXPECT_EQ(doc.xref.at(2).type, 2);
-  EXPECT_EQ(doc.xref.at(2).offset, 10);
-  EXPECT_EQ(doc.xref.at(4).gen, 1);
-  EXPECT_EQ(doc.xref.at(1).type, 1) << "found by the scan too: the file entry stays";
-  EXPECT_EQ(doc.streamCache.count(10), 1u);
+  EXPECT_EQ(doc.Xref().at(2).type, 2);
+  EXPECT_EQ(doc.Xref().at(2).offset, 10);
+  EXPECT_EQ(doc.Xref().at(4).gen, 1);
+  EXPECT_EQ(doc.Xref().at(1).type, 1) << "found by the scan too: the file entry stays";
+  EXPECT_NE(doc.DecodedObjectStream(10), nullptr);
   EXPECT_EQ(doc.FindCatalogByScan(), 1);
   std::vector<std::int32_t> pages = {99};
   doc.FindPageObjectsByScan(pages);
@@ -128,7 +126,7 @@ TEST(RebuildTest, ManyHeadersWithoutEndstream) {
   for (int i = 1; i <= 20000; ++i) bytes += std::to_string(i) + " 0 obj << >> stream\n";
   PdfDocument doc = Raw(bytes);
   EXPECT_TRUE(doc.RebuildXrefByScan());
-  EXPECT_EQ(doc.xref.size(), 20000u);
+  EXPECT_EQ(doc.Xref().size(), 20000u);
   EXPECT_EQ(doc.GetObject(20000).streamData, "") << "the last stream is empty";
 }
 
@@ -141,9 +139,11 @@ TEST(RebuildTest, OverlappingObjectsCannotMakeTheWorkQuadratic) {
   PdfDocument doc = Raw(bytes);
   ASSERT_TRUE(doc.RebuildXrefByScan());
   EXPECT_EQ(doc.GetObject(1).kind, PdfKind::String);
-  EXPECT_LT(doc.xref.size(), 20000u) << "the scan gave up on headers once over the budget";
+  EXPECT_LT(doc.Xref().size(), 20000u) << "the scan gave up on headers once over the budget";
   std::uint64_t held = 0;
-  for (const auto& [num, object] : doc.objectCache) held += object.text.size();
+  for (const auto& [num, entry] : doc.Xref()) {
+    if (doc.IsCached(num)) held += doc.GetObject(num).text.size();
+  }
   EXPECT_LT(held, 16 * bytes.size() + (std::uint64_t{64} << 20));
 
   // One large stream read again and again (as entries that all point at

@@ -39,9 +39,9 @@ struct RawFile {
 
   // Object `num` parsed from its file offset, stream bytes as stored.
   PdfObject Object(std::int32_t num) {
-    auto entry = doc.xref.find(num);
-    if (entry == doc.xref.end() || entry->second.type != 1) return PdfObject();
-    PdfLexer lexer(doc.data.data() + entry->second.offset, doc.data.size() - entry->second.offset);
+    auto entry = doc.Xref().find(num);
+    if (entry == doc.Xref().end() || entry->second.type != 1) return PdfObject();
+    PdfLexer lexer(doc.Bytes().data() + entry->second.offset, doc.Bytes().size() - entry->second.offset);
     double n = 0;
     double g = 0;
     if (!lexer.ReadNumber(n) || !lexer.ReadNumber(g)) return PdfObject();
@@ -57,19 +57,19 @@ struct RawFile {
       const PdfDictEntry* length = DictFind(object, "Length");
       object.kind = PdfKind::Stream;
       object.streamData =
-          doc.data.Slice(entry->second.offset + lexer.pos, static_cast<std::size_t>(length->value.number));
+          doc.Bytes().Slice(entry->second.offset + lexer.pos, static_cast<std::size_t>(length->value.number));
     }
     return object;
   }
 
   PdfObject Encrypt() {
-    const PdfDictEntry* e = DictFind(doc.trailer, "Encrypt");
+    const PdfDictEntry* e = DictFind(doc.Trailer(), "Encrypt");
     if (!e) return PdfObject();
     return e->value.kind == PdfKind::Reference ? Object(e->value.refNum) : e->value;
   }
 
   std::string FirstId() {
-    const PdfDictEntry* id = DictFind(doc.trailer, "ID");
+    const PdfDictEntry* id = DictFind(doc.Trailer(), "ID");
     return id && id->value.kind == PdfKind::Array && !id->value.items.empty() ? id->value.items[0].text : "";
   }
 
@@ -102,7 +102,7 @@ TEST_P(SecurityHandlerFixtures, DecryptsStringsAndStreamsOfThePages) {
     EXPECT_EQ(ToHex(handler.FileKey()), GetParam().key);
   }
 
-  PdfObject catalog = file.Object(file.RefNum(file.doc.trailer, "Root"));
+  PdfObject catalog = file.Object(file.RefNum(file.doc.Trailer(), "Root"));
   PdfObject pages = file.Resolved(catalog, "Pages");
   const PdfDictEntry* kids = DictFind(pages, "Kids");
   ASSERT_TRUE(kids);
@@ -152,7 +152,7 @@ TEST(SecurityHandler, StreamCryptFilterIdentityIsRemoved) {
   RawFile file("aes_128_crypt_filter_identity");
   SecurityHandler handler;
   ASSERT_TRUE(handler.Open(file.Encrypt(), file.FirstId()));
-  PdfObject catalog = file.Object(file.RefNum(file.doc.trailer, "Root"));
+  PdfObject catalog = file.Object(file.RefNum(file.doc.Trailer(), "Root"));
   PdfObject pages = file.Resolved(catalog, "Pages");
   PdfObject page = file.Object(DictFind(pages, "Kids")->value.items[1].refNum);
   const std::int32_t num = file.RefNum(page, "Contents");
@@ -177,7 +177,7 @@ TEST(SecurityHandler, ObjectStreamsDecryptAsWholes) {
     SecurityHandler handler;
     ASSERT_TRUE(handler.Open(file.Encrypt(), file.FirstId())) << name;
     std::int32_t container = 0;
-    for (const auto& [num, entry] : file.doc.xref) {
+    for (const auto& [num, entry] : file.doc.Xref()) {
       if (entry.type == 2) container = static_cast<std::int32_t>(entry.offset);
     }
     ASSERT_GT(container, 0) << name;

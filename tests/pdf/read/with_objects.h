@@ -6,9 +6,4 @@
 
 #include "pdf/read/document.h"
 
-inline PdfDocument WithObjects(const std::string& bytes, const XrefTable& table) {
-  PdfDocument doc;
-  doc.data = bytes;
-  doc.xref = table;
-  return doc;
-}
+inline PdfDocument WithObjects(const std::string& bytes, const XrefTable& table) { return PdfDocument(bytes, table); }

@@ -57,18 +57,18 @@ TEST_F(XrefStreamTest, PngRowsDeclaredAsPredictor12AreReadWith15) {
   o.trailerExtra = "/Root 1 0 R";
   PdfDocument doc;
   ASSERT_TRUE(doc.OpenFromBytes(b.Build(o))) << "the PNG rows carry type bytes";
-  EXPECT_EQ(doc.xref.size(), 4u);
-  EXPECT_EQ(doc.xref.at(3).offset, b.OffsetOf(3));
+  EXPECT_EQ(doc.Xref().size(), 4u);
+  EXPECT_EQ(doc.Xref().at(3).offset, b.OffsetOf(3));
   EXPECT_EQ(doc.GetObject(3).text, "three");
   EXPECT_EQ(CandidateLines(), 7u) << "one column candidate: the declared columns are the width";
   ASSERT_FALSE(DiagnosticLog::Lines().empty());
   EXPECT_TRUE(DiagnosticLog::Lines()[0].starts_with(u"[dbg] xref候选: Predictor=12 Columns=7 解压=")) ;
   EXPECT_EQ(ChosenLine(), u"[dbg] xref选用 Predictor=15（声明=12, 声明Columns=7, 行宽=7）得分=1000\n");
   // The kept trailer of a stream-only file is the stream's dictionary.
-  EXPECT_EQ(doc.trailer.kind, PdfKind::Dictionary);
-  EXPECT_NE(DictFind(doc.trailer, "W"), nullptr);
-  EXPECT_NE(DictFind(doc.trailer, "Root"), nullptr);
-  EXPECT_TRUE(doc.trailer.streamData.empty());
+  EXPECT_EQ(doc.Trailer().kind, PdfKind::Dictionary);
+  EXPECT_NE(DictFind(doc.Trailer(), "W"), nullptr);
+  EXPECT_NE(DictFind(doc.Trailer(), "Root"), nullptr);
+  EXPECT_TRUE(doc.Trailer().streamData.empty());
 }
 
 TEST_F(XrefStreamTest, ScoresAndCandidateCounts) {
@@ -112,7 +112,7 @@ TEST_F(XrefStreamTest, APartlyRightReadingLosesToABetterOne) {
   ASSERT_FALSE(DiagnosticLog::Lines().empty());
   EXPECT_EQ(DiagnosticLog::Lines()[0], u"[dbg] xref候选: Predictor=1 Columns=4 解压=8字节 得分=500\n");
   EXPECT_EQ(ChosenLine(), u"[dbg] xref选用 Predictor=12（声明=1, 声明Columns=4, 行宽=4）得分=1000\n");
-  EXPECT_EQ(doc.xref.at(2).type, 2);
+  EXPECT_EQ(doc.Xref().at(2).type, 2);
 }
 
 TEST_F(XrefStreamTest, EntriesAndRanges) {
@@ -120,20 +120,20 @@ TEST_F(XrefStreamTest, EntriesAndRanges) {
   PdfDocument noType;
   ASSERT_TRUE(noType.OpenFromBytes(WithXrefStream("/W [0 2 1] /Size 9 /Index [1 1 4 1 7]",
                                                   std::string("\x00\x09\x00\x00\x30\x02", 6))));
-  ASSERT_EQ(noType.xref.size(), 2u);
-  EXPECT_EQ(noType.xref.at(1).offset, 9);
-  EXPECT_EQ(noType.xref.at(4).offset, 0x30);
-  EXPECT_EQ(noType.xref.at(4).gen, 2);
+  ASSERT_EQ(noType.Xref().size(), 2u);
+  EXPECT_EQ(noType.Xref().at(1).offset, 9);
+  EXPECT_EQ(noType.Xref().at(4).offset, 0x30);
+  EXPECT_EQ(noType.Xref().at(4).gen, 2);
 
   // Types 0 and 3 record nothing; type 2 keeps container and index; rows
   // missing at the end stop the walk.
   PdfDocument types;
   ASSERT_TRUE(types.OpenFromBytes(WithXrefStream("/W [1 2 1] /Size 4",
                                                  Row(0, 0, 0) + Row(1, 9, 0) + Row(2, 7, 3) + Row(3, 1, 1))));
-  EXPECT_EQ(types.xref.size(), 2u);
-  EXPECT_EQ(types.xref.at(2).type, 2);
-  EXPECT_EQ(types.xref.at(2).offset, 7);
-  EXPECT_EQ(types.xref.at(2).gen, 3);
+  EXPECT_EQ(types.Xref().size(), 2u);
+  EXPECT_EQ(types.Xref().at(2).type, 2);
+  EXPECT_EQ(types.Xref().at(2).offset, 7);
+  EXPECT_EQ(types.Xref().at(2).gen, 3);
 }
 
 TEST_F(XrefStreamTest, EntriesIntoOneLongRunAreCheckedOnce) {
@@ -174,8 +174,8 @@ TEST_F(XrefStreamTest, BrokenSectionsFail) {
   for (const Case& c : cases) {
     PdfDocument doc;
     EXPECT_TRUE(doc.OpenFromBytes(c.bytes)) << c.name;
-    EXPECT_EQ(doc.recovery, PdfDocument::Recovery::Rebuilt) << c.name;
-    EXPECT_EQ(doc.recoveryReason, u"xref 解析失败") << c.name;
+    EXPECT_EQ(doc.TableRecovery(), PdfDocument::Recovery::Rebuilt) << c.name;
+    EXPECT_EQ(doc.RecoveryReason(), OpenFailure::BrokenXref) << c.name;
   }
 }
 

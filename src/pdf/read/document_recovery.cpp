@@ -35,7 +35,7 @@ bool IsTypedDictionary(const PdfObject& object, std::string_view type) {
 
 XrefTable PdfDocument::ScanObjectHeaders(std::vector<std::pair<std::int64_t, PdfObject>>& trailers) {
   XrefTable table;
-  const std::string_view all(data);
+  const std::string_view all(data_);
   std::size_t from = 0;
   for (std::size_t k = all.find("obj", from); k != std::string_view::npos; k = all.find("obj", from)) {
     from = k + 3;
@@ -86,18 +86,18 @@ bool PdfDocument::InstallScan(bool replace) {
   if (table.empty()) return false;
 
   if (replace) {
-    xref = std::move(table);
+    xref_ = std::move(table);
     tableFromScan_ = true;
   } else {
-    for (auto& [num, entry] : table) xref.emplace(num, entry);
+    for (auto& [num, entry] : table) xref_.emplace(num, entry);
   }
   ResetCaches();
   // Objects are read afresh from the new table, with a fresh parse budget.
   parsedBytes_ = 0;
   scanning_ = true;
   std::vector<std::int32_t> numbers;
-  numbers.reserve(xref.size());
-  for (const auto& [num, entry] : xref) numbers.push_back(num);
+  numbers.reserve(xref_.size());
+  for (const auto& [num, entry] : xref_) numbers.push_back(num);
   for (std::int32_t num : numbers) {
     PdfObject object = GetObject(num);
     if (object.kind != PdfKind::Stream) continue;
@@ -112,19 +112,19 @@ bool PdfDocument::InstallScan(bool replace) {
     const std::int32_t n = TruncateTo32(nEntry->value.number);
     const std::int64_t first = TruncateTo64(firstEntry->value.number);
     decodedBytes_ += decoded.size();
-    streamCache[num] = decoded;
+    streamCache_[num] = decoded;
     // A header said to run past the data is not read at all here.
     if (first < 0 || static_cast<std::uint64_t>(first) > decoded.size()) continue;
     const std::vector<ObjectStreamPair> pairs = ReadObjectStreamHeader(decoded, n, first);
     for (std::size_t l = 0; l < pairs.size(); ++l) {
-      xref.emplace(TruncateTo32(pairs[l].number), XrefEntry{2, num, static_cast<std::int32_t>(l)});
+      xref_.emplace(TruncateTo32(pairs[l].number), XrefEntry{2, num, static_cast<std::int32_t>(l)});
     }
   }
   scanning_ = false;
 
   // The trailer: the last one in the file that names a catalog, whether a
   // classic trailer or a cross-reference stream's dictionary.
-  for (FoundTrailer& found : FindTrailersByScan(data)) {
+  for (FoundTrailer& found : FindTrailersByScan(data_)) {
     trailers.emplace_back(found.offset, std::move(found.dictionary));
   }
   const PdfObject* newest = nullptr;
@@ -136,8 +136,8 @@ bool PdfDocument::InstallScan(bool replace) {
       newestAt = at;
     }
   }
-  const bool keptHasRoot = trailer.kind == PdfKind::Dictionary && DictFind(trailer, "Root");
-  if (newest && (replace || !keptHasRoot)) trailer = *newest;
+  const bool keptHasRoot = trailer_.kind == PdfKind::Dictionary && DictFind(trailer_, "Root");
+  if (newest && (replace || !keptHasRoot)) trailer_ = *newest;
   return true;
 }
 
@@ -151,22 +151,16 @@ void PdfDocument::RebuildForHeaderMismatch(std::int32_t num) {
   pendingMismatch_ = 0;
   rebuiltForMismatch_ = true;
   if (!InstallScan(true)) return;
-  headerMismatchObject = num;
+  headerMismatchObject_ = num;
   if (!DecryptionReady()) {
-    xref.clear();
+    xref_.clear();
     ResetCaches();
   }
 }
 
-bool PdfDocument::RefusedAsEncrypted() const {
-  const bool encrypted =
-      scanFoundEncrypt_ || (trailer.kind == PdfKind::Dictionary && DictFind(trailer, "Encrypt"));
-  return encrypted && !security_.IsOpen();
-}
-
 std::int32_t PdfDocument::FindCatalogByScan() {
   std::vector<std::int32_t> numbers;
-  for (const auto& [num, entry] : xref) numbers.push_back(num);
+  for (const auto& [num, entry] : xref_) numbers.push_back(num);
   for (std::int32_t num : numbers) {
     if (IsTypedDictionary(GetObject(num), "Catalog")) return num;
   }
@@ -175,7 +169,7 @@ std::int32_t PdfDocument::FindCatalogByScan() {
 
 void PdfDocument::FindPageObjectsByScan(std::vector<std::int32_t>& pages) {
   std::vector<std::int32_t> numbers;
-  for (const auto& [num, entry] : xref) numbers.push_back(num);
+  for (const auto& [num, entry] : xref_) numbers.push_back(num);
   for (std::int32_t num : numbers) {
     if (IsTypedDictionary(GetObject(num), "Page")) pages.push_back(num);
   }

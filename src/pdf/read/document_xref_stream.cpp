@@ -147,8 +147,8 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int32_t 
   std::vector<std::int32_t> columnCandidates = {declaredColumns};
   if (width != declaredColumns) columnCandidates.push_back(static_cast<std::int32_t>(width));
 
-  HeaderProbe probe(data);
-  const std::int64_t fileSize = static_cast<std::int64_t>(data.size());
+  HeaderProbe probe(data_);
+  const std::int64_t fileSize = static_cast<std::int64_t>(data_.size());
   std::int32_t bestScore = -1;
   std::int32_t chosen = parms.predictor;
   std::int32_t chosenColumns = declaredColumns;

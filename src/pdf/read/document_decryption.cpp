@@ -23,7 +23,7 @@ PdfObject WithDirectEntries(PdfDocument& document, const PdfObject& value) {
 }  // namespace
 
 bool PdfDocument::SetUpDecryption() {
-  const PdfDictEntry* entry = DictFind(trailer, "Encrypt");
+  const PdfDictEntry* entry = DictFind(trailer_, "Encrypt");
   if (!entry) return true;
   encryptObject_ = entry->value.kind == PdfKind::Reference ? entry->value.refNum : 0;
   PdfObject encrypt = WithDirectEntries(*this, entry->value);
@@ -31,7 +31,7 @@ bool PdfDocument::SetUpDecryption() {
     for (PdfDictEntry& filter : filters->value.entries) filter.value = WithDirectEntries(*this, filter.value);
   }
   std::string firstId;
-  if (const PdfDictEntry* id = DictFind(trailer, "ID")) {
+  if (const PdfDictEntry* id = DictFind(trailer_, "ID")) {
     PdfObject ids = ResolveDeep(id->value, 0);
     if (ids.kind == PdfKind::Array && !ids.items.empty()) {
       PdfObject first = ResolveDeep(ids.items[0], 0);
@@ -44,6 +44,12 @@ bool PdfDocument::SetUpDecryption() {
   return opened;
 }
 
+bool PdfDocument::RefusedAsEncrypted() const {
+  const bool encrypted =
+      scanFoundEncrypt_ || (trailer_.kind == PdfKind::Dictionary && DictFind(trailer_, "Encrypt"));
+  return encrypted && !security_.IsOpen();
+}
+
 bool PdfDocument::DecryptionReady() {
   if (!RefusedAsEncrypted()) return true;
   // A trailer without /Encrypt (the scan met it elsewhere) opens nothing.
@@ -53,7 +59,7 @@ bool PdfDocument::DecryptionReady() {
 void PdfDocument::DecryptParsed(std::int64_t offset, PdfObject& object) {
   if (!security_.IsOpen()) return;
   // The key belongs to the object the header names.
-  PdfLexer lexer(data.data() + offset, data.size() - static_cast<std::uint64_t>(offset));
+  PdfLexer lexer(data_.data() + offset, data_.size() - static_cast<std::uint64_t>(offset));
   double num = 0;
   double gen = 0;
   if (!lexer.ReadNumber(num) || !lexer.ReadNumber(gen)) return;

@@ -1,5 +1,6 @@
 // Loading a document: the header check, the startxref search, the chain of
-// cross-reference sections (classic tables and streams) and the trailer.
+// cross-reference sections (the classic ones here, the streams in
+// document_xref_stream.cpp) and the trailer.
 #include "pdf/read/document.h"
 
 #include <limits>
@@ -60,138 +61,122 @@ std::int64_t FindStartxref(std::string_view data, double& value) {
 
 }  // namespace
 
-bool PdfDocument::Open(const std::u16string& path) {
+PdfDocument::PdfDocument(std::string bytes, XrefTable table) : xref_(std::move(table)) {
+  data_.Take(std::move(bytes));
+}
+
+OpenResult PdfDocument::Open(const std::u16string& path) {
   std::string bytes;
   return Open(path, bytes);
 }
 
-bool PdfDocument::Open(const std::u16string& path, std::string& buffer) {
+OpenResult PdfDocument::Open(const std::u16string& path, std::string& buffer) {
   platform::FileStamp stamp;
   // Mapped where the system can: only the pages the reader touches come in,
   // and large stream data is never copied (a merge writes it from the file).
   if (auto mapping = platform::MapWholeFile(path)) {
     stamp = mapping->stamp();
-    data.Map(std::move(mapping), std::make_shared<const SourceFile>(SourceFile{path, stamp}));
-    return LoadFromData();
+    data_.Map(std::move(mapping), std::make_shared<const SourceFile>(SourceFile{path, stamp}));
+    return {LoadFromData()};
   }
   switch (platform::ReadWholeFile(path, buffer, &stamp)) {
     case platform::ReadStatus::Ok:
       break;
     case platform::ReadStatus::OpenFailed:
-      error = u"无法打开文件";
-      return false;
+      return {OpenFailure::CannotOpen};
     case platform::ReadStatus::BadSize:
-      error = u"文件大小无效";
-      return false;
+      return {OpenFailure::InvalidSize};
     case platform::ReadStatus::ReadFailed:
-      error = u"读取失败";
-      return false;
+      return {OpenFailure::Unreadable};
   }
-  data.Take(std::move(buffer), std::make_shared<const SourceFile>(SourceFile{path, stamp}));
-  return LoadFromData();
+  data_.Take(std::move(buffer), std::make_shared<const SourceFile>(SourceFile{path, stamp}));
+  return {LoadFromData()};
 }
 
-bool PdfDocument::OpenFromBytes(std::string bytes) {
+OpenResult PdfDocument::OpenFromBytes(std::string bytes) {
   // The same limits as a file: its size must be a valid 32-bit size.
-  if (bytes.empty() || bytes.size() >= kSourceSizeLimit) {
-    error = u"文件大小无效";
-    return false;
-  }
-  data = std::move(bytes);
-  return LoadFromData();
+  if (bytes.empty() || bytes.size() >= kSourceSizeLimit) return {OpenFailure::InvalidSize};
+  data_ = std::move(bytes);
+  return {LoadFromData()};
 }
 
-bool PdfDocument::OpenFromBytes(std::shared_ptr<const std::string> bytes) {
-  if (!bytes || bytes->empty() || bytes->size() >= kSourceSizeLimit) {
-    error = u"文件大小无效";
-    return false;
-  }
-  data.Share(std::move(bytes));
-  return LoadFromData();
+OpenResult PdfDocument::OpenFromBytes(std::shared_ptr<const std::string> bytes) {
+  if (!bytes || bytes->empty() || bytes->size() >= kSourceSizeLimit) return {OpenFailure::InvalidSize};
+  data_.Share(std::move(bytes));
+  return {LoadFromData()};
 }
 
-bool PdfDocument::LoadFromData() {
+OpenFailure PdfDocument::LoadFromData() {
   endstreamsIndexed_ = false;
   endstreams_.clear();
   parsedBytes_ = 0;
   decodedBytes_ = 0;
-  xrefRowsLeft_ = data.size() / kFileBytesPerXrefRow + kXrefRowSlack;
-  if (data.size() < 8) {
-    error = u"不是PDF文件";
-    return false;
-  }
-  const std::int64_t header = FindPdfHeader(data);
+  xrefRowsLeft_ = data_.size() / kFileBytesPerXrefRow + kXrefRowSlack;
+  if (data_.size() < 8) return OpenFailure::NotPdf;
+  const std::int64_t header = FindPdfHeader(data_);
   if (header < 0) {
     // Without a header a file is still taken when it holds objects and a
     // catalog: its start was lost, not its pages.
-    if (!RebuildOnOpen(u"不是PDF文件")) return false;
-    if (!DictFind(trailer, "Root") && FindCatalogByScan() <= 0) {
-      error = u"不是PDF文件";
-      return false;
+    if (const OpenFailure failure = RebuildOnOpen(OpenFailure::NotPdf); failure != OpenFailure::None) {
+      return failure;
     }
+    if (!DictFind(trailer_, "Root") && FindCatalogByScan() <= 0) return OpenFailure::NotPdf;
     return FinishOpen();
   }
   double number = 0;
-  const std::int64_t after = FindStartxref(data, number);
+  const std::int64_t after = FindStartxref(data_, number);
   // Only the last "startxref" describes the whole file: when it has no
   // number, or objects follow it (an update cut off before its table), an
   // earlier one would show the file as it was before its newest update.
-  const std::size_t last = data.view().rfind("startxref");
+  const std::size_t last = data_.view().rfind("startxref");
   if (after < 0 || static_cast<std::size_t>(after) != last + 9 ||
-      data.view().find("obj", last) != std::string_view::npos) {
-    return RebuildOnOpen(u"找不到 startxref");
+      data_.view().find("obj", last) != std::string_view::npos) {
+    return RebuildOnOpen(OpenFailure::NoStartxref);
   }
   const std::int64_t offset = TruncateTo64(number);
-  if (header > 0 && offset >= 0 && offset < static_cast<std::int64_t>(data.size()) - header &&
-      !SectionStartsAt(data, offset) && SectionStartsAt(data, offset + header)) {
+  if (header > 0 && offset >= 0 && offset < static_cast<std::int64_t>(data_.size()) - header &&
+      !SectionStartsAt(data_, offset) && SectionStartsAt(data_, offset + header)) {
     // The junk in front came after the file was written: its offsets count
     // from the header.
-    data.DropFront(static_cast<std::size_t>(header));
+    data_.DropFront(static_cast<std::size_t>(header));
   }
-  if (offset < 0 || offset >= static_cast<std::int64_t>(data.size())) {
-    return RebuildOnOpen(u"找不到 startxref");
+  if (offset < 0 || offset >= static_cast<std::int64_t>(data_.size())) {
+    return RebuildOnOpen(OpenFailure::NoStartxref);
   }
   XrefTable table;
   const bool loaded = LoadXrefSection(offset, table, 0);
   // Objects resolved while loading (an indirect stream Length) were looked up
   // in a table not yet installed; they are read afresh from the real one.
   ResetCaches();
-  if (!loaded && table.empty()) return RebuildOnOpen(u"xref 解析失败");
-  xref = std::move(table);
+  if (!loaded && table.empty()) return RebuildOnOpen(OpenFailure::BrokenXref);
+  xref_ = std::move(table);
   if (!loaded) {
     // The sections read before the chain broke are the newest; the scan
     // only adds the numbers they lack.
     InstallScan(false);
-    recovery = Recovery::ChainPatched;
-    recoveryReason = u"xref 解析失败";
+    recovery_ = Recovery::ChainPatched;
+    recoveryReason_ = OpenFailure::BrokenXref;
   }
   return FinishOpen();
 }
 
-bool PdfDocument::RebuildOnOpen(const char16_t* failure) {
+OpenFailure PdfDocument::RebuildOnOpen(OpenFailure failure) {
   ResetCaches();
-  if (!InstallScan(true)) {
-    error = failure;
-    return false;
-  }
-  recovery = Recovery::Rebuilt;
-  recoveryReason = failure;
+  if (!InstallScan(true)) return failure;
+  recovery_ = Recovery::Rebuilt;
+  recoveryReason_ = failure;
   return FinishOpen();
 }
 
-bool PdfDocument::FinishOpen() {
-  if (!DecryptionReady()) {
-    error = u"加密PDF不支持";
-    return false;
-  }
-  return true;
+OpenFailure PdfDocument::FinishOpen() {
+  return DecryptionReady() ? OpenFailure::None : OpenFailure::Encrypted;
 }
 
 void PdfDocument::KeepTrailer(const PdfObject& dictionary) {
-  if (!trailer.entries.empty()) return;
-  trailer = dictionary;
-  trailer.kind = PdfKind::Dictionary;
-  trailer.streamData.clear();
+  if (!trailer_.entries.empty()) return;
+  trailer_ = dictionary;
+  trailer_.kind = PdfKind::Dictionary;
+  trailer_.streamData.clear();
 }
 
 bool PdfDocument::FollowPrev(const PdfObject& dictionary, XrefTable& table, std::int32_t depth) {
@@ -203,10 +188,10 @@ bool PdfDocument::FollowPrev(const PdfObject& dictionary, XrefTable& table, std:
 bool PdfDocument::LoadXrefSection(std::int64_t offset, XrefTable& table, std::int32_t depth) {
   // A Prev chain longer than this, or a cycle, fails the whole load; the
   // recursion is bounded by the same limit.
-  if (depth > kMaxPrevDepth || offset < 0 || offset >= static_cast<std::int64_t>(data.size())) {
+  if (depth > kMaxPrevDepth || offset < 0 || offset >= static_cast<std::int64_t>(data_.size())) {
     return false;
   }
-  PdfLexer lexer(data.data() + offset, data.size() - static_cast<std::uint64_t>(offset));
+  PdfLexer lexer(data_.data() + offset, data_.size() - static_cast<std::uint64_t>(offset));
   lexer.SkipWhitespace();
   if (lexer.LookingAt("xref")) {
     return LoadClassicSection(static_cast<std::uint64_t>(offset) + lexer.pos + 4, table, depth);
@@ -215,7 +200,7 @@ bool PdfDocument::LoadXrefSection(std::int64_t offset, XrefTable& table, std::in
 }
 
 bool PdfDocument::LoadClassicSection(std::uint64_t pos, XrefTable& table, std::int32_t depth) {
-  PdfLexer lexer(data.data(), data.size());
+  PdfLexer lexer(data_.data(), data_.size());
   lexer.pos = pos;
   if (!ReadClassicXrefTable(lexer, table)) return false;
   lexer.pos += 7;

@@ -1,0 +1,40 @@
+#include "pdf/log/failure_codes.h"
+
+#include "base/format.h"
+
+std::u16string_view FailureText(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::None: return u"";
+    case OpenFailure::CannotOpen: return u"无法打开文件";
+    case OpenFailure::InvalidSize: return u"文件大小无效";
+    case OpenFailure::Unreadable: return u"读取失败";
+    case OpenFailure::NotPdf: return u"不是PDF文件";
+    case OpenFailure::NoStartxref: return u"找不到 startxref";
+    case OpenFailure::BrokenXref: return u"xref 解析失败";
+    case OpenFailure::Encrypted: return u"加密PDF不支持";
+  }
+  return u"";
+}
+
+std::u16string_view FailureText(CollectFailure failure) {
+  switch (failure) {
+    case CollectFailure::NoCatalog: return u"未找到Catalog";
+    case CollectFailure::CatalogUnreadable: return u"Catalog解引用失败";
+    case CollectFailure::CatalogWithoutPages: return u"Catalog无/Pages";
+    case CollectFailure::PageTreeUnreadable: return u"页面树遍历失败";
+    case CollectFailure::NoPagesCollected: return u"收集到0页";
+    case CollectFailure::ScanFoundNothing: return u"扫描重建未找到任何对象";
+    case CollectFailure::ScanFoundNoPages: return u"页面对象扫描后仍为0页";
+  }
+  return u"";
+}
+
+std::u16string FailureText(MergeStatus status) {
+  switch (status) {
+    case MergeStatus::Ok: return u"";
+    case MergeStatus::NoPages: return u"没有可合并的页面（源文件均无法解析）。";
+    case MergeStatus::NothingToDo:
+    case MergeStatus::WriteFailed: break;
+  }
+  return FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。", static_cast<std::int32_t>(status));
+}

@@ -1,0 +1,50 @@
+// The engine's failure codes and the one table of their texts. The reader and
+// the merger return codes and never words; what a user reads of a failure,
+// in a diagnostic line or in the batch's outcome, is the text this table
+// gives its code. Callers tell failures apart by their codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Why PdfDocument::Open refused a file.
+enum class OpenFailure : std::uint8_t {
+  None,         // opened
+  CannotOpen,   // the file cannot be opened: missing, a folder, no access
+  InvalidSize,  // empty, or kSourceSizeLimit bytes (4 GiB) or more
+  Unreadable,   // opened, but reading it failed
+  NotPdf,       // under 8 bytes, or without a header and no catalog found by the scan
+  NoStartxref,  // no usable last startxref, and the scan found no object
+  BrokenXref,   // the cross-reference data cannot be read, and the scan found no object
+  Encrypted,    // encrypted, and the empty user password does not open it
+};
+
+// Why one road of a source's page collection ended without a page.
+enum class CollectFailure : std::uint8_t {
+  NoCatalog,            // no /Root, and the scan found no catalog
+  CatalogUnreadable,    // the catalog does not resolve to a dictionary
+  CatalogWithoutPages,  // the catalog has no /Pages
+  PageTreeUnreadable,   // the walk of the page tree failed at its root
+  NoPagesCollected,     // the catalog's road ran and gave no page
+  ScanFoundNothing,     // the rebuild of the table found no object
+  ScanFoundNoPages,     // the scan for page objects gave no page
+};
+
+// How a merge ended. The number is part of the text a user reads of a
+// failure, so each status keeps its value.
+enum class MergeStatus : std::int32_t {
+  Ok = 0,
+  NothingToDo = 1,  // no source, or no output path
+  WriteFailed = 3,  // the merged file was not written (or not moved into place)
+  NoPages = 4,      // no source gave a page
+};
+
+// The fixed text of a failure; empty for OpenFailure::None.
+std::u16string_view FailureText(OpenFailure failure);
+std::u16string_view FailureText(CollectFailure failure);
+
+// The result box's line for a merge that wrote no file: NoPages has its own;
+// every other status names its number (so does a value outside the
+// enumeration). Empty for Ok.
+std::u16string FailureText(MergeStatus status);

@@ -1,0 +1,117 @@
+// Objects stored inside object streams, as GetObject reads them: the
+// container found in the cache (or decoded and kept by its dictionary when
+// the cache has no room for it), its header read once, and the object parsed
+// at its index.
+#include "pdf/read/document.h"
+
+#include <limits>
+
+#include "pdf/log/diagnostic_log.h"
+#include "pdf/read/lexer.h"
+#include "pdf/read/limits.h"
+#include "pdf/read/object_stream.h"
+#include "pdf/read/object_stream_offsets.h"
+#include "pdf/read/parser.h"
+
+namespace {
+
+// The value of the first `key` entry truncated to 32 bits, or `missing` when
+// it is absent or not a Number.
+std::int32_t NumberOr(const PdfObject& dict, const char* key, std::int32_t missing) {
+  const PdfDictEntry* e = DictFind(dict, key);
+  return e && e->value.kind == PdfKind::Number ? TruncateTo32(e->value.number) : missing;
+}
+
+}  // namespace
+
+PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& entry) {
+  if (entry.offset < std::numeric_limits<std::int32_t>::min() ||
+      entry.offset > std::numeric_limits<std::int32_t>::max()) {
+    return PdfObject();
+  }
+  const std::int32_t containerNum = static_cast<std::int32_t>(entry.offset);
+  const std::int32_t index = entry.gen;
+  // The container is looked at in the cache rather than copied: a stream of
+  // many objects would otherwise be copied once for each of them.
+  const PdfObject* found = nullptr;
+  auto containerIt = objectCache_.find(containerNum);
+  auto notKept = objectStreamsNotKept_.find(containerNum);
+  if (containerIt != objectCache_.end()) {
+    found = &containerIt->second;  // map nodes stay put while the cache grows
+  } else if (notKept != objectStreamsNotKept_.end()) {
+    found = &notKept->second;
+  } else {
+    PdfObject read = GetObject(containerNum);
+    containerIt = objectCache_.find(containerNum);  // absent while it is being resolved
+    if (containerIt != objectCache_.end()) {
+      found = &containerIt->second;
+    } else if (answeredUncached_.count(containerNum) != 0 && read.kind == PdfKind::Stream) {
+      // The cache had no room for it: its data is decoded now and only its
+      // dictionary kept, so that its other objects neither read it again
+      // (each time counting against the parse budget) nor come out Null.
+      if (streamCache_.count(containerNum) == 0) {
+        decodedBytes_ += streamCache_.emplace(containerNum, DecodeObjectStream(*this, read)).first->second.size();
+      }
+      read.streamData = std::string();
+      found = &objectStreamsNotKept_.emplace(containerNum, std::move(read)).first->second;
+    }
+  }
+  if (!found || found->kind != PdfKind::Stream) return PdfObject();
+  const PdfObject& container = *found;
+
+  auto cached = streamCache_.find(containerNum);
+  if (cached == streamCache_.end()) {
+    cached = streamCache_.emplace(containerNum, DecodeObjectStream(*this, container)).first;
+    decodedBytes_ += cached->second.size();
+  }
+  const std::string& decoded = cached->second;
+  LogDebugDiagnostic(u"[dbg] obj%d -> ObjStm%d idx%d: stmType=%d raw=%d N=%d First=%d\n", num,
+                     containerNum, index, static_cast<int>(container.kind),
+                     static_cast<std::int32_t>(decoded.size()), NumberOr(container, "N", -1),
+                     NumberOr(container, "First", -1));
+
+  const PdfDictEntry* nEntry = DictFind(container, "N");
+  const PdfDictEntry* firstEntry = DictFind(container, "First");
+  if (!nEntry || !firstEntry || decoded.empty()) return PdfObject();
+  const std::int32_t n = nEntry->value.kind == PdfKind::Number ? TruncateTo32(nEntry->value.number) : 0;
+  const std::int64_t first =
+      firstEntry->value.kind == PdfKind::Number ? TruncateTo64(firstEntry->value.number) : 0;
+
+  // The header is read once per container: the offsets of its readable
+  // pairs, up to n.
+  auto header = objectStreamHeaders_.find(containerNum);
+  if (header == objectStreamHeaders_.end()) {
+    std::vector<double> offsets;
+    for (const ObjectStreamPair& pair : ReadObjectStreamHeader(decoded, n, first)) offsets.push_back(pair.offset);
+    // Offsets that disagree with the objects (a writer that counted from the
+    // wrong place, a header patched by hand) give way to the objects as they
+    // are stored, one after another.
+    if (first > 0 && !offsets.empty()) {
+      std::vector<std::int64_t> claimed;
+      claimed.reserve(offsets.size());
+      for (double offset : offsets) claimed.push_back(TruncateTo64(offset));
+      if (!ObjectStreamOffsetsAgree(decoded, first, claimed)) {
+        std::vector<std::int64_t> stored = SequentialObjectOffsets(decoded, first, n);
+        if (stored.size() >= offsets.size()) {
+          offsets.assign(stored.begin(), stored.end());
+        }
+      }
+    }
+    header = objectStreamHeaders_.emplace(containerNum, std::move(offsets)).first;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) >= header->second.size()) return PdfObject();
+
+  const std::int64_t offset = TruncateTo64(header->second[static_cast<std::size_t>(index)]);
+  const std::int64_t length = static_cast<std::int64_t>(decoded.size());
+  // first + offset inside the data, without overflowing.
+  if (offset > std::numeric_limits<std::int64_t>::max() - first) return PdfObject();
+  const std::int64_t at = first + offset;
+  if (at < 0 || at >= length || OverParseBudget()) return PdfObject();
+  PdfLexer lexer(decoded.data() + at, static_cast<std::uint64_t>(length - at));
+  PdfObject object;
+  lexer.valuesLeft = kMaxValuesPerObject;
+  const bool parsed = ParseObject(lexer, object);
+  parsedBytes_ += lexer.pos;
+  if (!parsed) return PdfObject();
+  return object;
+}
