@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MergeResult result;
   MergePdfSources({{input, onDisk ? nullptr : bytes}, {PathJoin(Folder(), u"memory.pdf"), bytes}}, {u"书签\U0001F600"},
                   output, result);
-  if (result.status == MergeNoPages) {
+  if (result.status == MergeStatus::NoPages) {
     if (platform::PathExists(output)) __builtin_trap();
     return 0;
   }
-  if (result.status != MergeOk) __builtin_trap();
+  if (result.status != MergeStatus::Ok) __builtin_trap();
   // The two copies are one file: both contribute, with the same pages.
   if (result.mergedSources.size() != 2 || result.bookmarkCount != 2 || result.pageCount % 2 != 0) __builtin_trap();
 

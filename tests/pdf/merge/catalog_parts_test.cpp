@@ -28,7 +28,7 @@ class CatalogPartsTest : public DiagnosticTest {
       ASSERT_TRUE(platform::WriteWholeFile(paths.back(), mergetest::BuildWithRoot(*source)));
     }
     MergeResult result;
-    ASSERT_EQ(MergePdfFiles(paths, {}, dir / u"merged.pdf", result), MergeOk);
+    ASSERT_EQ(MergePdfFiles(paths, {}, dir / u"merged.pdf", result), MergeStatus::Ok);
     EXPECT_EQ(result.mergedSources, paths);
     file = ReadFileBytes(dir / u"merged.pdf");
   }
