@@ -19,6 +19,19 @@ wine_no_debugger() {
   wineserver -w 2>/dev/null || true
 }
 
+# The stand-in Office of the COM tests registers itself as Word and PowerPoint
+# for the time of a test; a test ended at its limit leaves that behind, and
+# every later run would find an "Office" the prefix does not have.
+wine_forget_stand_in_office() {
+  grep -q 'stand_in_office' "$WINEPREFIX/system.reg" 2>/dev/null || return 0
+  local key
+  for key in 'Word.Application' 'PowerPoint.Application' \
+             'CLSID\{3E0C6D1A-7B2F-4C55-9A61-0D4B8E27F513}' 'CLSID\{9A47E2B0-31C8-4D0E-8F6A-5C2B7D19E604}'; do
+    wine reg delete "HKCR\\$key" /f >/dev/null 2>&1
+  done
+  wineserver -w 2>/dev/null || true
+}
+
 # Makes the prefix when it is missing. (The wineserver puts itself in a
 # session of its own: a suite ended at its time limit takes its own process
 # group down, never the server the others share.)
@@ -29,6 +42,7 @@ wine_init() {
     wineserver -w 2>/dev/null || true
   fi
   wine_no_debugger
+  wine_forget_stand_in_office
 }
 
 wine_stop() {
