@@ -3,6 +3,9 @@
 // PDFs a merging batch keeps in memory, the sources a merge has read and not
 // yet taken over) is a ByteBudget: a limit, the bytes held against it and
 // the tickets that hold them, each handing its share back when destroyed.
+// (A deflate stream bounds its segments in flight by their count, each of a
+// fixed size; the body of a merged file grows on one thread only, which
+// moves it to a scratch file past its bound.)
 #pragma once
 
 #include <condition_variable>

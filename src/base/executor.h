@@ -5,12 +5,13 @@
 // on how many threads there are or which ran what.
 //
 // How many threads: one per processor the hardware reports, at least 1 and
-// at most kMostPoolThreads, and every feature runs at most that many of its
-// tasks at once unless it asks for fewer. Past a handful of threads a batch
-// of images waits on the kernel handing out fresh pages for its buffers and
-// a merge on reading its sources, not on the processors, while each thread
-// more keeps the buffers of one more large scan or source alive; the cap
-// keeps a many-core machine at the speed of a few cores and at their memory.
+// at most kMostPoolThreads; each feature runs at most that many of its tasks
+// at once unless it asks for fewer. Image conversions are what the threads
+// are for: a batch of them gets faster with each thread up to about eight
+// and no faster past that, while every thread more holds the buffers of one
+// more image, so peak memory keeps rising. A merge and the segments of one
+// image gain nothing past two or three threads, since one thread feeds them
+// or takes their results in order; a larger pool would only cost memory.
 //
 // Nesting: a task may hand over tasks of its own (an image its deflate
 // segments) and wait for them; while it waits it runs queued tasks of the
