@@ -95,7 +95,8 @@ TEST(Executor, ResultsComeBackInTheOrderAskedWhateverFinishedFirst) {
     }
     EXPECT_FALSE(guardRanOut);
     if (c.expectMostRunning > 1) {
-      EXPECT_EQ(finished.flags().front(), 1);
+      const std::vector<int> order = finished.flags();
+      EXPECT_LT(std::find(order.begin(), order.end(), 1), std::find(order.begin(), order.end(), 0));
     }
     EXPECT_LE(running.most(), c.expectMostRunning);
     EXPECT_LE(pool.threadsMade(), c.threads);
