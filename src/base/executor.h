@@ -106,8 +106,6 @@ class TaskGroup {
   TaskGroup(const TaskGroup&) = delete;
   TaskGroup& operator=(const TaskGroup&) = delete;
 
-  std::size_t mostRunning() const { return group_.limit; }
-
   // Hands `task` over; tasks start in the order they were handed over.
   void Run(std::function<void()> task);
 
