@@ -25,14 +25,13 @@ struct ConversionSteps {
   bool (*convertImage)(const std::u16string& source, std::string& pdf, std::u16string& errorText) = nullptr;
   MergeStatus (*mergeSources)(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
                               const std::u16string& outputPath, MergeResult& result) = nullptr;
-  // Image files converted at the same time, each on a thread of its own; 1
-  // converts them one after another on the batch's thread, 0 takes one per
-  // processor (ImageWorkers::ForThisMachine). Office documents are always
-  // converted one at a time.
+  // Image files converted at the same time on the process's pool; 1
+  // converts them one after another on the batch's thread, 0 takes the
+  // pool's size. Office documents are always converted one at a time.
   int imageWorkers = 1;
   std::size_t heldBytesMax = kHeldPdfBytesMax;
 };
 
 // ConvertFileToPdf and MergePdfFiles, ConvertImageToPdfBytes and
-// MergePdfSources, one image worker per processor (at most 8).
+// MergePdfSources, as many images at once as the pool has threads.
 ConversionSteps DefaultConversionSteps();

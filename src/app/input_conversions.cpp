@@ -1,15 +1,15 @@
 #include "app/input_conversions.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/image_workers.h"
+#include "base/byte_budget.h"
+#include "base/executor.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "convert/converter_kind.h"
@@ -18,8 +18,7 @@
 
 namespace {
 
-// One input's conversion. Written by whichever thread converts it; read by
-// the batch's thread only once `finished` says so.
+// One input's conversion, made by whichever thread converts it.
 struct Conversion {
   bool pdfInput = false;  // taken as it is
   std::u16string destination;
@@ -27,8 +26,22 @@ struct Conversion {
   bool endedByCancel = false;  // failed while a cancel was asked for: not done, not failed
   std::u16string error;
   std::shared_ptr<const std::string> held;  // the PDF in memory, for the merge
-  std::atomic<bool> finished{false};
+  ByteBudget::Ticket heldShare;             // its bytes, counted against steps.heldBytesMax
 };
+
+// How many images convert at once for `asked` (0: the pool's size) and
+// `images` image files: at least 1, at most one per image.
+std::size_t ImageWorkerCount(int asked, std::size_t images) {
+  const std::size_t wanted = asked > 0 ? static_cast<std::size_t>(asked) : Executor::Process().size();
+  return std::max<std::size_t>(1, std::min(wanted, images));
+}
+
+std::size_t CountImages(const std::vector<std::u16string>& files) {
+  std::size_t images = 0;
+  for (const std::u16string& file : files)
+    if (ConverterKindFor(file) == ConverterKind::Image) ++images;
+  return images;
+}
 
 class InputConversions {
  public:
@@ -40,51 +53,52 @@ class InputConversions {
         state_(state),
         inMemory_(merging && steps.convertImage && steps.mergeSources),
         count_(static_cast<std::int32_t>(job.files.size())),
-        conversions_(job.files.size()) {}
+        workers_(ImageWorkerCount(steps.imageWorkers, CountImages(job.files))),
+        heldBytes_(steps.heldBytesMax),
+        conversions_(workers_) {}
 
   void Run() {
-    std::size_t images = 0;
-    for (const std::u16string& file : job_.files)
-      if (ConverterKindFor(file) == ConverterKind::Image) ++images;
     // The image converters share nothing between files. Qt's image readers
     // work on any thread without an application object; GDI+ was started
     // once by this thread (WorkerThreadEnvironment) and is stopped only after
-    // the workers have ended, and every conversion uses GDI+ objects of its
-    // own, which GDI+ allows from any thread. Office automation lives in
+    // the conversions have ended, and every conversion uses GDI+ objects of
+    // its own, which GDI+ allows from any thread. Office automation lives in
     // this thread's COM apartment and stays here.
-    std::optional<ImageWorkers> workers;
-    const int workerCount = ImageWorkerCount(steps_.imageWorkers, images);
-    if (workerCount > 1) workers.emplace(workerCount);
-
+    const bool parallel = workers_ > 1;
     for (std::int32_t i = 0; i < count_ && !halted_; ++i) {
       const std::u16string& source = job_.files[static_cast<std::size_t>(i)];
       const bool image = ConverterKindFor(source) == ConverterKind::Image;
       // The status line names a file when it starts, not while it waits.
-      if (image && workers) workers->WaitUntilFree();
+      if (image && parallel) conversions_.group().WaitUntilFewer(workers_);
       if (CancelRequested()) break;
       if (sink_.status) sink_.status(FormatText(u"正在转换 (%d/%d)：%s", i + 1, count_, PathFileName(source)));
-      started_ = i + 1;
-      Conversion& conversion = conversions_[static_cast<std::size_t>(i)];
+      Conversion conversion;
       if (PathExtensionLower(source) == u".pdf") {
         conversion.pdfInput = true;
-        conversion.finished.store(true, std::memory_order_release);
+        conversions_.Add(std::move(conversion));
       } else if (!state_.tempDirCreated) {
         // Writing into a folder we did not create could hand our output to
         // whoever planted it.
         conversion.error = kTextNoTempFolder;
-        conversion.finished.store(true, std::memory_order_release);
+        conversions_.Add(std::move(conversion));
       } else {
         conversion.destination = PathJoin(state_.tempDir, FormatText(u"%04d.pdf", i + 1));
         state_.triedFiles.push_back(conversion.destination);
-        if (image && workers) {
-          workers->Start([this, &conversion, &source] { Convert(conversion, source, true); });
+        if (image && parallel) {
+          conversions_.Run([this, &source, destination = conversion.destination] {
+            Conversion made;
+            made.destination = destination;
+            Convert(made, source, true);
+            return made;
+          });
         } else {
           Convert(conversion, source, image);
+          conversions_.Add(std::move(conversion));
         }
       }
       RecordFinished();
     }
-    if (workers) workers->WaitAll();
+    conversions_.group().Wait();
     RecordFinished();
     if (recorded_ < count_) {
       state_.cancelled = true;
@@ -101,8 +115,11 @@ class InputConversions {
     if (image && inMemory_) {
       std::string pdf;
       ok = steps_.convertImage(source, pdf, conversion.error);
-      if (ok && TakeHeldBytes(pdf.size())) {
+      ByteBudget::Ticket share;
+      if (ok) share = heldBytes_.TryAcquire(pdf.size(), ByteBudget::Alone::Refused);
+      if (share) {
         conversion.held = std::make_shared<const std::string>(std::move(pdf));
+        conversion.heldShare = std::move(share);
       } else if (ok && !platform::WriteWholeFile(conversion.destination, pdf)) {
         ok = false;
         conversion.error = kTextImageToPdfFailed;
@@ -113,25 +130,14 @@ class InputConversions {
     conversion.ok = ok;
     // Most likely ended by the cancel itself.
     conversion.endedByCancel = !ok && CancelRequested();
-    conversion.finished.store(true, std::memory_order_release);
-  }
-
-  // Any thread: true when `bytes` more fit under the bound, now counted.
-  bool TakeHeldBytes(std::size_t bytes) {
-    std::size_t held = heldBytes_.load();
-    do {
-      if (bytes > steps_.heldBytesMax || held > steps_.heldBytesMax - bytes) return false;
-    } while (!heldBytes_.compare_exchange_weak(held, held + bytes));
-    return true;
   }
 
   // The batch's thread: takes the finished inputs that follow the ones
   // recorded, in list order, into the state, each with its progress. An
   // input ended by a cancel stops it for good: it and all after it are not done.
   void RecordFinished() {
-    while (!halted_ && recorded_ < started_) {
-      Conversion& conversion = conversions_[static_cast<std::size_t>(recorded_)];
-      if (!conversion.finished.load(std::memory_order_acquire)) return;
+    while (!halted_ && conversions_.NextReady()) {
+      Conversion conversion = conversions_.TakeNext();
       if (conversion.endedByCancel) {
         halted_ = true;
         return;
@@ -145,6 +151,8 @@ class InputConversions {
         state_.converted.push_back(!conversion.pdfInput);
         // A PDF held in memory has no file to remove.
         if (!conversion.pdfInput) state_.tempFiles.push_back(state_.heldPdfs.back() ? u"" : conversion.destination);
+        // Its bytes stay held for the merge.
+        if (conversion.heldShare) heldShares_.push_back(std::move(conversion.heldShare));
       } else {
         state_.outcome.failed.push_back({PathFileName(source), std::move(conversion.error)});
       }
@@ -159,11 +167,12 @@ class InputConversions {
   BatchState& state_;
   const bool inMemory_;
   const std::int32_t count_;
-  std::vector<Conversion> conversions_;
-  std::atomic<std::size_t> heldBytes_{0};
-  std::int32_t started_ = 0;
+  const std::size_t workers_;
+  ByteBudget heldBytes_;
+  std::vector<ByteBudget::Ticket> heldShares_;
   std::int32_t recorded_ = 0;
   bool halted_ = false;
+  InOrder<Conversion> conversions_;  // gone first: its conversions use the rest
 };
 
 }  // namespace

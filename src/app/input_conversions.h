@@ -12,9 +12,9 @@ inline constexpr char16_t kTextNoTempFolder[] = u"无法创建临时文件夹";
 
 // Goes through job.files in list order: "正在转换 (i/n)：name" when input i
 // starts, and the files done of all each time the next input in list order
-// has finished. Image files run on steps.imageWorkers threads at once (in
-// list order, as many in flight as there are workers); Word and PowerPoint
-// documents run one at a time on the calling thread, which needs COM. Into
+// has finished. Image files run on the process's pool, steps.imageWorkers
+// at once (started in list order); Word and PowerPoint documents run one at
+// a time on the calling thread, which needs COM. Into
 // `state` go, in list order, the usable PDFs (converted ones as
 // <tempDir>NNNN.pdf, NNNN the input's place in the list; with `merging`
 // and the memory steps, images held as bytes up to steps.heldBytesMax) and

@@ -6,9 +6,9 @@
 // for its share first and waits while others hold the budget.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+
+#include "base/byte_budget.h"
 
 // What the process's conversions may hold at once: beyond it they wait.
 // Eight large scans at once: unbounded 7.3 GB at the peak; at 1 GiB 3.0 GB
@@ -21,60 +21,9 @@ inline constexpr std::uint64_t kDecodeBudgetBytes = std::uint64_t{2} << 30;
 // canvas, 1 for the palette indices looked up while the canvas is read.
 inline constexpr std::uint64_t kDecodedBytesPerPixel = 8;
 
-class DecodeBudget {
- public:
-  // A share of the budget, handed back when the ticket is destroyed or
-  // reassigned. An empty ticket holds nothing.
-  class Ticket {
-   public:
-    Ticket() = default;
-    Ticket(Ticket&& other) noexcept;
-    Ticket& operator=(Ticket&& other) noexcept;
-    Ticket(const Ticket&) = delete;
-    Ticket& operator=(const Ticket&) = delete;
-    ~Ticket();
-
-    std::uint64_t bytes() const { return bytes_; }
-    explicit operator bool() const { return budget_ != nullptr; }
-
-   private:
-    friend class DecodeBudget;
-    Ticket(DecodeBudget* budget, std::uint64_t bytes) : budget_(budget), bytes_(bytes) {}
-    void Release();
-
-    DecodeBudget* budget_ = nullptr;
-    std::uint64_t bytes_ = 0;
-  };
-
-  explicit DecodeBudget(std::uint64_t limit) : limit_(limit) {}
-  DecodeBudget(const DecodeBudget&) = delete;
-  DecodeBudget& operator=(const DecodeBudget&) = delete;
-
-  // Blocks until `bytes` fit beside what is held, in the order the requests
-  // came; a request larger than the whole budget waits until nothing else is
-  // held and then goes alone, so that any image the pixel budget allows
-  // still converts. The caller must hold no other ticket while it waits.
-  Ticket Acquire(std::uint64_t bytes);
-
-  // Another limit for the requests to come and those waiting (tests make
-  // the process's budget small enough for small images to meet it).
-  void SetLimit(std::uint64_t limit);
-
-  std::uint64_t held() const;
-  // Requests not yet admitted.
-  std::uint64_t waiting() const;
-
- private:
-  void Release(std::uint64_t bytes);
-
-  std::uint64_t limit_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::uint64_t held_ = 0;
-  std::uint64_t holders_ = 0;
-  std::uint64_t nextTurn_ = 0;   // handed to the next request
-  std::uint64_t servedTurn_ = 0; // the request whose turn it is
-};
+// Asked for before decoding, waited for in turn; a request larger than the
+// whole budget goes alone.
+using DecodeBudget = ByteBudget;
 
 // The one budget every image conversion of the process shares.
 DecodeBudget& ProcessDecodeBudget();

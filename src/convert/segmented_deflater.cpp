@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -14,13 +13,7 @@ constexpr std::size_t kWindowBytes = 32768;
 // Segments compressed or waiting, a thread: enough to keep every thread
 // fed while the caller produces rows, few enough to bound the memory.
 constexpr std::size_t kInFlightPerThread = 2;
-constexpr unsigned kMostThreads = 8;
 constexpr std::size_t kAlwaysSearchBelow = 64 << 10;
-
-unsigned ThreadsFromHardware() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores, 1u, kMostThreads);
-}
 
 // The two bytes zlib itself writes first for a 32 KiB window at `level`.
 void AppendZlibHeader(int level, std::string& out) {
@@ -35,13 +28,12 @@ void AppendZlibHeader(int level, std::string& out) {
 
 struct SegmentedDeflater::Segment {
   std::vector<std::uint8_t> window;  // the input just before this segment
-  std::vector<std::uint8_t> input;   // handed back for reuse once compressed
+  std::vector<std::uint8_t> input;   // handed back for reuse once collected
   std::size_t inputBytes = 0;
   bool last = false;
   std::string output;
   std::uint32_t adler = 0;
   bool ok = false;
-  bool done = false;  // under the deflater's mutex when a worker ran it
 };
 
 namespace {
@@ -108,7 +100,7 @@ class RawDeflate {
 
 }  // namespace
 
-// What one thread compresses with: a stream searching for matches and, when
+// What one segment at a time compresses with: a stream searching for matches and, when
 // the tuning asks for runs first, one looking for runs only.
 class SegmentedDeflater::Compressor {
  public:
@@ -143,15 +135,26 @@ class SegmentedDeflater::Compressor {
   std::unique_ptr<RawDeflate> runs_;
 };
 
-SegmentedDeflater::SegmentedDeflater(const DeflateTuning& tuning, unsigned maxThreads, std::size_t segmentBytes)
+namespace {
+
+std::size_t ThreadsFor(unsigned maxThreads, const Executor& executor) {
+  return maxThreads == 0 ? executor.size() : maxThreads;
+}
+
+}  // namespace
+
+SegmentedDeflater::SegmentedDeflater(const DeflateTuning& tuning, unsigned maxThreads, std::size_t segmentBytes,
+                                     Executor& executor)
     : tuning_(tuning),
-      maxThreads_(maxThreads == 0 ? ThreadsFromHardware() : maxThreads),
-      segmentBytes_(std::max<std::size_t>(segmentBytes, 1)) {
+      segmentBytes_(std::max<std::size_t>(segmentBytes, 1)),
+      mostInFlight_(kInFlightPerThread * ThreadsFor(maxThreads, executor)),
+      runHere_(ThreadsFor(maxThreads, executor) <= 1),
+      segments_(ThreadsFor(maxThreads, executor), executor) {
   AppendZlibHeader(tuning.level, out_);
   filling_.reserve(segmentBytes_);
 }
 
-SegmentedDeflater::~SegmentedDeflater() { StopWorkers(); }
+SegmentedDeflater::~SegmentedDeflater() = default;
 
 void SegmentedDeflater::Append(const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
@@ -178,8 +181,6 @@ void SegmentedDeflater::Submit(bool last) {
   }
   segment->input = std::move(filling_);
   filling_ = {};
-
-  std::unique_lock<std::mutex> lock(mutex_);
   if (!last) {
     if (!spareInputs_.empty()) {
       filling_ = std::move(spareInputs_.back());
@@ -187,86 +188,50 @@ void SegmentedDeflater::Submit(bool last) {
     }
     filling_.reserve(segmentBytes_);
   }
-  inOrder_.push_back(segment);
-  bool runHere = last || maxThreads_ <= 1;
-  if (!runHere) {
-    queue_.push_back(segment);
-    if (idle_ == 0 && workers_.size() < maxThreads_) {
-      try {
-        workers_.emplace_back([this] { WorkerLoop(); });
-      } catch (const std::system_error&) {
-        // No thread to be had: whatever runs does the work.
-      }
-    }
-    if (workers_.empty()) {
-      queue_.pop_back();
-      runHere = true;
-    } else {
-      workAvailable_.notify_one();
-    }
-  }
-  if (runHere) {
-    lock.unlock();
-    if (!inline_) inline_ = std::make_unique<Compressor>(tuning_);
-    inline_->Run(*segment);
-    lock.lock();
-    Recycle(*segment);
+  if (last || runHere_) {
+    Compress(*segment);
+    segments_.Add(std::move(segment));
+  } else {
+    segments_.Run([this, segment] {
+      Compress(*segment);
+      return segment;
+    });
   }
   // Hand on what is done, and hold the caller back while too much waits.
-  CollectInOrder(lock, kInFlightPerThread * maxThreads_);
+  CollectInOrder(mostInFlight_);
 }
 
-void SegmentedDeflater::CollectInOrder(std::unique_lock<std::mutex>& lock, std::size_t mostWaiting) {
-  while (!inOrder_.empty() && (inOrder_.front()->done || inOrder_.size() > mostWaiting)) {
-    segmentDone_.wait(lock, [&] { return inOrder_.front()->done; });
-    std::shared_ptr<Segment> head = std::move(inOrder_.front());
-    inOrder_.pop_front();
-    lock.unlock();
-    Collect(*head);
-    lock.lock();
+void SegmentedDeflater::Compress(Segment& segment) {
+  std::unique_ptr<Compressor> compressor;
+  {
+    std::lock_guard<std::mutex> lock(compressorsMutex_);
+    if (!idleCompressors_.empty()) {
+      compressor = std::move(idleCompressors_.back());
+      idleCompressors_.pop_back();
+    }
   }
+  if (!compressor) compressor = std::make_unique<Compressor>(tuning_);
+  compressor->Run(segment);
+  std::lock_guard<std::mutex> lock(compressorsMutex_);
+  idleCompressors_.push_back(std::move(compressor));
 }
 
-void SegmentedDeflater::Recycle(Segment& segment) {
-  segment.done = true;
-  segment.input.clear();
-  if (spareInputs_.size() < kInFlightPerThread * maxThreads_ + 1) spareInputs_.push_back(std::move(segment.input));
-  std::vector<std::uint8_t>().swap(segment.input);
+void SegmentedDeflater::CollectInOrder(std::size_t mostWaiting) {
+  while (segments_.pending() > 0 && (segments_.NextReady() || segments_.pending() > mostWaiting)) {
+    const std::shared_ptr<Segment> head = segments_.TakeNext();
+    Collect(*head);
+  }
 }
 
 void SegmentedDeflater::Collect(Segment& segment) {
   if (!segment.ok) ok_ = false;
-  if (!ok_) return;
-  out_ += segment.output;
-  adler_ = static_cast<std::uint32_t>(adler32_combine(adler_, segment.adler, static_cast<z_off_t>(segment.inputBytes)));
-}
-
-void SegmentedDeflater::WorkerLoop() {
-  Compressor compressor(tuning_);
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    ++idle_;
-    workAvailable_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-    --idle_;
-    if (stopping_) return;
-    std::shared_ptr<Segment> segment = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    compressor.Run(*segment);
-    lock.lock();
-    Recycle(*segment);
-    segmentDone_.notify_all();
+  if (ok_) {
+    out_ += segment.output;
+    adler_ = static_cast<std::uint32_t>(
+        adler32_combine(adler_, segment.adler, static_cast<z_off_t>(segment.inputBytes)));
   }
-}
-
-void SegmentedDeflater::StopWorkers() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  workAvailable_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  segment.input.clear();
+  if (spareInputs_.size() < mostInFlight_ + 1) spareInputs_.push_back(std::move(segment.input));
 }
 
 bool SegmentedDeflater::Finish(std::string& out) {
@@ -275,11 +240,7 @@ bool SegmentedDeflater::Finish(std::string& out) {
   // The last segment is compressed on this thread, then everything is
   // collected in order.
   Submit(true);
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    CollectInOrder(lock, 0);
-  }
-  StopWorkers();
+  CollectInOrder(0);
   if (!ok_) return false;
   for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<char>((adler_ >> shift) & 0xff));
   out = std::move(out_);

@@ -7,15 +7,14 @@
 // out are the same on every machine (given the same zlib).
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "base/executor.h"
 
 // zlib's level and the four match-search limits deflateTune takes.
 struct DeflateTuning {
@@ -35,11 +34,11 @@ class SegmentedDeflater {
   // enough that a page of a scan keeps several cores busy.
   static constexpr std::size_t kSegmentBytes = std::size_t{256} << 10;
 
-  // `maxThreads` 0: from the hardware. Threads start only once a second
-  // segment is waiting; a stream within one segment is compressed on the
-  // calling thread.
+  // At most `maxThreads` segments (0: the pool's size) compressed at once on
+  // `executor`; 1 compresses every segment on the calling thread, as does a
+  // stream within one segment.
   explicit SegmentedDeflater(const DeflateTuning& tuning, unsigned maxThreads = 0,
-                             std::size_t segmentBytes = kSegmentBytes);
+                             std::size_t segmentBytes = kSegmentBytes, Executor& executor = Executor::Process());
   ~SegmentedDeflater();
   SegmentedDeflater(const SegmentedDeflater&) = delete;
   SegmentedDeflater& operator=(const SegmentedDeflater&) = delete;
@@ -54,36 +53,28 @@ class SegmentedDeflater {
   class Compressor;
 
   void Submit(bool last);
+  void Compress(Segment& segment);
   // Collects finished segments from the front, waiting for the front one
   // while more than `mostWaiting` are outstanding.
-  void CollectInOrder(std::unique_lock<std::mutex>& lock, std::size_t mostWaiting);
+  void CollectInOrder(std::size_t mostWaiting);
   void Collect(Segment& segment);
-  // Marks a compressed segment done and keeps its input buffer for a later
-  // segment to fill; under `mutex_`.
-  void Recycle(Segment& segment);
-  void WorkerLoop();
-  void StopWorkers();
 
   DeflateTuning tuning_;
-  unsigned maxThreads_;
   std::size_t segmentBytes_;
+  std::size_t mostInFlight_;  // segments handed over and not yet collected
+  bool runHere_;              // every segment on the calling thread
   std::vector<std::uint8_t> filling_;  // the segment being filled
   std::vector<std::uint8_t> window_;   // the tail of the segment before it
   std::string out_;
   std::uint32_t adler_ = 1;  // Adler-32 of the input collected so far
   bool ok_ = true;
   bool finished_ = false;
-  std::unique_ptr<Compressor> inline_;  // for segments run on the caller's thread
-
-  std::mutex mutex_;
-  std::condition_variable workAvailable_;
-  std::condition_variable segmentDone_;
-  std::deque<std::shared_ptr<Segment>> inOrder_;  // submitted, not yet collected
-  std::deque<std::shared_ptr<Segment>> queue_;    // not yet started
-  // Input buffers of compressed segments: a fresh one each segment cost
-  // page faults on every byte.
+  // Input buffers of collected segments: a fresh one each segment cost page
+  // faults on every byte.
   std::vector<std::vector<std::uint8_t>> spareInputs_;
-  std::vector<std::thread> workers_;
-  unsigned idle_ = 0;  // workers waiting for a segment
-  bool stopping_ = false;
+  // The compressors no segment is using; a segment takes one and gives it
+  // back, so there are never more than segments compressed at once.
+  std::mutex compressorsMutex_;
+  std::vector<std::unique_ptr<Compressor>> idleCompressors_;
+  InOrder<std::shared_ptr<Segment>> segments_;  // gone first: its tasks use the rest
 };

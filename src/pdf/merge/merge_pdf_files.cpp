@@ -4,13 +4,14 @@
 #include <memory>
 #include <mutex>
 
+#include "base/executor.h"
 #include "base/path.h"
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/merge/merged_writer.h"
 #include "pdf/merge/optional_content.h"
 #include "pdf/merge/page_collection.h"
+#include "pdf/merge/parallel_sources.h"
 #include "pdf/merge/pdf_merger.h"
-#include "pdf/merge/source_pool.h"
 #include "pdf/read/document.h"
 #include "pdf/read/limits.h"
 #include "platform/fs.h"
@@ -53,10 +54,10 @@ void LogImportHoles(PdfMerger& state, const PdfDocument& document, const std::u1
   state.pagesWithoutContent = 0;
 }
 
-// One source on a worker of `pool`: opened (its bytes read into `buffer`,
-// the worker's, reused from source to source), its pages collected and its
-// objects written under their final numbers. Lines go to out.diagnostics.
-void CollectSource(SourcePool& pool, std::size_t index, const MergeSource& source, std::string& buffer,
+// One source of `pool`: opened (its bytes read into `buffer`, reused from
+// source to source), its pages collected and its objects written under their
+// final numbers. Lines go to out.diagnostics.
+void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& source, std::string& buffer,
                    CollectedSource& out) {
   DiagnosticCapture capture(out.diagnostics);
   const std::u16string& path = source.path;
@@ -90,7 +91,7 @@ void CollectSource(SourcePool& pool, std::size_t index, const MergeSource& sourc
   FlushFinishedObjects(state);
 }
 
-// Collects the sources on `workers` threads and takes them over in input
+// Collects the sources, `workers` at once, and takes them over in input
 // order, recording a bookmark and the path for every source that
 // contributed pages. Skips are logged, never fatal. True when
 // state.pageRefs is not empty.
@@ -104,20 +105,20 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
   }
   std::size_t workers = settings.workers;
   if (workers == 0) {
-    // No more workers than sources of the usual size fit in the bound at
-    // once, and one: a worker that could only wait would still keep the
-    // memory of its last source (each thread allocates from its own pool).
+    // The pool's size, but no more than sources of the usual size fit in the
+    // bound at once, and one: a worker that could only wait would still keep
+    // the memory of its last source (each thread allocates from its own pool).
     std::vector<std::uint64_t> sorted = sizes;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
     const std::uint64_t usual = std::max<std::uint64_t>(sorted[sorted.size() / 2], 1);
     const std::uint64_t fit = settings.heldSourceBytes / usual + 1;
-    workers = static_cast<std::size_t>(std::min<std::uint64_t>(DefaultMergeWorkers(sources.size()), fit));
+    workers = static_cast<std::size_t>(std::min<std::uint64_t>(Executor::Process().size(), fit));
   }
   std::vector<std::string> buffers(workers);
   std::mutex buffersMutex;
   bool spilling = true;
-  SourcePool pool(std::move(sizes), workers, settings.heldSourceBytes,
-                  [&](SourcePool& self, std::size_t index, CollectedSource& out) {
+  ParallelSources pool(std::move(sizes), workers, settings.heldSourceBytes,
+                       [&](ParallelSources& self, std::size_t index, CollectedSource& out) {
     std::string buffer;
     {
       std::lock_guard<std::mutex> lock(buffersMutex);
@@ -125,8 +126,8 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
       buffers.pop_back();
     }
     CollectSource(self, index, sources[index], buffer, out);
-    // Kept only while some source may still come to this worker: the block
-    // of a finished worker would lie idle until the merge ends.
+    // Kept only while some source may still come to it: the block of a
+    // finished worker would lie idle until the merge ends.
     if (index + workers >= sources.size()) buffer = std::string();
     std::lock_guard<std::mutex> lock(buffersMutex);
     // The blocks kept for reuse stay within the bound on sources held; the
@@ -140,7 +141,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     buffers.push_back(std::move(buffer));
   });
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    std::unique_ptr<CollectedSource> source = pool.Take(i);
+    std::unique_ptr<CollectedSource> source = pool.Take();
     for (std::u16string& line : source->diagnostics) DiagnosticLog::Append(std::move(line));
     if (!source->opened) continue;
     const std::u16string& path = sources[i].path;

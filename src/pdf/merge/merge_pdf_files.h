@@ -46,7 +46,7 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
 
 // How a merge runs; the defaults are those of MergePdfSources.
 struct MergeSettings {
-  std::size_t workers = 0;                           // sources collected at once; 0: from the hardware
+  std::size_t workers = 0;                           // sources collected at once; 0: the pool's size
   std::uint64_t maxFileBytes = kMaxMergedFileBytes;  // a larger merged file is refused
   // Sources started but not yet taken over hold at most this many bytes
   // between them (or one source does, whatever its size); the read buffers
