@@ -11,9 +11,9 @@
 #include "base/byte_budget.h"
 
 // What the process's conversions may hold at once: beyond it they wait.
-// Eight large scans at once: unbounded 7.3 GB at the peak; at 1 GiB 3.0 GB
-// but twice the time of 2 GiB, which peaked at 3.3 GB (the bytes read before
-// a conversion asks are not counted).
+// Unbounded, several large scans at once take a multiple of it at the peak;
+// half of it barely lowers the peak (the bytes read before a conversion asks
+// are not counted) and makes such a batch take about twice as long.
 inline constexpr std::uint64_t kDecodeBudgetBytes = std::uint64_t{2} << 30;
 
 // Bytes a redrawn pixel takes at the height of its conversion: up to 4 for

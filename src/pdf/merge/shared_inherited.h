@@ -13,6 +13,5 @@
 // kSharedInheritedValueBytes (pdf/read/limits.h), imports it once into
 // `state` and replaces it with a reference that ImportPage renumbers to that
 // one object (through an entry of `renumber` under a number the source does
-// not use). Smaller values and references are left as they are, so ordinary
-// files merge exactly as before.
+// not use). Smaller values and references are left as they are.
 void ShareLargeInheritedValue(PdfMerger& state, PdfDocument& document, RenumberMap& renumber, PdfObject& value);
