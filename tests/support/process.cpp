@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include <climits>
+
+#include "platform/posix/program_folder.h"
 #endif
 
 namespace {
@@ -194,10 +196,7 @@ bool ProcessEndsWithin(std::uint32_t pid, std::chrono::milliseconds wait) {
 }
 
 std::u16string BesideTestProgram(std::u16string_view name) {
-  char self[PATH_MAX] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return Utf8ToUtf16(path.substr(0, path.rfind('/') + 1)) + std::u16string(name);
+  return Utf8ToUtf16(platform::ProgramFolder() + "/") + std::u16string(name);
 }
 
 RunResult RunProgram(const std::u16string& program, const std::vector<std::u16string>& arguments,

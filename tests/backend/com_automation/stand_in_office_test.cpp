@@ -16,6 +16,7 @@
 #include "convert/office_to_pdf.h"
 #include "platform/win32/busy_retry_filter.h"
 #include "platform/win32/office_time_limit.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -38,13 +39,7 @@ const Suite kPowerPoint = {"PowerPoint", L"PowerPoint.Application", L"{9A47E2B0-
 
 std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
 
-std::wstring StandInPath() {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring path = self;
-  path.erase(path.find_last_of(L"\\/") + 1);
-  return path + L"stand_in_office.exe";
-}
+std::wstring StandInPath() { return Wide(BesideTestProgram(u"stand_in_office.exe")); }
 
 void SetDefault(const std::wstring& key, const std::wstring& value) {
   HKEY h = nullptr;
