@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the office fixtures of the LibreOffice backend tests: a UTF-8 text
 # file and an RTF file written here, a flat OpenDocument presentation written
-# here, and .docx/.doc/.pptx/.ppt converted from them by soffice. Each carries
+# and a two-sheet flat spreadsheet written here, .docx/.doc/.pptx/.ppt/.xlsx/.xls
+# converted from them by soffice, and CSV files in UTF-8 and in GBK. Each carries
 # a marker word the tests look for in the PDF. Usage: make_office_fixtures.sh [OUTDIR]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -48,6 +49,29 @@ slides() {  # slides MARKER: a two-slide flat presentation
 </office:document>
 FODP
 }
+# Each sheet's marker stands alone in its row, so no neighbour cuts it off.
+sheets() {  # sheets MARKER: a two-sheet flat spreadsheet
+  cat <<FODS
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:body><office:spreadsheet>
+  <table:table table:name="第一页">
+   <table:table-row><table:table-cell><text:p>Tolvex $1 marker</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell><text:p>销售额</text:p></table:table-cell></table:table-row>
+  </table:table>
+  <table:table table:name="Second">
+   <table:table-row><table:table-cell><text:p>Tolvex secondsheet marker</text:p></table:table-cell></table:table-row>
+  </table:table>
+ </office:spreadsheet></office:body>
+</office:document>
+FODS
+}
+sheets xlsxformat >"$WORK/bookx.fods"
+sheets xlsformat >"$WORK/book97.fods"
+
 slides pptxformat >"$WORK/slidesx.fodp"
 slides pptformat >"$WORK/slides97.fodp"
 
@@ -58,6 +82,8 @@ run_soffice --convert-to docx --outdir "$WORK" "$WORK/wordx.rtf"
 run_soffice --convert-to doc --outdir "$WORK" "$WORK/word97.rtf"
 run_soffice --convert-to pptx --outdir "$WORK" "$WORK/slidesx.fodp"
 run_soffice --convert-to ppt --outdir "$WORK" "$WORK/slides97.fodp"
+run_soffice --convert-to xlsx --outdir "$WORK" "$WORK/bookx.fods"
+run_soffice --convert-to xls --outdir "$WORK" "$WORK/book97.fods"
 
 cp "$WORK/plain.txt" "$OUT/plain.txt"
 cp "$WORK/rich.rtf" "$OUT/rich.rtf"
@@ -65,6 +91,10 @@ cp "$WORK/wordx.docx" "$OUT/document.docx"
 cp "$WORK/word97.doc" "$OUT/document.doc"
 cp "$WORK/slidesx.pptx" "$OUT/slides.pptx"
 cp "$WORK/slides97.ppt" "$OUT/slides.ppt"
+cp "$WORK/bookx.xlsx" "$OUT/book.xlsx"
+cp "$WORK/book97.xls" "$OUT/book.xls"
+printf 'Tolvex csvformat marker\n中文表格,12\n' >"$OUT/table.csv"
+{ printf 'Tolvex gbkcsv marker\n'; printf '中文表格,12\n' | iconv -f UTF-8 -t GBK; } >"$OUT/table_gbk.csv"
 # Files LibreOffice cannot open: a zip signature followed by nothing of a zip.
 printf 'PK\003\004this is not a zip archive' >"$OUT/broken.docx"
 printf 'PK\003\004this is not a zip archive' >"$OUT/broken.pptx"

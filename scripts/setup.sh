@@ -33,7 +33,7 @@ PACKAGES=(
   # whole-process timing in bench/; peak memory in bench/hostile.sh
   hyperfine time
   # office documents on Linux
-  libreoffice-writer-nogui libreoffice-impress-nogui
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   # one LibreOffice kept running for a batch, driven over its UNO bridge
   python3-uno
   # fuzzing and leak checks

@@ -179,6 +179,7 @@ inline constexpr FileFilter kOpenFilesFilters[] = {
     {u"支持的文件", kAllFilePatterns.text},
     {u"图片文件", kFileGroupPatterns<FileGroup::Image>.text},
     {u"Word文件", kFileGroupPatterns<FileGroup::Word>.text},
+    {u"Excel文件", kFileGroupPatterns<FileGroup::Excel>.text},
     {u"PPT文件", kFileGroupPatterns<FileGroup::PowerPoint>.text},
     {u"PDF文件", kFileGroupPatterns<FileGroup::Pdf>.text},
     {u"所有文件", u"*.*"},

@@ -11,6 +11,8 @@ bool ConvertFileToPdf(const std::u16string& source, const std::u16string& destin
       return ConvertImageToPdf(source, destination, errorText);
     case ConverterKind::Word:
       return ConvertWordToPdf(source, destination, errorText);
+    case ConverterKind::Excel:
+      return ConvertExcelToPdf(source, destination, errorText);
     case ConverterKind::PowerPoint:
       return ConvertPowerPointToPdf(source, destination, errorText);
     case ConverterKind::Unsupported:

@@ -10,7 +10,7 @@
 #include "convert/converter_kind.h"
 
 // The groups of the open-file dialog, in the order it shows them.
-enum class FileGroup { Image, Word, PowerPoint, Pdf };
+enum class FileGroup { Image, Word, Excel, PowerPoint, Pdf };
 
 struct FileType {
   std::u16string_view extension;  // lower case, with its dot
@@ -29,12 +29,25 @@ inline constexpr FileType kFileTypes[] = {
     {u".gif", ConverterKind::Image, FileGroup::Image},
     {u".tif", ConverterKind::Image, FileGroup::Image},
     {u".tiff", ConverterKind::Image, FileGroup::Image},
+    // Phone, web and chat photos; every image is told by its content, the
+    // name only routes it here.
+    {u".webp", ConverterKind::Image, FileGroup::Image},
+    {u".heic", ConverterKind::Image, FileGroup::Image},
+    {u".heif", ConverterKind::Image, FileGroup::Image},
+    {u".avif", ConverterKind::Image, FileGroup::Image},
     {u".doc", ConverterKind::Word, FileGroup::Word},
     {u".docx", ConverterKind::Word, FileGroup::Word},
     {u".rtf", ConverterKind::Word, FileGroup::Word},
     {u".txt", ConverterKind::Word, FileGroup::Word},
+    {u".wps", ConverterKind::Word, FileGroup::Word},  // WPS Office's writer
+    {u".xls", ConverterKind::Excel, FileGroup::Excel},
+    {u".xlsx", ConverterKind::Excel, FileGroup::Excel},
+    {u".xlsm", ConverterKind::Excel, FileGroup::Excel},
+    {u".csv", ConverterKind::Excel, FileGroup::Excel},
+    {u".et", ConverterKind::Excel, FileGroup::Excel},  // WPS Office's sheets
     {u".ppt", ConverterKind::PowerPoint, FileGroup::PowerPoint},
     {u".pptx", ConverterKind::PowerPoint, FileGroup::PowerPoint},
+    {u".dps", ConverterKind::PowerPoint, FileGroup::PowerPoint},  // WPS Office's slides
     {u".pdf", ConverterKind::Unsupported, FileGroup::Pdf},
 };
 

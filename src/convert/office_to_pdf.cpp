@@ -14,6 +14,8 @@ namespace {
 constexpr std::int32_t kWordPdf = 17;
 constexpr std::int32_t kPowerPointSaveAsPdf = 32;
 constexpr std::int32_t kPowerPointExportPdf = 2;
+// Excel's ExportAsFixedFormat type for PDF (its first argument).
+constexpr std::int32_t kExcelPdf = 0;
 
 // Word's Open gets this as the document's password. An unprotected document
 // ignores it; a protected one fails to open instead of showing a password
@@ -113,6 +115,68 @@ bool ExportPresentation(platform::AutomationObject* application, const std::u16s
   return converted;
 }
 
+// Excel's Open arguments: links are not updated (0); a text file (.csv) is
+// read as comma-separated (2); Excel 3 is macros disabled whatever the
+// user's security settings say (msoAutomationSecurityForceDisable).
+constexpr std::int32_t kExcelDoNotUpdateLinks = 0;
+constexpr std::int32_t kExcelCommas = 2;
+constexpr std::int32_t kForceDisableMacros = 3;
+
+// Excel: exports the whole workbook, every sheet with its own
+// print settings, as one PDF. Opened read-only, without updating links,
+// with a password no real workbook uses for opening and for writing (a
+// protected one fails instead of asking) and no read-only recommendation.
+bool ExportWorkbook(platform::AutomationObject* application, const std::u16string& source,
+                    const std::u16string& destination, bool& ours) {
+  AutomationRef workbooks;
+  if (!platform::DispatchGetObject(application, u"Workbooks", workbooks)) return false;
+  ours = HoldsNoDocument(workbooks.get());
+
+  AutomationValue sourceValue = AutomationValue::FromText(source);
+  AutomationValue updateLinks = AutomationValue::FromInt32(kExcelDoNotUpdateLinks);
+  AutomationValue readOnly = AutomationValue::FromBool(true);
+  AutomationValue format = AutomationValue::FromInt32(kExcelCommas);
+  AutomationValue password = AutomationValue::FromText(kNoRealPassword);
+  AutomationValue writePassword = AutomationValue::FromText(kNoRealPassword);
+  AutomationValue ignoreRecommendation = AutomationValue::FromBool(true);
+  AutomationValue* openArgs[] = {&sourceValue, &updateLinks,   &readOnly,           &format,
+                                 &password,    &writePassword, &ignoreRecommendation};
+  AutomationRef workbook;
+  if (!platform::DispatchCall(workbooks.get(), u"Open", openArgs, &workbook)) return false;
+
+  bool converted;
+  {
+    AutomationValue type = AutomationValue::FromInt32(kExcelPdf);
+    AutomationValue path = AutomationValue::FromText(destination);
+    AutomationValue* exportArgs[] = {&type, &path};
+    converted = platform::DispatchCall(workbook.get(), u"ExportAsFixedFormat", exportArgs);
+  }
+
+  AutomationValue saveChanges = AutomationValue::FromBool(false);
+  AutomationValue* closeArgs[] = {&saveChanges};
+  platform::DispatchCall(workbook.get(), u"Close", closeArgs);
+  return converted;
+}
+
+// Excel, invisible and silent, with no macro, event or link prompt that
+// could run or wait, then the export.
+bool ExportWorkbookSilently(platform::AutomationObject* application, const std::u16string& source,
+                            const std::u16string& destination, bool& ours) {
+  {
+    AutomationValue visible = AutomationValue::FromBool(false);
+    platform::DispatchPutProperty(application, u"Visible", visible);
+    AutomationValue alerts = AutomationValue::FromBool(false);
+    platform::DispatchPutProperty(application, u"DisplayAlerts", alerts);
+    AutomationValue askLinks = AutomationValue::FromBool(false);
+    platform::DispatchPutProperty(application, u"AskToUpdateLinks", askLinks);
+    AutomationValue events = AutomationValue::FromBool(false);
+    platform::DispatchPutProperty(application, u"EnableEvents", events);
+    AutomationValue security = AutomationValue::FromInt32(kForceDisableMacros);
+    platform::DispatchPutProperty(application, u"AutomationSecurity", security);
+  }
+  return ExportWorkbook(application, source, destination, ours);
+}
+
 // Word, invisible and silent (an alert box would wait for a user who is not
 // there), then steps 4 to 8.
 bool ExportWordSilently(platform::AutomationObject* application, const std::u16string& source,
@@ -174,6 +238,12 @@ bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destin
   AutomationValue* quitArgs[] = {&doNotSave};
   return ConvertWithApplication(u"Word.Application", u"Word", kOfficeSuiteTexts.wordSuite, &ExportWordSilently,
                                 quitArgs, source, destination, errorText);
+}
+
+bool ConvertExcelToPdf(const std::u16string& source, const std::u16string& destination,
+                       std::u16string& errorText) {
+  return ConvertWithApplication(u"Excel.Application", u"Excel", kOfficeSuiteTexts.excelSuite,
+                                &ExportWorkbookSilently, {}, source, destination, errorText);
 }
 
 bool ConvertPowerPointToPdf(const std::u16string& source, const std::u16string& destination,

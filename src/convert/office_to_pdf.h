@@ -1,4 +1,4 @@
-// Word documents and PowerPoint presentations to PDF, by the office suite
+// Word documents, Excel workbooks and PowerPoint presentations to PDF, by the office suite
 // installed on the machine, driven through the automation seam.
 #pragma once
 
@@ -16,6 +16,15 @@
 // the destination; a failure may leave what it wrote there.
 bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destination,
                       std::u16string& errorText);
+
+// The same with a new "Excel.Application": invisible, no alerts, no link
+// prompt, events off and macros disabled; the workbook opened read-only
+// without updating links, exported whole (each sheet by its own print
+// settings) and closed without saving; quit only when it held no workbook
+// before. Errors: "未安装 Excel", "无法启动 Excel" (on Linux: LibreOffice),
+// "Excel 导出PDF失败".
+bool ConvertExcelToPdf(const std::u16string& source, const std::u16string& destination,
+                       std::u16string& errorText);
 
 // The same with a new "PowerPoint.Application", the source opened read-only
 // without a window; quit only when it held no presentation before. Errors:

@@ -12,16 +12,18 @@ namespace {
 
 TEST(FileTypeTexts, MatchTheFixedTexts) {
   EXPECT_EQ(std::u16string(kStatusNothingDropped),
-            u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf）");
+            u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff/webp/heic/heif/avif、doc/docx/rtf/txt/wps、xls/xlsx/xlsm/csv/et、ppt/pptx/dps、pdf）");
 
   struct Filter {
     std::u16string description, patterns;
   };
   const Filter expected[] = {
-      {u"支持的文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.doc;*.docx;*.rtf;*.txt;*.ppt;*.pptx;*.pdf"},
-      {u"图片文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
-      {u"Word文件", u"*.doc;*.docx;*.rtf;*.txt"},
-      {u"PPT文件", u"*.ppt;*.pptx"},
+      {u"支持的文件",
+       u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.doc;*.docx;*.rtf;*.txt;*.wps;*.xls;*.xlsx;*.xlsm;*.csv;*.et;*.ppt;*.pptx;*.dps;*.pdf"},
+      {u"图片文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif"},
+      {u"Word文件", u"*.doc;*.docx;*.rtf;*.txt;*.wps"},
+      {u"Excel文件", u"*.xls;*.xlsx;*.xlsm;*.csv;*.et"},
+      {u"PPT文件", u"*.ppt;*.pptx;*.dps"},
       {u"PDF文件", u"*.pdf"},
       {u"所有文件", u"*.*"},
   };
@@ -31,9 +33,10 @@ TEST(FileTypeTexts, MatchTheFixedTexts) {
     EXPECT_EQ(kOpenFilesFilters[i].patterns, expected[i].patterns) << i;
   }
 
-  EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::Image>.text), u"jpg/jpeg/png/bmp/gif/tif/tiff");
-  EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::Word>.text), u"doc/docx/rtf/txt");
-  EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::PowerPoint>.text), u"ppt/pptx");
+  EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::Image>.text), u"jpg/jpeg/png/bmp/gif/tif/tiff/webp/heic/heif/avif");
+  EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::Word>.text), u"doc/docx/rtf/txt/wps");
+  EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::Excel>.text), u"xls/xlsx/xlsm/csv/et");
+  EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::PowerPoint>.text), u"ppt/pptx/dps");
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ TEST(DispatchKind, ExtensionTable) {
       {u"a.docx", ConverterKind::Word},        {u"a.rtf", ConverterKind::Word},
       {u"a.txt", ConverterKind::Word},         {u"a.ppt", ConverterKind::PowerPoint},
       {u"a.pptx", ConverterKind::PowerPoint},
+      {u"a.webp", ConverterKind::Image},       {u"IMG_0001.HEIC", ConverterKind::Image},
+      {u"a.heif", ConverterKind::Image},       {u"a.avif", ConverterKind::Image},
+      {u"a.xls", ConverterKind::Excel},        {u"a.xlsx", ConverterKind::Excel},
+      {u"a.xlsm", ConverterKind::Excel},       {u"a.csv", ConverterKind::Excel},
+      // WPS Office's own: writer, sheet, slides
+      {u"a.wps", ConverterKind::Word},         {u"a.ET", ConverterKind::Excel},
+      {u"a.dps", ConverterKind::PowerPoint},
       // mixed capitals fold
       {u"C:\\照片\\IMG_01.JPG", ConverterKind::Image}, {u"/home/u/Report.DocX", ConverterKind::Word},
       {u"Deck.PPTX", ConverterKind::PowerPoint},       {u"note.TxT", ConverterKind::Word},
@@ -28,7 +35,7 @@ TEST(DispatchKind, ExtensionTable) {
       {u"a.docx.pdf", ConverterKind::Unsupported},
       // whole-extension matches only
       {u"a.jpe", ConverterKind::Unsupported},          {u"a.jfif", ConverterKind::Unsupported},
-      {u"a.docm", ConverterKind::Unsupported},         {u"a.tiff2", ConverterKind::Unsupported},
+      {u"a.docm", ConverterKind::Unsupported},         {u"a.xlsb", ConverterKind::Unsupported},         {u"a.tiff2", ConverterKind::Unsupported},
       {u"a.do", ConverterKind::Unsupported},           {u"a.pdf", ConverterKind::Unsupported},
       {u"a.PDF", ConverterKind::Unsupported},
       // no extension

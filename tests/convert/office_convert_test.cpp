@@ -93,6 +93,32 @@ TEST(OfficeConvert, PowerPointHappyPathMakesEveryCallInOrder) {
   EXPECT_EQ(server.log, expected);
 }
 
+TEST(OfficeConvert, ExcelHappyPathMakesEveryCallInOrder) {
+  fake::Server server;
+  fake::ScriptWorkingOffice(server);
+  std::u16string error = u"untouched";
+  EXPECT_TRUE(ConvertExcelToPdf(u"C:\\表格\\月报.xlsm", u"C:\\Temp\\0002.pdf", error));
+  EXPECT_EQ(error, u"untouched");
+  const std::vector<std::string> expected = {
+      "create Excel.Application",
+      "Excel.Application#1 put Visible(false) -> ok",
+      "Excel.Application#1 put DisplayAlerts(false) -> ok",
+      "Excel.Application#1 put AskToUpdateLinks(false) -> ok",
+      "Excel.Application#1 put EnableEvents(false) -> ok",
+      "Excel.Application#1 put AutomationSecurity(3) -> ok",
+      "Excel.Application#1 get Workbooks() -> Workbooks#1",
+      "Workbooks#1 get Count() -> 0",
+      "Workbooks#1 call Open('C:\\表格\\月报.xlsm', 0, true, 2, '#Tolvex-no-pw#', '#Tolvex-no-pw#', true) -> Workbook#1",
+      "Workbook#1 call ExportAsFixedFormat(0, 'C:\\Temp\\0002.pdf') -> ok",
+      "Workbook#1 call Close(false) -> ok",
+      "release Workbook#1",
+      "release Workbooks#1",
+      "Excel.Application#1 call Quit() -> ok",
+      "release Excel.Application#1",
+  };
+  EXPECT_EQ(server.log, expected);
+}
+
 struct ScriptCase {
   const char* name;
   std::function<void(fake::Server&)> script;
@@ -216,12 +242,51 @@ INSTANTIATE_TEST_SUITE_P(
                    {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> fail"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class ExcelScripts : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ExcelScripts, ConvertsThroughTheChainAndQuitsOnlyItsOwn) {
+  const ScriptCase& c = GetParam();
+  fake::Server server;
+  fake::ScriptWorkingOffice(server);
+  c.script(server);
+  std::u16string error = u"untouched";
+  EXPECT_EQ(ConvertExcelToPdf(u"in.xls", u"out.pdf", error), c.converted);
+  EXPECT_EQ(error, c.converted ? u"untouched" : c.error);
+  EXPECT_EQ(Calls(server, "Workbook#1"), c.documentCalls);
+  ExpectOrderlyShutdown(server, "Excel.Application#1", c.quits ? "Quit()" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OfficeConvert, ExcelScripts,
+    ::testing::Values(
+        ScriptCase{"export_fails_and_still_closes",
+                   [](fake::Server& s) { s.templates["Workbook"]["ExportAsFixedFormat"] = Fail(); }, false,
+                   u"Excel 导出PDF失败", {"call ExportAsFixedFormat(0, 'out.pdf') -> fail", "call Close(false) -> ok"}},
+        ScriptCase{"open_fails", [](fake::Server& s) { s.templates["Workbooks"]["Open"] = Fail(); }, false,
+                   u"Excel 导出PDF失败", {}},
+        ScriptCase{"no_workbooks", [](fake::Server& s) { s.templates["Excel.Application"].erase("Workbooks"); },
+                   false, u"Excel 导出PDF失败", {}, false},
+        ScriptCase{"users_workbook_open_is_not_quit",
+                   [](fake::Server& s) { s.templates["Workbooks"]["Count"] = ReturnsNumber(1); }, true, {},
+                   {"call ExportAsFixedFormat(0, 'out.pdf') -> ok", "call Close(false) -> ok"}, false},
+        ScriptCase{"joined_instance_is_not_quit", [](fake::Server& s) { s.joinsRunningInstance = true; }, true, {},
+                   {"call ExportAsFixedFormat(0, 'out.pdf') -> ok", "call Close(false) -> ok"}, false},
+        // A suite without these settings (an older one, or a compatible one) still converts.
+        ScriptCase{"silencing_refused_still_converts",
+                   [](fake::Server& s) {
+                     s.templates["Excel.Application"].erase("AutomationSecurity");
+                     s.templates["Excel.Application"]["AskToUpdateLinks"] = Fail();
+                   },
+                   true, {}, {"call ExportAsFixedFormat(0, 'out.pdf') -> ok", "call Close(false) -> ok"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct StartCase {
   const char* name;
   platform::CreateStatus status;
   bool givesNull;
   std::u16string wordError;
   std::u16string powerPointError;
+  std::u16string excelError;
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
@@ -243,7 +308,11 @@ TEST_P(StartFailures, GiveTheirTextAndTouchNothing) {
   error = u"old text";
   EXPECT_FALSE(ConvertPowerPointToPdf(u"a.pptx", u"a.pdf", error));
   EXPECT_EQ(error, c.powerPointError);
-  EXPECT_EQ(server.log, (std::vector<std::string>{"create Word.Application", "create PowerPoint.Application"}));
+  error = u"old text";
+  EXPECT_FALSE(ConvertExcelToPdf(u"a.xlsx", u"a.pdf", error));
+  EXPECT_EQ(error, c.excelError);
+  EXPECT_EQ(server.log, (std::vector<std::string>{"create Word.Application", "create PowerPoint.Application",
+                                                  "create Excel.Application"}));
   EXPECT_TRUE(server.objects.empty());
 }
 
@@ -251,19 +320,19 @@ INSTANTIATE_TEST_SUITE_P(
     OfficeConvert, StartFailures,
 #ifdef _WIN32
     ::testing::Values(StartCase{"not_registered", platform::CreateStatus::NotRegistered, false, u"未安装 Word",
-                                u"未安装 PowerPoint"},
+                                u"未安装 PowerPoint", u"未安装 Excel"},
                       StartCase{"cannot_start", platform::CreateStatus::CannotStart, false, u"无法启动 Word",
-                                u"无法启动 PowerPoint"},
+                                u"无法启动 PowerPoint", u"无法启动 Excel"},
                       StartCase{"created_without_object", platform::CreateStatus::Created, true, u"无法启动 Word",
-                                u"无法启动 PowerPoint"}),
+                                u"无法启动 PowerPoint", u"无法启动 Excel"}),
 #else
-    // On Linux LibreOffice serves both kinds; what is missing is LibreOffice.
+    // On Linux LibreOffice serves every kind; what is missing is LibreOffice.
     ::testing::Values(StartCase{"not_registered", platform::CreateStatus::NotRegistered, false,
-                                u"未安装 LibreOffice", u"未安装 LibreOffice"},
+                                u"未安装 LibreOffice", u"未安装 LibreOffice", u"未安装 LibreOffice"},
                       StartCase{"cannot_start", platform::CreateStatus::CannotStart, false, u"无法启动 LibreOffice",
-                                u"无法启动 LibreOffice"},
+                                u"无法启动 LibreOffice", u"无法启动 LibreOffice"},
                       StartCase{"created_without_object", platform::CreateStatus::Created, true,
-                                u"无法启动 LibreOffice", u"无法启动 LibreOffice"}),
+                                u"无法启动 LibreOffice", u"无法启动 LibreOffice", u"无法启动 LibreOffice"}),
 #endif
     [](const auto& info) { return std::string(info.param.name); });
 

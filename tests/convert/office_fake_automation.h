@@ -164,7 +164,7 @@ inline void Object::Release() {
   server_.log.push_back("release " + name_);
 }
 
-// A Word and a PowerPoint whose every member the converters use succeeds,
+// A Word, an Excel and a PowerPoint whose every member the converters use succeeds,
 // each holding no document before ours.
 inline void ScriptWorkingOffice(Server& server) {
   server.templates["Word.Application"] = {
@@ -172,6 +172,12 @@ inline void ScriptWorkingOffice(Server& server) {
   server.templates["Documents"] = {{"Count", ReturnsNumber(0)}, {"Open", Returns("Document")}};
   server.templates["Document"] = {
       {"ExportAsFixedFormat", Ok()}, {"SaveAs2", Ok()}, {"SaveAs", Ok()}, {"Close", Ok()}};
+  server.templates["Excel.Application"] = {{"Visible", Ok()},          {"DisplayAlerts", Ok()},
+                                           {"AskToUpdateLinks", Ok()}, {"EnableEvents", Ok()},
+                                           {"AutomationSecurity", Ok()}, {"Workbooks", Returns("Workbooks")},
+                                           {"Quit", Ok()}};
+  server.templates["Workbooks"] = {{"Count", ReturnsNumber(0)}, {"Open", Returns("Workbook")}};
+  server.templates["Workbook"] = {{"ExportAsFixedFormat", Ok()}, {"Close", Ok()}};
   server.templates["PowerPoint.Application"] = {{"Presentations", Returns("Presentations")}, {"Quit", Ok()}};
   server.templates["Presentations"] = {{"Count", ReturnsNumber(0)}, {"Open", Returns("Presentation")}};
   server.templates["Presentation"] = {{"SaveAs", Ok()}, {"ExportAsFixedFormat", Ok()}, {"Close", Ok()}};

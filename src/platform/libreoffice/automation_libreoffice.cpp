@@ -1,5 +1,6 @@
-// Automation objects of our own that answer to "Word.Application" and
-// "PowerPoint.Application" by running headless LibreOffice. Each application
+// Automation objects of our own that answer to "Word.Application",
+// "Excel.Application" and "PowerPoint.Application" by running headless
+// LibreOffice. Each application
 // object has its own private folder: a LibreOffice profile (so that a
 // LibreOffice the user has open neither takes over nor blocks the
 // conversion; copied from the seed, set up offline and local-only), a copy of
@@ -27,7 +28,7 @@ namespace {
 
 namespace lo = libreoffice;
 
-enum class Suite { Writer, Impress };
+enum class Suite { Writer, Calc, Impress };
 
 bool SameMember(std::u16string_view a, std::u16string_view b) { return ToLowerAscii(a) == ToLowerAscii(b); }
 
@@ -74,27 +75,32 @@ class Session {
     ::unlink(input.c_str());
     lo::RemoveFolderTree(outDir);
     bool ok = WriteNewFile(Utf8ToUtf16(input), data) && ::mkdir(outDir.c_str(), 0700) == 0;
+    const std::string csvOptions =
+        suite_ == Suite::Calc && PathExtensionLower(source) == u".csv" ? lo::CsvImportOptions(data) : std::string();
     data.clear();
     data.shrink_to_fit();
 
     int exitCode = -1;
-    const char* filter = suite_ == Suite::Writer ? "writer_pdf_Export" : "impress_pdf_Export";
-    const lo::WarmResult warm = ok ? lo::WarmConvert(soffice_, input, output, filter) : lo::WarmResult::Failed;
+    const char* filter = FilterOf(suite_);
+    const lo::WarmResult warm = ok ? lo::WarmConvert(soffice_, input, output, filter, csvOptions) : lo::WarmResult::Failed;
     if (warm != lo::WarmResult::Unavailable) {
       ok = warm == lo::WarmResult::Converted && IsPdf(output) &&
            MoveFileNoReplace(Utf8ToUtf16(output), destination) == MoveStatus::Moved;
     } else {
-      const std::vector<std::string> argv = {
+      std::vector<std::string> argv = {
           soffice_,
           "-env:UserInstallation=" + lo::FileUrl(Profile()),
           "--headless",
           "--norestore",
+      };
+      if (!csvOptions.empty()) argv.push_back("--infilter=CSV:" + csvOptions);
+      argv.insert(argv.end(), {
           "--convert-to",
-          suite_ == Suite::Writer ? "pdf:writer_pdf_Export" : "pdf:impress_pdf_Export",
+          std::string("pdf:") + filter,
           "--outdir",
           outDir,
           input,
-      };
+      });
       // LibreOffice's own temporary files go into our folder, removed with it.
       const std::vector<std::string> environment = {"TMPDIR=" + Temp(), "TMP=" + Temp(), "TEMP=" + Temp()};
       ok = lo::RunProgram(argv, environment, &exitCode) == lo::RunStatus::Exited && exitCode == 0 &&
@@ -107,6 +113,15 @@ class Session {
   }
 
  private:
+  static const char* FilterOf(Suite suite) {
+    switch (suite) {
+      case Suite::Writer: return "writer_pdf_Export";
+      case Suite::Calc: return "calc_pdf_Export";
+      case Suite::Impress: return "impress_pdf_Export";
+    }
+    return "";
+  }
+
   std::string Profile() const { return folder_ + "/profile"; }
   std::string Temp() const { return folder_ + "/tmp"; }
 
@@ -139,7 +154,16 @@ class LoDocument final : public AutomationObject {
       closed_ = true;
       return true;
     }
-    // The PDF codes: Word takes 17 in all three; PowerPoint 32 to save, 2 to export.
+    // The PDF codes: Word takes 17 in all three; PowerPoint 32 to save, 2 to
+    // export; Excel's export takes its type (0) first, the path second.
+    if (suite_ == Suite::Calc) {
+      if (!SameMember(member, u"ExportAsFixedFormat") || args.size() < 2 ||
+          args[0]->kind() != AutomationValue::Kind::Int32 || args[0]->number() != 0 ||
+          args[1]->kind() != AutomationValue::Kind::Text) {
+        return false;
+      }
+      return Convert(args[1]->text());
+    }
     std::int32_t pdfCode = -1;
     if (suite_ == Suite::Writer &&
         (SameMember(member, u"ExportAsFixedFormat") || SameMember(member, u"SaveAs2") ||
@@ -156,15 +180,19 @@ class LoDocument final : public AutomationObject {
         args[1]->kind() != AutomationValue::Kind::Int32 || args[1]->number() != pdfCode) {
       return false;
     }
-    if (!ran_) {
-      ran_ = true;
-      outcome_ = session_->ConvertToPdf(source_, args[0]->text());
-    }
-    return outcome_;
+    return Convert(args[0]->text());
   }
   void Release() override { delete this; }
 
  private:
+  bool Convert(const std::u16string& destination) {
+    if (!ran_) {
+      ran_ = true;
+      outcome_ = session_->ConvertToPdf(source_, destination);
+    }
+    return outcome_;
+  }
+
   std::shared_ptr<Session> session_;
   Suite suite_;
   std::u16string source_;
@@ -173,7 +201,7 @@ class LoDocument final : public AutomationObject {
   bool outcome_ = false;
 };
 
-// "Documents" or "Presentations": "Count" and "Open". Every application
+// "Documents", "Workbooks" or "Presentations": "Count" and "Open". Every application
 // object is a session of its own, so it never holds a document of the user's
 // (the count is 0) and later arguments of "Open" have nothing to ask about.
 class LoCollection final : public AutomationObject {
@@ -230,7 +258,17 @@ class LoApplication final : public AutomationObject {
       if (SameMember(member, u"DisplayAlerts")) return args[0]->kind() == AutomationValue::Kind::Int32;
       return false;
     }
-    const char16_t* collection = suite_ == Suite::Writer ? u"Documents" : u"Presentations";
+    if (suite_ == Suite::Calc && kind == InvokeKind::PropertyPut && args.size() == 1) {
+      // Headless, and the bridge loads with macros never run and links not updated.
+      if (SameMember(member, u"AutomationSecurity")) return args[0]->kind() == AutomationValue::Kind::Int32;
+      for (const char16_t* flag : {u"Visible", u"DisplayAlerts", u"AskToUpdateLinks", u"EnableEvents"}) {
+        if (SameMember(member, flag)) return args[0]->kind() == AutomationValue::Kind::Bool;
+      }
+      return false;
+    }
+    const char16_t* collection = suite_ == Suite::Writer ? u"Documents"
+                                 : suite_ == Suite::Calc ? u"Workbooks"
+                                                         : u"Presentations";
     if (kind != InvokeKind::PropertyPut && SameMember(member, collection) && args.empty()) {
       if (result) *result = AutomationValue::FromObject(AutomationRef(new LoCollection(session_, suite_)));
       return true;
@@ -250,6 +288,8 @@ CreateStatus CreateNativeAutomationObject(std::u16string_view progId, Automation
   Suite suite;
   if (SameMember(progId, u"Word.Application")) {
     suite = Suite::Writer;
+  } else if (SameMember(progId, u"Excel.Application")) {
+    suite = Suite::Calc;
   } else if (SameMember(progId, u"PowerPoint.Application")) {
     suite = Suite::Impress;
   } else {

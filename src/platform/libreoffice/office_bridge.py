@@ -5,7 +5,8 @@
 # Usage: office_bridge.py SOFFICE PROFILE_URL PIPE_NAME
 # Starts SOFFICE with the private profile, accepting UNO connections on the
 # named pipe only (no socket), then prints "ready". Each line read from
-# standard input is one conversion, "FILTER<TAB>SOURCE_URL<TAB>TARGET_URL";
+# standard input is one conversion, "FILTER<TAB>SOURCE_URL<TAB>TARGET_URL",
+# with "<TAB>CSV_OPTIONS" after it for a source the text-CSV filter reads;
 # each gets one answer line: "ok", "fail", "gone" when LibreOffice itself
 # ended (crashed) on it, or "dead" when it had ended before the request came
 # (nothing was tried). After "gone" or "dead" the bridge exits with 3. End of
@@ -45,13 +46,15 @@ def connect(office, pipe):
             time.sleep(0.02)
 
 
-def convert(desktop, filter_name, source, target):
+def convert(desktop, filter_name, source, target, csv_options=""):
     doc = None
     try:
         # Hidden, read-only, no macros run (NEVER_EXECUTE), no links updated.
-        doc = desktop.loadComponentFromURL(source, "_blank", 0, (
-            prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", 0),
-            prop("UpdateDocMode", 0), prop("Silent", True)))
+        load = (prop("Hidden", True), prop("ReadOnly", True), prop("MacroExecutionMode", 0),
+                prop("UpdateDocMode", 0), prop("Silent", True))
+        if csv_options:
+            load += (prop("FilterName", "Text - txt - csv (StarCalc)"), prop("FilterOptions", csv_options))
+        doc = desktop.loadComponentFromURL(source, "_blank", 0, load)
         if doc is None:
             return False
         doc.storeToURL(target, (prop("FilterName", filter_name), prop("Overwrite", False)))
@@ -101,7 +104,7 @@ def main():
         if office.poll() is not None:
             print("dead", flush=True)
             return 3
-        ok = len(parts) == 3 and convert(desktop, *parts)
+        ok = len(parts) in (3, 4) and convert(desktop, *parts)
         if not ok and office.poll() is not None:
             print("gone", flush=True)
             return 3

@@ -38,6 +38,12 @@ std::string OfflineSettings(std::string_view officeVersion);  // the file's text
 std::string OfficeVersion(const std::string& soffice);
 std::string OfficeVersionFromBootstrap(std::string_view bootstraprc);  // the parse, for tests
 
+// The import options of LibreOffice's text-CSV filter for a .csv file's
+// bytes: comma-separated, double quotes, and its character set, UTF-8 when
+// the bytes are valid UTF-8 (with or without a byte-order mark), else GBK,
+// the code page Excel writes its CSV files in on Chinese Windows.
+std::string CsvImportOptions(std::string_view data);
+
 // Copies a folder tree of plain files and folders (links are skipped).
 bool CopyFolderTree(const std::string& from, const std::string& to);
 

@@ -51,9 +51,11 @@ class WarmOffice {
   ~WarmOffice() { Stop(); }
 
   WarmResult Convert(const std::string& soffice, const std::string& input, const std::string& output,
-                     const char* filter) {
+                     const char* filter, const std::string& csvOptions) {
     if (!enabled_ || startFailed_) return WarmResult::Unavailable;
-    const std::string request = std::string(filter) + "\t" + FileUrl(input) + "\t" + FileUrl(output) + "\n";
+    std::string request = std::string(filter) + "\t" + FileUrl(input) + "\t" + FileUrl(output);
+    if (!csvOptions.empty()) request += "\t" + csvOptions;
+    request += "\n";
     std::string answer;
     // An office that ended between two files (or whose folder was removed
     // under it) has not seen this one: a fresh office gets it, once.
@@ -326,8 +328,8 @@ WarmOffice& Office() {
 }  // namespace
 
 WarmResult WarmConvert(const std::string& soffice, const std::string& input, const std::string& output,
-                       const char* filter) {
-  return Office().Convert(soffice, input, output, filter);
+                       const char* filter, const std::string& csvOptions) {
+  return Office().Convert(soffice, input, output, filter, csvOptions);
 }
 
 void EndWarmOffice() { Office().Reset(); }

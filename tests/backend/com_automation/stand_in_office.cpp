@@ -1,5 +1,5 @@
 // A stand-in office suite: an out-of-process automation server that answers
-// as Word.Application or PowerPoint.Application when a test registers it
+// as Word.Application, Excel.Application or PowerPoint.Application when a test registers it
 // under those names in its own Wine prefix (or on a Windows test machine).
 // It writes one line per call it receives into a log file, and misbehaves the
 // way real installations do, chosen on its command line:
@@ -77,6 +77,8 @@ const Member kMembers[] = {
     {Kind::Collection, L"Open", 11},          {Kind::Document, L"ExportAsFixedFormat", 20},
     {Kind::Document, L"SaveAs2", 21},         {Kind::Document, L"SaveAs", 22},
     {Kind::Document, L"Close", 23},
+    {Kind::Application, L"Workbooks", 6},     {Kind::Application, L"AskToUpdateLinks", 7},
+    {Kind::Application, L"EnableEvents", 8},  {Kind::Application, L"AutomationSecurity", 9},
 };
 
 // "Name|flags|S:text;B:-1;I:17" with the arguments in source order.
@@ -129,6 +131,7 @@ class StandIn final : public platform::ComImplementation<IDispatch, IID_IDispatc
     switch (id) {
       case 3:
       case 4:
+      case 6:
         return Give(result, new StandIn(Kind::Collection));
       case 5:
         PostQuitMessage(0);
@@ -171,10 +174,15 @@ class StandIn final : public platform::ComImplementation<IDispatch, IID_IDispatc
     return S_OK;
   }
 
-  // Writes a placeholder at the destination (the first argument).
+  // Writes a placeholder at the destination: the first text argument (Excel's
+  // export has its type before it).
   static HRESULT Export(const DISPPARAMS* params) {
-    if (params->cArgs < 1 || params->rgvarg[params->cArgs - 1].vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
-    FILE* f = _wfopen(params->rgvarg[params->cArgs - 1].bstrVal, L"wb");
+    const VARIANT* path = nullptr;
+    for (UINT i = params->cArgs; i-- > 0 && !path;) {
+      if (params->rgvarg[i].vt == VT_BSTR) path = &params->rgvarg[i];
+    }
+    if (!path) return DISP_E_TYPEMISMATCH;
+    FILE* f = _wfopen(path->bstrVal, L"wb");
     if (!f) return E_FAIL;
     std::fputs("%PDF-1.4\n% stand-in\n", f);
     std::fclose(f);

@@ -1,6 +1,6 @@
 // The converters against a stand-in office suite of ours running as a real
-// out-of-process server (stand_in_office.exe), registered as Word.Application
-// and PowerPoint.Application only for the time of one test, in the prefix the
+// out-of-process server (stand_in_office.exe), registered as Word.Application,
+// Excel.Application and PowerPoint.Application only for the time of one test, in the prefix the
 // tests run in.
 #include <gtest/gtest.h>
 
@@ -34,6 +34,8 @@ struct Suite {
 
 const Suite kWord = {"Word", L"Word.Application", L"{3E0C6D1A-7B2F-4C55-9A61-0D4B8E27F513}", &ConvertWordToPdf,
                      u"报告 一.docx", u"Word 导出PDF失败"};
+const Suite kExcel = {"Excel", L"Excel.Application", L"{5B2E8C47-90A1-4F3D-B6E2-7C1D04A9E3F8}", &ConvertExcelToPdf,
+                      u"报表 一.xlsx", u"Excel 导出PDF失败"};
 const Suite kPowerPoint = {"PowerPoint", L"PowerPoint.Application", L"{9A47E2B0-31C8-4D0E-8F6A-5C2B7D19E604}",
                            &ConvertPowerPointToPdf, u"幻灯片.pptx", u"PowerPoint 导出PDF失败"};
 
@@ -129,7 +131,7 @@ class StandInOffice : public ::testing::Test {
 // gets a new instance and converts.
 TEST_F(StandInOffice, HungOpenEndsAtTheTimeLimitAndTheNextFileConverts) {
   platform::SetOfficeTimeLimitForTesting(3000);
-  for (const Suite* suite : {&kWord, &kPowerPoint}) {
+  for (const Suite* suite : {&kWord, &kExcel, &kPowerPoint}) {
     SCOPED_TRACE(suite->label);
     Register(*suite, L"hang-open");
     std::u16string error = u"unchanged";
@@ -157,7 +159,7 @@ TEST_F(StandInOffice, AnApplicationHoldingTheUsersWorkIsNotQuit) {
     const wchar_t* mode;
     bool quit;
   };
-  for (const Suite* suite : {&kWord, &kPowerPoint}) {
+  for (const Suite* suite : {&kWord, &kExcel, &kPowerPoint}) {
     for (Row row : {Row{L"user-document", false}, Row{L"normal", true}}) {
       SCOPED_TRACE(std::string(suite->label) + (row.quit ? " alone" : " with the user's document"));
       Register(*suite, row.mode);
@@ -238,6 +240,38 @@ TEST_F(StandInOffice, OpenAndQuitArgumentsAreTheSilentOnes) {
   EXPECT_EQ(CallsNamed(calls, "Open|"),
             std::vector<std::string>{"Open|3|S:" + Utf16ToUtf8(slides) + ";B:-1;B:0;B:0"});
   EXPECT_EQ(CallsNamed(calls, "Quit|"), std::vector<std::string>{"Quit|3|"});
+}
+
+// Excel is made silent before anything opens (no alerts, no link prompt, no
+// events, macros disabled whatever the user's settings), opens read-only
+// without updating links and with a password no workbook uses, exports the
+// whole workbook as PDF (type 0, then the path) and closes without saving.
+TEST_F(StandInOffice, ExcelOpensSilentlyAndExportsTheWholeWorkbook) {
+  Register(kExcel, L"normal");
+  std::u16string error;
+  const std::u16string book = dir / kExcel.sourceName;
+  const std::u16string pdf = dir / u"表.pdf";
+  ASSERT_TRUE(ConvertExcelToPdf(book, pdf, error)) << Utf16ToUtf8(error);
+  EXPECT_EQ(ReadFileBytes(pdf).rfind("%PDF-", 0), 0u);
+  std::vector<std::string> calls = TakeCalls();
+  // flags 4 = property put
+  for (const char* put : {"Visible|4|B:0", "DisplayAlerts|4|B:0", "AskToUpdateLinks|4|B:0", "EnableEvents|4|B:0",
+                          "AutomationSecurity|4|I:3"}) {
+    EXPECT_EQ(CallsNamed(calls, put), std::vector<std::string>{put}) << Joined(calls);
+  }
+  std::vector<std::string> open = CallsNamed(calls, "Open|");
+  ASSERT_EQ(open.size(), 1u) << Joined(calls);
+  const std::string bookOpen = "Open|3|S:" + Utf16ToUtf8(book) + ";I:0;B:-1;I:2;S:";
+  EXPECT_EQ(open[0].rfind(bookOpen, 0), 0u) << open[0];
+  EXPECT_NE(open[0].find(";B:-1", bookOpen.size()), std::string::npos) << "read-only recommendation not ignored";
+  EXPECT_EQ(CallsNamed(calls, "ExportAsFixedFormat|"),
+            std::vector<std::string>{"ExportAsFixedFormat|3|I:0;S:" + Utf16ToUtf8(pdf)});
+  EXPECT_EQ(CallsNamed(calls, "Close|"), std::vector<std::string>{"Close|3|B:0"});
+  EXPECT_EQ(CallsNamed(calls, "Quit|"), std::vector<std::string>{"Quit|3|"});
+  // Nothing opens before the application is silent.
+  const auto firstOpen = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Open|", 0) == 0; });
+  const auto security = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("AutomationSecurity|", 0) == 0; });
+  EXPECT_LT(security, firstOpen) << Joined(calls);
 }
 
 }  // namespace

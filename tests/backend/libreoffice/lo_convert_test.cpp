@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include "base/path.h"
 #include "convert/office_to_pdf.h"
 #include "lo_test_support.h"
+#include "platform/libreoffice/warm_office.h"
 
 extern char** environ;
 
@@ -21,8 +24,13 @@ using Converter = std::function<bool(const std::u16string&, const std::u16string
 
 struct Fixture {
   const char16_t* file;
-  bool presentation;
+  Converter convert;
   const char* marker;
+  // The name the file is converted under when not its own: WPS Office
+  // writes the binary Word, Excel and PowerPoint formats under names of its own.
+  const char16_t* as = nullptr;
+  const char* secondMarker = nullptr;  // a second sheet's text
+  int pages = 1;                        // at least
 };
 
 class LibreOfficeFixtures : public ::testing::TestWithParam<Fixture> {};
@@ -30,33 +38,57 @@ class LibreOfficeFixtures : public ::testing::TestWithParam<Fixture> {};
 TEST_P(LibreOfficeFixtures, ConvertToPdfWithTheirText) {
   const Fixture& f = GetParam();
   TempDir dir;
-  const std::u16string source = dir / PathFileName(f.file);
+  const std::u16string source = dir / (f.as ? f.as : PathFileName(f.file));
   ASSERT_TRUE(CopyTo(TestDataPath(std::u16string(u"office/") + f.file), source));
   const std::u16string destination = dir / u"结果.pdf";
   std::u16string error = u"untouched";
-  bool ok = f.presentation ? ConvertPowerPointToPdf(source, destination, error)
-                           : ConvertWordToPdf(source, destination, error);
-  ASSERT_TRUE(ok) << Utf16ToUtf8(error);
+  ASSERT_TRUE(f.convert(source, destination, error)) << Utf16ToUtf8(error);
   EXPECT_EQ(error, u"untouched");
   const std::string text = PdfText(destination);
   EXPECT_NE(text.find(f.marker), std::string::npos) << text;
+  if (f.secondMarker) {
+    EXPECT_NE(text.find(f.secondMarker), std::string::npos) << text;
+  }
+  // pdftotext ends every page with a form feed.
+  EXPECT_GE(std::count(text.begin(), text.end(), '\f'), f.pages) << text;
   EXPECT_TRUE(platform::PathExists(source)) << "the source must stay";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LibreOffice, LibreOfficeFixtures,
-    ::testing::Values(Fixture{u"plain.txt", false, "中文文本测试"}, Fixture{u"rich.rtf", false, "richtext marker"},
-                      Fixture{u"document.docx", false, "docxformat marker"},
-                      Fixture{u"document.doc", false, "docformat marker"},
-                      Fixture{u"slides.pptx", true, "pptxformat marker"},
-                      Fixture{u"slides.ppt", true, "pptformat marker"}),
+    ::testing::Values(Fixture{u"plain.txt", &ConvertWordToPdf, "中文文本测试"},
+                      Fixture{u"rich.rtf", &ConvertWordToPdf, "richtext marker"},
+                      Fixture{u"document.docx", &ConvertWordToPdf, "docxformat marker"},
+                      Fixture{u"document.doc", &ConvertWordToPdf, "docformat marker"},
+                      Fixture{u"slides.pptx", &ConvertPowerPointToPdf, "pptxformat marker"},
+                      Fixture{u"slides.ppt", &ConvertPowerPointToPdf, "pptformat marker"},
+                      // every sheet, each on its own page
+                      Fixture{u"book.xlsx", &ConvertExcelToPdf, "xlsxformat marker", nullptr, "secondsheet marker", 2},
+                      Fixture{u"book.xls", &ConvertExcelToPdf, "xlsformat marker", nullptr, "secondsheet marker", 2},
+                      // CSV in UTF-8 and in the GBK that Excel writes on Chinese Windows
+                      Fixture{u"table.csv", &ConvertExcelToPdf, "csvformat marker", nullptr, "中文表格"},
+                      Fixture{u"table_gbk.csv", &ConvertExcelToPdf, "gbkcsv marker", nullptr, "中文表格"},
+                      Fixture{u"document.doc", &ConvertWordToPdf, "docformat marker", u"文档.wps"},
+                      Fixture{u"book.xls", &ConvertExcelToPdf, "xlsformat marker", u"表格.et", "secondsheet marker", 2},
+                      Fixture{u"slides.ppt", &ConvertPowerPointToPdf, "pptformat marker", u"演示.dps"}),
     [](const auto& info) {
-      std::string name = Utf16ToUtf8(info.param.file);
+      std::string name = Utf16ToUtf8(info.param.as ? PathExtensionLower(info.param.as) : info.param.file);
       for (char& c : name) {
-        if (c == '.') c = '_';
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       }
-      return name;
+      return (info.param.as ? "as" : "") + name;
     });
+
+// The one-run road reads a CSV file with the same options as the kept office.
+TEST(LibreOffice, CsvKeepsItsCharacterSetWithoutTheKeptOffice) {
+  platform::libreoffice::SetWarmOfficeEnabledForTesting(false);
+  TempDir dir;
+  std::u16string error;
+  const bool ok = ConvertExcelToPdf(TestDataPath(u"office/table_gbk.csv"), dir / u"gbk.pdf", error);
+  platform::libreoffice::SetWarmOfficeEnabledForTesting(true);
+  ASSERT_TRUE(ok) << Utf16ToUtf8(error);
+  EXPECT_NE(PdfText(dir / u"gbk.pdf").find("中文表格"), std::string::npos) << PdfText(dir / u"gbk.pdf");
+}
 
 TEST(LibreOffice, FilesItCannotOpenGiveTheExportFailedText) {
   TempDir dir;
