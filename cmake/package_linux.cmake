@@ -85,9 +85,10 @@ foreach(size IN LISTS _tolvex_icon_sizes)
 endforeach()
 
 # The Debian package. Its dependencies on the shared libraries the programs
-# link (Qt 6, zlib, the C++ runtime) come from dpkg-shlibdeps; Qt's image
-# plugins (TIFF) and its Chinese translation are loaded at run time, so they
-# are named here. LibreOffice is recommended: without it images and PDFs still
+# link (Qt 6, zlib, the C++ runtime, libheif with its HEVC and AV1 decoders
+# for the imaging module) come from dpkg-shlibdeps; Qt's image plugins (TIFF,
+# WebP) and its Chinese translation are loaded at run time, so they are named
+# here. LibreOffice is recommended: without it images and PDFs still
 # work and documents fail with a text that names it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvex-pdf-tools)

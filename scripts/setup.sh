@@ -19,6 +19,10 @@ PACKAGES=(
   qt6-base-dev qt6-image-formats-plugins libgl-dev
   # EXIF resolution and orientation for the Qt imaging backend
   libexif-dev
+  # HEIC and AVIF photos for the Qt imaging backend (libheif with its decoders)
+  libheif-dev
+  # independent decoders and encoders of WebP, HEIC and AVIF for the image tests and benchmarks
+  libheif-examples webp
   # Qt's own dialog and button texts in Chinese (qtbase_zh_CN.qm)
   qt6-translations-l10n
   # the Debian package: its library dependencies, a check of the desktop entry,

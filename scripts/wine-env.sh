@@ -19,14 +19,15 @@ wine_no_debugger() {
   wineserver -w 2>/dev/null || true
 }
 
-# The stand-in Office of the COM tests registers itself as Word and PowerPoint
+# The stand-in Office of the COM tests registers itself as Word, Excel and PowerPoint
 # for the time of a test; a test ended at its limit leaves that behind, and
 # every later run would find an "Office" the prefix does not have.
 wine_forget_stand_in_office() {
   grep -q 'stand_in_office' "$WINEPREFIX/system.reg" 2>/dev/null || return 0
   local key
-  for key in 'Word.Application' 'PowerPoint.Application' \
-             'CLSID\{3E0C6D1A-7B2F-4C55-9A61-0D4B8E27F513}' 'CLSID\{9A47E2B0-31C8-4D0E-8F6A-5C2B7D19E604}'; do
+  for key in 'Word.Application' 'PowerPoint.Application' 'Excel.Application' \
+             'CLSID\{3E0C6D1A-7B2F-4C55-9A61-0D4B8E27F513}' 'CLSID\{9A47E2B0-31C8-4D0E-8F6A-5C2B7D19E604}' \
+             'CLSID\{5B2E8C47-90A1-4F3D-B6E2-7C1D04A9E3F8}'; do
     wine reg delete "HKCR\\$key" /f >/dev/null 2>&1
   done
   wineserver -w 2>/dev/null || true

@@ -91,6 +91,19 @@ bool PassJpegThrough(const std::string& data, std::string& pdf,
   return true;
 }
 
+// The kinds whose files are read to see whether they are a JPEG or PNG
+// that passes through: those two, and the photo kinds a JPEG or PNG is often
+// named as (a phone's export or a chat app names a JPEG .heic or .webp).
+// TIFF, BMP and GIF are never passed through and are left to the decoder.
+bool MayBePassedThrough(std::u16string_view extension) {
+  const FileType* type = FindFileType(extension);
+  if (!type) return false;
+  for (std::u16string_view e : {u".png", u".webp", u".heic", u".heif", u".avif"}) {
+    if (extension == e) return true;
+  }
+  return type->jpeg;
+}
+
 enum class Redrawn { Built, PageUnreadable, Failed };
 
 // Every page drawn upright on white, one PDF page each, in file order, each
@@ -126,6 +139,7 @@ Redrawn Reencode(platform::DecodedImage& image, std::string& pdf, Dpi jfif, Deco
       page.image.bitsPerComponent = r.bitsPerComponent;
       page.image.palette = r.palette;
     }
+    page.image.iccProfile = info.iccProfile;
     page.width = size.width;
     page.height = size.height;
   }
@@ -136,11 +150,13 @@ Redrawn Reencode(platform::DecodedImage& image, std::string& pdf, Dpi jfif, Deco
 }  // namespace
 
 bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std::u16string& errorText) {
-  const FileType* type = FindFileType(PathExtensionLower(source));
-  const bool jpeg = type && type->jpeg;
-  const bool png = type && type->extension == u".png";
   std::string data;
-  if ((jpeg || png) && platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok) data.clear();
+  if (MayBePassedThrough(PathExtensionLower(source)) && platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok)
+    data.clear();
+  // The content decides, whatever the name says.
+  const bool jpeg = data.starts_with("\xFF\xD8\xFF");
+  const bool png = data.starts_with("\x89PNG\r\n\x1A\n");
+  if (!jpeg && !png) std::string().swap(data);
   std::uint64_t pngPixels = 0;
   if (png && PassPngThrough(data, pdf, pngPixels)) return true;
 
@@ -154,7 +170,7 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   }
   platform::DecodedImage image;
   if (!image.Open(source)) {
-    errorText = kTextImageUndecodable;
+    errorText = image.codecMissing() ? kTextImageCodecMissing : kTextImageUndecodable;
     return false;
   }
   Dpi jfif;

@@ -1,7 +1,8 @@
 // The imaging seam: decode an image file far enough to know its size,
 // resolution, orientation and pages, draw it upright onto an opaque white
 // 24-bit RGB canvas, and hand out the canvas's rows. Backends: GDI+ on
-// Windows, Qt's image codecs and libexif on Linux. Nothing here throws; every
+// Windows (the Windows Imaging Component for WebP, HEIF and AVIF), Qt's image
+// codecs, libexif and libheif on Linux. Nothing here throws; every
 // object is released by its destructor.
 #pragma once
 
@@ -43,17 +44,23 @@ struct ImageInfo {
   // query failed.
   double horizontalDpi = 0;
   double verticalDpi = 0;
-  // The EXIF X/Y resolution of a JPEG (unit inch or centimetre, as dots per
-  // inch); 0 when absent. GDI+ lists it among the image's property items,
+  // The EXIF X/Y resolution of a JPEG, WebP or HEIF file (unit inch or
+  // centimetre, as dots per inch); 0 when absent. GDI+ lists it among the image's property items,
   // the Qt backend reads it with libexif.
   double exifHorizontalDpi = 0;
   double exifVerticalDpi = 0;
   // How the stored pixels are turned to be upright, in the numbering of the
   // EXIF orientation tag (1 as stored, 3 turned half round, 6 to be turned 90
   // degrees clockwise, 8 counter-clockwise, 2, 4, 5 and 7 their mirror
-  // images): a JPEG's EXIF orientation or a TIFF page's orientation tag. 0
+  // images): a JPEG's or WebP's EXIF orientation or a TIFF page's
+  // orientation tag (a HEIF image comes upright: its own turn is applied as
+  // it is decoded). 0
   // when the file has none; 0 and 1 mean the same (Qt reports a TIFF's 1 as 0).
   int orientation = 0;
+  // The ICC profile of the pixels drawn (WebP, HEIF), for the page to keep;
+  // empty when the file has none or the backend hands pixels out in its
+  // own colour space.
+  std::string iccProfile;
   // Pages of a multi-page file (TIFF). 1 for every other file, an animated
   // GIF included: its frames follow in time, and the first one is the image.
   std::uint32_t pageCount = 1;
@@ -80,12 +87,17 @@ class DecodedImage {
   // page cannot be read (then info() gives a zero size and nothing draws).
   bool SelectPage(std::uint32_t index);
   bool IsOpen() const { return impl_ != nullptr; }
+  // True after an Open that failed because the file is a WebP or HEIF image
+  // (by its content) that the system has no codec for: Windows without its
+  // image extensions. False after any other Open.
+  bool codecMissing() const { return codecMissing_; }
   const ImageInfo& info() const { return info_; }
   Impl* impl() const { return impl_.get(); }
 
  private:
   std::unique_ptr<Impl> impl_;
   ImageInfo info_;
+  bool codecMissing_ = false;
 };
 
 // An opaque 24-bit RGB bitmap.

@@ -132,9 +132,15 @@ TEST_F(ImageConvert, JpegExtensionIsFoldedAndPathsMayBeChinese) {
     ASSERT_TRUE(Convert(path, pdf)) << Utf16ToUtf8(name);
     EXPECT_EQ(pdf.stream, jpeg) << Utf16ToUtf8(name);
   }
-  // The same bytes under another image extension take the re-encoding road.
-  ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"photo.jpe", jpeg));
-  const std::u16string tif = dir_ / u"photo.png";
+  // Under the name of another kind a JPEG is read for, the content decides:
+  // it still passes through. Under a TIFF's name it takes the re-encoding road.
+  for (const char16_t* name : {u"photo.png", u"photo.webp"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(dir_ / name, jpeg));
+    ImagePdf pdf;
+    ASSERT_TRUE(Convert(dir_ / name, pdf)) << Utf16ToUtf8(name);
+    EXPECT_EQ(pdf.stream, jpeg) << Utf16ToUtf8(name);
+  }
+  const std::u16string tif = dir_ / u"photo.tif";
   ASSERT_TRUE(platform::WriteWholeFile(tif, jpeg));
   ImagePdf pdf;
   ASSERT_TRUE(Convert(tif, pdf));
@@ -291,6 +297,41 @@ TEST_F(ImageConvert, FailuresSayWhy) {
   text = u"old";
   EXPECT_FALSE(ConvertImageToPdf(Fixture("alpha.png"), dir_ / u"nowhere/out.pdf", text));
   EXPECT_EQ(text, kFailed);
+}
+
+// Phone and web photos are told by their content, not by their names: a
+// JPEG named .heic passes through as a JPEG, a file of no image kind named
+// .heic or .webp is an undecodable image. A real WebP, HEIC or AVIF is
+// drawn on Linux; on Windows it needs the system's codecs, and without them
+// (as under Wine) it says that this is what is missing.
+TEST_F(ImageConvert, PhotosAreToldByTheirContent) {
+  ImagePdf pdf;
+  ASSERT_TRUE(Convert(Fixture("really_jpeg.heic"), pdf));
+  EXPECT_EQ(pdf.stream, ReadFixture("really_jpeg.heic"));
+  EXPECT_NE(pdf.imageDict.find("/DCTDecode"), std::string::npos) << pdf.imageDict;
+
+  std::u16string error;
+  for (const char16_t* name : {u"fake.heic", u"fake.webp", u"fake.avif"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(dir_ / name, "RIFF\x10\0\0\0not a picture at all"));
+    EXPECT_FALSE(Convert(dir_ / name, pdf, &error));
+    EXPECT_EQ(error, u"无法解码图片");
+  }
+
+  for (const char* name : {"photo.webp", "photo_lossless.webp", "photo.heic", "photo.avif"}) {
+    SCOPED_TRACE(name);
+    const bool converted = Convert(Fixture(name), pdf, &error);
+#ifdef _WIN32
+    if (!converted) {
+      EXPECT_EQ(error, u"系统缺少该图片格式的解码组件（HEIF/AVIF 图像扩展）");
+      continue;
+    }
+#endif
+    ASSERT_TRUE(converted) << Utf16ToUtf8(error);
+    EXPECT_NE(pdf.imageDict.find("/Width 48 /Height 32 "), std::string::npos) << pdf.imageDict;
+    // No resolution stated: the 96-dpi rule.
+    EXPECT_NEAR(pdf.pageWidth, 36, 0.05);
+    EXPECT_NEAR(pdf.pageHeight, 24, 0.05);
+  }
 }
 
 TEST_F(ImageConvert, AnExistingDestinationIsReplaced) {

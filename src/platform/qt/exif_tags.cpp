@@ -4,7 +4,9 @@
 #include <libexif/exif-loader.h>
 #include <libexif/exif-utils.h>
 
+#include <limits>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -16,6 +18,9 @@ struct LoaderFree {
 struct DataFree {
   void operator()(ExifData* data) const { exif_data_unref(data); }
 };
+
+// The fields from EXIF data libexif can load; true when it has loaded.
+bool ReadLoadedExif(const unsigned char* bytes, unsigned size, ExifTags& tags);
 
 // An EXIF segment is at most 64 KiB and follows at most a JFIF segment and
 // its thumbnail; a file that has shown none by then has none.
@@ -56,7 +61,24 @@ bool ReadExifTags(QIODevice& file, ExifTags& tags) {
   unsigned int size = 0;
   exif_loader_get_buf(loader.get(), &bytes, &size);
   if (!bytes || size == 0) return false;
+  return ReadLoadedExif(bytes, size, tags);
+}
 
+bool ReadExifBlock(std::string_view block, ExifTags& tags) {
+  tags = ExifTags{};
+  // libexif reads a block that starts with the EXIF header; a bare TIFF
+  // structure (as WebP and HEIF may store it) gets one put in front.
+  constexpr std::string_view kHeader("Exif\0\0", 6);
+  std::string data;
+  if (block.substr(0, kHeader.size()) != kHeader) data.assign(kHeader);
+  data.append(block);
+  if (data.size() > std::numeric_limits<unsigned>::max()) return false;
+  return ReadLoadedExif(reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned>(data.size()), tags);
+}
+
+namespace {
+
+bool ReadLoadedExif(const unsigned char* bytes, unsigned size, ExifTags& tags) {
   std::unique_ptr<ExifData, DataFree> data(exif_data_new());
   if (!data) return false;
   exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
@@ -75,4 +97,5 @@ bool ReadExifTags(QIODevice& file, ExifTags& tags) {
   return true;
 }
 
+}  // namespace
 }  // namespace platform

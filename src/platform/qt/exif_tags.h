@@ -1,8 +1,10 @@
-// The few EXIF fields of a JPEG that decide how its page is laid out, read by
+// The few EXIF fields of a photo that decide how its page is laid out, read by
 // libexif from the file's EXIF segment without decoding any pixels.
 #pragma once
 
 #include <QIODevice>
+
+#include <string_view>
 
 namespace platform {
 
@@ -18,5 +20,10 @@ struct ExifTags {
 // completion of missing mandatory fields (72 dpi) is switched off, so a file
 // without a resolution reports none. False when the file has no EXIF segment.
 bool ReadExifTags(QIODevice& file, ExifTags& tags);
+
+// The same fields from an EXIF block as other formats hold it (a WebP chunk,
+// a HEIF item): the TIFF structure, with or without "Exif\0\0" before it.
+// False when it is not one.
+bool ReadExifBlock(std::string_view block, ExifTags& tags);
 
 }  // namespace platform

@@ -79,6 +79,7 @@ void ImagingShutdown() {
 bool DecodedImage::Open(const std::u16string& path) {
   impl_.reset();
   info_ = ImageInfo{};
+  codecMissing_ = false;
   const ImagingModuleTable* module = Module();
   if (!module) return false;
   ImageInfo info;

@@ -21,7 +21,7 @@
 
 namespace platform {
 
-inline constexpr int kImagingModuleVersion = 3;
+inline constexpr int kImagingModuleVersion = 4;
 inline constexpr char kImagingModuleFile[] = "libtolvex_imaging_qt.so";
 inline constexpr char kImagingModuleEntry[] = "TolvexImagingModule";
 

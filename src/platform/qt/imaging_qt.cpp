@@ -6,7 +6,8 @@
 // QImage needs no display. The file is opened by its native bytes and handed
 // to Qt as a descriptor, so any path the program can name (also one that is
 // not valid UTF-8) works, and a JPEG is read no further than its header until
-// it is drawn. EXIF fields come from libexif (exif_tags.cpp).
+// it is drawn. EXIF fields come from libexif (exif_tags.cpp); HEIF files
+// (HEIC, AVIF), which Qt has no reader for, from libheif (heif_image.cpp).
 #include "platform/imaging.h"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColorSpace>
 #include <QDebug>
 #include <QFile>
 #include <QImage>
@@ -33,6 +35,7 @@
 #include "base/jfif_density.h"
 #include "base/text.h"
 #include "platform/qt/exif_tags.h"
+#include "platform/qt/heif_image.h"
 
 namespace platform {
 
@@ -176,6 +179,66 @@ QImage Decode(QFile& file) {
 // looked at for the density.
 constexpr qint64 kHeaderBytes = 64 * 1024;
 
+// A HEIF file is decoded from memory; a photo is a few megabytes, and a
+// file far beyond that is not one.
+constexpr qint64 kMostHeifBytes = qint64{1} << 30;
+// EXIF blocks are small; a chunk that claims more is not one.
+constexpr quint32 kMostExifBytes = 1u << 20;
+
+// The EXIF chunk of a WebP file (RIFF, "WEBP"), which follows the image
+// data: the chunks are walked by their sizes. Empty when there is none.
+std::string WebpExifChunk(QFile& file) {
+  auto le32 = [](const char* p) {
+    return static_cast<quint32>(static_cast<unsigned char>(p[0])) |
+           static_cast<quint32>(static_cast<unsigned char>(p[1])) << 8 |
+           static_cast<quint32>(static_cast<unsigned char>(p[2])) << 16 |
+           static_cast<quint32>(static_cast<unsigned char>(p[3])) << 24;
+  };
+  qint64 at = 12;  // "RIFF", its size, "WEBP"
+  char head[8];
+  while (file.seek(at) && file.read(head, 8) == 8) {
+    const quint32 size = le32(head + 4);
+    if (std::string_view(head, 4) == "EXIF") {
+      if (size > kMostExifBytes) return {};
+      std::string chunk(size, '\0');
+      if (file.read(chunk.data(), size) != static_cast<qint64>(size)) return {};
+      return chunk;
+    }
+    at += 8 + static_cast<qint64>(size) + (size & 1);  // chunks are padded to even sizes
+  }
+  return {};
+}
+
+// A HEIF file, which Qt has no reader for: the primary image decoded
+// upright by libheif, with its profile and EXIF resolution.
+bool OpenHeif(QFile& file, DecodedImage::Impl& impl, ImageInfo& info) {
+  if (file.size() > kMostHeifBytes || !file.seek(0)) return false;
+  const QByteArray data = file.readAll();
+  HeifPicture picture;
+  if (DecodeHeif(data, picture) != HeifStatus::Decoded) return false;
+  impl.image = std::move(picture.image);
+  impl.decoded = true;
+  info.width = static_cast<std::uint32_t>(impl.image.width());
+  info.height = static_cast<std::uint32_t>(impl.image.height());
+  info.exifHorizontalDpi = picture.horizontalDpi;
+  info.exifVerticalDpi = picture.verticalDpi;
+  info.iccProfile = std::move(picture.iccProfile);
+  return true;
+}
+
+// What Qt's WebP reader leaves out: the EXIF orientation and resolution,
+// and the ICC profile it read into the image's colour space.
+void DescribeWebp(QFile& file, const QImage& image, ImageInfo& info) {
+  const QByteArray icc = image.colorSpace().iccProfile();
+  info.iccProfile.assign(icc.constData(), static_cast<std::size_t>(icc.size()));
+  ExifTags exif;
+  if (ReadExifBlock(WebpExifChunk(file), exif)) {
+    info.orientation = exif.orientation;
+    info.exifHorizontalDpi = exif.horizontalDpi;
+    info.exifVerticalDpi = exif.verticalDpi;
+  }
+}
+
 // Qt makes each image-format plugin once, on the thread of the first reader
 // that needs it, keeps it to the process's end and tears it down at exit
 // still tied to that thread's data. A worker thread that has ended by then
@@ -216,6 +279,7 @@ bool DecodedImage::Open(const std::u16string& path) {
   MakePluginsOnALastingThread();
   impl_.reset();
   info_ = ImageInfo{};
+  codecMissing_ = false;
   // Non-blocking: a FIFO is refused by the check below instead of waiting for a writer.
   const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
@@ -231,6 +295,12 @@ bool DecodedImage::Open(const std::u16string& path) {
   }
   const QByteArray header = impl->file.read(kHeaderBytes);
   if (!impl->file.seek(0)) return false;
+  if (LooksLikeHeif(header)) {
+    if (!OpenHeif(impl->file, *impl, info_)) return false;
+    impl->file.close();
+    impl_ = std::move(impl);
+    return true;
+  }
   {
     QImageReader reader(&impl->file);  // the format is decided from the content alone
     Configure(reader);
@@ -264,6 +334,8 @@ bool DecodedImage::Open(const std::u16string& path) {
     } else {
       info_.pageCount = impl->pageCount;
       if (!ReadPage(reader, *impl, info_)) return false;
+      // An animated WebP gives its first frame, as a GIF does.
+      if (format == "webp") DescribeWebp(impl->file, impl->image, info_);
     }
   }
   if (impl->decoded && impl->pageCount == 1) impl->file.close();

@@ -8,10 +8,12 @@
 #include <objbase.h>
 #include <gdiplus.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/win32/declared_image_size.h"
 #include "platform/win32/gdiplus_metadata.h"
+#include "platform/win32/wic_image.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -92,6 +94,7 @@ void ImagingShutdown() {
 bool DecodedImage::Open(const std::u16string& path) {
   impl_.reset();
   info_ = ImageInfo{};
+  codecMissing_ = false;
   std::uint64_t declaredWidth = 0, declaredHeight = 0;
   if (ReadDeclaredImageSize(path, declaredWidth, declaredHeight) &&
       !WithinPixelBudget(declaredWidth, declaredHeight)) {
@@ -102,7 +105,25 @@ bool DecodedImage::Open(const std::u16string& path) {
   // The plain call: no embedded colour management.
   GpStatus status = gp::GdipCreateBitmapFromFile(WidePtr(path), &bitmap);
   impl->bitmap.image = bitmap;
-  if (status != kOk || !bitmap) return false;
+  if (status != kOk || !bitmap) {
+    // GDI+ has no codec for the photo formats of phones and the web; the
+    // system's imaging component may.
+    if (bitmap) gp::GdipDisposeImage(std::exchange(impl->bitmap.image, nullptr));
+    Gdiplus::GpBitmap* decoded = nullptr;
+    switch (DecodeWithWic(path, decoded, info_)) {
+      case WicStatus::Decoded:
+        impl->bitmap.image = decoded;
+        impl_ = std::move(impl);
+        return true;
+      case WicStatus::MissingCodec:
+        codecMissing_ = true;
+        return false;
+      case WicStatus::Failed:
+        break;
+    }
+    info_ = ImageInfo{};
+    return false;
+  }
 
   info_.pageCount = PageCountOf(bitmap);
   DescribeActiveFrame(bitmap, info_);

@@ -29,6 +29,8 @@ struct Raster {
   }
 };
 
+bool ReadPpm(const std::u16string& path, Raster& out);
+
 // Runs pdftoppm (no shell, within the time limit) at `dpi` into one PPM file and reads it back.
 bool Render(const std::u16string& pdf, int dpi, Raster& out) {
   const std::string in = Utf16ToUtf8(pdf);
@@ -37,8 +39,13 @@ bool Render(const std::u16string& pdf, int dpi, Raster& out) {
                                                           pdf, Utf8ToUtf16(stem)});
   if (run.exitCode != 0) return false;
 
+  return ReadPpm(Utf8ToUtf16(stem + ".ppm"), out);
+}
+
+// Reads a binary 8-bit PPM file (P6).
+bool ReadPpm(const std::u16string& path, Raster& out) {
   std::string ppm;
-  if (platform::ReadWholeFile(Utf8ToUtf16(stem + ".ppm"), ppm) != platform::ReadStatus::Ok) return false;
+  if (platform::ReadWholeFile(path, ppm) != platform::ReadStatus::Ok) return false;
   // "P6\n<w> <h>\n255\n" then the pixels.
   std::size_t pos = 0;
   auto field = [&]() {
@@ -211,6 +218,101 @@ TEST_F(ImageRender, PassedThroughPngsRenderAsDecoded) {
       worst = std::max(worst, std::abs(int(decoded[i]) - int(raster.rgb[i])));
     EXPECT_LE(worst, tolerance);
   }
+}
+
+// The picture of `source` as an independent decoder shows it: dwebp for
+// WebP, libheif's heif-convert for HEIF, ImageMagick for anything else.
+bool Ran(const RunResult& run) {
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return run.exitCode == 0;
+}
+
+bool ReferenceDecode(const std::string& tool, const std::u16string& source, const std::u16string& folder,
+                     Raster& out) {
+  const std::u16string ppm = folder + u"/reference.ppm";
+  if (tool == "dwebp") {
+    if (!Ran(RunProgram(u"/usr/bin/dwebp", {source, u"-ppm", u"-o", ppm}))) return false;
+  } else if (tool == "heif-convert") {
+    const std::u16string png = folder + u"/reference.png";
+    if (!Ran(RunProgram(u"/usr/bin/heif-convert", {u"--quiet", source, png}))) return false;
+    if (!Ran(RunProgram(u"/usr/bin/convert", {png, u"-depth", u"8", ppm}))) return false;
+  } else if (!Ran(RunProgram(u"/usr/bin/convert", {source, u"-depth", u"8", ppm}))) {
+    return false;
+  }
+  return ReadPpm(ppm, out);
+}
+
+// Renders with MuPDF, which maps image pixels one to one at the page's own
+// resolution (pdftoppm blends the two sides of a sharp edge).
+bool RenderOneToOne(const std::u16string& pdf, int dpi, Raster& out) {
+  const std::u16string ppm = pdf + u".ppm";
+  if (!Ran(RunProgram(u"/usr/bin/mutool", {u"draw", u"-q", u"-r", Utf8ToUtf16(std::to_string(dpi)), u"-o", ppm, pdf})))
+    return false;
+  return ReadPpm(ppm, out);
+}
+
+// Each new kind of photo renders as an independent decoder shows it (lossy
+// codecs within a small tolerance: the decoders round their colour
+// conversions their own ways): a phone's HEIC with its rotation applied once
+// (its irot box, not again by the EXIF orientation that says the same), a
+// WebP by its EXIF orientation, an animation by its first frame.
+TEST_F(ImageRender, PhotosRenderAsAnIndependentDecoderShowsThem) {
+  const struct {
+    const char* name;
+    const char* tool;
+    const char* reference;  // what the tool decodes, when not the file itself
+    int dpi;                // the page's resolution: one rendered pixel per image pixel
+    int tolerance;
+  } cases[] = {
+      {"photo.webp", "dwebp", nullptr, 96, 3},
+      {"photo_lossless.webp", "dwebp", nullptr, 96, 0},
+      {"orientation_6.webp", "convert", "photo_lossless.webp", 72, 0},
+      {"animated.webp", "convert", "animated.gif[0]", 96, 0},
+      {"photo.heic", "heif-convert", nullptr, 96, 3},
+      {"orientation_6.heic", "heif-convert", nullptr, 72, 3},
+      {"photo.avif", "heif-convert", nullptr, 96, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string pdf = dir_ / u"photo.pdf";
+    std::u16string error;
+    ASSERT_TRUE(ConvertImageToPdf(Fixture(c.name), pdf, error)) << Utf16ToUtf8(error);
+    Raster raster, reference;
+    ASSERT_TRUE(RenderOneToOne(pdf, c.dpi, raster));
+    ASSERT_TRUE(ReferenceDecode(c.tool, Fixture(c.reference ? c.reference : c.name), dir_.path(), reference));
+    ASSERT_EQ(raster.width, reference.width);
+    ASSERT_EQ(raster.height, reference.height);
+    int worst = 0;
+    for (std::size_t i = 0; i < raster.rgb.size(); ++i)
+      worst = std::max(worst, std::abs(int(raster.rgb[i]) - int(reference.rgb[i])));
+    EXPECT_LE(worst, c.tolerance);
+    if (std::string(c.name).find("orientation") != std::string::npos) {
+      // Upright: red at the top left, yellow at the bottom right.
+      EXPECT_NEAR(raster.At(2, 2)[0], 255, 8);
+      EXPECT_NEAR(raster.At(2, 2)[1], 0, 8);
+      EXPECT_NEAR(raster.At(raster.width - 3, raster.height - 3)[2], 0, 8);
+    }
+  }
+}
+
+// The ICC profile of a HEIC is kept with its pixels, and its EXIF resolution
+// gives the page its size (64 x 48 pixels at 300 dpi, in points).
+TEST_F(ImageRender, HeifProfileAndResolutionAreKept) {
+  std::u16string error;
+  const std::u16string withProfile = dir_ / u"icc.pdf";
+  ASSERT_TRUE(ConvertImageToPdf(Fixture("icc_rgb.heic"), withProfile, error)) << Utf16ToUtf8(error);
+  std::string bytes;
+  ASSERT_EQ(platform::ReadWholeFile(withProfile, bytes), platform::ReadStatus::Ok);
+  EXPECT_NE(bytes.find("/ICCBased"), std::string::npos);
+
+  const std::u16string at300 = dir_ / u"300.pdf";
+  ASSERT_TRUE(ConvertImageToPdf(Fixture("exif_300.heic"), at300, error)) << Utf16ToUtf8(error);
+  ASSERT_EQ(platform::ReadWholeFile(at300, bytes), platform::ReadStatus::Ok);
+  const std::size_t box = bytes.find("/MediaBox [0 0 ");
+  ASSERT_NE(box, std::string::npos);
+  char* end = nullptr;
+  EXPECT_NEAR(std::strtod(bytes.c_str() + box + 15, &end), 64 * 72.0 / 300, 0.01);
+  EXPECT_NEAR(std::strtod(end, nullptr), 48 * 72.0 / 300, 0.01);
 }
 
 }  // namespace
