@@ -10,20 +10,25 @@
 #   noisy   10 scanner TIFFs of three colour A4 pages at 200 dpi with sensor
 #           noise (thousands of colours, so they take the RGB road, not the
 #           palette one)
+#   webp    30 photos saved from the web or a chat, 2000 x 1500 WebP (lossy)
+#   heic    20 phone photos, 3000 x 2000 HEIC
+#   avif    10 photos, 2000 x 1500 AVIF
 # Our converter (Release build in build/bench) makes one PDF per image, timed
-# in process; img2pdf makes one PDF of the whole set. Printed per set: our
-# median and mean time per image, img2pdf's time per image, the time ratio,
-# both output sizes and their ratio, and the pages each produced.
-#   bench/images.sh [SET...]        (default: all five sets)
+# in process; the peer makes one PDF of the whole set: img2pdf, or for HEIC
+# and AVIF, which img2pdf does not read, ImageMagick's `convert … pdf`.
+# Printed per set: our median and mean time per image, the peer's time per
+# image, the time ratio, both output sizes and their ratio, and the pages
+# each produced.
+#   bench/images.sh [SET...]        (default: all eight sets)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 OUT="${IMAGES_OUT:-$ROOT/bench/out/images}"
 JOBS="${JOBS:-3}"
 SETS=("$@")
-[ ${#SETS[@]} -eq 0 ] && SETS=(phone opaque alpha tiff noisy)
+[ ${#SETS[@]} -eq 0 ] && SETS=(phone opaque alpha tiff noisy webp heic avif)
 
-for tool in convert img2pdf pdfinfo python3; do
+for tool in convert img2pdf pdfinfo python3 cwebp heif-enc; do
   command -v "$tool" >/dev/null || { echo "bench/images.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
@@ -109,10 +114,40 @@ make_noisy() {
     \( -size 120x90 plasma:fractal -blur 0x1 -resize 600x450! \) -geometry +900+1700 -composite \
     -blur 0x0.7 -attenuate 0.25 +noise Gaussian
 }
-export -f make_phone make_opaque make_alpha make_tiff make_noisy scan_tiff page_marks
+# A photo-like picture (the phone set's) at SIZE into the PNG FILE.
+photo_png() {  # photo_png SEED SIZE FILE
+  convert -seed "$1" -size 600x400 plasma:fractal -blur 0x1 -resize "$2!" -attenuate 0.3 +noise Gaussian \
+    -strip "$3"
+}
+make_webp() {
+  local f="$OUT/webp/photo_$1.webp"
+  [ -s "$f" ] && return 0
+  photo_png "$1" 2000x1500 "$f.tmp.png"
+  cwebp -quiet -q 80 "$f.tmp.png" -o "$f.tmp.webp"
+  rm -f "$f.tmp.png"
+  mv "$f.tmp.webp" "$f"
+}
+make_heic() {
+  local f="$OUT/heic/photo_$1.heic"
+  [ -s "$f" ] && return 0
+  photo_png "$1" 3000x2000 "$f.tmp.png"
+  heif-enc -q 60 "$f.tmp.png" -o "$f.tmp.heic" >/dev/null
+  rm -f "$f.tmp.png"
+  mv "$f.tmp.heic" "$f"
+}
+make_avif() {
+  local f="$OUT/avif/photo_$1.avif"
+  [ -s "$f" ] && return 0
+  photo_png "$1" 2000x1500 "$f.tmp.png"
+  # ImageMagick's writer: heif-enc -A aborts in Debian 12's libaom.
+  convert "$f.tmp.png" -quality 60 "$f.tmp.avif"
+  rm -f "$f.tmp.png"
+  mv "$f.tmp.avif" "$f"
+}
+export -f make_phone make_opaque make_alpha make_tiff make_noisy make_webp make_heic make_avif scan_tiff page_marks photo_png
 export OUT
 
-declare -A COUNT=([phone]=100 [opaque]=100 [alpha]=50 [tiff]=20 [noisy]=10)
+declare -A COUNT=([phone]=100 [opaque]=100 [alpha]=50 [tiff]=20 [noisy]=10 [webp]=30 [heic]=20 [avif]=10)
 for set in "${SETS[@]}"; do
   [ -n "${COUNT[$set]:-}" ] || { echo "bench/images.sh: unknown set $set" >&2; exit 64; }
   mkdir -p "$OUT/$set"
@@ -127,10 +162,13 @@ run_set() {  # run_set SET
   local set="$1" in="$OUT/$1" pdf="$OUT/pdf-$1"
   rm -rf "$pdf"; mkdir -p "$pdf"
   local files=("$in"/*)
-  local ours t0 t1 peer_ms peer_bytes our_pages=0 peer_pages f
+  local ours t0 t1 peer_ms peer_bytes our_pages=0 peer_pages f peer=img2pdf
   ours=$(build/bench/bin/images_bench "$pdf" "${files[@]}" || true)
   t0=$(now_ms)
-  img2pdf "${files[@]}" -o "$OUT/img2pdf-$set.pdf" 2>/dev/null
+  case "$set" in
+    heic|avif) peer=convert; convert "${files[@]}" "$OUT/img2pdf-$set.pdf" 2>/dev/null ;;
+    *) img2pdf "${files[@]}" -o "$OUT/img2pdf-$set.pdf" 2>/dev/null ;;
+  esac
   t1=$(now_ms)
   peer_ms=$(awk -v t="$((t1 - t0))" -v n="${#files[@]}" 'BEGIN { printf "%.3f", t / n }')
   peer_bytes=$(stat -c %s "$OUT/img2pdf-$set.pdf")
@@ -138,9 +176,9 @@ run_set() {  # run_set SET
   peer_pages=$(pages_of "$OUT/img2pdf-$set.pdf")
   awk -v l="$set" -v n="${#files[@]}" -v m="$(field "$ours" median_ms)" -v a="$(field "$ours" mean_ms)" \
       -v p="$peer_ms" -v ob="$(field "$ours" pdf_bytes)" -v pb="$peer_bytes" -v op="$our_pages" \
-      -v pp="$peer_pages" -v fail="$(field "$ours" failures)" 'BEGIN {
-    printf "%-6s %3d files | ours %8.2f ms median %8.2f ms mean | img2pdf %8.2f ms | time %.3f x | size ours %7.1f MB img2pdf %7.1f MB = %.3f x | pages %d/%d | failures %s\n",
-      l, n, m, a, p, m / p, ob / 1e6, pb / 1e6, ob / pb, op, pp, fail }'
+      -v pp="$peer_pages" -v fail="$(field "$ours" failures)" -v peer="$peer" 'BEGIN {
+    printf "%-6s %3d files | ours %8.2f ms median %8.2f ms mean | %s %8.2f ms | time %.3f x | size ours %7.1f MB %s %7.1f MB = %.3f x | pages %d/%d | failures %s\n",
+      l, n, m, a, peer, p, m / p, ob / 1e6, peer, pb / 1e6, ob / pb, op, pp, fail }'
 }
 
 echo "images bench: $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg), $(date -u +%Y-%m-%dT%H:%MZ)"

@@ -2,9 +2,10 @@
 # Word and PowerPoint documents to PDF, a whole batch of 20 .docx and 5 .pptx
 # files through `tolvex-pdf` (one LibreOffice kept for the batch), against
 #   - one `soffice --headless --convert-to pdf` call for all 25 files, and
-#   - today's per-file road: the same tolvex-pdf without its office bridge
-#     beside it, which starts one LibreOffice per file.
-# Prints each run's times, and the median ratios.
+#   - the per-file road: the same tolvex-pdf without its office bridge
+#     beside it, which starts one LibreOffice per file;
+# then a batch of 10 .xlsx workbooks (three sheets each) against one soffice
+# call for the 10. Prints each run's times, and the median ratios.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -78,3 +79,42 @@ echo "tolvex-pdf, one LibreOffice per file:      $perfile ms for $(pdfs "$WORK/p
 echo "median of $runs: ours $ours ms, one soffice call $(median <"$WORK/peer-ms") ms"
 echo "ratio ours / one soffice call: $(median <"$WORK/ratios") (median of $runs; target <= 1.20)"
 awk -v a="$ours" -v b="$perfile" 'BEGIN { printf "ratio ours / per-file road:    %.3f (median ours; target <= 0.25)\n", a / b }'
+
+# Workbooks: three sheets of a few hundred rows each, made as flat
+# spreadsheets and turned into .xlsx by one soffice run.
+mkdir -p "$WORK/fods" "$WORK/books" "$WORK/books-peer"
+for i in $(seq -w 1 10); do
+  {
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+    printf 'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+    printf 'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body><office:spreadsheet>\n'
+    for sheet in 1 2 3; do
+      printf '<table:table table:name="Sheet%s">\n' "$sheet"
+      awk -v b="$i" -v s="$sheet" 'BEGIN { for (r = 1; r <= 300; r++) {
+        printf "<table:table-row><table:table-cell><text:p>Book %s sheet %s row %d</text:p></table:table-cell>", b, s, r
+        for (c = 1; c <= 6; c++) printf "<table:table-cell office:value-type=\"float\" office:value=\"%d\"><text:p>%d</text:p></table:table-cell>", r * c, r * c
+        printf "</table:table-row>\n" } }'
+      printf '</table:table>\n'
+    done
+    printf '</office:spreadsheet></office:body></office:document>\n'
+  } >"$WORK/fods/book$i.fods"
+done
+soffice "-env:UserInstallation=file://$WORK/make-profile" --headless --norestore \
+  --convert-to xlsx --outdir "$WORK/books" "$WORK"/fods/*.fods >/dev/null 2>&1
+count=$(ls "$WORK/books"/*.xlsx | wc -l)
+[ "$count" -eq 10 ] || { echo "office.sh: made $count workbooks, not 10" >&2; exit 1; }
+: >"$WORK/xratios"; : >"$WORK/xours-ms"; : >"$WORK/xpeer-ms"
+for run in $(seq 1 "$runs"); do
+  rm -rf "$WORK/xours" "$WORK/books-peer"; cp -r "$WORK/books" "$WORK/xours"; mkdir -p "$WORK/books-peer"
+  t0=$(now_ms)
+  XDG_CACHE_HOME="$WORK/cache" "$BUILD/bin/tolvex-pdf" "$WORK/xours" >/dev/null 2>&1 || true
+  t1=$(now_ms)
+  HOME="$WORK/home" soffice --headless --convert-to pdf --outdir "$WORK/books-peer" "$WORK"/books/*.xlsx >/dev/null 2>&1
+  t2=$(now_ms)
+  ours=$((t1 - t0)); peer=$((t2 - t1))
+  echo "xlsx run $run: tolvex-pdf $ours ms for $(pdfs "$WORK/xours") PDFs; soffice --convert-to pdf, one call: $peer ms for $(pdfs "$WORK/books-peer") PDFs"
+  echo "$ours" >>"$WORK/xours-ms"; echo "$peer" >>"$WORK/xpeer-ms"
+  awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.3f\n", a / b }' >>"$WORK/xratios"
+done
+echo "xlsx median of $runs: ours $(median <"$WORK/xours-ms") ms, one soffice call $(median <"$WORK/xpeer-ms") ms"
+echo "xlsx ratio ours / one soffice call: $(median <"$WORK/xratios") (median of $runs)"
