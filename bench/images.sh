@@ -119,32 +119,25 @@ photo_png() {  # photo_png SEED SIZE FILE
   convert -seed "$1" -size 600x400 plasma:fractal -blur 0x1 -resize "$2!" -attenuate 0.3 +noise Gaussian \
     -strip "$3"
 }
-make_webp() {
-  local f="$OUT/webp/photo_$1.webp"
+# encode_photo FILE SEED SIZE ENCODER: the photo at SIZE, written by
+# ENCODER (a function of the PNG and the output) into FILE.
+encode_photo() {
+  local f="$1" seed="$2" size="$3" encoder="$4"
   [ -s "$f" ] && return 0
-  photo_png "$1" 2000x1500 "$f.tmp.png"
-  cwebp -quiet -q 80 "$f.tmp.png" -o "$f.tmp.webp"
+  photo_png "$seed" "$size" "$f.tmp.png"
+  "$encoder" "$f.tmp.png" "$f.tmp.${f##*.}"
   rm -f "$f.tmp.png"
-  mv "$f.tmp.webp" "$f"
+  mv "$f.tmp.${f##*.}" "$f"
 }
-make_heic() {
-  local f="$OUT/heic/photo_$1.heic"
-  [ -s "$f" ] && return 0
-  photo_png "$1" 3000x2000 "$f.tmp.png"
-  heif-enc -q 60 "$f.tmp.png" -o "$f.tmp.heic" >/dev/null
-  rm -f "$f.tmp.png"
-  mv "$f.tmp.heic" "$f"
-}
-make_avif() {
-  local f="$OUT/avif/photo_$1.avif"
-  [ -s "$f" ] && return 0
-  photo_png "$1" 2000x1500 "$f.tmp.png"
-  # ImageMagick's writer: heif-enc -A aborts in Debian 12's libaom.
-  convert "$f.tmp.png" -quality 60 "$f.tmp.avif"
-  rm -f "$f.tmp.png"
-  mv "$f.tmp.avif" "$f"
-}
-export -f make_phone make_opaque make_alpha make_tiff make_noisy make_webp make_heic make_avif scan_tiff page_marks photo_png
+to_webp() { cwebp -quiet -q 80 "$1" -o "$2"; }
+to_heic() { heif-enc -q 60 "$1" -o "$2" >/dev/null; }
+# ImageMagick's writer: heif-enc -A aborts in Debian 12's libaom.
+to_avif() { convert "$1" -quality 60 "$2"; }
+make_webp() { encode_photo "$OUT/webp/photo_$1.webp" "$1" 2000x1500 to_webp; }
+make_heic() { encode_photo "$OUT/heic/photo_$1.heic" "$1" 3000x2000 to_heic; }
+make_avif() { encode_photo "$OUT/avif/photo_$1.avif" "$1" 2000x1500 to_avif; }
+export -f make_phone make_opaque make_alpha make_tiff make_noisy make_webp make_heic make_avif scan_tiff page_marks \
+  photo_png encode_photo to_webp to_heic to_avif
 export OUT
 
 declare -A COUNT=([phone]=100 [opaque]=100 [alpha]=50 [tiff]=20 [noisy]=10 [webp]=30 [heic]=20 [avif]=10)

@@ -130,18 +130,26 @@ struct ScriptCase {
 
 void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
 
-class WordScripts : public ::testing::TestWithParam<ScriptCase> {};
-
-TEST_P(WordScripts, ConvertsThroughTheChainAndQuitsOnlyItsOwn) {
-  const ScriptCase& c = GetParam();
-  fake::Server server;
+// One scripted conversion by `convert` against the working office changed by
+// the case's script: its outcome, text, the calls on the opened document
+// (`document`) and the orderly end of `application`, quit by `quit` when ours.
+void RunScript(const ScriptCase& c, bool (*convert)(const std::u16string&, const std::u16string&, std::u16string&),
+               const char16_t* source, const std::string& document, const std::string& application,
+               const std::string& quit, fake::Server& server) {
   fake::ScriptWorkingOffice(server);
   c.script(server);
   std::u16string error = u"untouched";
-  EXPECT_EQ(ConvertWordToPdf(u"in.doc", u"out.pdf", error), c.converted);
+  EXPECT_EQ(convert(source, u"out.pdf", error), c.converted);
   EXPECT_EQ(error, c.converted ? u"untouched" : c.error);
-  EXPECT_EQ(Calls(server, "Document#1"), c.documentCalls);
-  ExpectOrderlyShutdown(server, "Word.Application#1", c.quits ? "Quit(0)" : "");
+  EXPECT_EQ(Calls(server, document), c.documentCalls);
+  ExpectOrderlyShutdown(server, application, c.quits ? quit : "");
+}
+
+class WordScripts : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(WordScripts, ConvertsThroughTheChainAndQuitsOnlyItsOwn) {
+  fake::Server server;
+  RunScript(GetParam(), &ConvertWordToPdf, u"in.doc", "Document#1", "Word.Application#1", "Quit(0)", server);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,17 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
 class PowerPointScripts : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(PowerPointScripts, ConvertsThroughTheChainAndQuitsOnlyItsOwn) {
-  const ScriptCase& c = GetParam();
   fake::Server server;
-  fake::ScriptWorkingOffice(server);
-  c.script(server);
-  std::u16string error = u"untouched";
-  EXPECT_EQ(ConvertPowerPointToPdf(u"in.ppt", u"out.pdf", error), c.converted);
-  EXPECT_EQ(error, c.converted ? u"untouched" : c.error);
-  EXPECT_EQ(Calls(server, "Presentation#1"), c.documentCalls);
+  RunScript(GetParam(), &ConvertPowerPointToPdf, u"in.ppt", "Presentation#1", "PowerPoint.Application#1", "Quit()",
+            server);
   // PowerPoint gets no properties put.
   for (const std::string& line : server.log) EXPECT_EQ(line.find(" put "), std::string::npos) << line;
-  ExpectOrderlyShutdown(server, "PowerPoint.Application#1", c.quits ? "Quit()" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,15 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
 class ExcelScripts : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ExcelScripts, ConvertsThroughTheChainAndQuitsOnlyItsOwn) {
-  const ScriptCase& c = GetParam();
   fake::Server server;
-  fake::ScriptWorkingOffice(server);
-  c.script(server);
-  std::u16string error = u"untouched";
-  EXPECT_EQ(ConvertExcelToPdf(u"in.xls", u"out.pdf", error), c.converted);
-  EXPECT_EQ(error, c.converted ? u"untouched" : c.error);
-  EXPECT_EQ(Calls(server, "Workbook#1"), c.documentCalls);
-  ExpectOrderlyShutdown(server, "Excel.Application#1", c.quits ? "Quit()" : "");
+  RunScript(GetParam(), &ConvertExcelToPdf, u"in.xls", "Workbook#1", "Excel.Application#1", "Quit()", server);
 }
 
 INSTANTIATE_TEST_SUITE_P(
