@@ -44,6 +44,11 @@ python3 "$ROOT/scripts/heif_transform.py" turned.heic "$OUT/orientation_6.heic" 
 convert quad.png -profile "$ROOT/tests/data/images/icc_rgb.icc" quad_icc.png
 heif-enc -q 90 quad_icc.png -o "$OUT/icc_rgb.heic" >/dev/null
 heif-enc -q 90 "$ROOT/tests/data/images/exif_300_cm.jpg" -o "$OUT/exif_300.heic" >/dev/null
+# An uncompressed DirectDraw surface: a format the Windows Imaging Component
+# decodes (Wine's too) and GDI+ does not, which takes the photo formats' road.
+convert quad.png -define dds:compression=none -define dds:mipmaps=0 "$OUT/quad.dds"
+# A profile kept by cwebp.
+cwebp -quiet -lossless -metadata icc quad_icc.png -o "$OUT/icc_rgb.webp"
 # A JPEG under a HEIC name, as transfers from phones leave them.
 cp "$ROOT/tests/data/images/orientation_1.jpg" "$OUT/really_jpeg.heic"
 ls -l "$OUT"/*.webp "$OUT"/*.heic "$OUT"/*.avif

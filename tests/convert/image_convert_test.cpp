@@ -334,6 +334,32 @@ TEST_F(ImageConvert, PhotosAreToldByTheirContent) {
   }
 }
 
+#ifdef _WIN32
+// What GDI+ cannot read goes to the Windows Imaging Component, which decodes
+// whatever codec the system has: here a DirectDraw surface (which Wine's has
+// too) under a HEIC name, drawn upright with its four colours.
+TEST_F(ImageConvert, ImagesGdiPlusCannotReadAreDecodedByTheImagingComponent) {
+  const std::u16string path = dir_ / u"照片.heic";
+  ASSERT_TRUE(platform::WriteWholeFile(path, ReadFixture("quad.dds")));
+  ImagePdf pdf;
+  std::u16string error;
+  ASSERT_TRUE(Convert(path, pdf, &error)) << Utf16ToUtf8(error);
+  ASSERT_NE(pdf.imageDict.find("/Width 48 /Height 32 "), std::string::npos) << pdf.imageDict;
+  const std::vector<std::uint8_t> px = ImageRgbPixels(pdf.imageDict, pdf.stream, 48, 32);
+  ASSERT_EQ(px.size(), 48u * 32u * 3u);
+  const struct {
+    int x, y;
+    Rgb want;
+  } corners[] = {{2, 2, {255, 0, 0}}, {45, 2, {0, 255, 0}}, {2, 29, {0, 0, 255}}, {45, 29, {255, 255, 0}}};
+  for (const auto& c : corners) {
+    const std::size_t at = (static_cast<std::size_t>(c.y) * 48 + static_cast<std::size_t>(c.x)) * 3;
+    EXPECT_NEAR(px[at], c.want.r, 2) << c.x << "," << c.y;
+    EXPECT_NEAR(px[at + 1], c.want.g, 2) << c.x << "," << c.y;
+    EXPECT_NEAR(px[at + 2], c.want.b, 2) << c.x << "," << c.y;
+  }
+}
+#endif
+
 TEST_F(ImageConvert, AnExistingDestinationIsReplaced) {
   const std::u16string out = dir_ / u"out.pdf";
   ASSERT_TRUE(platform::WriteWholeFile(out, std::string(100000, 'x')));

@@ -295,15 +295,18 @@ TEST_F(ImageRender, PhotosRenderAsAnIndependentDecoderShowsThem) {
   }
 }
 
-// The ICC profile of a HEIC is kept with its pixels, and its EXIF resolution
-// gives the page its size (64 x 48 pixels at 300 dpi, in points).
-TEST_F(ImageRender, HeifProfileAndResolutionAreKept) {
+// The ICC profile of a HEIC or WebP is kept with its pixels, and a HEIC's
+// EXIF resolution gives the page its size (64 x 48 pixels at 300 dpi, in points).
+TEST_F(ImageRender, PhotoProfilesAndResolutionAreKept) {
   std::u16string error;
-  const std::u16string withProfile = dir_ / u"icc.pdf";
-  ASSERT_TRUE(ConvertImageToPdf(Fixture("icc_rgb.heic"), withProfile, error)) << Utf16ToUtf8(error);
   std::string bytes;
-  ASSERT_EQ(platform::ReadWholeFile(withProfile, bytes), platform::ReadStatus::Ok);
-  EXPECT_NE(bytes.find("/ICCBased"), std::string::npos);
+  for (const char* name : {"icc_rgb.heic", "icc_rgb.webp", "photo.heic"}) {
+    SCOPED_TRACE(name);
+    const std::u16string pdf = dir_ / u"icc.pdf";
+    ASSERT_TRUE(ConvertImageToPdf(Fixture(name), pdf, error)) << Utf16ToUtf8(error);
+    ASSERT_EQ(platform::ReadWholeFile(pdf, bytes), platform::ReadStatus::Ok);
+    EXPECT_EQ(bytes.find("/ICCBased") != std::string::npos, std::string(name).rfind("icc", 0) == 0);
+  }
 
   const std::u16string at300 = dir_ / u"300.pdf";
   ASSERT_TRUE(ConvertImageToPdf(Fixture("exif_300.heic"), at300, error)) << Utf16ToUtf8(error);
