@@ -15,7 +15,8 @@
 #   avif    10 photos, 2000 x 1500 AVIF
 # Our converter (Release build in build/bench) makes one PDF per image, timed
 # in process; the peer makes one PDF of the whole set: img2pdf, or for HEIC
-# and AVIF, which img2pdf does not read, ImageMagick's `convert … pdf`.
+# and AVIF, which img2pdf does not read, ImageMagick's `convert … pdf` (where
+# its security policy forbids PDF: heif-convert to JPEG, then img2pdf).
 # Printed per set: our median and mean time per image, the peer's time per
 # image, the time ratio, both output sizes and their ratio, and the pages
 # each produced.
@@ -28,7 +29,7 @@ JOBS="${JOBS:-3}"
 SETS=("$@")
 [ ${#SETS[@]} -eq 0 ] && SETS=(phone opaque alpha tiff noisy webp heic avif)
 
-for tool in convert img2pdf pdfinfo python3 cwebp heif-enc; do
+for tool in convert img2pdf pdfinfo python3 cwebp heif-enc heif-convert; do
   command -v "$tool" >/dev/null || { echo "bench/images.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
@@ -159,7 +160,18 @@ run_set() {  # run_set SET
   ours=$(build/bench/bin/images_bench "$pdf" "${files[@]}" || true)
   t0=$(now_ms)
   case "$set" in
-    heic|avif) peer=convert; convert "${files[@]}" "$OUT/img2pdf-$set.pdf" 2>/dev/null ;;
+    heic|avif)
+      if [ "$MAGICK_PDF" = yes ]; then
+        peer=convert
+        convert "${files[@]}" "$OUT/img2pdf-$set.pdf" 2>/dev/null
+      else
+        # ImageMagick may not write PDF here (Debian's security policy): the
+        # photos go through libheif's own tool to JPEG, then img2pdf.
+        peer=heif+img2pdf
+        rm -rf "$OUT/jpeg-$set"; mkdir -p "$OUT/jpeg-$set"
+        for f in "${files[@]}"; do heif-convert --quiet -q 92 "$f" "$OUT/jpeg-$set/$(basename "$f").jpg"; done
+        img2pdf "$OUT/jpeg-$set"/*.jpg -o "$OUT/img2pdf-$set.pdf" 2>/dev/null
+      fi ;;
     *) img2pdf "${files[@]}" -o "$OUT/img2pdf-$set.pdf" 2>/dev/null ;;
   esac
   t1=$(now_ms)
@@ -173,6 +185,11 @@ run_set() {  # run_set SET
     printf "%-6s %3d files | ours %8.2f ms median %8.2f ms mean | %s %8.2f ms | time %.3f x | size ours %7.1f MB %s %7.1f MB = %.3f x | pages %d/%d | failures %s\n",
       l, n, m, a, peer, p, m / p, ob / 1e6, peer, pb / 1e6, ob / pb, op, pp, fail }'
 }
+
+# Whether ImageMagick may write PDF at all (a security policy can forbid it).
+MAGICK_PDF=no
+convert -size 8x8 xc:white "pdf:$OUT/magick-probe.pdf" 2>/dev/null && MAGICK_PDF=yes
+rm -f "$OUT/magick-probe.pdf"
 
 echo "images bench: $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg), $(date -u +%Y-%m-%dT%H:%MZ)"
 echo "targets: phone time <= 0.5 x; opaque time <= 0.2 x, size <= 1.05 x; alpha and tiff time <= 0.5 x, size <= 1.1 x; noisy time <= 0.5 x, size <= 1.05 x"
