@@ -36,6 +36,10 @@ webpmux -set exif exif_6.bin quad_6.webp -o "$OUT/orientation_6.webp"
 heif-enc -q 90 quad.png -o "$OUT/photo.heic" >/dev/null
 # ImageMagick's AVIF writer (heif-enc -A aborts in libaom here).
 convert quad.png -quality 90 "$OUT/photo.avif"
+# A HEIC holding two images, the picture first (the primary one) and a grey
+# square after it.
+convert -size 40x40 xc:gray50 grey.png
+heif-enc -q 90 quad.png grey.png -o "$OUT/two_images.heic" >/dev/null
 # A phone's HEIC: the pixels stored turned, an irot property that sets them
 # upright, and an EXIF orientation of 6 that says the same again.
 heif-enc -q 90 "$ROOT/tests/data/images/orientation_6.jpg" -o turned.heic >/dev/null

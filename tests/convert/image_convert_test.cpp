@@ -317,7 +317,8 @@ TEST_F(ImageConvert, PhotosAreToldByTheirContent) {
     EXPECT_EQ(error, u"无法解码图片");
   }
 
-  for (const char* name : {"photo.webp", "photo_lossless.webp", "photo.heic", "photo.avif"}) {
+  // two_images.heic holds the picture as its primary image and a 40 x 40 one after it.
+  for (const char* name : {"photo.webp", "photo_lossless.webp", "photo.heic", "photo.avif", "two_images.heic"}) {
     SCOPED_TRACE(name);
     const bool converted = Convert(Fixture(name), pdf, &error);
 #ifdef _WIN32
