@@ -35,7 +35,6 @@ soffice "-env:UserInstallation=file://$WORK/make-profile" --headless --norestore
 for i in 1 2 3 4 5; do cp tests/data/office/slides.pptx "$WORK/set/slides$i.pptx"; done
 count=$(ls "$WORK/set"/*.docx "$WORK/set"/*.pptx | wc -l)
 [ "$count" -eq 25 ] || { echo "office.sh: made $count documents, not 25" >&2; exit 1; }
-cp -r "$WORK/set" "$WORK/ours"
 cp -r "$WORK/set" "$WORK/perfile"
 cp "$BUILD/bin/tolvex-pdf" "$WORK/perfile-bin/"  # without the bridge beside it
 
@@ -55,34 +54,40 @@ XDG_CACHE_HOME="$WORK/cache" "$BUILD/bin/tolvex-pdf" "$WORK/warm" >/dev/null 2>&
 # Ours and the peer take turns, RUNS times (default 3: the machine is shared,
 # so one run says little); the per-file road runs once (it is ten times slower).
 runs="${RUNS:-3}"
-: >"$WORK/ratios"; : >"$WORK/ours-ms"; : >"$WORK/peer-ms"
-for run in $(seq 1 "$runs"); do
-  rm -rf "$WORK/ours" "$WORK/peer"; cp -r "$WORK/set" "$WORK/ours"; mkdir -p "$WORK/peer"
-  t0=$(now_ms)
-  XDG_CACHE_HOME="$WORK/cache" "$BUILD/bin/tolvex-pdf" "$WORK/ours" >/dev/null 2>&1 || true
-  t1=$(now_ms)
-  HOME="$WORK/home" soffice --headless --convert-to pdf --outdir "$WORK/peer" "$WORK"/set/*.docx "$WORK"/set/*.pptx \
-    >/dev/null 2>&1
-  t2=$(now_ms)
-  ours=$((t1 - t0)); peer=$((t2 - t1))
-  echo "run $run: tolvex-pdf, one LibreOffice for the batch: $ours ms for $(pdfs "$WORK/ours") PDFs;" \
-       "soffice --convert-to pdf, one call: $peer ms for $(pdfs "$WORK/peer") PDFs"
-  echo "$ours" >>"$WORK/ours-ms"; echo "$peer" >>"$WORK/peer-ms"
-  awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.3f\n", a / b }' >>"$WORK/ratios"
-done
+# race LABEL SET: tolvex-pdf on a copy of the folder SET against one soffice
+# call for all its files, RUNS times; the times go to LABEL-ours-ms and
+# LABEL-peer-ms, their ratios to LABEL-ratios.
+race() {
+  local label="$1" set="$2" run t0 t1 t2 ours peer
+  : >"$WORK/$label-ratios"; : >"$WORK/$label-ours-ms"; : >"$WORK/$label-peer-ms"
+  for run in $(seq 1 "$runs"); do
+    rm -rf "$WORK/$label-ours" "$WORK/$label-peer"; cp -r "$set" "$WORK/$label-ours"; mkdir -p "$WORK/$label-peer"
+    t0=$(now_ms)
+    XDG_CACHE_HOME="$WORK/cache" "$BUILD/bin/tolvex-pdf" "$WORK/$label-ours" >/dev/null 2>&1 || true
+    t1=$(now_ms)
+    HOME="$WORK/home" soffice --headless --convert-to pdf --outdir "$WORK/$label-peer" "$set"/* >/dev/null 2>&1
+    t2=$(now_ms)
+    ours=$((t1 - t0)); peer=$((t2 - t1))
+    echo "$label run $run: tolvex-pdf, one LibreOffice for the batch: $ours ms for $(pdfs "$WORK/$label-ours") PDFs;" \
+         "soffice --convert-to pdf, one call: $peer ms for $(pdfs "$WORK/$label-peer") PDFs"
+    echo "$ours" >>"$WORK/$label-ours-ms"; echo "$peer" >>"$WORK/$label-peer-ms"
+    awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.3f\n", a / b }' >>"$WORK/$label-ratios"
+  done
+}
+race documents "$WORK/set"
 t2=$(now_ms)
 XDG_CACHE_HOME="$WORK/cache" "$WORK/perfile-bin/tolvex-pdf" "$WORK/perfile" >/dev/null 2>&1 || true
 t3=$(now_ms)
 perfile=$((t3 - t2))
-ours=$(median <"$WORK/ours-ms")
+ours=$(median <"$WORK/documents-ours-ms")
 echo "tolvex-pdf, one LibreOffice per file:      $perfile ms for $(pdfs "$WORK/perfile") PDFs"
-echo "median of $runs: ours $ours ms, one soffice call $(median <"$WORK/peer-ms") ms"
-echo "ratio ours / one soffice call: $(median <"$WORK/ratios") (median of $runs; target <= 1.20)"
+echo "median of $runs: ours $ours ms, one soffice call $(median <"$WORK/documents-peer-ms") ms"
+echo "ratio ours / one soffice call: $(median <"$WORK/documents-ratios") (median of $runs; target <= 1.20)"
 awk -v a="$ours" -v b="$perfile" 'BEGIN { printf "ratio ours / per-file road:    %.3f (median ours; target <= 0.25)\n", a / b }'
 
 # Workbooks: three sheets of a few hundred rows each, made as flat
 # spreadsheets and turned into .xlsx by one soffice run.
-mkdir -p "$WORK/fods" "$WORK/books" "$WORK/books-peer"
+mkdir -p "$WORK/fods" "$WORK/books"
 for i in $(seq -w 1 10); do
   {
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
@@ -103,18 +108,6 @@ soffice "-env:UserInstallation=file://$WORK/make-profile" --headless --norestore
   --convert-to xlsx --outdir "$WORK/books" "$WORK"/fods/*.fods >/dev/null 2>&1
 count=$(ls "$WORK/books"/*.xlsx | wc -l)
 [ "$count" -eq 10 ] || { echo "office.sh: made $count workbooks, not 10" >&2; exit 1; }
-: >"$WORK/xratios"; : >"$WORK/xours-ms"; : >"$WORK/xpeer-ms"
-for run in $(seq 1 "$runs"); do
-  rm -rf "$WORK/xours" "$WORK/books-peer"; cp -r "$WORK/books" "$WORK/xours"; mkdir -p "$WORK/books-peer"
-  t0=$(now_ms)
-  XDG_CACHE_HOME="$WORK/cache" "$BUILD/bin/tolvex-pdf" "$WORK/xours" >/dev/null 2>&1 || true
-  t1=$(now_ms)
-  HOME="$WORK/home" soffice --headless --convert-to pdf --outdir "$WORK/books-peer" "$WORK"/books/*.xlsx >/dev/null 2>&1
-  t2=$(now_ms)
-  ours=$((t1 - t0)); peer=$((t2 - t1))
-  echo "xlsx run $run: tolvex-pdf $ours ms for $(pdfs "$WORK/xours") PDFs; soffice --convert-to pdf, one call: $peer ms for $(pdfs "$WORK/books-peer") PDFs"
-  echo "$ours" >>"$WORK/xours-ms"; echo "$peer" >>"$WORK/xpeer-ms"
-  awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.3f\n", a / b }' >>"$WORK/xratios"
-done
-echo "xlsx median of $runs: ours $(median <"$WORK/xours-ms") ms, one soffice call $(median <"$WORK/xpeer-ms") ms"
-echo "xlsx ratio ours / one soffice call: $(median <"$WORK/xratios") (median of $runs)"
+race xlsx "$WORK/books"
+echo "xlsx median of $runs: ours $(median <"$WORK/xlsx-ours-ms") ms, one soffice call $(median <"$WORK/xlsx-peer-ms") ms"
+echo "xlsx ratio ours / one soffice call: $(median <"$WORK/xlsx-ratios") (median of $runs)"
