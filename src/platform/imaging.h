@@ -77,7 +77,8 @@ class DecodedImage {
   DecodedImage& operator=(const DecodedImage&) = delete;
 
   // Opens `path` and reads what the size and resolution need. Where the format
-  // allows (JPEG on both backends), the pixels are not decoded until drawn.
+  // allows (JPEG on both backends, HEIF on Linux), the pixels are not decoded
+  // until drawn.
   // False when the file is missing or unreadable, no decoder takes it, or it
   // has more pixels than kMaxImagePixels.
   bool Open(const std::u16string& path);

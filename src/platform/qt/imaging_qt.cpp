@@ -42,6 +42,7 @@ namespace platform {
 struct DecodedImage::Impl {
   QFile file;          // open until the image is decoded; kept for a file of pages
   QImage image;        // empty until decoded: the selected page
+  QByteArray heif;     // a HEIF file's bytes, held from opening until drawn
   bool decoded = false;
   std::uint32_t pageCount = 1;
   std::uint32_t page = 0;  // the one `image` holds
@@ -209,20 +210,20 @@ std::string WebpExifChunk(QFile& file) {
   return {};
 }
 
-// A HEIF file, which Qt has no reader for: the primary image decoded
-// upright by libheif, with its profile and EXIF resolution.
+// A HEIF file, which Qt has no reader for: its primary image described by
+// libheif (upright size, profile, EXIF resolution) and held to be decoded
+// when drawn, as a JPEG is.
 bool OpenHeif(QFile& file, DecodedImage::Impl& impl, ImageInfo& info) {
   if (file.size() > kMostHeifBytes || !file.seek(0)) return false;
-  const QByteArray data = file.readAll();
-  HeifPicture picture;
-  if (DecodeHeif(data, picture) != HeifStatus::Decoded) return false;
-  impl.image = std::move(picture.image);
-  impl.decoded = true;
-  info.width = static_cast<std::uint32_t>(impl.image.width());
-  info.height = static_cast<std::uint32_t>(impl.image.height());
-  info.exifHorizontalDpi = picture.horizontalDpi;
-  info.exifVerticalDpi = picture.verticalDpi;
-  info.iccProfile = std::move(picture.iccProfile);
+  impl.heif = file.readAll();
+  HeifDescription description;
+  if (!DescribeHeif(impl.heif, description) || !WithinPixelBudget(description.width, description.height))
+    return false;
+  info.width = description.width;
+  info.height = description.height;
+  info.exifHorizontalDpi = description.horizontalDpi;
+  info.exifVerticalDpi = description.verticalDpi;
+  info.iccProfile = std::move(description.iccProfile);
   return true;
 }
 
@@ -363,7 +364,8 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orienta
   DecodedImage::Impl* source = image.impl();
   if (!source) return false;
   if (!source->decoded) {
-    source->image = Decode(source->file);
+    source->image = source->heif.isEmpty() ? Decode(source->file) : DecodeHeif(source->heif);
+    source->heif = QByteArray();
     source->decoded = true;
     source->file.close();
   }
