@@ -58,7 +58,7 @@ void LogImportHoles(PdfMerger& state, const PdfDocument& document, const std::u1
 // source to source), its pages collected and its objects written under their
 // final numbers. Lines go to out.diagnostics.
 void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& source, std::string& buffer,
-                   CollectedSource& out) {
+                   const MergeSettings& settings, CollectedSource& out) {
   DiagnosticCapture capture(out.diagnostics);
   const std::u16string& path = source.path;
   PdfMerger& state = out.state;
@@ -75,8 +75,14 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
   } recycle{nullptr, buffer};
   {
     PdfDocument document;  // released before the objects are written
-    const OpenResult opened = source.bytes ? document.OpenFromBytes(source.bytes) : document.Open(path, buffer);
+    OpenResult opened = source.bytes ? document.OpenFromBytes(source.bytes) : document.Open(path, buffer);
     recycle.block = document.Bytes().Block();
+    if (opened.failure == OpenFailure::NeedsPassword && settings.unlock) {
+      opened.failure = settings.unlock(path, [&document](std::u16string_view password) {
+        return document.Unlock(password);
+      });
+      if (opened.failure == OpenFailure::None && document.RefusedAsEncrypted()) opened.failure = OpenFailure::NeedsPassword;
+    }
     out.opened = static_cast<bool>(opened);
     if (!opened) {
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, FailureText(opened.failure));
@@ -125,7 +131,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
       buffer = std::move(buffers.back());
       buffers.pop_back();
     }
-    CollectSource(self, index, sources[index], buffer, out);
+    CollectSource(self, index, sources[index], buffer, settings, out);
     // Kept only while some source may still come to it: the block of a
     // finished worker would lie idle until the merge ends.
     if (index + workers >= sources.size()) buffer = std::string();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pdf/read/password_bytes.h"
+#include "pdf/read/password_hash.h"
 #include "platform/crypto.h"
 
 namespace {
@@ -19,8 +19,6 @@ constexpr std::size_t kAesBlock = 16;
 // the /U check, each time with the key XORed with the round number.
 constexpr int kKeyRehashRounds = 50;
 constexpr int kUserCheckRounds = 20;
-// The revision 6 hash runs at least 64 rounds.
-constexpr int kMinHashRounds = 64;
 
 std::string_view Padding() { return std::string_view(reinterpret_cast<const char*>(kPadding), sizeof(kPadding)); }
 
@@ -40,39 +38,6 @@ bool IsName(const PdfObject* value, std::string_view name) {
 
 void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// The revision 6 password hash (SHA-256, then rounds of AES-128 and a SHA-2
-// chosen by the data) of `password` with an 8-byte salt and, for the owner
-// check, the 48 bytes of /U; the user check passes no such data.
-std::string Revision6Hash(std::string_view password, std::string_view salt, std::string_view userData) {
-  std::string input(password);
-  input.append(salt).append(userData);
-  std::string k = platform::Hash(HashKind::Sha256, input);
-  std::string round;
-  std::string e;
-  for (int i = 0;; ++i) {
-    if (k.size() < 32) break;
-    round.clear();
-    for (int repeat = 0; repeat < 64; ++repeat) round.append(password).append(k).append(userData);
-    if (!platform::AesCbcEncrypt(std::string_view(k).substr(0, 16), std::string_view(k).substr(16, 16), round, e) ||
-        e.size() < kAesBlock) {
-      k.clear();
-      break;
-    }
-    // The first 16 bytes as a big number modulo 3 equal their sum modulo 3.
-    unsigned sum = 0;
-    for (std::size_t b = 0; b < kAesBlock; ++b) sum += static_cast<unsigned char>(e[b]);
-    static constexpr HashKind kNext[3] = {HashKind::Sha256, HashKind::Sha384, HashKind::Sha512};
-    k = platform::Hash(kNext[sum % 3], e);
-    const int done = i + 1;
-    if (done >= kMinHashRounds && static_cast<unsigned char>(e.back()) <= done - 32) break;
-  }
-  // Each round held the password.
-  platform::WipeBytes(input);
-  platform::WipeBytes(round);
-  platform::WipeBytes(e);
-  return k.size() >= 32 ? k.substr(0, 32) : std::string();
 }
 
 // Names of the stream's filters and its decode parameters, when the first

@@ -38,7 +38,7 @@ class SecurityHandler {
 
   // Open with `password` (empty: the empty user password), tried as the
   // user password and then as the owner password. Revisions 2 to 4 hash its
-  // PDFDocEncoding bytes, 5 and 6 its normalised UTF-8 (password_bytes.h).
+  // PDFDocEncoding bytes, 5 and 6 its normalised UTF-8 (password_hash.h).
   // The handler keeps the file key, never the password or its bytes.
   Access Open(const PdfObject& encrypt, std::string_view firstId, std::u16string_view password);
 

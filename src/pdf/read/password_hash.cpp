@@ -1,4 +1,4 @@
-#include "pdf/read/password_bytes.h"
+#include "pdf/read/password_hash.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::size_t kUnicodePasswordMax = 127;
+constexpr std::size_t kAesBlock = 16;
+// The revision 6 hash runs at least 64 rounds.
+constexpr int kMinHashRounds = 64;
 
 // The characters of PDFDocEncoding's bytes 0x18..0x1F and 0x80..0xA0 (0x9F
 // is undefined: 0); every other byte below 0x100 is the Latin-1 character.
@@ -50,4 +53,38 @@ std::string UnicodePasswordBytes(std::u16string_view password) {
   platform::WipeBytes(normal);
   if (bytes.size() > kUnicodePasswordMax) bytes.resize(kUnicodePasswordMax);
   return bytes;
+}
+
+// The revision 6 password hash (SHA-256, then rounds of AES-128 and a SHA-2
+// chosen by the data) of `password` with an 8-byte salt and, for the owner
+// check, the 48 bytes of /U; the user check passes no such data.
+std::string Revision6Hash(std::string_view password, std::string_view salt, std::string_view userData) {
+  std::string input(password);
+  input.append(salt).append(userData);
+  std::string k = platform::Hash(platform::HashKind::Sha256, input);
+  std::string round;
+  std::string e;
+  for (int i = 0;; ++i) {
+    if (k.size() < 32) break;
+    round.clear();
+    for (int repeat = 0; repeat < 64; ++repeat) round.append(password).append(k).append(userData);
+    if (!platform::AesCbcEncrypt(std::string_view(k).substr(0, 16), std::string_view(k).substr(16, 16), round, e) ||
+        e.size() < kAesBlock) {
+      k.clear();
+      break;
+    }
+    // The first 16 bytes as a big number modulo 3 equal their sum modulo 3.
+    unsigned sum = 0;
+    for (std::size_t b = 0; b < kAesBlock; ++b) sum += static_cast<unsigned char>(e[b]);
+    static constexpr platform::HashKind kNext[3] = {platform::HashKind::Sha256, platform::HashKind::Sha384,
+                                                    platform::HashKind::Sha512};
+    k = platform::Hash(kNext[sum % 3], e);
+    const int done = i + 1;
+    if (done >= kMinHashRounds && static_cast<unsigned char>(e.back()) <= done - 32) break;
+  }
+  // Each round held the password.
+  platform::WipeBytes(input);
+  platform::WipeBytes(round);
+  platform::WipeBytes(e);
+  return k.size() >= 32 ? k.substr(0, 32) : std::string();
 }
