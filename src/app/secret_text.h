@@ -11,7 +11,7 @@
 class SecretText {
  public:
   SecretText() = default;
-  explicit SecretText(std::u16string text) : text_(std::move(text)) {}
+  explicit SecretText(std::u16string&& text) { text_.swap(text); }
   SecretText(const SecretText& other) : text_(other.text_) {}
   SecretText(SecretText&& other) noexcept : text_(std::move(other.text_)) { platform::WipeBytes(other.text_); }
   SecretText& operator=(SecretText other) noexcept {

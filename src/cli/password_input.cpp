@@ -93,8 +93,9 @@ bool ReadHiddenLine(std::u16string_view prompt, SecretText& line, const std::fun
     CloseHandle(in);
     return false;
   }
-  WriteToTerminal(prompt);
+  // Echo goes off before the prompt shows: nothing typed after it is seen.
   SetConsoleMode(in, (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
+  WriteToTerminal(prompt);
   bool got = false;
   while (!stop || !stop()) {
     if (WaitForSingleObject(in, kStopPollMilliseconds) != WAIT_OBJECT_0) continue;
@@ -160,11 +161,13 @@ bool ReadHiddenLine(std::u16string_view prompt, SecretText& line, const std::fun
     ::close(tty);
     return false;
   }
-  WriteToTerminal(prompt);
+  // Echo goes off before the prompt shows (what was typed ahead is
+  // dropped): nothing typed after it is seen.
   termios hidden = old;
   hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   hidden.c_lflag |= ICANON;
   ::tcsetattr(tty, TCSAFLUSH, &hidden);
+  WriteToTerminal(prompt);
   std::string bytes;
   bytes.reserve(1024);  // so that no grown copy is left behind unwiped
   bool got = false;
