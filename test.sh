@@ -32,7 +32,11 @@ build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_T
 echo "== builds: $((SECONDS - build_start)) s"
 
 source scripts/wine-env.sh
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# The runtime's guess at the layout of glibc's dynamic TLS blocks depends on
+# where the heap happens to put them; a wrong guess crashes the leak check at
+# exit ("Tracer caught signal 11"). Without the interception the leak check
+# still scans every thread's static TLS and stack.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 export TOLVEX_JOBS="$JOBS"

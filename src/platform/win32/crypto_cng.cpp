@@ -233,13 +233,19 @@ bool RandomBytes(std::size_t count, std::string& out) {
 
 std::u16string NormalizeCompatible(std::u16string_view text) {
   if (text.empty()) return std::u16string();
+  // Looked up in kernel32, which has it on every supported Windows, rather
+  // than imported from normaliz.dll: the programs import system DLLs only.
+  using Normalize = int(WINAPI*)(NORM_FORM, LPCWSTR, int, LPWSTR, int);
+  static const auto normalize = reinterpret_cast<Normalize>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "NormalizeString")));
+  if (!normalize) return std::u16string(text);
   const auto* in = reinterpret_cast<LPCWSTR>(text.data());
   const int inSize = static_cast<int>(text.size());
   // The first call estimates; a later one may ask for more as it goes.
-  int size = NormalizeString(NormalizationKC, in, inSize, nullptr, 0);
+  int size = normalize(NormalizationKC, in, inSize, nullptr, 0);
   for (int attempt = 0; attempt < 3 && size > 0; ++attempt) {
     std::u16string out(static_cast<std::size_t>(size), u'\0');
-    const int length = NormalizeString(NormalizationKC, in, inSize, reinterpret_cast<LPWSTR>(out.data()), size);
+    const int length = normalize(NormalizationKC, in, inSize, reinterpret_cast<LPWSTR>(out.data()), size);
     if (length > 0) {
       out.resize(static_cast<std::size_t>(length));
       return out;
