@@ -62,7 +62,8 @@ struct Protection {
     // /Perms: the permissions, "T" for encrypted metadata and "adb", under the key.
     std::string perms;
     std::string permsClear;
-    for (int i = 0; i < 4; ++i) permsClear.push_back(static_cast<char>((static_cast<std::uint32_t>(kAllPermissions) >> (8 * i)) & 0xFF));
+    const auto permissions = static_cast<std::uint32_t>(kAllPermissions);
+    for (int i = 0; i < 4; ++i) permsClear.push_back(static_cast<char>((permissions >> (8 * i)) & 0xFF));
     permsClear.append("\xFF\xFF\xFF\xFF" "Tadb", 8);
     std::string tail;
     ok = ok && platform::RandomBytes(4, tail);
@@ -158,7 +159,8 @@ bool IsStreamOfType(const PdfObject& value, std::string_view type) {
 void AppendPadded(std::string& out, std::uint64_t value, int width) {
   std::string digits;
   AppendDecimal(digits, static_cast<std::int64_t>(value));
-  out.append(static_cast<std::size_t>(width) - std::min<std::size_t>(digits.size(), static_cast<std::size_t>(width)), '0');
+  const auto wide = static_cast<std::size_t>(width);
+  out.append(wide - std::min(digits.size(), wide), '0');
   out.append(digits);
 }
 

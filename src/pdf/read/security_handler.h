@@ -34,7 +34,9 @@ class SecurityHandler {
   // the file. False for any other handler (public-key and the like), an
   // unknown crypt method, a file that needs a user password, or entries too
   // short to hold a key check; the handler then decrypts nothing.
-  bool Open(const PdfObject& encrypt, std::string_view firstId) { return Open(encrypt, firstId, u"") == Access::Opened; }
+  bool Open(const PdfObject& encrypt, std::string_view firstId) {
+    return Open(encrypt, firstId, u"") == Access::Opened;
+  }
 
   // Open with `password` (empty: the empty user password), tried as the
   // user password and then as the owner password. Revisions 2 to 4 hash its

@@ -1,6 +1,6 @@
 // The protected copy read back by the program's own reader: it needs the
 // password, opens with it, and every object comes back as in the original.
-// (qpdf, mutool and pdftoppm check the same files in merge_e2e.)
+// (qpdf, mutool and pdftoppm check protected outputs in cli_e2e.)
 #include "pdf/merge/protected_copy.h"
 
 #include <gtest/gtest.h>
