@@ -48,7 +48,19 @@ std::string LegacyPasswordBytes(std::u16string_view password) {
 }
 
 std::string UnicodePasswordBytes(std::u16string_view password) {
-  std::u16string normal = platform::NormalizeCompatible(password);
+  // Characters that stand for nothing (soft hyphen, joiners, variation
+  // selectors, the byte-order mark) go first, as the preparation of such
+  // passwords wants; then the normalisation.
+  std::u16string kept;
+  kept.reserve(password.size());
+  for (char16_t c : password) {
+    const bool nothing = c == 0x00AD || c == 0x034F || c == 0x1806 || (c >= 0x180B && c <= 0x180D) ||
+                         (c >= 0x200B && c <= 0x200D) || c == 0x2060 || (c >= 0xFE00 && c <= 0xFE0F) ||
+                         c == 0xFEFF;
+    if (!nothing) kept.push_back(c);
+  }
+  std::u16string normal = platform::NormalizeCompatible(kept);
+  platform::WipeBytes(kept);
   std::string bytes = Utf16ToUtf8(normal);
   platform::WipeBytes(normal);
   if (bytes.size() > kUnicodePasswordMax) bytes.resize(kUnicodePasswordMax);

@@ -10,8 +10,9 @@
 // which is what writers of such files store.
 std::string LegacyPasswordBytes(std::u16string_view password);
 
-// Revisions 5 and 6: the password normalised (form KC), in UTF-8, cut to its
-// first 127 bytes.
+// Revisions 5 and 6: the password without the characters that stand for
+// nothing (soft hyphen, zero-width joiners, ...), normalised (form KC), in
+// UTF-8, cut to its first 127 bytes.
 std::string UnicodePasswordBytes(std::u16string_view password);
 
 // The revision 6 password hash (SHA-256, then rounds of AES-128 and a SHA-2

@@ -164,12 +164,18 @@ TEST(Decryption, PasswordsOpenLockedFiles) {
   }
 }
 
-// A password is compared after normalisation (form KC): a full-width or
-// decomposed spelling of an R6 password opens the file too.
+// An AES-256 password is compared as prepared: a full-width spelling, or
+// one with a character that stands for nothing, opens the file too; the
+// older revisions take the bytes as typed.
 TEST(Decryption, AesPasswordsAreNormalisedFirst) {
-  PdfDocument doc;
-  ASSERT_EQ(doc.Open(Fixture(u"locked_aes_256")).failure, OpenFailure::NeedsPassword);
-  EXPECT_TRUE(doc.Unlock(u"\uFF55ser-pw"));  // a full-width u
+  for (const char16_t* typed : {u"\uFF55ser-pw", u"user-\u200Bpw", u"user\u00AD-pw"}) {
+    PdfDocument doc;
+    ASSERT_EQ(doc.Open(Fixture(u"locked_aes_256")).failure, OpenFailure::NeedsPassword);
+    EXPECT_TRUE(doc.Unlock(typed)) << Utf16ToUtf8(typed);
+  }
+  PdfDocument older;
+  ASSERT_EQ(older.Open(Fixture(u"locked_aes_128")).failure, OpenFailure::NeedsPassword);
+  EXPECT_FALSE(older.Unlock(u"\uFF55ser-pw"));
 }
 
 }  // namespace
