@@ -81,69 +81,60 @@ struct Question {
   void* context;
 };
 
+// The pointer WM_INITDIALOG brought, kept with the dialog.
+template <typename T>
+T* DialogData(HWND dialog, UINT message, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+  return reinterpret_cast<T*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
 INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id != IDOK && id != IDCANCEL) return FALSE;
-      auto* question = reinterpret_cast<Question*>(GetWindowLongPtrW(dialog, DWLP_USER));
-      PasswordAnswer answer;
-      answer.given = id == IDOK;
-      SecretText typed = TakeText(dialog, IDC_PASSWORD_FIELD);
-      if (answer.given) answer.password = std::move(typed);
-      answer.forOtherFiles = IsDlgButtonChecked(dialog, IDC_PASSWORD_FOR_OTHERS) == BST_CHECKED;
-      const Question call = question ? *question : Question{nullptr, nullptr};
-      DestroyWindow(dialog);
-      if (call.done) call.done(call.context, std::move(answer));
-      return TRUE;
-    }
-    case WM_NCDESTROY:
-      delete reinterpret_cast<Question*>(GetWindowLongPtrW(dialog, DWLP_USER));
-      SetWindowLongPtrW(dialog, DWLP_USER, 0);
-      return FALSE;
-    default:
-      return FALSE;
+  auto* question = DialogData<Question>(dialog, message, lParam);
+  if (message == WM_NCDESTROY) {
+    delete question;
+    SetWindowLongPtrW(dialog, DWLP_USER, 0);
+    return FALSE;
   }
+  if (message != WM_COMMAND) return message == WM_INITDIALOG;
+  const int id = LOWORD(wParam);
+  if (id != IDOK && id != IDCANCEL) return FALSE;
+  PasswordAnswer answer;
+  answer.given = id == IDOK;
+  SecretText typed = TakeText(dialog, IDC_PASSWORD_FIELD);
+  if (answer.given) answer.password = std::move(typed);
+  answer.forOtherFiles = IsDlgButtonChecked(dialog, IDC_PASSWORD_FOR_OTHERS) == BST_CHECKED;
+  const Question call = question ? *question : Question{nullptr, nullptr};
+  DestroyWindow(dialog);
+  if (call.done) call.done(call.context, std::move(answer));
+  return TRUE;
 }
 
 INT_PTR CALLBACK OutputPasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDCANCEL) {
-        TakeText(dialog, IDC_OUTPUT_PASSWORD);
-        TakeText(dialog, IDC_OUTPUT_PASSWORD_AGAIN);
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      if (id != IDOK) return FALSE;
-      SecretText first = TakeText(dialog, IDC_OUTPUT_PASSWORD);
-      SecretText second = TakeText(dialog, IDC_OUTPUT_PASSWORD_AGAIN);
-      const char16_t* note = nullptr;
-      if (first.empty()) {
-        note = kTextPasswordEmpty;
-      } else if (first.view() != second.view()) {
-        note = kTextPasswordsDiffer;
-      }
-      if (note) {
-        // Both typed again: neither is kept on the screen.
-        SetDlgItemTextW(dialog, IDC_OUTPUT_PASSWORD_NOTE, reinterpret_cast<const wchar_t*>(note));
-        SetFocus(GetDlgItem(dialog, IDC_OUTPUT_PASSWORD));
-        return TRUE;
-      }
-      *reinterpret_cast<SecretText*>(GetWindowLongPtrW(dialog, DWLP_USER)) = std::move(first);
-      EndDialog(dialog, IDOK);
-      return TRUE;
-    }
-    default:
-      return FALSE;
+  auto* password = DialogData<SecretText>(dialog, message, lParam);
+  if (message != WM_COMMAND) return message == WM_INITDIALOG;
+  const int id = LOWORD(wParam);
+  if (id != IDOK && id != IDCANCEL) return FALSE;
+  SecretText first = TakeText(dialog, IDC_OUTPUT_PASSWORD);
+  SecretText second = TakeText(dialog, IDC_OUTPUT_PASSWORD_AGAIN);
+  if (id == IDCANCEL) {
+    EndDialog(dialog, IDCANCEL);
+    return TRUE;
   }
+  const char16_t* note = nullptr;
+  if (first.empty()) {
+    note = kTextPasswordEmpty;
+  } else if (first.view() != second.view()) {
+    note = kTextPasswordsDiffer;
+  }
+  if (note) {
+    // Both typed again: neither is kept on the screen.
+    SetDlgItemTextW(dialog, IDC_OUTPUT_PASSWORD_NOTE, reinterpret_cast<const wchar_t*>(note));
+    SetFocus(GetDlgItem(dialog, IDC_OUTPUT_PASSWORD));
+    return TRUE;
+  }
+  *password = std::move(first);
+  EndDialog(dialog, IDOK);
+  return TRUE;
 }
 
 constexpr DWORD kPasswordEdit = WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL;
