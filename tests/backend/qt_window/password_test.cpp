@@ -11,12 +11,23 @@
 
 namespace {
 
-std::u16string Locked(std::u16string_view name) {
-  return TestDataPath(u"pdf/encrypted/" + std::u16string(name) + u".pdf");
-}
 
 class QtPasswordTest : public QtWindowTest {
  protected:
+  // A copy of the fixture `name` in the test's folder, where the merged
+  // file then lands beside it.
+  std::u16string Locked(std::u16string_view name) {
+    const std::u16string to = dir / (std::u16string(name) + u".pdf");
+    if (!platform::PathExists(to)) {
+      std::string bytes;
+      EXPECT_EQ(platform::ReadWholeFile(TestDataPath(u"pdf/encrypted/" + std::u16string(name) + u".pdf"), bytes),
+                platform::ReadStatus::Ok);
+      EXPECT_TRUE(platform::WriteNewFile(to, bytes));
+    }
+    return to;
+  }
+  TempDir dir;
+
   // Waits for the next question and answers it: `typed` (null: 跳过), the
   // check box as `forOthers`. Returns whether it said "密码不正确".
   bool Answer(const char16_t* typed, bool forOthers = false) {
@@ -67,12 +78,13 @@ TEST_F(QtPasswordTest, ThreeTriesAndOneAnswerForTheOtherFiles) {
   const Box& result = Result();
   EXPECT_EQ(answered, 4);
   EXPECT_EQ(result.caption, u"合并完成");
+  EXPECT_TRUE(platform::PathExists(dir / u"转换结果_合并.pdf"));
   EXPECT_NE(result.text.find(u"共 4 页 / 2 个书签（并入 2 个文件）"), std::u16string::npos) << Utf16ToUtf8(result.text);
   EXPECT_NE(result.text.find(u"user_password.pdf (需要打开密码)"), std::u16string::npos) << Utf16ToUtf8(result.text);
 }
 
 TEST_F(QtPasswordTest, ThreeWrongAnswersSkipTheFile) {
-  Merge({Locked(u"locked_aes_256"), TestDataPath(u"pdf/encrypted/source.pdf")});
+  Merge({Locked(u"locked_aes_256"), Locked(u"source")});
   EXPECT_FALSE(Answer(u"a"));
   EXPECT_TRUE(Answer(u"b"));
   EXPECT_TRUE(Answer(u"c"));

@@ -14,14 +14,12 @@
 #include "gui/win32/password_dialogs.h"
 #include "owned_dialog.h"
 #include "platform/win32/wide.h"
+#include "platform/fs.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
 namespace {
 
-std::u16string Locked(std::u16string_view name) {
-  return TestDataPath(u"pdf/encrypted/" + std::u16string(name) + u".pdf");
-}
 
 std::u16string DialogText(HWND dialog, int id) {
   wchar_t text[512] = {};
@@ -31,6 +29,20 @@ std::u16string DialogText(HWND dialog, int id) {
 
 class PasswordWindowTest : public WindowTest {
  protected:
+  // A copy of the fixture `name` in the test's folder, where the merged
+  // file then lands beside it.
+  std::u16string Locked(std::u16string_view name) {
+    const std::u16string to = dir / (std::u16string(name) + u".pdf");
+    if (!platform::PathExists(to)) {
+      std::string bytes;
+      EXPECT_EQ(platform::ReadWholeFile(TestDataPath(u"pdf/encrypted/" + std::u16string(name) + u".pdf"), bytes),
+                platform::ReadStatus::Ok);
+      EXPECT_TRUE(platform::WriteNewFile(to, bytes));
+    }
+    return to;
+  }
+  TempDir dir;
+
   void Merge(const std::vector<std::u16string>& inputs) {
     Model().AddPaths(inputs);
     CheckDlgButton(Main(), IDC_MERGE, BST_CHECKED);
@@ -79,12 +91,13 @@ TEST_F(PasswordWindowTest, ThreeTriesAndOneAnswerForTheOtherFiles) {
   EXPECT_FALSE(Answer(nullptr));  // user_password.pdf: skipped
   const ShownBox& result = Result();
   EXPECT_EQ(result.caption, u"合并完成");
+  EXPECT_TRUE(platform::PathExists(dir / u"转换结果_合并.pdf"));
   EXPECT_NE(result.text.find(u"共 4 页 / 2 个书签（并入 2 个文件）"), std::u16string::npos) << Utf16ToUtf8(result.text);
   EXPECT_NE(result.text.find(u"user_password.pdf (需要打开密码)"), std::u16string::npos) << Utf16ToUtf8(result.text);
 }
 
 TEST_F(PasswordWindowTest, ThreeWrongAnswersSkipTheFile) {
-  Merge({Locked(u"locked_aes_256_cjk"), TestDataPath(u"pdf/encrypted/source.pdf")});
+  Merge({Locked(u"locked_aes_256_cjk"), Locked(u"source")});
   EXPECT_FALSE(Answer(u"a"));
   EXPECT_TRUE(Answer(u"b"));
   EXPECT_TRUE(Answer(u"c"));
