@@ -32,10 +32,10 @@ build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_T
 echo "== builds: $((SECONDS - build_start)) s"
 
 source scripts/wine-env.sh
-# The leak checker's walk of the threads' dynamic TLS meets ranges that are not
-# there under this glibc after a batch of some 60 images ("Tracer caught
-# signal 11" at exit); without the __tls_get_addr hook it scans static TLS and
-# stacks only.
+# The runtime's guess at the layout of glibc's dynamic TLS blocks depends on
+# where the heap happens to put them; a wrong guess crashes the leak check at
+# exit ("Tracer caught signal 11"). Without the interception the leak check
+# still scans every thread's static TLS and stack.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen

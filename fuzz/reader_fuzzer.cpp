@@ -1,7 +1,8 @@
-// Loads a document from the input bytes and drives every reading road: each
-// object of the loaded table, the rebuild scan, both finders and each object
-// of the rebuilt table. Whatever the input, the reader may fail cleanly but
-// never crash, hang or leak.
+// Loads a document from the input bytes (a locked one opened with the seed
+// files' passwords) and drives every reading road: each object of the
+// loaded table, the rebuild scan, both finders and each object of the
+// rebuilt table. Whatever the input, the reader may fail cleanly but never
+// crash, hang or leak.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,7 +29,14 @@ void ResolveAll(PdfDocument& doc) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   g_pdfDebug = true;  // the debug lines are formatted too
   PdfDocument doc;
-  doc.OpenFromBytes(std::string(reinterpret_cast<const char*>(data), size));
+  const OpenResult opened = doc.OpenFromBytes(std::string(reinterpret_cast<const char*>(data), size));
+  // A file that needs a password: the passwords of the seed files, as the
+  // user's and as the owner's.
+  if (opened.failure == OpenFailure::NeedsPassword) {
+    for (const char16_t* password : {u"wrong", u"owner-pw", u"user-pw", u"用户密码"}) {
+      if (doc.Unlock(password)) break;
+    }
+  }
   ResolveAll(doc);
   if (doc.RebuildXrefByScan()) ResolveAll(doc);
   doc.FindCatalogByScan();

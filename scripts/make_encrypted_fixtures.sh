@@ -56,6 +56,20 @@ encrypt aes_256 "" 256 ""                               # V 5, R 6
 encrypt aes_256_objstm "" 256 "" "--object-streams=generate"
 encrypt user_password "secret" 256 ""
 encrypt user_password_rc4 "secret" 128 "--use-aes=n"
+# Files that need a password to open: user "user-pw", owner "owner-pw" in
+# each revision; Chinese passwords (user "用户密码", owner "所有者") on R6 and on
+# R4, where they are stored as their UTF-8 bytes.
+locked() {  # name user owner key-length "encryption options"
+  # shellcheck disable=SC2086
+  "${Q[@]}" --allow-weak-crypto --password-mode=bytes "$OUT/source.pdf" --encrypt "$2" "$3" "$4" $5 -- "$OUT/$1.pdf"
+}
+locked locked_rc4_40 user-pw owner-pw 40 ""
+locked locked_rc4_128 user-pw owner-pw 128 "--use-aes=n"
+locked locked_aes_128 user-pw owner-pw 128 "--use-aes=y"
+locked locked_aes_256_r5 user-pw owner-pw 256 "--force-R5"
+locked locked_aes_256 user-pw owner-pw 256 ""
+locked locked_aes_256_cjk 用户密码 所有者 256 ""
+locked locked_aes_128_cjk 用户密码 所有者 128 "--use-aes=y"
 
 # Hand-made shapes, each an incremental update appended to a file above.
 python3 - "$OUT" <<'PY'
@@ -126,7 +140,7 @@ PY
 
 for f in "$OUT"/*.pdf; do
   case "$f" in
-    */public_key.pdf|*/user_password*.pdf) ;;
+    */public_key.pdf|*/user_password*.pdf|*/locked_*.pdf) ;;
     *) qpdf --check "$f" >/dev/null 2>&1 || echo "warning: qpdf --check reports problems in $f" >&2 ;;
   esac
 done

@@ -7,8 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ clang zlib1g-dev libgtest-dev googletest
-  # the crypto seam's Linux backend (libcrypto)
-  libssl-dev
+  # the crypto seam's Linux backend (libcrypto; ICU normalises passwords)
+  libssl-dev libicu-dev
   # Windows cross build
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   # Windows tests under Wine

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/batch_state.h"
+#include "app/batch_unlock.h"
 #include "app/input_conversions.h"
 #include "app/merge_phase.h"
 #include "app/output_place.h"
@@ -27,16 +28,28 @@ void Report(const std::function<void(std::u16string)>& call, std::u16string text
 
 bool CancelRequested(const ConversionJob& job) { return job.cancel && job.cancel->Requested(); }
 
-void PlaceOutputs(BatchState& state) {
+void PlaceOutputs(BatchState& state, const ConversionSteps& steps, std::u16string_view outputPassword) {
   BatchOutcome& outcome = state.outcome;
   std::size_t temp = 0;  // converted files enter tempFiles in list order
   for (std::size_t k = 0; k < state.pdfPaths.size(); ++k) {
     if (!state.converted[k]) continue;  // PDF inputs stay where they are
-    std::u16string& staged = state.tempFiles[temp++];
+    std::size_t placedAt = temp++;
+    std::u16string placed = state.pdfPaths[k];
+    if (!outputPassword.empty()) {
+      // The protected copy is placed; the plain one goes with the folder.
+      std::u16string locked = FormatText(u"%sprotected_%d.pdf", state.tempDir, static_cast<std::int32_t>(k));
+      state.tempFiles.push_back(locked);
+      if (!steps.protect || !steps.protect(placed, locked, outputPassword)) {
+        outcome.failed.push_back({PathFileName(state.sources[k]), kTextProtectFailed});
+        continue;
+      }
+      placed = locked;
+      placedAt = state.tempFiles.size() - 1;
+    }
     std::u16string folder = PathDirectory(state.sources[k]);
     std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"), platform::PathExists);
-    if (platform::MoveFileNoReplace(state.pdfPaths[k], target) == platform::MoveStatus::Moved) {
-      staged.clear();
+    if (platform::MoveFileNoReplace(placed, target) == platform::MoveStatus::Moved) {
+      state.tempFiles[placedAt].clear();
       ++outcome.produced;
       outcome.outputFolder = folder;
     } else {
@@ -104,14 +117,16 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
     state.tempDirCreated = CreateBatchTempFolder(platform::TempPath(), platform::ProcessId(),
                                                  platform::TickCount64(), state.tempDir);
     const bool merging = job.merge || !job.mergeOutputPath.empty();
+    BatchUnlock unlock(job.openPasswords, sink.askPassword, job.cancel.get());
     ConvertInputs(job, steps, sink, merging, state);
     if (CancelRequested(job)) state.cancelled = true;  // also during the last file
     if (merging && !state.cancelled) {
-      RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps, job.cancel.get());
+      RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps, job.cancel.get(), &unlock,
+                    job.outputPassword.view());
     } else if (merging) {
       state.outcome.result = BatchResult::MergeCancelled;  // the merge is skipped
     } else {
-      PlaceOutputs(state);  // also when cancelled: what was converted is kept
+      PlaceOutputs(state, steps, job.outputPassword.view());  // also when cancelled: what was converted is kept
     }
     CleanUp(state);
     platform::EndKeptApplications();  // an office kept for this batch ends with it

@@ -15,6 +15,7 @@
 
 // Reason given for a converted input whose PDF could not be placed beside it.
 inline constexpr char16_t kTextPlaceFailed[] = u"写出失败";
+inline constexpr char16_t kTextProtectFailed[] = u"加密输出失败";
 
 // Every status text and, last, the job-done text (BatchOutcomeTexts of the
 // outcome) go to `sink`; the outcome is returned as well.

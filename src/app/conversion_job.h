@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/batch_cancel.h"
+#include "app/secret_text.h"
 
 struct ConversionJob {
   std::vector<std::u16string> files;  // absolute copy of the input list; the batch never sees the live one
@@ -17,6 +18,11 @@ struct ConversionJob {
   // The command line's -o: when set, the merged file goes exactly here (and
   // never over an existing file) instead of beside the first input.
   std::u16string mergeOutputPath;
+  // Passwords tried, in order, on every PDF of the merge that needs one.
+  std::vector<SecretText> openPasswords;
+  // Not empty: the merged file (or each converted PDF) is written protected
+  // with this password.
+  SecretText outputPassword;
   // Shared with whoever may stop the batch; checked between files. Null: the
   // batch cannot be cancelled.
   std::shared_ptr<BatchCancel> cancel;

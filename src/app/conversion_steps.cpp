@@ -2,6 +2,7 @@
 
 #include "convert/convert_file.h"
 #include "convert/image_to_pdf.h"
+#include "pdf/merge/protected_copy.h"
 
 ConversionSteps DefaultConversionSteps() {
   ConversionSteps steps;
@@ -9,6 +10,8 @@ ConversionSteps DefaultConversionSteps() {
   steps.merge = &MergePdfFiles;
   steps.convertImage = &ConvertImageToPdfBytes;
   steps.mergeSources = &MergePdfSources;
+  steps.mergeWithSettings = &MergePdfSources;
+  steps.protect = &WriteProtectedCopy;
   steps.imageWorkers = 0;
   return steps;
 }

@@ -25,6 +25,15 @@ struct ConversionSteps {
   bool (*convertImage)(const std::u16string& source, std::string& pdf, std::u16string& errorText) = nullptr;
   MergeStatus (*mergeSources)(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
                               const std::u16string& outputPath, MergeResult& result) = nullptr;
+  // The merge with its settings (a locked source's unlock); when null, or
+  // when the batch has no such setting, merge or mergeSources runs.
+  MergeStatus (*mergeWithSettings)(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
+                                   const std::u16string& outputPath, const MergeSettings& settings,
+                                   MergeResult& result) = nullptr;
+  // Writes a PDF as `destination` protected with `password` (AES-256), for
+  // a batch whose outputs are to be; false when it cannot.
+  bool (*protect)(const std::u16string& source, const std::u16string& destination,
+                  std::u16string_view password) = nullptr;
   // Image files converted at the same time on the process's pool; 1
   // converts them one after another on the batch's thread, 0 takes the
   // pool's size. Office documents are always converted one at a time.

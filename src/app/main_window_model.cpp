@@ -121,8 +121,11 @@ void MainWindowModel::StartConversion() {
       return;
     case StartCheck::Ready: break;
   }
+  SecretText outputPassword;
+  if (windowShell_.IsEncryptOutputChecked() && !windowShell_.AskOutputPassword(&outputPassword)) return;
   std::unique_ptr<ConversionJob> job =
       BuildConversionJob(inputFiles_, windowShell_.IsMergeChecked(), windowShell_.MergeNameText());
+  job->outputPassword = std::move(outputPassword);
   cancel_ = job->cancel;
   outputPlace_ = {};
   closeAfterBatch_ = false;
@@ -149,6 +152,24 @@ void MainWindowModel::CancelConversion() {
   if (!workerRunning_ || !cancel_ || cancel_->Requested()) return;
   cancel_->Request();
   windowShell_.EnableConvertButton(false);
+  if (pendingPassword_) {
+    windowShell_.ClosePasswordDialog();
+    std::exchange(pendingPassword_, nullptr)->Answer({});
+  }
+}
+
+void MainWindowModel::OnPasswordRequest(std::shared_ptr<PasswordExchange> exchange) {
+  if (!exchange) return;
+  if (!workerRunning_ || CancelRequested() || pendingPassword_) {
+    exchange->Answer({});
+    return;
+  }
+  pendingPassword_ = std::move(exchange);
+  windowShell_.ShowPasswordDialog(pendingPassword_->request());
+}
+
+void MainWindowModel::OnPasswordAnswer(PasswordAnswer answer) {
+  if (pendingPassword_) std::exchange(pendingPassword_, nullptr)->Answer(std::move(answer));
 }
 
 void MainWindowModel::OnStatusText(const std::u16string* text) {
@@ -162,6 +183,10 @@ void MainWindowModel::OnProgress(const BatchProgress& progress) {
 void MainWindowModel::OnOutputPlace(OutputPlace place) { outputPlace_ = std::move(place); }
 
 void MainWindowModel::OnJobDone(const std::u16string* payload) {
+  if (pendingPassword_) {
+    windowShell_.ClosePasswordDialog();
+    std::exchange(pendingPassword_, nullptr)->Answer({});
+  }
   workerRunning_ = false;
   cancel_.reset();
   windowShell_.HideProgress();

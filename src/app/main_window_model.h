@@ -15,6 +15,7 @@
 #include "app/batch_progress.h"
 #include "app/input_list.h"
 #include "app/output_place.h"
+#include "app/password_exchange.h"
 #include "app/window_command.h"
 #include "app/window_layout.h"
 #include "app/window_shell.h"
@@ -76,12 +77,22 @@ class MainWindowModel {
   // (the convert button reads kTextCancelButton and stays enabled, the
   // progress bar shows 0 of N, kTextWorking) and starts the worker. When no
   // thread can be started the busy state is left again and
-  // kTextNoWorkerThread is shown.
+  // kTextNoWorkerThread is shown. With "加密输出" ticked the output's
+  // password is asked first (AskOutputPassword); cancelled, nothing starts.
   void StartConversion();
   // The convert button during a batch: asks the worker to stop after the
-  // file in progress and disables the button (the request is taken). No
-  // effect without a running worker or when asked already.
+  // file in progress and disables the button (the request is taken); a
+  // password dialog shown is closed, its file skipped. No effect without a
+  // running worker or when asked already.
   void CancelConversion();
+  // A worker's question for a locked PDF: the shell shows its dialog. The
+  // worker asks one at a time; an exchange met after a cancel, or while
+  // another waits, is answered with no password at once.
+  void OnPasswordRequest(std::shared_ptr<PasswordExchange> exchange);
+  // The dialog's answer goes to the waiting worker.
+  void OnPasswordAnswer(PasswordAnswer answer);
+  // True while the password dialog waits for the user.
+  bool PasswordDialogShown() const { return pendingPassword_ != nullptr; }
   // The worker's status text. A null payload is ignored.
   void OnStatusText(const std::u16string* text);
   // The worker's progress: shown on the bar while the worker runs.
@@ -118,5 +129,6 @@ class MainWindowModel {
   bool closeAfterBatch_ = false;
   std::shared_ptr<BatchCancel> cancel_;  // the running batch's, shared with its job
   OutputPlace outputPlace_;             // of the batch now ending
+  std::shared_ptr<PasswordExchange> pendingPassword_;  // the question the dialog shows
   bool dropHighlight_ = false;
 };

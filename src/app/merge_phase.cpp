@@ -40,22 +40,30 @@ PlaceStatus PlaceMergedFile(const std::u16string& staged, const std::u16string& 
 // The merge of every usable PDF into `staged`: the ones held in memory go to
 // the merger as they are, the same bytes as when read back from a file.
 MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, const std::u16string& staged,
-                      MergeResult& result) {
+                      BatchUnlock* unlock, MergeResult& result) {
   bool anyHeld = false;
   for (const auto& held : state.heldPdfs) anyHeld = anyHeld || held;
-  if (!steps.mergeSources || (!anyHeld && steps.merge))
+  if (!steps.mergeWithSettings && (!steps.mergeSources || (!anyHeld && steps.merge)))
     return steps.merge(state.pdfPaths, state.titles, staged, result);
   std::vector<MergeSource> sources;
   sources.reserve(state.pdfPaths.size());
   for (std::size_t k = 0; k < state.pdfPaths.size(); ++k)
     sources.push_back({state.pdfPaths[k], k < state.heldPdfs.size() ? state.heldPdfs[k] : nullptr});
-  return steps.mergeSources(sources, state.titles, staged, result);
+  if (!steps.mergeWithSettings) return steps.mergeSources(sources, state.titles, staged, result);
+  MergeSettings settings;
+  if (unlock) {
+    settings.unlock = [unlock](const std::u16string& path, const MergeSettings::TryPassword& tryPassword) {
+      return unlock->Unlock(path, tryPassword);
+    };
+  }
+  return steps.mergeWithSettings(sources, state.titles, staged, settings, result);
 }
 
 }  // namespace
 
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
-                   const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel) {
+                   const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel,
+                   BatchUnlock* unlock, std::u16string_view outputPassword) {
   if (sink.status) sink.status(kTextMerging);
   if (sink.progress) {
     const std::int32_t n = static_cast<std::int32_t>(state.sources.size() + state.outcome.failed.size());
@@ -84,7 +92,18 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
       // nothing that appears under the target meanwhile is overwritten.
       std::u16string staged = PathJoin(state.tempDir, u"merged.pdf");
       state.tempFiles.push_back(staged);
-      status = MergeInto(state, steps, staged, result);
+      status = MergeInto(state, steps, staged, unlock, result);
+      if (status == MergeStatus::Ok && !outputPassword.empty()) {
+        // The protected copy is what gets placed; the plain one is removed
+        // with the batch's folder.
+        std::u16string locked = PathJoin(state.tempDir, u"merged_protected.pdf");
+        state.tempFiles.push_back(locked);
+        if (steps.protect && steps.protect(staged, locked, outputPassword)) {
+          staged = locked;
+        } else {
+          status = MergeStatus::WriteFailed;
+        }
+      }
       // The merge itself cannot be interrupted; its file is simply not placed.
       if (cancel && cancel->Requested()) {
         state.cancelled = true;

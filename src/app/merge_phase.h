@@ -6,6 +6,7 @@
 
 #include "app/batch_cancel.h"
 #include "app/batch_state.h"
+#include "app/batch_unlock.h"
 #include "app/conversion_sink.h"
 #include "app/conversion_steps.h"
 
@@ -24,6 +25,11 @@ inline constexpr char16_t kMergedSuffix[] = u"_合并.pdf";
 // without that folder, or with every name taken, nothing is merged.
 // A cancel requested while the merge runs (`cancel`, may be null) keeps the
 // staged file from being placed: the result is then MergeCancelled.
+// Locked sources are opened through `unlock` (may be null: skipped). With
+// `outputPassword` not empty the merged file is protected with it
+// (steps.protect) before it is placed; a file that cannot be is not placed
+// (WriteFailed).
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
-                   const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel = nullptr);
+                   const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel = nullptr,
+                   BatchUnlock* unlock = nullptr, std::u16string_view outputPassword = {});
 

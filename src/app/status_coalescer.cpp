@@ -78,6 +78,7 @@ ConversionSink CoalescedSink(ConversionSink inner, std::chrono::milliseconds int
   sink.status = [coalescer](std::u16string text) { coalescer->Status(std::move(text)); };
   sink.progress = [coalescer](BatchProgress progress) { coalescer->Progress(progress); };
   sink.outputPlace = inner.outputPlace;
+  sink.askPassword = inner.askPassword;
   sink.jobDone = [coalescer, jobDone = inner.jobDone](std::u16string text) {
     coalescer->Flush();
     if (jobDone) jobDone(std::move(text));

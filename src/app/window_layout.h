@@ -32,8 +32,9 @@ enum class ControlId : std::uint8_t {
   Status,
   SupportNote,
   Progress,  // the batch's progress bar, right of the convert button
+  EncryptOutput,  // the check box beside Merge: outputs protected with a password
 };
-inline constexpr int kControlCount = static_cast<int>(ControlId::Progress) + 1;
+inline constexpr int kControlCount = static_cast<int>(ControlId::EncryptOutput) + 1;
 
 // The command a control gives when used: the eight buttons of the top row
 // and the convert button. The list, the check box, the label, the name box
@@ -120,10 +121,12 @@ inline constexpr ControlLayout kControls[] = {
      kStyleClientEdge | kStyleVScroll | kStyleHScroll | kStyleTabStop | kStyleHasStrings |
          kStyleNoIntegralHeight | kStyleExtendedSel,
      u""},
-    {ControlId::Merge, ControlKind::CheckBox, 10, 462, 90, 24, kStyleTabStop | kStyleAutoCheckBox,
+    {ControlId::Merge, ControlKind::CheckBox, 10, 462, 84, 24, kStyleTabStop | kStyleAutoCheckBox,
      u"合并PDF"},
-    {ControlId::MergeNameLabel, ControlKind::Static, 108, 466, 88, 20, 0, u"合并文件名："},
-    {ControlId::MergeName, ControlKind::Edit, 200, 462, 200, 24,
+    {ControlId::EncryptOutput, ControlKind::CheckBox, 98, 462, 86, 24, kStyleTabStop | kStyleAutoCheckBox,
+     u"加密输出"},
+    {ControlId::MergeNameLabel, ControlKind::Static, 188, 466, 88, 20, 0, u"合并文件名："},
+    {ControlId::MergeName, ControlKind::Edit, 278, 462, 132, 24,
      kStyleClientEdge | kStyleTabStop | kStyleAutoHScroll, kInitialMergeName},
     {ControlId::Convert, ControlKind::PushButton, 420, 460, 140, 30, kStyleTabStop, u"一键转换为PDF"},
     // In the free space of the convert button's row, up to the list's right edge.
@@ -166,6 +169,21 @@ inline constexpr const char16_t* kTextCancelAndExit = u"正在转换，是否取
 inline constexpr const char16_t* kTextOpenOutputFolder = u"打开输出文件夹";
 inline constexpr const char16_t* kTextRegisterFailed = u"窗口注册失败。";
 inline constexpr const char16_t* kTextCreateFailed = u"窗口创建失败。";
+
+// The question for a locked PDF of the batch (modeless: the main window's
+// cancel stays in reach) and the password of protected outputs, asked twice.
+inline constexpr const char16_t* kPasswordDialogTitle = u"需要打开密码";
+inline constexpr const char16_t* kPasswordPromptFormat = u"“%s”需要打开密码，请输入：";
+inline constexpr const char16_t* kTextWrongPassword = u"密码不正确";
+inline constexpr const char16_t* kTextUseForOtherFiles = u"其余文件也用此密码";
+inline constexpr const char16_t* kTextOk = u"确定";
+inline constexpr const char16_t* kTextSkip = u"跳过";
+inline constexpr const char16_t* kTextCancel = u"取消";
+inline constexpr const char16_t* kOutputPasswordTitle = u"加密输出";
+inline constexpr const char16_t* kTextOutputPassword = u"输出文件的打开密码：";
+inline constexpr const char16_t* kTextOutputPasswordAgain = u"再次输入密码：";
+inline constexpr const char16_t* kTextPasswordsDiffer = u"两次输入的密码不一致。";
+inline constexpr const char16_t* kTextPasswordEmpty = u"密码不能为空。";
 
 // Dialogs.
 inline constexpr const char16_t* kOpenFilesTitle = u"选择要转换的文件";

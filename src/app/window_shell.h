@@ -13,6 +13,8 @@
 #include "app/output_place.h"
 
 struct ConversionJob;
+struct PasswordRequest;
+class SecretText;
 
 enum class MessageIcon { Information, Warning, Error };
 
@@ -55,6 +57,19 @@ class WindowShell {
   virtual void ShowProgress(const BatchProgress& progress) = 0;
   virtual void HideProgress() = 0;
   virtual bool IsMergeChecked() const = 0;
+  virtual bool IsEncryptOutputChecked() const = 0;
+  // The password of protected outputs, typed twice in one modal dialog (two
+  // masked fields, kTextPasswordsDiffer and kTextPasswordEmpty until they
+  // agree and are not empty). False when cancelled.
+  virtual bool AskOutputPassword(SecretText* password) = 0;
+  // The question for a locked PDF, modeless: the file's name
+  // (kPasswordPromptFormat), a masked field, kTextUseForOtherFiles,
+  // kTextOk and kTextSkip, and kTextWrongPassword above the field when
+  // `request.wrongBefore`. Closed by the user, it calls the model's
+  // OnPasswordAnswer (kTextSkip and the close box: no password given).
+  virtual void ShowPasswordDialog(const PasswordRequest& request) = 0;
+  // Closes that dialog without an answer (the batch was cancelled).
+  virtual void ClosePasswordDialog() = 0;
   // The merge-name box's whole text; the caller takes at most kMergeNameMax.
   virtual std::u16string MergeNameText() const = 0;
 

@@ -29,7 +29,8 @@ ValueMatch TakeValue(const std::vector<std::u16string>& arguments, std::size_t& 
 }  // namespace
 
 std::u16string CliUsage() {
-  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [--] 输入...\n";
+  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件]\n"
+         u"                  [--password-file 文件 | --password-stdin] [--encrypt-password-file 文件] [--] 输入...\n";
 }
 
 std::u16string CliHelp() {
@@ -45,12 +46,18 @@ std::u16string CliHelp() {
          u"  -m, --merge          合并为一个 PDF，写在第一个可用输入所在的文件夹\n"
          u"  -n, --name 名称      合并文件的名称（默认“转换结果”，生成“名称_合并.pdf”），与 -m 一起使用\n"
          u"  -o, --output 文件    合并到这个文件（隐含 -m）；文件已存在时不写出\n"
+         u"      --password-file 文件\n"
+         u"                       需要打开密码的 PDF 依次试用文件中的密码（每行一个，UTF-8）\n"
+         u"      --password-stdin 同上，密码从标准输入读取\n"
+         u"      --encrypt-password-file 文件\n"
+         u"                       用文件第一行的密码加密输出（AES-256）\n"
          u"      --               之后的参数都是输入\n"
          u"  -h, --help           显示本帮助\n"
          u"      --version        显示版本\n"
          u"\n"
          u"不合并时，每个输入的 PDF 写在输入旁边，名称已被占用时加编号，例如 a(2).pdf；输入的 PDF 保持不变。\n"
          u"已有的文件从不被覆盖。进度写到标准错误，结果写到标准输出。\n"
+         u"密码不能写在参数里（参数会显示在进程列表中）：没有给出密码文件时，在终端上询问，输入不回显。\n"
          u"\n"
          u"退出状态：0 全部成功；1 有输入失败或被跳过；2 没有生成任何文件；64 用法错误；130 已按 Ctrl+C 取消。\n";
 }
@@ -86,12 +93,31 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
       options.merge = true;
       continue;
     }
+    if (a == u"--password-stdin") {
+      options.passwordStdin = true;
+      continue;
+    }
+    if (a == u"--password" || a.rfind(u"--password=", 0) == 0) {
+      // Not even named back: what follows may be the password itself.
+      return fail(u"密码不能写在参数里（会显示在进程列表中），请使用 --password-file 或 --password-stdin。");
+    }
     ValueMatch name = TakeValue(arguments, i, u"-n", u"--name", options.name);
     ValueMatch output = name == ValueMatch::No ? TakeValue(arguments, i, u"-o", u"--output", options.output)
                                                : ValueMatch::No;
-    if (name == ValueMatch::Missing || output == ValueMatch::Missing)
+    ValueMatch passwords = ValueMatch::No;
+    if (name == ValueMatch::No && output == ValueMatch::No)
+      passwords = TakeValue(arguments, i, u"--password-file", u"--password-file", options.passwordFile);
+    ValueMatch protect = ValueMatch::No;
+    if (name == ValueMatch::No && output == ValueMatch::No && passwords == ValueMatch::No)
+      protect = TakeValue(arguments, i, u"--encrypt-password-file", u"--encrypt-password-file",
+                          options.encryptPasswordFile);
+    if (name == ValueMatch::Missing || output == ValueMatch::Missing || passwords == ValueMatch::Missing ||
+        protect == ValueMatch::Missing)
       return fail(FormatText(u"选项 %s 缺少参数。", a));
-    if (name == ValueMatch::Taken) {
+    if (passwords == ValueMatch::Taken || protect == ValueMatch::Taken) {
+      if ((passwords == ValueMatch::Taken ? options.passwordFile : options.encryptPasswordFile).empty())
+        return fail(FormatText(u"选项 %s 的文件名不能为空。", a.substr(0, a.find(u'='))));
+    } else if (name == ValueMatch::Taken) {
       options.nameGiven = true;
     } else if (output == ValueMatch::Taken) {
       if (options.output.empty()) return fail(u"-o/--output 的文件名不能为空。");
@@ -101,6 +127,8 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
     }
   }
   if (outputGiven) options.merge = true;
+  if (options.passwordStdin && !options.passwordFile.empty())
+    return fail(u"--password-file 与 --password-stdin 不能同时使用。");
   if (options.nameGiven && outputGiven) return fail(u"-n/--name 与 -o/--output 不能同时使用。");
   if (options.nameGiven && !options.merge) return fail(u"-n/--name 只在合并时使用，请同时给出 -m/--merge。");
   if (options.inputs.empty()) return fail(u"没有给出输入文件或文件夹。");

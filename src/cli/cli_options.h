@@ -1,4 +1,5 @@
-// The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE] [--] INPUT...
+// The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE]
+// [--password-file FILE | --password-stdin] [--encrypt-password-file FILE] [--] INPUT...
 #pragma once
 
 #include <string>
@@ -11,6 +12,9 @@ struct CliOptions {
   bool nameGiven = false;
   std::u16string name;
   std::u16string output;  // empty: beside the first input
+  std::u16string passwordFile;         // passwords for locked PDFs, one a line
+  bool passwordStdin = false;          // the same, from standard input
+  std::u16string encryptPasswordFile;  // its first line protects the output
   std::vector<std::u16string> inputs;
   std::u16string error;  // the usage error, in Chinese
 };

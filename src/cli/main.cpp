@@ -17,6 +17,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
+#include "cli/password_input.h"
 #include "cli/progress_line.h"
 #include "platform/fs.h"
 #include "platform/interrupt.h"
@@ -71,8 +72,38 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   // Absolute as the inputs are (BuildConversionJob), so that what is printed
   // names the file wherever the caller stands.
   job->mergeOutputPath = options.output.empty() ? options.output : platform::AbsolutePath(options.output);
+  if (!options.passwordFile.empty() && !ReadPasswordFile(options.passwordFile, job->openPasswords)) {
+    Line(Stream::Err, FormatText(u"无法读取密码文件：%s", options.passwordFile));
+    return kExitNothingProduced;
+  }
+  if (options.passwordStdin && !ReadPasswordsFromInput(job->openPasswords)) {
+    Line(Stream::Err, u"无法从标准输入读取密码。");
+    return kExitNothingProduced;
+  }
+  if (!options.encryptPasswordFile.empty()) {
+    std::vector<SecretText> lines;
+    if (!ReadPasswordFile(options.encryptPasswordFile, lines) || lines.empty()) {
+      Line(Stream::Err, FormatText(u"无法从文件读取加密输出的密码：%s", options.encryptPasswordFile));
+      return kExitNothingProduced;
+    }
+    job->outputPassword = std::move(lines.front());
+  }
   ConversionSink sink;
   ProgressLine progress(IsTerminal(Stream::Err));
+  // Without passwords given, a terminal is asked; a script without one
+  // skips locked files.
+  if (options.passwordFile.empty() && !options.passwordStdin && InputIsTerminal()) {
+    sink.askPassword = [&progress, cancel = job->cancel](const PasswordRequest& request) {
+      progress.Finish();
+      if (request.wrongBefore) WriteToTerminal(u"密码不正确\n");
+      PasswordAnswer answer;
+      answer.given = ReadHiddenLine(FormatText(u"请输入 %s 的打开密码：", request.fileName), answer.password,
+                                    [&cancel] { return cancel && cancel->Requested(); });
+      // What opened one file is tried first on the next ones.
+      answer.forOtherFiles = true;
+      return answer;
+    };
+  }
   sink.status = [&progress](std::u16string text) { progress.Show(text); };
   sink.jobDone = [&progress](std::u16string text) {
     progress.Finish();

@@ -1,5 +1,5 @@
 // The crypto seam: the few primitives the PDF reader needs to open files
-// protected by the standard security handler. Linux takes them from OpenSSL's
+// protected by the standard security handler, and the writer to protect one. Linux takes them from OpenSSL's
 // libcrypto, Windows from CNG (bcrypt.dll, part of the system; RC4 from the
 // system's CryptoAPI), so no program carries a cipher of its own. Bytes in and out are std::string; none of these
 // functions throws.
@@ -28,5 +28,20 @@ bool AesCbcDecrypt(std::string_view key, std::string_view iv, std::string_view d
 
 // AES in ECB mode (each block on its own), same key and block rules.
 bool AesEcbEncrypt(std::string_view key, std::string_view data, std::string& out);
+
+// AES in CBC mode without padding, encrypting; the rules of AesCbcDecrypt.
+bool AesCbcEncrypt(std::string_view key, std::string_view iv, std::string_view data, std::string& out);
+
+// `count` bytes from the system's random generator; false (and `out` empty)
+// when it fails.
+bool RandomBytes(std::size_t count, std::string& out);
+
+// `text` in Unicode normalisation form KC, as passwords of AES-256 files
+// are compared; `text` itself when the system cannot normalise it.
+std::u16string NormalizeCompatible(std::u16string_view text);
+
+// Overwrites the bytes of a password or key before their memory goes back.
+void WipeBytes(std::string& bytes);
+void WipeBytes(std::u16string& text);
 
 }  // namespace platform

@@ -32,6 +32,7 @@ struct StartedWorker {
   std::vector<std::u16string> files;
   bool merge;
   std::u16string mergeName;
+  std::u16string outputPassword;
 };
 
 class FakeShell : public WindowShell {
@@ -46,6 +47,12 @@ class FakeShell : public WindowShell {
   std::function<void(const ShownMessage&)> onMessage;  // runs while the box is "open"
   bool convertEnabled = true;
   bool mergeChecked = false;
+  bool encryptChecked = false;
+  int outputPasswordAsked = 0;
+  const char16_t* outputPassword = nullptr;  // typed twice; null: the dialog is cancelled
+  std::vector<PasswordRequest> passwordDialogs;  // ShowPasswordDialog, in order
+  bool passwordDialogOpen = false;
+  int passwordDialogsClosed = 0;  // by ClosePasswordDialog
   std::u16string mergeName = u"转换结果";
   bool filesChosen = false;
   std::vector<std::u16string> chosenFiles;
@@ -105,6 +112,20 @@ class FakeShell : public WindowShell {
   }
   void HideProgress() override { progressShown = false; }
   bool IsMergeChecked() const override { return mergeChecked; }
+  bool IsEncryptOutputChecked() const override { return encryptChecked; }
+  bool AskOutputPassword(SecretText* password) override {
+    ++outputPasswordAsked;
+    if (outputPassword) *password = SecretText(std::u16string(outputPassword));
+    return outputPassword != nullptr;
+  }
+  void ShowPasswordDialog(const PasswordRequest& request) override {
+    passwordDialogs.push_back(request);
+    passwordDialogOpen = true;
+  }
+  void ClosePasswordDialog() override {
+    passwordDialogOpen = false;
+    ++passwordDialogsClosed;
+  }
   std::u16string MergeNameText() const override { return mergeName; }
   bool ChooseFiles(std::vector<std::u16string>* paths) override {
     if (filesChosen) *paths = chosenFiles;
@@ -116,7 +137,7 @@ class FakeShell : public WindowShell {
   }
   bool StartWorker(std::unique_ptr<ConversionJob> job) override {
     if (!workerStarts) return false;
-    workers.push_back({job->files, job->merge, job->mergeName});
+    workers.push_back({job->files, job->merge, job->mergeName, std::u16string(job->outputPassword.view())});
     lastCancel = job->cancel;
     return true;
   }

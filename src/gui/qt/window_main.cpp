@@ -64,6 +64,9 @@ TolvexMainWindow::TolvexMainWindow(QtWindowSeams seams)
   // A batch of many small files would otherwise queue an event and a
   // repaint per file.
   sink_ = CoalescedSink(std::move(sink_), seams_.statusInterval);
+  sink_.askPassword = AskThroughWindow([this](std::shared_ptr<PasswordExchange> exchange) {
+    QMetaObject::invokeMethod(this, [this, exchange] { model_.OnPasswordRequest(exchange); }, Qt::QueuedConnection);
+  });
   CreateControls();
 }
 
@@ -90,6 +93,7 @@ void TolvexMainWindow::CreateControls() {
         auto* box = new QCheckBox(text, this);
         box->setChecked(false);
         if (id == ControlId::Merge) merge_ = box;
+        if (id == ControlId::EncryptOutput) encrypt_ = box;
         widget = box;
         break;
       }
@@ -197,6 +201,8 @@ void TolvexMainWindow::HideProgress() {
 void TolvexMainWindow::CloseWindow() { close(); }
 
 bool TolvexMainWindow::IsMergeChecked() const { return merge_->isChecked(); }
+
+bool TolvexMainWindow::IsEncryptOutputChecked() const { return encrypt_->isChecked(); }
 
 std::u16string TolvexMainWindow::MergeNameText() const { return FromQString(mergeName_->text()); }
 

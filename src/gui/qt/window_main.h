@@ -35,6 +35,7 @@ class QPushButton;
 class QCheckBox;
 class QLineEdit;
 class QProgressBar;
+class QDialog;
 
 // What a test puts in place of the real thing; the program passes none.
 struct QtWindowSeams {
@@ -45,6 +46,8 @@ struct QtWindowSeams {
   // Runs the file and folder dialogs instead of QDialog::exec: it may fill
   // the dialog in and returns the dialog's result code.
   std::function<int(QFileDialog& dialog)> runDialog;
+  // Runs the output-password dialog instead of QDialog::exec, the same way.
+  std::function<int(QDialog& dialog)> runPasswordDialog;
   // How often a batch's status and progress are shown at most; zero shows
   // every report (for a test that follows each file).
   std::chrono::milliseconds statusInterval = kStatusInterval;
@@ -87,6 +90,14 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   void ShowProgress(const BatchProgress& progress) override;
   void HideProgress() override;
   bool IsMergeChecked() const override;
+  bool IsEncryptOutputChecked() const override;
+  bool AskOutputPassword(SecretText* password) override;
+  // The question is a child dialog named "passwordDialog": its field
+  // "passwordField", its check box "useForOtherFiles", its buttons
+  // "passwordOk" and "passwordSkip", the note "wrongPassword".
+  void ShowPasswordDialog(const PasswordRequest& request) override;
+  void ClosePasswordDialog() override;
+  QDialog* PasswordDialog() const { return passwordDialog_; }
   std::u16string MergeNameText() const override;
   bool ChooseFiles(std::vector<std::u16string>* paths) override;
   bool ChooseFolder(std::u16string* folder) override;
@@ -111,6 +122,8 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   QLabel* status_ = nullptr;
   QPushButton* convert_ = nullptr;
   QCheckBox* merge_ = nullptr;
+  QCheckBox* encrypt_ = nullptr;
+  QDialog* passwordDialog_ = nullptr;  // the question shown, owned by the window
   QLineEdit* mergeName_ = nullptr;
   QProgressBar* progress_ = nullptr;
   bool dragAccepted_ = false;

@@ -118,6 +118,12 @@ class MainWindow final : public WindowShell {
   void ShowProgress(const BatchProgress& progress) override;
   void HideProgress() override;
   bool IsMergeChecked() const override;
+  bool IsEncryptOutputChecked() const override;
+  bool AskOutputPassword(SecretText* password) override;
+  void ShowPasswordDialog(const PasswordRequest& request) override;
+  void ClosePasswordDialog() override;
+  // The question shown (password_dialogs.h), or null.
+  HWND PasswordDialog() const { return passwordDialog_; }
   std::u16string MergeNameText() const override;
   bool ChooseFiles(std::vector<std::u16string>* paths) override;
   bool ChooseFolder(std::u16string* folder) override;
@@ -138,6 +144,7 @@ class MainWindow final : public WindowShell {
   void WarnWhenElevated();
   void DeleteGdiObjects();
   static DWORD WINAPI WorkerThreadMain(void* window);
+  static void OnPasswordDialogDone(void* window, PasswordAnswer answer);
 
   WindowSystemCalls calls_;
   MainWindowModel model_{*this};
@@ -156,6 +163,7 @@ class MainWindow final : public WindowShell {
   ConversionSink sink_;
   std::unique_ptr<ConversionJob> pendingJob_;  // until the worker thread takes it
   HANDLE workerThread_ = nullptr;
+  HWND passwordDialog_ = nullptr;
 };
 
 // The procedure of TolvexPdfToolsWnd: WM_NCCREATE's creation parameter is the

@@ -66,6 +66,9 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_APP_JOB_DONE:
       model_.OnJobDone(TakePayload<std::u16string>(lParam).get());  // a null payload still ends the batch
       return 0;
+    case WM_APP_PASSWORD:
+      if (auto exchange = TakePayload<std::shared_ptr<PasswordExchange>>(lParam)) model_.OnPasswordRequest(*exchange);
+      return 0;
     case WM_APP_FILES_DROPPED:
       if (std::unique_ptr<DroppedPaths> paths = TakePayload<DroppedPaths>(lParam))
         model_.AddDroppedPaths(std::move(*paths));

@@ -22,6 +22,13 @@ MainWindow::MainWindow(WindowSystemCalls calls) : calls_(calls) {
   // A batch of many small files would otherwise post a message and repaint
   // the status line and the bar per file.
   sink_ = CoalescedSink(std::move(sink_), calls.statusInterval);
+  sink_.askPassword = AskThroughWindow([this](std::shared_ptr<PasswordExchange> exchange) {
+    auto* payload = new std::shared_ptr<PasswordExchange>(exchange);
+    if (!window_ || !PostMessageW(window_, WM_APP_PASSWORD, 0, reinterpret_cast<LPARAM>(payload))) {
+      delete payload;
+      exchange->Answer({});  // nobody will ask: the file is skipped
+    }
+  });
 }
 
 MainWindow::~MainWindow() {
@@ -57,6 +64,8 @@ int MainWindow::Run(HINSTANCE instance, int showCommand) {
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // The question's keys (Tab, Enter, Esc) go to it while it shows.
+    if (passwordDialog_ && IsDialogMessageW(passwordDialog_, &msg)) continue;
     // Tab and Shift+Tab move between the tab-stop controls.
     if (!IsDialogMessageW(window_, &msg)) {
       TranslateMessage(&msg);

@@ -1,7 +1,10 @@
 #include "gui/win32/main_window.h"
 
+#include <utility>
+
 #include "app/conversion_job.h"
 #include "app/window_layout.h"
+#include "gui/win32/password_dialogs.h"
 #include "gui/win32/window_identifiers.h"
 #include "platform/win32/wide.h"
 
@@ -63,6 +66,27 @@ void MainWindow::EnableConvertButton(bool enabled) {
 }
 
 bool MainWindow::IsMergeChecked() const { return IsDlgButtonChecked(window_, IDC_MERGE) == BST_CHECKED; }
+
+bool MainWindow::IsEncryptOutputChecked() const {
+  return IsDlgButtonChecked(window_, IDC_ENCRYPT_OUTPUT) == BST_CHECKED;
+}
+
+bool MainWindow::AskOutputPassword(SecretText* password) { return AskOutputPasswordDialog(window_, password); }
+
+void MainWindow::ShowPasswordDialog(const PasswordRequest& request) {
+  ClosePasswordDialog();
+  passwordDialog_ = CreatePasswordQuestion(window_, request, &MainWindow::OnPasswordDialogDone, this);
+  // A question that cannot be shown is answered as skipped.
+  if (!passwordDialog_) model_.OnPasswordAnswer({});
+}
+
+void MainWindow::ClosePasswordDialog() { DestroyPasswordQuestion(std::exchange(passwordDialog_, nullptr)); }
+
+void MainWindow::OnPasswordDialogDone(void* window, PasswordAnswer answer) {
+  auto* self = static_cast<MainWindow*>(window);
+  self->passwordDialog_ = nullptr;
+  self->model_.OnPasswordAnswer(std::move(answer));
+}
 
 std::u16string MainWindow::MergeNameText() const {
   // The box's text in a zero-filled buffer of 512: at most 511 characters.

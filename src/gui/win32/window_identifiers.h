@@ -29,10 +29,12 @@ inline constexpr int IDC_CONVERT = 1013;
 inline constexpr int IDC_STATUS = 1014;
 inline constexpr int IDC_SUPPORT_NOTE = 1015;
 inline constexpr int IDC_PROGRESS = 1016;
+inline constexpr int IDC_ENCRYPT_OUTPUT = 1017;
 
 constexpr int ControlIdentifier(ControlId id) { return IDC_FILE_LIST + static_cast<int>(id); }
 static_assert(ControlIdentifier(ControlId::SupportNote) == IDC_SUPPORT_NOTE);
 static_assert(ControlIdentifier(ControlId::Progress) == IDC_PROGRESS);
+static_assert(ControlIdentifier(ControlId::EncryptOutput) == IDC_ENCRYPT_OUTPUT);
 
 // The control of a WM_COMMAND identifier; none for anything else.
 constexpr std::optional<ControlId> ControlIdOf(int identifier) {
@@ -50,6 +52,9 @@ inline constexpr std::uint32_t WM_APP_FILES_DROPPED = 0x8003;
 // WM_APP_JOB_DONE, an OutputPlace; heap objects owned by the receiver too.
 inline constexpr std::uint32_t WM_APP_PROGRESS = 0x8004;
 inline constexpr std::uint32_t WM_APP_OUTPUT_PLACE = 0x8005;
+// WM_APP + 6, from a merge worker: a std::shared_ptr<PasswordExchange> on
+// the heap, owned by the receiver; the worker waits for its answer.
+inline constexpr std::uint32_t WM_APP_PASSWORD = 0x8006;
 
 // The result box's "打开输出文件夹" button (a task-dialog button identifier).
 inline constexpr int IDC_RESULT_OPEN_FOLDER = 100;

@@ -12,6 +12,9 @@ std::u16string_view FailureText(OpenFailure failure) {
     case OpenFailure::NoStartxref: return u"找不到 startxref";
     case OpenFailure::BrokenXref: return u"xref 解析失败";
     case OpenFailure::Encrypted: return u"加密PDF不支持";
+    case OpenFailure::NeedsPassword: return u"需要打开密码";
+    case OpenFailure::WrongPassword: return u"密码不正确";
+    case OpenFailure::PublicKey: return u"使用证书加密，无法打开";
   }
   return u"";
 }

@@ -17,7 +17,10 @@ enum class OpenFailure : std::uint8_t {
   NotPdf,       // under 8 bytes, or without a header and no catalog found by the scan
   NoStartxref,  // no usable last startxref, and the scan found no object
   BrokenXref,   // the cross-reference data cannot be read, and the scan found no object
-  Encrypted,    // encrypted, and the empty user password does not open it
+  Encrypted,    // encrypted by a handler or method the reader does not have
+  NeedsPassword,  // the standard handler, and no password given opens it
+  WrongPassword,  // as NeedsPassword, after the user typed passwords that are all wrong
+  PublicKey,      // encrypted for certificates
 };
 
 // Why one road of a source's page collection ended without a page.

@@ -1,6 +1,7 @@
 #include "pdf/merge/merge_pdf_files.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -54,11 +55,38 @@ void LogImportHoles(PdfMerger& state, const PdfDocument& document, const std::u1
   state.pagesWithoutContent = 0;
 }
 
+// Locked sources are asked for in input order: a source waits for every one
+// in front of it to be opened, unlocked or given up before its own question.
+class OpeningTurns {
+ public:
+  explicit OpeningTurns(std::size_t count) : done_(count, false) {}
+
+  void Done(std::size_t index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_[index] = true;
+    while (prefix_ < done_.size() && done_[prefix_]) ++prefix_;
+    changed_.notify_all();
+  }
+
+  // Sources are started in input order, so those in front are running or
+  // finished: the wait ends.
+  void WaitForThoseBefore(std::size_t index) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return prefix_ >= index; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<bool> done_;
+  std::size_t prefix_ = 0;  // sources [0, prefix_) are done opening
+};
+
 // One source of `pool`: opened (its bytes read into `buffer`, reused from
 // source to source), its pages collected and its objects written under their
 // final numbers. Lines go to out.diagnostics.
 void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& source, std::string& buffer,
-                   CollectedSource& out) {
+                   const MergeSettings& settings, OpeningTurns& turns, CollectedSource& out) {
   DiagnosticCapture capture(out.diagnostics);
   const std::u16string& path = source.path;
   PdfMerger& state = out.state;
@@ -75,8 +103,18 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
   } recycle{nullptr, buffer};
   {
     PdfDocument document;  // released before the objects are written
-    const OpenResult opened = source.bytes ? document.OpenFromBytes(source.bytes) : document.Open(path, buffer);
+    OpenResult opened = source.bytes ? document.OpenFromBytes(source.bytes) : document.Open(path, buffer);
     recycle.block = document.Bytes().Block();
+    if (opened.failure == OpenFailure::NeedsPassword && settings.unlock) {
+      turns.WaitForThoseBefore(index);
+      opened.failure = settings.unlock(path, [&document](std::u16string_view password) {
+        return document.Unlock(password);
+      });
+      if (opened.failure == OpenFailure::None && document.RefusedAsEncrypted()) {
+        opened.failure = OpenFailure::NeedsPassword;
+      }
+    }
+    turns.Done(index);
     out.opened = static_cast<bool>(opened);
     if (!opened) {
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, FailureText(opened.failure));
@@ -114,6 +152,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     const std::uint64_t fit = settings.heldSourceBytes / usual + 1;
     workers = static_cast<std::size_t>(std::min<std::uint64_t>(Executor::Process().size(), fit));
   }
+  OpeningTurns turns(sources.size());
   std::vector<std::string> buffers(workers);
   std::mutex buffersMutex;
   bool spilling = true;
@@ -125,7 +164,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
       buffer = std::move(buffers.back());
       buffers.pop_back();
     }
-    CollectSource(self, index, sources[index], buffer, out);
+    CollectSource(self, index, sources[index], buffer, settings, turns, out);
     // Kept only while some source may still come to it: the block of a
     // finished worker would lie idle until the merge ends.
     if (index + workers >= sources.size()) buffer = std::string();

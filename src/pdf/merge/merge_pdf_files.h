@@ -59,6 +59,14 @@ struct MergeSettings {
   std::uint64_t bodyInMemoryBytes = std::uint64_t{32} << 20;
   // Called once every source is taken over, before the file is written.
   std::function<void()> sourcesTaken;
+  // Called for a source that needs a password to open (Open's NeedsPassword),
+  // from the worker collecting it, so possibly for several sources at once;
+  // `tryPassword` tells whether one password opens that source (and then
+  // opens it). Returns None once a password opened it, else the failure its
+  // skip is logged with (NeedsPassword, WrongPassword). Null: such sources
+  // are skipped with NeedsPassword.
+  using TryPassword = std::function<bool(std::u16string_view password)>;
+  std::function<OpenFailure(const std::u16string& path, const TryPassword& tryPassword)> unlock;
 };
 
 // MergePdfSources run as `settings` say. Every worker count gives the same

@@ -182,7 +182,8 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
   if (document.RebuildXrefByScan()) {
     if (document.RefusedAsEncrypted()) {
       // The scan met an encrypted trailer: nothing of this file is read on.
-      LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, FailureText(OpenFailure::Encrypted));
+      LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path,
+                    FailureText(document.EncryptionRefusal()));
       return false;
     }
     std::u16string second;

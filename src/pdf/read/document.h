@@ -78,11 +78,13 @@ class PdfDocument {
 
   // Reads the file and loads it as OpenFromBytes does. Failures: CannotOpen;
   // InvalidSize (also for empty files and files of kSourceSizeLimit bytes,
-  // 4 GiB, or more); Unreadable; NotPdf; NoStartxref; BrokenXref; Encrypted
-  // (an /Encrypt, in the trailer or in a trailer the scan met, that the
-  // standard security handler cannot open with the empty user password;
-  // files it opens are decrypted object by object as they are read). After
-  // an Encrypted refusal the table and the trailer stay loaded; after the
+  // 4 GiB, or more); Unreadable; NotPdf; NoStartxref; BrokenXref; for an
+  // /Encrypt, in the trailer or in a trailer the scan met, that the empty
+  // user password does not open: NeedsPassword (the standard security
+  // handler: Unlock may still open it), PublicKey, or Encrypted (another
+  // handler or method). Files the handler opens are decrypted object by
+  // object as they are read. After such a refusal the table and the trailer
+  // stay loaded; after the
   // other failures past the read, the bytes are held (RebuildXrefByScan can
   // still work on them). Call once per document.
   //
@@ -111,6 +113,12 @@ class PdfDocument {
   OpenResult OpenFromBytes(std::string bytes);
   // OpenFromBytes over bytes somebody else holds: they are shared, not copied.
   OpenResult OpenFromBytes(std::shared_ptr<const std::string> bytes);
+
+  // After Open refused the file with NeedsPassword: sets the security handler
+  // up with `password`, as the user's or the owner's. True when it opens the
+  // file, which then reads on as if Open had succeeded; false leaves it
+  // refused. Only the file key is kept.
+  bool Unlock(std::u16string_view password);
 
   // Moves the file's bytes out (for the next document's Open to read into),
   // when no value read from it still shares them (an empty string then).
@@ -192,6 +200,9 @@ class PdfDocument {
   // cross-reference stream with /Encrypt, and the standard security handler
   // has not opened it.
   bool RefusedAsEncrypted() const;
+  // The refusal's code: NeedsPassword, PublicKey or Encrypted; None when
+  // the file is not refused as encrypted.
+  OpenFailure EncryptionRefusal() const;
 
   // Replaces the table with one built from the 'N G obj' headers of the file
   // (the last definition of a number wins, so an incremental update shows
@@ -272,7 +283,7 @@ class PdfDocument {
   // --- Decryption (document_decryption.cpp) ---
   // Sets the security handler up when the trailer has /Encrypt; false when
   // it cannot open the file. Empties both caches.
-  bool SetUpDecryption();
+  bool SetUpDecryption(std::u16string_view password = u"");
   // True when the file can be read on: not encrypted, or the security handler
   // is open (set up here when it was not yet, as after a rebuild found the
   // /Encrypt). An encrypted file is never read on without its keys: its
@@ -321,5 +332,6 @@ class PdfDocument {
   std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
   std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
   SecurityHandler security_;          // open when the file is encrypted
+  SecurityHandler::Access access_ = SecurityHandler::Access::Opened;  // of the last set-up
   std::int32_t encryptObject_ = 0;    // number of an indirect /Encrypt, never decrypted
 };

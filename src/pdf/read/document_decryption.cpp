@@ -22,7 +22,7 @@ PdfObject WithDirectEntries(PdfDocument& document, const PdfObject& value) {
 
 }  // namespace
 
-bool PdfDocument::SetUpDecryption() {
+bool PdfDocument::SetUpDecryption(std::u16string_view password) {
   const PdfDictEntry* entry = DictFind(trailer_, "Encrypt");
   if (!entry) return true;
   encryptObject_ = entry->value.kind == PdfKind::Reference ? entry->value.refNum : 0;
@@ -38,10 +38,26 @@ bool PdfDocument::SetUpDecryption() {
       if (first.kind == PdfKind::String) firstId = first.text;
     }
   }
-  const bool opened = security_.Open(encrypt, firstId);
+  access_ = security_.Open(encrypt, firstId, password);
   // Whatever was resolved on the way was read without decryption.
   ResetCaches();
-  return opened;
+  return access_ == SecurityHandler::Access::Opened;
+}
+
+bool PdfDocument::Unlock(std::u16string_view password) {
+  if (EncryptionRefusal() != OpenFailure::NeedsPassword) return false;
+  return SetUpDecryption(password);
+}
+
+OpenFailure PdfDocument::EncryptionRefusal() const {
+  if (!RefusedAsEncrypted()) return OpenFailure::None;
+  switch (access_) {
+    case SecurityHandler::Access::NeedsPassword: return OpenFailure::NeedsPassword;
+    case SecurityHandler::Access::PublicKey: return OpenFailure::PublicKey;
+    case SecurityHandler::Access::Opened:  // a scan met /Encrypt in no trailer it keeps
+    case SecurityHandler::Access::Unsupported: break;
+  }
+  return OpenFailure::Encrypted;
 }
 
 bool PdfDocument::RefusedAsEncrypted() const {

@@ -169,7 +169,7 @@ OpenFailure PdfDocument::RebuildOnOpen(OpenFailure failure) {
 }
 
 OpenFailure PdfDocument::FinishOpen() {
-  return DecryptionReady() ? OpenFailure::None : OpenFailure::Encrypted;
+  return DecryptionReady() ? OpenFailure::None : EncryptionRefusal();
 }
 
 void PdfDocument::KeepTrailer(const PdfObject& dictionary) {

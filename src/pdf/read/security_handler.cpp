@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pdf/read/password_hash.h"
 #include "platform/crypto.h"
 
 namespace {
@@ -18,8 +19,6 @@ constexpr std::size_t kAesBlock = 16;
 // the /U check, each time with the key XORed with the round number.
 constexpr int kKeyRehashRounds = 50;
 constexpr int kUserCheckRounds = 20;
-// The revision 6 hash runs at least 64 rounds.
-constexpr int kMinHashRounds = 64;
 
 std::string_view Padding() { return std::string_view(reinterpret_cast<const char*>(kPadding), sizeof(kPadding)); }
 
@@ -39,50 +38,6 @@ bool IsName(const PdfObject* value, std::string_view name) {
 
 void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// AES-128 in CBC mode built from the seam's block encryption: the revision 6
-// hash is the only encryption the reader ever does.
-bool AesCbcEncrypt(std::string_view key, std::string_view iv, std::string_view data, std::string& out) {
-  out.clear();
-  std::string chain(iv);
-  std::string block(kAesBlock, '\0');
-  std::string cipher;
-  for (std::size_t at = 0; at + kAesBlock <= data.size(); at += kAesBlock) {
-    for (std::size_t i = 0; i < kAesBlock; ++i) block[i] = static_cast<char>(data[at + i] ^ chain[i]);
-    if (!platform::AesEcbEncrypt(key, block, cipher)) return false;
-    out.append(cipher);
-    chain = cipher;
-  }
-  return true;
-}
-
-// The revision 6 password hash (SHA-256, then rounds of AES-128 and a SHA-2
-// chosen by the data) of `password` with an 8-byte salt and, for the owner
-// check, the 48 bytes of /U; the user check passes no such data.
-std::string Revision6Hash(std::string_view password, std::string_view salt, std::string_view userData) {
-  std::string input(password);
-  input.append(salt).append(userData);
-  std::string k = platform::Hash(HashKind::Sha256, input);
-  std::string round;
-  std::string e;
-  for (int i = 0;; ++i) {
-    if (k.size() < 32) return std::string();
-    round.clear();
-    for (int repeat = 0; repeat < 64; ++repeat) round.append(password).append(k).append(userData);
-    if (!AesCbcEncrypt(std::string_view(k).substr(0, 16), std::string_view(k).substr(16, 16), round, e) ||
-        e.size() < kAesBlock) {
-      return std::string();
-    }
-    // The first 16 bytes as a big number modulo 3 equal their sum modulo 3.
-    unsigned sum = 0;
-    for (std::size_t b = 0; b < kAesBlock; ++b) sum += static_cast<unsigned char>(e[b]);
-    static constexpr HashKind kNext[3] = {HashKind::Sha256, HashKind::Sha384, HashKind::Sha512};
-    k = platform::Hash(kNext[sum % 3], e);
-    const int done = i + 1;
-    if (done >= kMinHashRounds && static_cast<unsigned char>(e.back()) <= done - 32) break;
-  }
-  return k.size() >= 32 ? k.substr(0, 32) : std::string();
 }
 
 // Names of the stream's filters and its decode parameters, when the first
@@ -128,30 +83,40 @@ void RemoveCryptFilter(PdfObject& stream) {
 
 }  // namespace
 
-bool SecurityHandler::Open(const PdfObject& encrypt, std::string_view firstId) {
+SecurityHandler::Access SecurityHandler::Open(const PdfObject& encrypt, std::string_view firstId,
+                                              std::u16string_view password) {
   *this = SecurityHandler();
-  if (encrypt.kind != PdfKind::Dictionary || !IsName(Entry(encrypt, "Filter", PdfKind::Name), "Standard")) {
-    return false;
+  if (encrypt.kind != PdfKind::Dictionary) return Access::Unsupported;
+  const PdfObject* filter = Entry(encrypt, "Filter", PdfKind::Name);
+  if (!IsName(filter, "Standard")) {
+    const PdfObject* sub = Entry(encrypt, "SubFilter", PdfKind::Name);
+    const bool certificates = (filter && filter->text.find("PubSec") != std::string::npos) ||
+                              (sub && sub->text.rfind("adbe.pkcs7", 0) == 0);
+    return certificates ? Access::PublicKey : Access::Unsupported;
   }
   const std::int32_t version = IntegerEntry(encrypt, "V", 0);
   const std::int32_t revision = IntegerEntry(encrypt, "R", 0);
   if (const PdfObject* flag = Entry(encrypt, "EncryptMetadata", PdfKind::Boolean)) {
     encryptMetadata_ = flag->boolValue;
   }
-  bool opened = false;
+  bool known = false;
   if ((version == 1 || version == 2) && revision >= 2 && revision <= 3) {
-    opened = OpenRc4Md5(encrypt, firstId, revision);
-  } else if (version == 4 && revision == 4) {
-    opened = ReadCryptFilters(encrypt, version) && OpenRc4Md5(encrypt, firstId, revision);
-  } else if (version == 5 && (revision == 5 || revision == 6)) {
-    opened = ReadCryptFilters(encrypt, version) && OpenAes256(encrypt, revision);
+    known = true;
+  } else if ((version == 4 && revision == 4) || (version == 5 && (revision == 5 || revision == 6))) {
+    known = ReadCryptFilters(encrypt, version);
   }
+  if (!known) {
+    *this = SecurityHandler();
+    return Access::Unsupported;
+  }
+  const bool opened = version == 5 ? OpenAes256(encrypt, revision, password)
+                                   : OpenRc4Md5(encrypt, firstId, revision, password);
   if (!opened) {
     *this = SecurityHandler();
-    return false;
+    return Access::NeedsPassword;
   }
   open_ = true;
-  return true;
+  return Access::Opened;
 }
 
 SecurityHandler::Method SecurityHandler::NamedFilter(std::string_view name, bool& known) const {
@@ -186,7 +151,8 @@ bool SecurityHandler::ReadCryptFilters(const PdfObject& encrypt, std::int32_t ve
   return true;
 }
 
-bool SecurityHandler::OpenRc4Md5(const PdfObject& encrypt, std::string_view firstId, std::int32_t revision) {
+bool SecurityHandler::OpenRc4Md5(const PdfObject& encrypt, std::string_view firstId, std::int32_t revision,
+                                 std::u16string_view password) {
   const PdfObject* owner = Entry(encrypt, "O", PdfKind::String);
   const PdfObject* user = Entry(encrypt, "U", PdfKind::String);
   const PdfObject* permissions = Entry(encrypt, "P", PdfKind::Number);
@@ -201,26 +167,27 @@ bool SecurityHandler::OpenRc4Md5(const PdfObject& encrypt, std::string_view firs
   }
   // Written as a signed or an unsigned 32-bit number, depending on the writer.
   const auto p = static_cast<std::uint32_t>(TruncateTo64(permissions->number));
-  std::string input(Padding());
-  input.append(owner->text, 0, 32);
-  AppendLittleEndian(input, p, 4);
-  input.append(firstId);
-  if (revision >= 4 && !encryptMetadata_) input.append(4, '\xFF');
-  std::string key = platform::Hash(HashKind::Md5, input);
-  if (key.size() < keyBytes) return false;
-  if (revision >= 3) {
-    for (int i = 0; i < kKeyRehashRounds; ++i) {
-      key = platform::Hash(HashKind::Md5, std::string_view(key).substr(0, keyBytes));
-      if (key.size() < keyBytes) return false;
-    }
-  }
-  key.resize(keyBytes);
+  const std::string_view storedUser = std::string_view(user->text).substr(0, revision == 2 ? 32 : 16);
 
-  // The empty user password is right when it reproduces /U.
-  std::string check;
-  if (revision == 2) {
-    if (!platform::Rc4(key, Padding(), check) || check != std::string_view(user->text).substr(0, 32)) return false;
-  } else {
+  // The file key a padded user password gives, when it reproduces /U.
+  auto keyOfUser = [&](std::string_view padded, std::string& key) {
+    std::string input(padded);
+    input.append(owner->text, 0, 32);
+    AppendLittleEndian(input, p, 4);
+    input.append(firstId);
+    if (revision >= 4 && !encryptMetadata_) input.append(4, '\xFF');
+    key = platform::Hash(HashKind::Md5, input);
+    platform::WipeBytes(input);
+    if (key.size() < keyBytes) return false;
+    if (revision >= 3) {
+      for (int i = 0; i < kKeyRehashRounds; ++i) {
+        key = platform::Hash(HashKind::Md5, std::string_view(key).substr(0, keyBytes));
+        if (key.size() < keyBytes) return false;
+      }
+    }
+    key.resize(keyBytes);
+    std::string check;
+    if (revision == 2) return platform::Rc4(key, Padding(), check) && check == storedUser;
     std::string seed(Padding());
     seed.append(firstId);
     check = platform::Hash(HashKind::Md5, seed);
@@ -231,36 +198,93 @@ bool SecurityHandler::OpenRc4Md5(const PdfObject& encrypt, std::string_view firs
       if (!platform::Rc4(roundKey, check, next)) return false;
       check.swap(next);
     }
-    if (check.size() != 16 || check != std::string_view(user->text).substr(0, 16)) return false;
+    platform::WipeBytes(roundKey);
+    return check == storedUser;
+  };
+
+  std::string bytes = LegacyPasswordBytes(password);
+  std::string padded = bytes.substr(0, 32);
+  padded.append(Padding().substr(0, 32 - padded.size()));
+  std::string key;
+  bool opened = keyOfUser(padded, key);
+  if (!opened && !bytes.empty()) {
+    // As the owner password: its key decrypts /O into the padded user password.
+    std::string ownerKey = platform::Hash(HashKind::Md5, padded);
+    if (revision >= 3) {
+      for (int i = 0; i < kKeyRehashRounds && ownerKey.size() >= 16; ++i)
+        ownerKey = platform::Hash(HashKind::Md5, ownerKey);
+    }
+    if (ownerKey.size() >= keyBytes) {
+      ownerKey.resize(keyBytes);
+      std::string userPadded(owner->text, 0, 32);
+      std::string next;
+      bool decrypted = true;
+      if (revision == 2) {
+        decrypted = platform::Rc4(ownerKey, userPadded, next);
+        userPadded.swap(next);
+      } else {
+        std::string roundKey = ownerKey;
+        for (int i = kUserCheckRounds - 1; i >= 0 && decrypted; --i) {
+          for (std::size_t b = 0; b < ownerKey.size(); ++b) roundKey[b] = static_cast<char>(ownerKey[b] ^ i);
+          decrypted = platform::Rc4(roundKey, userPadded, next);
+          userPadded.swap(next);
+        }
+        platform::WipeBytes(roundKey);
+      }
+      opened = decrypted && keyOfUser(userPadded, key);
+      platform::WipeBytes(userPadded);
+      platform::WipeBytes(next);
+    }
+    platform::WipeBytes(ownerKey);
+  }
+  platform::WipeBytes(bytes);
+  platform::WipeBytes(padded);
+  if (!opened) {
+    platform::WipeBytes(key);
+    return false;
   }
   fileKey_ = std::move(key);
   return true;
 }
 
-bool SecurityHandler::OpenAes256(const PdfObject& encrypt, std::int32_t revision) {
+bool SecurityHandler::OpenAes256(const PdfObject& encrypt, std::int32_t revision, std::u16string_view password) {
   const PdfObject* user = Entry(encrypt, "U", PdfKind::String);
   const PdfObject* userKey = Entry(encrypt, "UE", PdfKind::String);
+  const PdfObject* owner = Entry(encrypt, "O", PdfKind::String);
+  const PdfObject* ownerKey = Entry(encrypt, "OE", PdfKind::String);
   if (!user || !userKey || user->text.size() < 48 || userKey->text.size() < 32) return false;
   const std::string_view u(user->text);
-  const std::string_view validationSalt = u.substr(32, 8);
-  const std::string_view keySalt = u.substr(40, 8);
-  // The password is empty: the hashes run over the salts alone.
-  std::string check;
-  std::string intermediate;
-  if (revision == 5) {
-    check = platform::Hash(HashKind::Sha256, validationSalt);
-    intermediate = platform::Hash(HashKind::Sha256, keySalt);
-  } else {
-    check = Revision6Hash("", validationSalt, "");
-    intermediate = Revision6Hash("", keySalt, "");
-  }
-  if (check.size() != 32 || check != u.substr(0, 32) || intermediate.size() != 32) return false;
+  std::string bytes = UnicodePasswordBytes(password);
+  // The hash of the password with a salt and, for the owner, /U's 48 bytes.
+  auto hash = [&](std::string_view salt, std::string_view userData) {
+    if (revision == 6) return Revision6Hash(bytes, salt, userData);
+    std::string input = bytes;
+    input.append(salt).append(userData);
+    std::string digest = platform::Hash(HashKind::Sha256, input);
+    platform::WipeBytes(input);
+    return digest;
+  };
+  // The file key, when the password's check matches `stored`'s first 32 bytes:
+  // the key hash decrypts the 32 bytes of `encryptedKey`.
+  auto unlock = [&](std::string_view stored, std::string_view encryptedKey, std::string_view userData,
+                    std::string& key) {
+    std::string check = hash(stored.substr(32, 8), userData);
+    if (check.size() != 32 || check != stored.substr(0, 32)) return false;
+    std::string intermediate = hash(stored.substr(40, 8), userData);
+    const bool ok = intermediate.size() == 32 &&
+                    platform::AesCbcDecrypt(intermediate, std::string(kAesBlock, '\0'), encryptedKey.substr(0, 32),
+                                            key) &&
+                    key.size() == 32;
+    platform::WipeBytes(intermediate);
+    return ok;
+  };
   std::string key;
-  if (!platform::AesCbcDecrypt(intermediate, std::string(kAesBlock, '\0'),
-                               std::string_view(userKey->text).substr(0, 32), key) ||
-      key.size() != 32) {
-    return false;
+  bool opened = unlock(u, userKey->text, "", key);
+  if (!opened && owner && ownerKey && owner->text.size() >= 48 && ownerKey->text.size() >= 32) {
+    opened = unlock(owner->text, ownerKey->text, u.substr(0, 48), key);
   }
+  platform::WipeBytes(bytes);
+  if (!opened) return false;
   aes256_ = true;
   fileKey_ = std::move(key);
   return true;

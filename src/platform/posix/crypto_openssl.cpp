@@ -5,8 +5,11 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "platform/crypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <openssl/rc4.h>
+#include <unicode/unorm2.h>
 
 #include <memory>
 
@@ -104,6 +107,54 @@ bool AesCbcDecrypt(std::string_view key, std::string_view iv, std::string_view d
 
 bool AesEcbEncrypt(std::string_view key, std::string_view data, std::string& out) {
   return RunAes(key, std::string_view(), false, true, data, out);
+}
+
+bool AesCbcEncrypt(std::string_view key, std::string_view iv, std::string_view data, std::string& out) {
+  return RunAes(key, iv, true, true, data, out);
+}
+
+bool RandomBytes(std::size_t count, std::string& out) {
+  out.assign(count, '\0');
+  if (count == 0) return true;
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+std::u16string NormalizeCompatible(std::u16string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
+  if (U_FAILURE(status) || text.empty()) return std::u16string(text);
+  // NFKC grows a text at most eighteenfold; one retry takes the size asked for.
+  std::u16string out(text.size() * 3, u'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = U_ZERO_ERROR;
+    const int32_t length = unorm2_normalize(nfkc, reinterpret_cast<const UChar*>(text.data()),
+                                            static_cast<int32_t>(text.size()), reinterpret_cast<UChar*>(out.data()),
+                                            static_cast<int32_t>(out.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      WipeBytes(out);
+      out.assign(static_cast<std::size_t>(length), u'\0');
+      continue;
+    }
+    if (U_FAILURE(status)) break;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+  }
+  WipeBytes(out);
+  return std::u16string(text);
+}
+
+void WipeBytes(std::string& bytes) {
+  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+  bytes.clear();
+}
+
+void WipeBytes(std::u16string& text) {
+  if (!text.empty()) OPENSSL_cleanse(text.data(), text.size() * sizeof(char16_t));
+  text.clear();
 }
 
 }  // namespace platform

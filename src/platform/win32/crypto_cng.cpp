@@ -216,4 +216,55 @@ bool AesEcbEncrypt(std::string_view key, std::string_view data, std::string& out
   return RunAes(key, std::string_view(), false, true, data, out);
 }
 
+bool AesCbcEncrypt(std::string_view key, std::string_view iv, std::string_view data, std::string& out) {
+  return RunAes(key, iv, true, true, data, out);
+}
+
+bool RandomBytes(std::size_t count, std::string& out) {
+  out.assign(count, '\0');
+  if (count == 0) return true;
+  if (!Succeeded(BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()), static_cast<ULONG>(count),
+                                 BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+std::u16string NormalizeCompatible(std::u16string_view text) {
+  if (text.empty()) return std::u16string();
+  // Looked up in kernel32, which has it on every supported Windows, rather
+  // than imported from normaliz.dll: the programs import system DLLs only.
+  using Normalize = int(WINAPI*)(NORM_FORM, LPCWSTR, int, LPWSTR, int);
+  static const auto normalize = reinterpret_cast<Normalize>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "NormalizeString")));
+  if (!normalize) return std::u16string(text);
+  const auto* in = reinterpret_cast<LPCWSTR>(text.data());
+  const int inSize = static_cast<int>(text.size());
+  // The first call estimates; a later one may ask for more as it goes.
+  int size = normalize(NormalizationKC, in, inSize, nullptr, 0);
+  for (int attempt = 0; attempt < 3 && size > 0; ++attempt) {
+    std::u16string out(static_cast<std::size_t>(size), u'\0');
+    const int length = normalize(NormalizationKC, in, inSize, reinterpret_cast<LPWSTR>(out.data()), size);
+    if (length > 0) {
+      out.resize(static_cast<std::size_t>(length));
+      return out;
+    }
+    WipeBytes(out);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    size = -length;
+  }
+  return std::u16string(text);
+}
+
+void WipeBytes(std::string& bytes) {
+  if (!bytes.empty()) SecureZeroMemory(bytes.data(), bytes.size());
+  bytes.clear();
+}
+
+void WipeBytes(std::u16string& text) {
+  if (!text.empty()) SecureZeroMemory(text.data(), text.size() * sizeof(char16_t));
+  text.clear();
+}
+
 }  // namespace platform

@@ -183,24 +183,63 @@ TEST_F(MergeKeptParts, EncryptedSourcesRenderLikeTheOriginal) {
   }
 }
 
+// Files that need a password, opened through the merge's unlock with their
+// user or owner password (Chinese ones included): the merged file renders
+// like the unencrypted original.
+TEST_F(MergeKeptParts, LockedSourcesOpenedWithAPasswordRenderLikeTheOriginal) {
+  const std::u16string source = TestDataPath(u"pdf/encrypted/source.pdf");
+  const std::string page1 = Render(source, 1);
+  const std::string page2 = Render(source, 2);
+  struct Case {
+    const char16_t* name;
+    const char16_t* password;
+  };
+  for (const Case& c : {Case{u"locked_rc4_40", u"owner-pw"}, Case{u"locked_rc4_128", u"user-pw"},
+                        Case{u"locked_aes_128", u"owner-pw"}, Case{u"locked_aes_256_r5", u"user-pw"},
+                        Case{u"locked_aes_256", u"owner-pw"}, Case{u"locked_aes_256_cjk", u"用户密码"},
+                        Case{u"locked_aes_128_cjk", u"所有者"}}) {
+    SCOPED_TRACE(Utf16ToUtf8(c.name));
+    MergeSettings settings;
+    int asked = 0;
+    settings.unlock = [&](const std::u16string&, const MergeSettings::TryPassword& tryPassword) {
+      ++asked;
+      EXPECT_FALSE(tryPassword(u"wrong"));
+      return tryPassword(c.password) ? OpenFailure::None : OpenFailure::WrongPassword;
+    };
+    const std::u16string out = dir / (std::u16string(c.name) + u"-merged.pdf");
+    const std::vector<MergeSource> sources = {{TestDataPath(u"pdf/encrypted/" + std::u16string(c.name) + u".pdf"), nullptr}};
+    ASSERT_EQ(MergePdfSources(sources, {}, out, settings, result), MergeStatus::Ok);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(result.pageCount, 2);
+    ExpectSound(out);
+    EXPECT_EQ(Render(out, 1), page1);
+    EXPECT_EQ(Render(out, 2), page2);
+  }
+}
+
 TEST_F(MergeKeptParts, PasswordAndPublicKeyFilesAreRefused) {
   const std::u16string out = dir / u"out.pdf";
-  std::vector<std::u16string> refused;
-  for (const char16_t* name : {u"user_password", u"user_password_rc4", u"public_key"}) {
-    refused.push_back(TestDataPath(u"pdf/encrypted/" + std::u16string(name) + u".pdf"));
-  }
-  std::vector<std::u16string> inputs = refused;
+  struct Refused {
+    const char16_t* name;
+    const char16_t* reason;
+  };
+  const Refused refused[] = {{u"user_password", u"(需要打开密码)"},
+                             {u"user_password_rc4", u"(需要打开密码)"},
+                             {u"public_key", u"(使用证书加密，无法打开)"}};
+  std::vector<std::u16string> inputs;
+  for (const Refused& r : refused) inputs.push_back(TestDataPath(u"pdf/encrypted/" + std::u16string(r.name) + u".pdf"));
   inputs.push_back(TestDataPath(u"pdf/encrypted/source.pdf"));
   ASSERT_EQ(MergePdfFiles(inputs, {}, out, result), MergeStatus::Ok);
   EXPECT_EQ(result.pageCount, 2);
   EXPECT_EQ(result.mergedSources, std::vector<std::u16string>{inputs.back()});
-  EXPECT_EQ(DiagnosticsWith(result, u"(加密PDF不支持)"), 3);
+  EXPECT_EQ(DiagnosticsWith(result, u"(需要打开密码)"), 2);
+  EXPECT_EQ(DiagnosticsWith(result, u"(使用证书加密，无法打开)"), 1);
   // Alone, each of them gives nothing to write.
-  for (const std::u16string& path : refused) {
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
     const std::u16string none = dir / u"none.pdf";
-    EXPECT_EQ(MergePdfFiles({path}, {}, none, result), MergeStatus::NoPages);
+    EXPECT_EQ(MergePdfFiles({inputs[i]}, {}, none, result), MergeStatus::NoPages);
     EXPECT_FALSE(platform::PathExists(none));
-    EXPECT_EQ(DiagnosticsWith(result, u"(加密PDF不支持)"), 1);
+    EXPECT_EQ(DiagnosticsWith(result, refused[i].reason), 1);
   }
 }
 

@@ -97,6 +97,10 @@ class TestShell : public WindowShell {
   }
   void HideProgress() override { window->HideProgress(); }
   bool IsMergeChecked() const override { return window->IsMergeChecked(); }
+  bool IsEncryptOutputChecked() const override { return window->IsEncryptOutputChecked(); }
+  bool AskOutputPassword(SecretText* p) override { return window->AskOutputPassword(p); }
+  void ShowPasswordDialog(const PasswordRequest& r) override { window->ShowPasswordDialog(r); }
+  void ClosePasswordDialog() override { window->ClosePasswordDialog(); }
   std::u16string MergeNameText() const override { return window->MergeNameText(); }
   bool ChooseFiles(std::vector<std::u16string>* p) override { return window->ChooseFiles(p); }
   bool ChooseFolder(std::u16string* f) override { return window->ChooseFolder(f); }
@@ -114,6 +118,9 @@ class QtWindowTest : public ::testing::Test {
     seams.statusInterval = statusInterval;
     // A dialog the test did not answer is cancelled, never shown.
     seams.runDialog = [this](QFileDialog& d) { return answerDialog ? answerDialog(d) : int(QDialog::Rejected); };
+    seams.runPasswordDialog = [this](QDialog& d) {
+      return answerPasswordDialog ? answerPasswordDialog(d) : int(QDialog::Rejected);
+    };
     window = std::make_unique<TolvexMainWindow>(std::move(seams));
     shell.window = window.get();
     window->show();
@@ -163,5 +170,6 @@ class QtWindowTest : public ::testing::Test {
   std::vector<Box>& boxes = shell.boxes;
   std::function<void(const Box&)>& whileBoxOpen = shell.whileBoxOpen;
   std::function<int(QFileDialog&)> answerDialog;
+  std::function<int(QDialog&)> answerPasswordDialog;
   std::unique_ptr<TolvexMainWindow> window;
 };
