@@ -164,9 +164,9 @@ void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
   PdfObject copy;
   copy.kind = PdfKind::Dictionary;
   copy.entries = std::move(page.entries);
-  auto parent = std::find_if(copy.entries.begin(), copy.entries.end(),
-                             [](const PdfDictEntry& e) { return e.key == "Parent"; });
-  if (parent != copy.entries.end()) copy.entries.erase(parent);
+  // A page keeps no /Kids: a damaged node taken as a page would otherwise
+  // write a tree inside a page.
+  std::erase_if(copy.entries, [](const PdfDictEntry& e) { return e.key == "Parent" || e.key == "Kids"; });
   for (const auto& [key, value] : inherited) {
     if (!DictFind(copy, key)) copy.entries.push_back(PdfDictEntry{key, value});
   }
