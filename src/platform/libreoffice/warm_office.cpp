@@ -342,6 +342,14 @@ std::string FindOfficeBridge() {
   return {};
 }
 
+std::vector<std::string> WatchedCommand(const std::vector<std::string>& argv) {
+  const std::string bridge = FindOfficeBridge();
+  if (bridge.empty() || !IsFile(kPython)) return argv;
+  std::vector<std::string> command = {kPython, "-I", bridge, "--run"};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
 std::uint32_t WarmOfficeStartsForTesting() { return Office().starts(); }
 int WarmOfficePidForTesting() { return Office().pid() > 0 ? Office().pid() : 0; }
 void SetWarmOfficeEnabledForTesting(bool enabled) { Office().SetEnabled(enabled); }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "platform/interrupt.h"
 #include "platform/posix/fs_private.h"
 
 namespace platform {
@@ -40,6 +41,7 @@ bool WriteOpened(int raw, std::string_view data, bool truncate) {
 }  // namespace
 
 bool WriteWholeFile(const std::u16string& path, std::string_view data) {
+  InterruptGuard creating;  // an interruption's cleanup holds every creation off
   // Created afresh when it can be: emptying a file that was just made would
   // only make the file system start writing it back at close.
   const std::string native = Native(path);
@@ -56,6 +58,7 @@ bool PiecewiseFile::CreateNew(const std::u16string& path) { return Open(path, tr
 
 bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
   Discard();
+  InterruptGuard creating;
   const std::string native = Native(path);
   int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   bool fresh = fd >= 0;
@@ -197,6 +200,7 @@ void PiecewiseFile::Discard() {
 }
 
 bool WriteNewFile(const std::u16string& path, std::string_view data) {
+  InterruptGuard creating;
   return WriteOpened(::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666), data, false);
 }
 
