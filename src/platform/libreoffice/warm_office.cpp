@@ -193,6 +193,8 @@ class WarmOffice {
       if (spawned == 0) {
         RegisterChildGroup(pid);
         group_ = pid;
+        socket_ = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe;
+        RegisterCleanupFile(Utf8ToUtf16(socket_));
       }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -301,6 +303,12 @@ class WarmOffice {
     pid_ = -1;
     if (group_ > 0) UnregisterChildGroup(group_);
     group_ = -1;
+    // The pipe's socket: an office ended by a signal leaves it behind.
+    if (!socket_.empty()) {
+      RemoveFile(Utf8ToUtf16(socket_));
+      UnregisterCleanupFile(Utf8ToUtf16(socket_));
+      socket_.clear();
+    }
     buffer_.clear();
     RemoveFolderTree(folder_);
     folder_.clear();
@@ -315,6 +323,7 @@ class WarmOffice {
   int fromBridge_ = -1;
   std::string buffer_;
   std::string folder_;
+  std::string socket_;  // where LibreOffice makes the named pipe's socket
   std::uint32_t starts_ = 0;
 };
 
