@@ -192,7 +192,7 @@ TEST(DamagedOpenTest, EncryptedFilesStayRefusedAfterARebuild) {
   EXPECT_EQ(doc.GetObject(3).kind, PdfKind::Null);
 }
 
-TEST(DamagedOpenTest, ObjectStreamOffsetsThatDisagreeGiveWayToTheStoredOrder) {
+TEST(DamagedOpenTest, ObjectStreamOffsetsOrFirstThatDisagreeGiveWayToTheStoredOrder) {
   const std::vector<std::pair<int, std::string>> objects = {
       {2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"}, {4, "<< /Type /Page >>"}, {6, "(six)"}};
   struct Case {
@@ -203,6 +203,9 @@ TEST(DamagedOpenTest, ObjectStreamOffsetsThatDisagreeGiveWayToTheStoredOrder) {
       {"intact", "", ""},
       {"every offset three bytes late", "2 0 4 42 6 60 ", "2 3 4 45 6 63 "},
       {"every offset zero", "2 0 4 42 6 60 ", "2 0 4 00 6 00 "},
+      // The header itself says where the objects start.
+      {"/First three bytes short", "/First 14", "/First 11"},
+      {"/First two bytes past", "/First 14", "/First 16"},
   };
   for (const Case& c : cases) {
     PdfBuilder b;
