@@ -217,8 +217,13 @@ TEST(DamagedOpenTest, ObjectStreamOffsetsOrFirstThatDisagreeGiveWayToTheStoredOr
     }
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenFromBytes(bytes)) << c.name;
-    EXPECT_EQ(DictFind(doc.GetObject(2), "Type")->value.text, "Pages") << c.name;
-    EXPECT_EQ(DictFind(doc.GetObject(4), "Type")->value.text, "Page") << c.name;
+    auto type = [&doc](int num) {
+      const PdfObject object = doc.GetObject(num);
+      const PdfDictEntry* e = DictFind(object, "Type");
+      return e ? e->value.text : std::string("(none)");
+    };
+    EXPECT_EQ(type(2), "Pages") << c.name;
+    EXPECT_EQ(type(4), "Page") << c.name;
     EXPECT_EQ(doc.GetObject(6).text, "six") << c.name;
   }
 }
