@@ -22,9 +22,13 @@
 
 namespace {
 
-// Starts a helper in its group as LibreOffice does, says both process ids
-// into the test's pipe, and waits.
-constexpr char kSlowSoffice[] = R"SH(#!/bin/sh
+// A stand-in soffice for the two roads of an office: the seed profile's
+// one-off run (--terminate_after_init) and the kept office (--accept). On a
+// call whose arguments hold $SLOW_ROAD it starts a helper in its group as
+// LibreOffice does, says both process ids into the test's pipe, and waits;
+// on any other it ends at once.
+constexpr char kRoadSoffice[] = R"SH(#!/bin/sh
+case "$*" in *"$SLOW_ROAD"*) ;; *) exit 0 ;; esac
 sleep 120 &
 echo "$$ $!" >"$FAKE_SOFFICE_DIR/pids"
 wait
@@ -36,51 +40,68 @@ struct Signal {
   const char* name;
 };
 
+// One run of tolvex-pdf on a .docx with the stand-in soffice, sent `signal`
+// once the stand-in runs (the batch is then in the middle of its work).
+struct SignalledRun {
+  TempDir fake, tmp, work, cache;
+  RunResult result;
+  pid_t leader = 0;  // the stand-in and its helper
+  pid_t helper = 0;
+
+  SignalledRun(int signal, const char* slowRoad) {
+    const std::u16string script = fake / u"soffice";
+    EXPECT_TRUE(platform::WriteNewFile(script, kRoadSoffice));
+    EXPECT_EQ(::chmod(Utf16ToUtf8(script).c_str(), 0700), 0);
+    EXPECT_TRUE(platform::WriteNewFile(work / u"report.docx", "content"));
+    std::string fakeFolder = Utf16ToUtf8(fake.path());
+    fakeFolder.pop_back();
+    const char* path = ::getenv("PATH");
+    RunOptions options;
+    options.env = {{"PATH", fakeFolder + ":" + (path ? path : "")},
+                   {"FAKE_SOFFICE_DIR", fakeFolder},
+                   {"SLOW_ROAD", slowRoad},
+                   {"XDG_CACHE_HOME", Utf16ToUtf8(cache.path())},
+                   {"TMPDIR", Utf16ToUtf8(tmp.path())}};
+    LineFifo said(fake / u"pids");
+    std::string pids;
+    std::thread sender;
+    options.beforeStart = [&](std::uint32_t pid) {
+      sender = std::thread([&, pid] {
+        pids = said.WaitForLine();
+        ::kill(static_cast<pid_t>(pid), signal);
+      });
+    };
+    result = RunProgram(TolvexPdfPath(), {work / u"report.docx"}, options);
+    sender.join();
+    if (pids.empty()) return;
+    leader = static_cast<pid_t>(std::stol(pids.substr(0, pids.find(' '))));
+    helper = static_cast<pid_t>(std::stol(pids.substr(pids.find(' ') + 1)));
+  }
+
+  // Both processes of the stand-in's group end within `wait`.
+  void ExpectOfficeGoneWithin(std::chrono::milliseconds wait) {
+    ASSERT_NE(leader, 0) << "soffice never ran: " << result.err;
+    for (pid_t pid : {leader, helper}) {
+      const bool gone = ProcessEndsWithin(static_cast<std::uint32_t>(pid), wait);
+      EXPECT_TRUE(gone) << "process " << pid << " of the office's group outlived tolvex-pdf";
+      if (!gone) ::kill(pid, SIGKILL);
+    }
+  }
+};
+
 class CliInterrupt : public ::testing::TestWithParam<Signal> {};
 
 TEST_P(CliInterrupt, EndsLibreOfficeRemovesEveryFolderAndExitsWith128PlusTheSignal) {
   const Signal& s = GetParam();
-  TempDir fake, tmp, work;
-  const std::u16string script = fake / u"soffice";
-  ASSERT_TRUE(platform::WriteNewFile(script, kSlowSoffice));
-  ASSERT_EQ(::chmod(Utf16ToUtf8(script).c_str(), 0700), 0);
-  ASSERT_TRUE(platform::WriteNewFile(work / u"report.docx", "content"));
-  std::string fakeFolder = Utf16ToUtf8(fake.path());
-  fakeFolder.pop_back();
-  const char* path = ::getenv("PATH");
-
-  RunOptions options;
-  options.env = {{"PATH", fakeFolder + ":" + (path ? path : "")},
-                 {"FAKE_SOFFICE_DIR", fakeFolder},
-                 {"TMPDIR", Utf16ToUtf8(tmp.path())}};
-  LineFifo said(fake / u"pids");
-  std::string pids;
-  std::thread interrupter;
-  options.beforeStart = [&](std::uint32_t pid) {
-    interrupter = std::thread([&, pid] {
-      // Once soffice runs, the batch is in the middle of its work.
-      pids = said.WaitForLine();
-      ::kill(static_cast<pid_t>(pid), s.number);
-    });
-  };
   const auto started = std::chrono::steady_clock::now();
-  RunResult r = RunProgram(TolvexPdfPath(), {work / u"report.docx"}, options);
-  interrupter.join();
-  ASSERT_FALSE(pids.empty()) << "soffice never ran: " << r.err;
-  EXPECT_EQ(r.exitCode, s.exitCode) << r.err;
+  SignalledRun run(s.number, "--");
+  EXPECT_EQ(run.result.exitCode, s.exitCode) << run.result.err;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << "it waited for soffice";
-
-  const pid_t leader = static_cast<pid_t>(std::stol(pids.substr(0, pids.find(' '))));
-  const pid_t helper = static_cast<pid_t>(std::stol(pids.substr(pids.find(' ') + 1)));
-  for (pid_t pid : {leader, helper}) {
-    const bool gone = ProcessEndsWithin(static_cast<std::uint32_t>(pid), std::chrono::seconds(2));
-    EXPECT_TRUE(gone) << "process " << pid << " of soffice's group survived";
-    if (!gone) ::kill(pid, SIGKILL);
-  }
+  run.ExpectOfficeGoneWithin(std::chrono::seconds(2));
   // Neither the batch folder nor a LibreOffice folder is left, and no output.
-  EXPECT_TRUE(platform::ListFolder(tmp.path(), u"").empty());
-  EXPECT_FALSE(platform::PathExists(work / u"report.pdf"));
-  EXPECT_TRUE(platform::PathExists(work / u"report.docx"));
+  EXPECT_TRUE(platform::ListFolder(run.tmp.path(), u"").empty());
+  EXPECT_FALSE(platform::PathExists(run.work / u"report.pdf"));
+  EXPECT_TRUE(platform::PathExists(run.work / u"report.docx"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupt,
@@ -128,17 +149,6 @@ TEST(CliInterruptAnyMoment, FortySigtermsDuringAnImageBatchLeaveNoFolder) {
   }
 }
 
-// A stand-in soffice for the two roads of an office: the seed profile's
-// one-off run (--terminate_after_init) and the kept office (--accept). On the
-// road named by $SLOW_ROAD it says its pids and waits; on the other it ends
-// at once.
-constexpr char kRoadSoffice[] = R"SH(#!/bin/sh
-case "$*" in *"$SLOW_ROAD"*) ;; *) exit 0 ;; esac
-sleep 120 &
-echo "$$ $!" >"$FAKE_SOFFICE_DIR/pids"
-wait
-)SH";
-
 // tolvex-pdf killed outright (no cleanup of its own can run) while an office
 // of its runs: the watch around every office sees its parent gone and ends
 // the office's whole group within moments, rather than when its work would
@@ -146,40 +156,9 @@ wait
 TEST(CliInterruptAnyMoment, AKilledRunLeavesNoOfficeRunning) {
   for (const char* road : {"--terminate_after_init", "--accept"}) {
     SCOPED_TRACE(road);
-    TempDir fake, tmp, work, cache;
-    const std::u16string script = fake / u"soffice";
-    ASSERT_TRUE(platform::WriteNewFile(script, kRoadSoffice));
-    ASSERT_EQ(::chmod(Utf16ToUtf8(script).c_str(), 0700), 0);
-    ASSERT_TRUE(platform::WriteNewFile(work / u"report.docx", "content"));
-    std::string fakeFolder = Utf16ToUtf8(fake.path());
-    fakeFolder.pop_back();
-    const char* path = ::getenv("PATH");
-    RunOptions options;
-    options.env = {{"PATH", fakeFolder + ":" + (path ? path : "")},
-                   {"FAKE_SOFFICE_DIR", fakeFolder},
-                   {"SLOW_ROAD", road},
-                   {"XDG_CACHE_HOME", Utf16ToUtf8(cache.path())},
-                   {"TMPDIR", Utf16ToUtf8(tmp.path())}};
-    LineFifo said(fake / u"pids");
-    std::string pids;
-    std::thread killer;
-    options.beforeStart = [&](std::uint32_t pid) {
-      killer = std::thread([&, pid] {
-        pids = said.WaitForLine();
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
-      });
-    };
-    RunResult r = RunProgram(TolvexPdfPath(), {work / u"report.docx"}, options);
-    killer.join();
-    ASSERT_FALSE(pids.empty()) << "soffice never ran: " << r.err;
-    EXPECT_EQ(r.exitCode, 128 + SIGKILL);
-    const pid_t leader = static_cast<pid_t>(std::stol(pids.substr(0, pids.find(' '))));
-    const pid_t helper = static_cast<pid_t>(std::stol(pids.substr(pids.find(' ') + 1)));
-    for (pid_t pid : {leader, helper}) {
-      const bool gone = ProcessEndsWithin(static_cast<std::uint32_t>(pid), std::chrono::seconds(5));
-      EXPECT_TRUE(gone) << "process " << pid << " of the office's group outlived tolvex-pdf by 5 s";
-      if (!gone) ::kill(pid, SIGKILL);
-    }
+    SignalledRun run(SIGKILL, road);
+    EXPECT_EQ(run.result.exitCode, 128 + SIGKILL);
+    run.ExpectOfficeGoneWithin(std::chrono::seconds(5));
   }
 }
 

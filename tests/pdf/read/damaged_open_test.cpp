@@ -228,6 +228,35 @@ TEST(DamagedOpenTest, ObjectStreamOffsetsOrFirstThatDisagreeGiveWayToTheStoredOr
   }
 }
 
+// A keyword with two letters swapped or one changed still opens its object
+// (the table says where it is); a word further off does not.
+TEST(DamagedOpenTest, MisspeltKeywordsAtTheTablesOffsets) {
+  struct Case {
+    const char* name;
+    std::string from, to;
+    bool readable;
+  } cases[] = {
+      {"obj swapped", "4 0 obj", "4 0 ojb", true},
+      {"obj with a changed letter", "4 0 obj", "4 0 obk", true},
+      {"stream swapped", "stream\nq Q", "straem\nq Q", true},
+      {"obj two letters off", "4 0 obj", "4 0 oxx", false},
+      {"obj longer", "4 0 obj", "4 0 objx", false},
+  };
+  for (const Case& c : cases) {
+    PdfBuilder b;
+    b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.AddObject(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+    b.AddStream(4, "", "q Q");
+    std::string bytes = b.Build({XrefOptions::Kind::Classic, "/Root 1 0 R"});
+    ASSERT_TRUE(ReplaceFirst(bytes, c.from, c.to)) << c.name;
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenFromBytes(bytes)) << c.name;
+    const PdfObject content = doc.GetObject(4);
+    EXPECT_EQ(content.kind == PdfKind::Stream && content.streamData == "q Q", c.readable) << c.name;
+  }
+}
+
 TEST(DamagedOpenTest, NothingToScanKeepsTheFailure) {
   struct Case {
     const char* name;
