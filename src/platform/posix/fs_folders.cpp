@@ -75,7 +75,6 @@ void RemoveBelow(int dirFd) {
 }  // namespace
 
 MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
-  InterruptGuard creating;  // an interruption's cleanup holds every creation off
   std::string src = Native(from), dst = Native(to);
   struct stat st;
   if (::lstat(dst.c_str(), &st) == 0) return MoveStatus::TargetExists;
@@ -104,7 +103,7 @@ MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& t
 bool RemoveFile(const std::u16string& path) { return ::unlink(Native(path).c_str()) == 0; }
 
 bool CreateFolder(const std::u16string& path, bool privateToUser) {
-  InterruptGuard creating;
+  InterruptGuard creating;  // an interruption's cleanup holds every creation off
   std::string p = Native(path);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return ::mkdir(p.c_str(), privateToUser ? 0700 : 0777) == 0;
