@@ -45,6 +45,29 @@ TEST_F(ImportTest, EverythingAPageReachesIsNumberedBeforeThePage) {
   EXPECT_EQ(renumber.at(9), 5);
 }
 
+// Content that stops inflating part way is written as the part that
+// inflates, uncompressed; whole content and a stream that is no page's
+// content stay compressed as they came.
+TEST_F(ImportTest, ContentThatInflatesOnlyPartWayKeepsThatPart) {
+  const std::string text = "BT /F1 12 Tf (readable) Tj ET\n" + std::string(3000, '%') + "\nq Q\n";
+  const std::string deflated = pdftest::Deflate(text);
+  const std::string cut = deflated.substr(0, deflated.size() / 2);
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Page /Contents [7 0 R 8 0 R] /Resources << /XObject << /X 9 0 R >> >> >>");
+  b.AddStream(7, "/Filter /FlateDecode", cut);
+  b.AddStream(8, "/Filter /FlateDecode", deflated);
+  b.AddStream(9, "/Subtype /Form /Filter /FlateDecode", cut);
+  Load(b);
+  ImportPageNumber(1);
+  const PdfObject& damaged = state.objects[0];
+  EXPECT_EQ(DictFind(damaged, "Filter"), nullptr);
+  EXPECT_GT(damaged.streamData.size(), 0u);
+  EXPECT_EQ(text.rfind(std::string(damaged.streamData.view()), 0), 0u) << "a prefix of the text";
+  EXPECT_EQ(mergetest::Text(DictFind(damaged, "Length")->value), std::to_string(damaged.streamData.size()));
+  EXPECT_EQ(state.objects[1].streamData, deflated);
+  EXPECT_EQ(state.objects[2].streamData, cut) << "not content: left as it came";
+}
+
 TEST_F(ImportTest, NumberingIsDepthFirstInEntryOrder) {
   pdftest::PdfBuilder b;
   // 10 reaches 11 (which reaches 13) before 12 is met.
