@@ -540,6 +540,283 @@ def object_stream_damage(b):
     return out
 
 
+# --------------------------------------------------------------------------
+# Damage to the page tree, the catalog and object streams, random-looking
+# byte damage and mangled keywords. "Random" positions come from a fixed
+# hash of the variant's name, so the corpus stays the same from run to run.
+
+
+def spots(name, count, lo, hi):
+    """`count` positions in [lo, hi) picked by a hash of `name`."""
+    out, h = [], zlib.crc32(name.encode())
+    for _ in range(count):
+        h = (h * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append(lo + h % max(1, hi - lo))
+    return out
+
+
+def plain_object(b, num):
+    """(body start, body end) of plain object `num` of the newest section
+    when it is stored at an offset, else None."""
+    table = merged_table(b)
+    e = table.get(num)
+    if e is None or e[0] != 1:
+        return None
+    s, end = object_span(b, e[1])
+    return s, end - 6
+
+
+def root_pages(b):
+    table = merged_table(b)
+    root = ref_entry(sections(b)[0].trailer, b"Root")
+    cat = object_body(b, table, root) if root in table else None
+    return root, (ref_entry(cat, b"Pages") if cat else None)
+
+
+def edit_in_place(b, start, end, old_re, new):
+    """`b` with the first match of `old_re` in [start, end) replaced by `new`
+    padded with spaces to the same length (offsets stay right); None when
+    there is no match or `new` is longer."""
+    m = re.compile(old_re).search(b, start, end)
+    if not m or len(new) > m.end() - m.start():
+        return None
+    return b[:m.start()] + new.ljust(m.end() - m.start()) + b[m.end():]
+
+
+def edit_anywhere(b, start, end, old_re, new):
+    """`b` with the first match of `old_re` in [start, end) replaced by
+    `new`, lengths free: for the newest cross-reference stream's dictionary,
+    behind which nothing is pointed at by offset."""
+    m = re.compile(old_re).search(b, start, end)
+    return None if not m else b[:m.start()] + new + b[m.end():]
+
+
+def keep(out, name, damaged, original):
+    if damaged is not None and damaged != original:
+        out.append((name, damaged, original))
+
+
+def page_tree_fields(b):
+    _, pages = root_pages(b)
+    span = plain_object(b, pages) if pages else None
+    if span is None:
+        return []
+    s, e = span
+    out = []
+    keep(out, "root_type_page", edit_in_place(b, s, e, rb"/Type\s*/Pages\b", b"/Type /Page"), b)
+    keep(out, "root_no_type", edit_in_place(b, s, e, rb"/Type\s*/Pages\b", b""), b)
+    keep(out, "root_type_misspelt", edit_in_place(b, s, e, rb"/Type\s*/Pages\b", b"/Type /Pagse"), b)
+    keep(out, "count_zero", edit_in_place(b, s, e, rb"/Count\s*\d+", b"/Count 0"), b)
+    keep(out, "no_count", edit_in_place(b, s, e, rb"/Count\s*\d+", b""), b)
+    keep(out, "kids_misspelt", edit_in_place(b, s, e, rb"/Kids", b"/Kidz"), b)
+    return out
+
+
+def middle_node(b):
+    """A middle node put between the root and its kids by an update, then
+    mislabelled: the pages it holds must still be found."""
+    if any(sec.kind != "classic" for sec in sections(b)):
+        return []
+    table = merged_table(b)
+    _, pages = root_pages(b)
+    if pages is None or pages not in table or table[pages][0] != 1:
+        return []
+    body = object_body(b, table, pages)
+    kids = re.search(rb"/Kids\s*\[([^\]]*)\]", body)
+    if not kids:
+        return []
+    new = max(int_entry(sections(b)[0].trailer, b"Size"), max(table) + 1)
+    root = body[:kids.start()] + b"/Kids [%d 0 R]" % new + body[kids.end():]
+    out = []
+    for name, typ in (("type_page", b"/Type /Page"), ("no_type", b""), ("type_misspelt", b"/Type /Pagse"),
+                      ("type_catalog", b"/Type /Catalog")):
+        node = b"<< %s /Kids [%s] /Parent %d 0 R >>" % (typ, kids.group(1), pages)
+        out.append((name, append_update(b, pages, root, [(new, node)]), b))
+    return out
+
+
+def catalog_pages(b):
+    root, pages = root_pages(b)
+    span = plain_object(b, root) if root else None
+    if span is None:
+        return []
+    table = merged_table(b)
+    first, _ = first_page(b, table)
+    font = None
+    for n in sorted(table):
+        body = object_body(b, table, n) if table[n][0] == 1 else None
+        if body and re.search(rb"/Type\s*/Font\b", body):
+            font = n
+            break
+    s, e = span
+    out = []
+    pat = rb"/Pages\s*\d+\s+\d+\s+R"
+    if first is not None and first != pages:
+        keep(out, "to_page", edit_in_place(b, s, e, pat, b"/Pages %d 0 R" % first), b)
+    if font is not None:
+        keep(out, "to_font", edit_in_place(b, s, e, pat, b"/Pages %d 0 R" % font), b)
+    keep(out, "to_number", edit_in_place(b, s, e, pat, b"/Pages 7"), b)
+    keep(out, "missing", edit_in_place(b, s, e, pat, b""), b)
+    return out
+
+
+INTACT = {}  # name -> bytes of every intact file, for the concatenations
+
+
+def concatenated(b):
+    """Two documents in one file (`cat a.pdf b.pdf`): the second one's
+    offsets are all off by the first one's length; the second is the file."""
+    out = []
+    for name in ("qpdf-objstm.pdf", "img.pdf", "lo.pdf"):
+        first = INTACT.get(name)
+        if first is None or first == b:
+            continue
+        out.append(("after_" + name[:-4].replace("-", "_"), first + b, b))
+    return out
+
+
+def objstm_streams(b):
+    """(dict start, dict end, data start, data end, length span, raw) of
+    every flate-compressed object stream."""
+    out = []
+    for ds, de, s, e, span, is_xref in streams(b):
+        d = b[ds:de]
+        if re.search(rb"/Type\s*/ObjStm", d) and re.search(rb"/Filter\s*/FlateDecode", d):
+            out.append((ds, de, s, e, span, zlib.decompress(b[s:e])))
+    return out
+
+
+def object_stream_fields(b):
+    if len(sections(b)) != 1:
+        return []
+    found = objstm_streams(b)
+    if not found:
+        return []
+    out = []
+
+    def each(f):
+        edits = []
+        for ds, de, s, e, span, raw in found:
+            d = b[ds:de]
+            r = f(d, raw)
+            if r is None:
+                continue
+            nd, nraw, cut = r
+            data = zlib.compress(nraw, 9)
+            if cut:
+                data = data[:len(data) * 2 // 3]
+            edits.append((s, e, data))
+            length = str(len(data)).encode()
+            if ds <= span[0] < de:
+                nd = re.sub(rb"/Length\s+\d+", b"/Length " + length, nd, count=1)
+                edits.append((ds, de, nd))
+            else:
+                edits.append((span[0], span[1], length))
+                if nd != d:
+                    edits.append((ds, de, nd))
+        return rewrite_offsets(b, edits) if edits else None
+
+    def set_int(key, g):
+        def f(d, raw):
+            v = int_entry(d, key)
+            if v is None:
+                return None
+            return re.sub(rb"/" + key + rb"\s*\d+", b"/%s %d" % (key, g(v)), d, count=1), raw, False
+        return f
+
+    def table_junk(d, raw):
+        first = int_entry(d, b"First")
+        head = bytearray(raw[:first])
+        for k in range(len(head) // 3, 2 * len(head) // 3):
+            if head[k:k + 1].isdigit():
+                head[k] = ord("x")
+        return d, bytes(head) + raw[first:], False
+
+    variants = [("n_high", set_int(b"N", lambda v: v + 5)), ("n_low", set_int(b"N", lambda v: max(1, v - 2))),
+                ("first_plus", set_int(b"First", lambda v: v + 2)), ("first_minus", set_int(b"First", lambda v: v - 3)),
+                ("table_junk", table_junk), ("cut_tail", lambda d, raw: (d, raw, True))]
+    for name, f in variants:
+        # Dictionary edits change lengths, so they go through the same rewrite.
+        try:
+            keep(out, name, each(f), b)
+        except (ValueError, AttributeError):
+            continue
+    return out
+
+
+def bit_flips(b):
+    nl = b.index(b"\n") + 1
+    out = []
+    for k in range(4):
+        name = "flips%d" % k
+        d = bytearray(b)
+        for p in spots(name, 6, nl, len(b)):
+            d[p] ^= 1 << (p % 8)
+        out.append((name, bytes(d), b))
+    return out
+
+
+def zeroed_blocks(b):
+    out = []
+    for pct in (20, 50, 85):
+        start = len(b) * pct // 100 // 512 * 512
+        out.append(("at%02d" % pct, b[:start] + bytes(min(512, len(b) - start)) + b[start + 512:], b))
+    return out
+
+
+def mangled_keywords(b):
+    out = []
+    for name, word, bad in (("endobj", b"endobj", b"endobk"), ("stream", b"\nstream", b"\nstraem"),
+                            ("endstream", b"endstream", b"endstrem "), ("obj", b" 0 obj", b" 0 ojb")):
+        hits = [m.start() for m in re.finditer(re.escape(word), b)]
+        if len(hits) < 3:
+            continue
+        d = bytearray(b)
+        for h in (hits[len(hits) // 3], hits[2 * len(hits) // 3]):
+            d[h:h + len(bad)] = bad
+        out.append((name, bytes(d), b))
+    return out
+
+
+def generation_numbers(b):
+    heads = list(re.finditer(rb"(?m)^(\d+) 0 obj", b))
+    if len(heads) < 4:
+        return []
+    out = []
+    for name, picks in (("one", heads[len(heads) // 2:len(heads) // 2 + 1]), ("every_third", heads[::3])):
+        d = bytearray(b)
+        for m in picks:
+            at = m.end() - 5  # the "0" of "N 0 obj"
+            d[at:at + 1] = b"1"
+        out.append((name, bytes(d), b))
+    return out
+
+
+def xref_stream_fields(b):
+    secs = sections(b)
+    if len(secs) != 1 or secs[0].kind != "stream":
+        return []
+    s = secs[0]
+    d = s.trailer
+    out = []
+    w = re.search(rb"/W\s*\[\s*(\d+)\s+(\d+)\s+(\d+)\s*\]", d)
+    if w:
+        a, c, e = (int(x) for x in w.groups())
+        for name, nw in (("w_middle_short", (a, max(1, c - 1), e)), ("w_middle_long", (a, c + 1, e)),
+                         ("w_first_zero", (0, c, e))):
+            rep = b"/W [%d %d %d]" % nw
+            keep(out, name, edit_anywhere(b, s.dict_start, s.dict_end, rb"/W\s*\[[\d\s]*\]", rep), b)
+    size = int_entry(d, b"Size")
+    im = re.search(rb"/Index\s*\[[\d\s]*\]", d)
+    for name, idx in (("index_from_one", b"/Index [1 %d]" % size), ("index_short", b"/Index [0 %d]" % (size // 2))):
+        if im:
+            keep(out, name, edit_anywhere(b, s.dict_start, s.dict_end, rb"/Index\s*\[[\d\s]*\]", idx), b)
+        else:
+            keep(out, name, edit_anywhere(b, s.dict_start, s.dict_end, rb"/Size\s*\d+", b"/Size %d %s" % (size, idx)),
+                 b)
+    return out
+
+
 CLASSES = [
     ("truncated", truncated),
     ("shifted_offsets", shifted),
@@ -552,6 +829,16 @@ CLASSES = [
     ("length", length_damage),
     ("wrong_header", wrong_header_damage),
     ("object_stream_offsets", object_stream_damage),
+    ("page_tree_fields", page_tree_fields),
+    ("middle_node", middle_node),
+    ("catalog_pages", catalog_pages),
+    ("concatenated", concatenated),
+    ("object_stream_fields", object_stream_fields),
+    ("bit_flips", bit_flips),
+    ("zeroed_blocks", zeroed_blocks),
+    ("mangled_keywords", mangled_keywords),
+    ("generation_numbers", generation_numbers),
+    ("xref_stream_fields", xref_stream_fields),
 ]
 
 
@@ -564,6 +851,9 @@ def main():
     os.makedirs(os.path.join(dst, "intact"))
     manifest = []
     intact_names = {}
+    for name in sorted(os.listdir(src)):
+        if name.endswith(".pdf"):
+            INTACT[name] = open(os.path.join(src, name), "rb").read()
     for name in sorted(os.listdir(src)):
         if not name.endswith(".pdf"):
             continue

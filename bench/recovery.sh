@@ -19,8 +19,10 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
-OUT="$ROOT/bench/out/recovery"
-OURS="$ROOT/build/linux/bin/tolvex-pdf"
+OUT="${RECOVERY_OUT:-$ROOT/bench/out/recovery}"
+# OURS=PROGRAM compares another build of ours (one made elsewhere, say)
+# and skips the build below.
+OURS="${OURS:-}"
 RES=20
 TIMEOUT=60
 
@@ -28,9 +30,12 @@ for tool in soffice qpdf mutool img2pdf pdftocairo pdftoppm pdfinfo gs convert p
   command -v "$tool" >/dev/null || { echo "recovery.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
-echo "== building Release in build/linux"
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/linux -j 3 --target tolvex-pdf >/dev/null
+if [ -z "$OURS" ]; then
+  echo "== building Release in build/linux"
+  cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/linux -j 3 --target tolvex-pdf >/dev/null
+  OURS="$ROOT/build/linux/bin/tolvex-pdf"
+fi
 
 # --- corpus --------------------------------------------------------------------
 make_intact() {
@@ -64,12 +69,30 @@ if [ "${KEEP:-0}" != 1 ] || [ ! -f "$OUT/corpus/manifest.tsv" ]; then
   python3 bench/make_damaged.py "$OUT/intact-src" "$OUT/corpus"
 fi
 CORPUS="$OUT/corpus"
+[ "${CORPUS_ONLY:-0}" = 1 ] && exit 0
 
 # --- rendering -------------------------------------------------------------------
 # render PDF DIR: one gray PGM per page in DIR (empty when nothing renders).
 render() {
   rm -rf "$2"; mkdir -p "$2"
   timeout "$TIMEOUT" pdftoppm -r "$RES" -gray "$1" "$2/p" >/dev/null 2>&1 || true
+}
+
+# page_blanks DIR: per page in page order, 1 when its render is all white.
+page_blanks() {
+  python3 - "$1" <<'PY'
+import os, re, sys
+d = sys.argv[1]
+names = sorted(os.listdir(d), key=lambda n: int(re.findall(r"\d+", n)[-1]))
+out = []
+for n in names:
+    data = open(os.path.join(d, n), "rb").read()
+    # binary PGM: "P5 w h max" and the pixels
+    m = re.match(rb"P5\s+\d+\s+\d+\s+\d+\s", data)
+    pixels = data[m.end():] if m else b""
+    out.append("1" if pixels and min(pixels) >= 250 else "0")
+print(" ".join(out))
+PY
 }
 
 # page_sums DIR: the checksum of each page's render, in page order.
@@ -98,21 +121,28 @@ run_tool() {
 }
 
 TOOLS=(ours qpdf mutool)
-declare -A FILES PAGES SAME CRASH COUNT
+declare -A FILES PAGES SAME CRASH COUNT BADCHECK BLANK
 CLASSES=()
 FLAGS=()
 while IFS=$'\t' read -r cls file orig; do
   [[ " ${CLASSES[*]} " == *" $cls "* ]] || CLASSES+=("$cls")
   read -r -a want <<< "${ORIG_SUMS[$orig]}"
-  declare -A GOOD=()
+  declare -A GOOD=() BLANKS=()
   for tool in "${TOOLS[@]}"; do
     out="$OUT/out-$tool.pdf"
     if [ -n "$(run_tool "$tool" "$CORPUS/$file" "$out")" ]; then
       CRASH[$cls,$tool]=$(( ${CRASH[$cls,$tool]:-0} + 1 ))
     fi
     n=0; same=0; good=""
+    BLANKS[$tool]=""
     if [ -s "$out" ]; then
       render "$out" "$OUT/render/$tool"
+      BLANKS[$tool]="$(page_blanks "$OUT/render/$tool")"
+      # An output an independent reader calls broken (exit 2; 3 is warnings only).
+      if [ "$tool" = ours ]; then
+        qrc=0; qpdf --check "$out" >/dev/null 2>&1 || qrc=$?
+        [ "$qrc" = 2 ] && BADCHECK[$cls]=$(( ${BADCHECK[$cls]:-0} + 1 )) && FLAGS+=("$file: our output fails qpdf --check")
+      fi
       i=0
       for s in $(page_sums "$OUT/render/$tool"); do
         n=$((n + 1))
@@ -127,12 +157,22 @@ while IFS=$'\t' read -r cls file orig; do
     PAGES[$cls,$tool]=$(( ${PAGES[$cls,$tool]:-0} + n ))
     SAME[$cls,$tool]=$(( ${SAME[$cls,$tool]:-0} + same ))
   done
+  # Pages ours renders blank where a peer renders something.
+  read -r -a ob <<< "${BLANKS[ours]}"
+  for peer in qpdf mutool; do
+    read -r -a pb <<< "${BLANKS[$peer]}"
+    for ((k = 0; k < ${#ob[@]} && k < ${#pb[@]}; k++)); do
+      if [ "${ob[$k]}" = 1 ] && [ "${pb[$k]}" = 0 ]; then
+        BLANK[$cls]=$(( ${BLANK[$cls]:-0} + 1 )); FLAGS+=("$file: page $((k + 1)) blank in ours, not in $peer"); break 2
+      fi
+    done
+  done
   lost=""
   for p in $(echo ${GOOD[qpdf]} ${GOOD[mutool]} | tr ' ' '\n' | sort -un); do
     if [[ "${GOOD[ours]}" != *" $p "* ]]; then lost+=" $p"; fi
   done
   [ -n "$lost" ] && FLAGS+=("$file: page$lost")
-  unset GOOD
+  unset GOOD BLANKS
   COUNT[$cls]=$(( ${COUNT[$cls]:-0} + 1 ))
 done < "$CORPUS/manifest.tsv"
 rm -rf "$OUT/render" "$OUT"/out-*.pdf
@@ -140,7 +180,7 @@ rm -rf "$OUT/render" "$OUT"/out-*.pdf
 # --- table -----------------------------------------------------------------------
 echo
 echo "== recovery: files with >=1 page / pages / pages rendering like the original (pdftoppm -r $RES -gray)"
-printf '%-24s %5s | %-17s | %-17s | %-17s\n' class files "ours" "qpdf" "mutool"
+printf '%-24s %5s | %-17s | %-17s | %-17s | %s\n' class files "ours" "qpdf" "mutool" "ours: qpdf-check-fail, blank-where-peer-not (files)"
 total_files=0
 declare -A TF TP TS TC
 for cls in "${CLASSES[@]}"; do
@@ -152,6 +192,7 @@ for cls in "${CLASSES[@]}"; do
     TS[$tool]=$(( ${TS[$tool]:-0} + s )); TC[$tool]=$(( ${TC[$tool]:-0} + ${CRASH[$cls,$tool]:-0} ))
     line+=$(printf ' | %4d %5d %6d' "$f" "$p" "$s")
   done
+  line+=$(printf ' | %4d %4d' "${BADCHECK[$cls]:-0}" "${BLANK[$cls]:-0}")
   echo "$line"
 done
 line=$(printf '%-24s %5d' total "$total_files")

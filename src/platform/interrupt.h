@@ -54,6 +54,10 @@ void (*TakeInterruptCancel())();
 void RegisterCleanupFolder(const std::u16string& folder);
 void UnregisterCleanupFolder(const std::u16string& folder);
 
+// A file the cleanup removes (a socket a child made outside our folders).
+void RegisterCleanupFile(const std::u16string& file);
+void UnregisterCleanupFile(const std::u16string& file);
+
 // A child's process group (its id is the leader's pid), ended with SIGKILL
 // by the cleanup. Only the Linux cleanup ends them.
 void RegisterChildGroup(std::int64_t group);
@@ -64,6 +68,7 @@ void UnregisterChildGroup(std::int64_t group);
 struct InterruptRegistry {
   std::recursive_mutex mutex;
   std::vector<std::u16string> folders;
+  std::vector<std::u16string> files;
   std::vector<std::int64_t> groups;
 };
 InterruptRegistry& TheInterruptRegistry();

@@ -51,6 +51,16 @@ void UnregisterCleanupFolder(const std::u16string& folder) {
   UnmarkFolderInUse(folder);
 }
 
+void RegisterCleanupFile(const std::u16string& file) {
+  InterruptGuard guard;
+  TheInterruptRegistry().files.push_back(file);
+}
+
+void UnregisterCleanupFile(const std::u16string& file) {
+  InterruptGuard guard;
+  EraseLast(TheInterruptRegistry().files, file);
+}
+
 void RegisterChildGroup(std::int64_t group) {
   InterruptGuard guard;
   TheInterruptRegistry().groups.push_back(group);

@@ -2,7 +2,7 @@
 // long blocking call on the worker thread (a LibreOffice run on Linux, a COM
 // call on Windows), bounded by its time limit. A cancelled batch asks the
 // backend to treat that limit as reached now: the LibreOffice run's process
-// group is killed, the COM call is cancelled. The request stays until the
+// group is killed, the Office process the COM backend started is ended. The request stays until the
 // next batch clears it, so later calls of the same conversion fail at once.
 #pragma once
 
@@ -12,8 +12,8 @@ namespace platform {
 
 namespace office_abort_detail {
 inline std::atomic<bool> g_requested{false};
-// Set by a backend that must do more than note the request (Windows cancels
-// the outgoing COM call); called on the requesting thread.
+// Set by a backend that must do more than note the request (Windows ends the
+// Office process it started); called on the requesting thread.
 inline std::atomic<void (*)()> g_hook{nullptr};
 }  // namespace office_abort_detail
 

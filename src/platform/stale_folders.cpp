@@ -18,8 +18,8 @@ constexpr std::u16string_view kOurPrefixes[] = {u"TolvexPdfTools_", u"tolvex_lo_
 
 constexpr std::size_t kMaxBootIdLength = 64;
 
-bool HasOurName(std::u16string_view name) {
-  for (std::u16string_view prefix : kOurPrefixes)
+bool HasOurName(std::u16string_view name, std::span<const std::u16string_view> prefixes) {
+  for (std::u16string_view prefix : prefixes)
     if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) return true;
   return false;
 }
@@ -77,16 +77,29 @@ bool MarkFolderInUse(const std::u16string& folder) {
 
 void UnmarkFolderInUse(const std::u16string& folder) { RemoveFile(MarkerPath(folder)); }
 
-std::size_t SweepStaleFolders(const std::u16string& tempPath) {
+bool RemoveMarkedFolder(const std::u16string& folder) {
+  for (const FolderEntry& entry : ListFolder(folder, u"")) {
+    if (entry.name == kInUseMarkerName) continue;
+    const std::u16string path = PathJoin(folder, entry.name);
+    // A link (even one to a folder) goes as a file, never followed.
+    if (!RemoveFile(path)) RemoveFolderTree(path);
+  }
+  UnmarkFolderInUse(folder);
+  return RemoveFolderTree(folder);
+}
+
+std::size_t SweepStaleFolders(const std::u16string& tempPath) { return SweepStaleFolders(tempPath, kOurPrefixes); }
+
+std::size_t SweepStaleFolders(const std::u16string& tempPath, std::span<const std::u16string_view> prefixes) {
   std::size_t removed = 0;
   for (const FolderEntry& entry : ListFolder(tempPath, u"")) {
-    if (!entry.isFolder || !HasOurName(entry.name)) continue;
+    if (!entry.isFolder || !HasOurName(entry.name, prefixes)) continue;
     const std::u16string folder = tempPath + entry.name;
     std::string text;
     ProcessStamp stamp;
     if (!ReadInUseMarker(folder, text) || !ParseProcessStamp(text, stamp)) continue;
     if (StateOfStampedProcess(stamp) != StampedProcess::Gone) continue;
-    if (RemoveFolderTree(folder)) ++removed;
+    if (RemoveMarkedFolder(folder)) ++removed;
   }
   return removed;
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 
 namespace platform {
@@ -53,6 +54,11 @@ bool MarkFolderInUse(const std::u16string& folder);
 // Removes the marker (before the folder is removed or left for a look).
 void UnmarkFolderInUse(const std::u16string& folder);
 
+// Removes a marked folder with everything in it, the marker last: a removal
+// cut short leaves a folder a later start still knows as ours. True when the
+// folder is gone.
+bool RemoveMarkedFolder(const std::u16string& folder);
+
 // The marker's text when `folder` is a folder (not a link) of this user and
 // its marker a regular file (not a link) of a few bytes; otherwise false.
 bool ReadInUseMarker(const std::u16string& folder, std::string& text);
@@ -60,6 +66,9 @@ bool ReadInUseMarker(const std::u16string& folder, std::string& text);
 // Removes every stale folder of ours directly inside `tempPath` (ending in a
 // separator) by the rules above. Returns how many it removed.
 std::size_t SweepStaleFolders(const std::u16string& tempPath);
+// The same inside `folder` for names starting with one of `prefixes` (the
+// unfinished work folders of a cache of ours).
+std::size_t SweepStaleFolders(const std::u16string& folder, std::span<const std::u16string_view> prefixes);
 
 // SweepStaleFolders(TempPath()) on the first call in a process; later calls
 // return at once.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf/merge/early_text.h"
+#include "pdf/read/stream_decode.h"
 
 namespace {
 
@@ -145,6 +146,47 @@ bool LostContent(const PdfMerger& state, const PdfObject& contents) {
   return std::any_of(contents.items.begin(), contents.items.end(), lost);
 }
 
+// Content streams larger than this are written as they are, readable or not:
+// inflating them to check would cost more than a damaged page is worth.
+constexpr std::size_t kCheckedContentBytes = std::size_t{16} << 20;
+
+// A page's compressed content that stops inflating part way (a flipped bit,
+// a zeroed block) is written as the part that inflates, uncompressed: copied
+// as it is, it would make the merged file one that readers call broken.
+// Only sources whose table had to be rebuilt or patched are checked: an
+// intact source's content is copied without inflating it, which keeps the
+// merge of intact files at the speed of copying.
+void KeepReadableContent(PdfMerger& state, const PdfObject& page) {
+  const PdfDictEntry* contents = DictFind(page, "Contents");
+  if (!contents) return;
+  std::vector<std::int32_t> numbers;
+  if (contents->value.kind == PdfKind::Reference) numbers.push_back(contents->value.refNum);
+  for (const PdfObject& item : contents->value.items) {
+    if (item.kind == PdfKind::Reference) numbers.push_back(item.refNum);
+  }
+  for (std::int32_t number : numbers) {
+    const std::int64_t slot = static_cast<std::int64_t>(number) - kFirstImportedObject;
+    // Only this page's own, not yet written.
+    if (slot < static_cast<std::int64_t>(state.body.offsets.size()) ||
+        slot >= static_cast<std::int64_t>(state.objects.size())) {
+      continue;
+    }
+    PdfObject& stream = state.objects[static_cast<std::size_t>(slot)];
+    const PdfDictEntry* filter = DictFind(stream, "Filter");
+    if (stream.kind != PdfKind::Stream || !filter || filter->value.kind != PdfKind::Name ||
+        filter->value.text != "FlateDecode" || DictFind(stream, "DecodeParms") ||
+        stream.streamData.size() > kCheckedContentBytes) {
+      continue;
+    }
+    bool whole = true;
+    std::string readable = InflateReadable(stream, whole);
+    if (whole) continue;
+    stream.streamData = std::move(readable);
+    std::erase_if(stream.entries, [](const PdfDictEntry& e) { return e.key == "Filter"; });
+    DictSet(stream, "Length", MakeNumber(static_cast<double>(stream.streamData.size())));
+  }
+}
+
 }  // namespace
 
 PdfObject ImportValue(PdfMerger& state, PdfDocument& document, PdfObject value, RenumberMap& renumber) {
@@ -164,13 +206,16 @@ void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
   PdfObject copy;
   copy.kind = PdfKind::Dictionary;
   copy.entries = std::move(page.entries);
-  auto parent = std::find_if(copy.entries.begin(), copy.entries.end(),
-                             [](const PdfDictEntry& e) { return e.key == "Parent"; });
-  if (parent != copy.entries.end()) copy.entries.erase(parent);
+  // A page keeps no /Kids: a damaged node taken as a page would otherwise
+  // write a tree inside a page.
+  std::erase_if(copy.entries, [](const PdfDictEntry& e) { return e.key == "Parent" || e.key == "Kids"; });
   for (const auto& [key, value] : inherited) {
     if (!DictFind(copy, key)) copy.entries.push_back(PdfDictEntry{key, value});
   }
   Importer(state, document, renumber).Run(copy);
+  if (document.TableRecovery() != PdfDocument::Recovery::None || document.HeaderMismatchObject() != 0) {
+    KeepReadableContent(state, copy);
+  }
   if (const PdfDictEntry* contents = DictFind(copy, "Contents"); contents && LostContent(state, contents->value)) {
     ++state.pagesWithoutContent;
   }

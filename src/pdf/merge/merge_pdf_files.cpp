@@ -127,6 +127,28 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
   // This source's objects are final: keep only their bytes from here on.
   state.numberShift = pool.Collected(index, state.objects.size());
   FlushFinishedObjects(state);
+  if (recycle.block) {
+    out.file = recycle.block->file;
+    out.damaged = recycle.block->mapped && recycle.block->mapped->damaged();
+  }
+}
+
+// Before anything is created: a source shortened while it was read, or
+// replaced or written since, fails the merge, whatever the size of its
+// streams (pages parsed from zeros or from another version are no merge).
+bool SourcesAsRead(const PdfMerger& state) {
+  if (!state.damagedSource.empty()) {
+    LogSourceChanged(state.damagedSource);
+    return false;
+  }
+  for (const std::shared_ptr<const SourceFile>& file : state.readFiles) {
+    platform::FileStamp now;
+    if (!platform::StampOfFile(file->path, now) || !(now == file->stamp)) {
+      LogSourceChanged(file->path);
+      return false;
+    }
+  }
+  return true;
 }
 
 // Collects the sources, `workers` at once, and takes them over in input
@@ -184,6 +206,8 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     for (std::u16string& line : source->diagnostics) DiagnosticLog::Append(std::move(line));
     if (!source->opened) continue;
     const std::u16string& path = sources[i].path;
+    if (source->file) state.readFiles.push_back(source->file);
+    if (source->damaged && state.damagedSource.empty()) state.damagedSource = path;
     PdfMerger& collected = source->state;
     const std::int32_t shift = collected.numberShift;
     const std::size_t before = state.pageRefs.size();
@@ -240,12 +264,18 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   PdfMerger state;
   platform::PiecewiseFile spill;  // never committed: removed on every way out
   const std::u16string spillPath = outputPath + u".part";
-  if (!CollectAllSources(state, sources, titles, settings, spill, spillPath)) {
+  const bool collected = CollectAllSources(state, sources, titles, settings, spill, spillPath);
+  if (settings.sourcesTaken) settings.sourcesTaken();
+  if (!SourcesAsRead(state)) {
+    result.diagnostics = DiagnosticLog::Copy();
+    result.status = MergeStatus::WriteFailed;
+    return result.status;
+  }
+  if (!collected) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeStatus::NoPages;
     return result.status;
   }
-  if (settings.sourcesTaken) settings.sourcesTaken();
   const std::int32_t pageCount = static_cast<std::int32_t>(state.pageRefs.size());
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
   if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes, &spill)) {

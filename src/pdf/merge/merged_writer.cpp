@@ -10,6 +10,10 @@
 #include "pdf/read/limits.h"
 #include "platform/fs.h"
 
+void LogSourceChanged(const std::u16string& path) {
+  LogDiagnostic(u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: %s\n", path);
+}
+
 namespace {
 
 // The most written at once: large enough for few calls, small enough that
@@ -87,9 +91,6 @@ void AppendMovingData(MergedBody& body, std::int64_t number, PdfObject& value, s
   body.bytes.Append("\nendstream\nendobj\n");
 }
 
-void LogSourceChanged(const std::u16string& path) {
-  LogDiagnostic(u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: %s\n", path);
-}
 
 // Writes `chunks` and then `after` into `file`: bytes in memory in gathered
 // pieces of up to kWritePieceBytes from where they lie, stream data still in

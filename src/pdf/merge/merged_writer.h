@@ -44,6 +44,9 @@ void AppendSourceBlock(PdfMerger& state, PdfMerger& source);
 bool WriteMergedPdf(PdfMerger& state, const std::u16string& outputPath,
                     std::uint64_t maxFileBytes = kMaxMergedFileBytes, platform::PiecewiseFile* spill = nullptr);
 
+// The diagnostic line of a source that is no longer as it was read.
+void LogSourceChanged(const std::u16string& path);
+
 // Moves the body chunks of `state` into `spill` (a scratch file, created
 // at the first call) when they hold more than `inMemory` bytes. False once
 // the scratch file cannot be made or written: the chunks then stay.

@@ -9,32 +9,26 @@
 #include "pdf/merge/form_fields.h"
 #include "pdf/merge/link_targets.h"
 #include "pdf/merge/optional_content.h"
+#include "pdf/merge/page_tree_nodes.h"
 #include "pdf/merge/shared_inherited.h"
 
 namespace {
-
-// Searched in this order on every node.
-constexpr const char* kInheritable[] = {"MediaBox", "CropBox", "Rotate", "Resources"};
-
-PdfObject Resolve(PdfDocument& document, const PdfObject& value) {
-  if (value.kind != PdfKind::Reference) return value;
-  return document.ResolveDeep(document.GetObject(value.refNum), 1);
-}
 
 struct Walk {
   PdfMerger& state;
   PdfDocument& document;
   RenumberMap& renumber;
-  std::vector<std::int32_t> ancestors;  // object numbers of the nodes above, as referenced
-  // Numbers of the nodes and /Kids arrays met so far: a tree whose levels
-  // list the same subtree twice doubles its pages with every level (30
-  // levels in 4 KB make a billion), so each is walked once; a node or /Kids
-  // met again is skipped and counted in state.repeatedPageTreeNodes.
+  std::vector<std::int32_t> ancestors;  // object numbers of the nodes above
+  // Numbers of the pages nodes and /Kids arrays met so far: a tree whose
+  // levels list the same subtree twice doubles its pages with every level
+  // (30 levels in 4 KB make a billion), so each is walked once; a node or
+  // /Kids met again is skipped and counted in state.repeatedPageTreeNodes.
+  // A page listed twice is two pages of the document, bounded by visitsLeft.
   std::set<std::int32_t> visited;
   std::int64_t visitsLeft = 0;
 
-  bool FirstVisit(const PdfObject& value) {
-    if (value.kind != PdfKind::Reference || visited.insert(value.refNum).second) return true;
+  bool FirstVisit(std::int32_t number) {
+    if (number == 0 || visited.insert(number).second) return true;
     ++state.repeatedPageTreeNodes;
     return false;
   }
@@ -42,34 +36,31 @@ struct Walk {
   bool Node(const PdfObject& node, InheritedAttributes inherited, int depth) {
     if (depth > kMaxPageTreeDepth || visitsLeft <= 0) return false;
     --visitsLeft;
-    const bool referenced = node.kind == PdfKind::Reference;
-    if (referenced &&
-        std::find(ancestors.begin(), ancestors.end(), node.refNum) != ancestors.end()) {
+    TreeItem item = ResolveTreeItem(document, node);
+    if (item.number != 0 &&
+        std::find(ancestors.begin(), ancestors.end(), item.number) != ancestors.end()) {
       return false;
     }
-    if (!FirstVisit(node)) return false;
-    PdfObject resolved = Resolve(document, node);
-    if (resolved.kind != PdfKind::Dictionary) return false;
-    const PdfDictEntry* type = DictFind(resolved, "Type");
-    const PdfDictEntry* kids = DictFind(resolved, "Kids");
-    const bool pagesNode = type && type->value.kind == PdfKind::Name && type->value.text == "Pages" && kids;
-    for (const char* key : kInheritable) {
-      if (const PdfDictEntry* e = DictFind(resolved, key)) {
+    if (item.value.kind != PdfKind::Dictionary) return false;
+    TreeItem kids;
+    const bool pagesNode = IsPagesNode(document, item.value, &kids);
+    if (pagesNode && !FirstVisit(item.number)) return false;
+    for (const char* key : kInheritableKeys) {
+      if (const PdfDictEntry* e = DictFind(item.value, key)) {
         inherited[key] = e->value;
         // What the pages below inherit is imported once, not once per page.
         if (pagesNode) ShareLargeInheritedValue(state, document, renumber, inherited[key]);
       }
     }
     if (!pagesNode) {
-      ImportPage(state, document, std::move(resolved), inherited, renumber, referenced ? node.refNum : 0);
+      if (!LooksLikePage(item.value, inherited)) return false;
+      ImportPage(state, document, std::move(item.value), inherited, renumber, item.number);
       return true;
     }
-    if (!FirstVisit(kids->value)) return false;
-    PdfObject list = Resolve(document, kids->value);
-    if (list.kind != PdfKind::Array) return false;
-    if (referenced) ancestors.push_back(node.refNum);
-    for (const PdfObject& kid : list.items) Node(kid, inherited, depth + 1);
-    if (referenced) ancestors.pop_back();
+    if (!FirstVisit(kids.number)) return false;
+    if (item.number != 0) ancestors.push_back(item.number);
+    for (const PdfObject& kid : kids.value.items) Node(kid, inherited, depth + 1);
+    if (item.number != 0) ancestors.pop_back();
     return true;
   }
 };
@@ -116,7 +107,7 @@ bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, CollectFai
       LogDebugDiagnostic(u"[dbg] xref 无条目 %d\n", root.refNum);
     }
   }
-  PdfObject catalog = Resolve(document, root);
+  PdfObject catalog = ResolveTreeItem(document, root).value;
   LogDebugDiagnostic(u"[dbg] rootRef type=%d refNum=%d rootType=%d xrefHas=%d\n",
                      static_cast<std::int32_t>(root.kind),
                      root.kind == PdfKind::Reference ? root.refNum : std::int32_t{-1},
@@ -124,6 +115,11 @@ bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, CollectFai
   if (catalog.kind != PdfKind::Dictionary) return fail(CollectFailure::CatalogUnreadable);
   const PdfDictEntry* pages = DictFind(catalog, "Pages");
   if (!pages) return fail(CollectFailure::CatalogWithoutPages);
+  // A /Pages that is a page, a font or garbage is no tree: the scan finds
+  // the pages instead of this one object standing for the document.
+  if (!IsPagesNode(document, ResolveTreeItem(document, pages->value).value)) {
+    return fail(CollectFailure::PageTreeUnreadable);
+  }
   RenumberMap renumber;
   if (!WalkPageTree(state, document, pages->value, InheritedAttributes(), renumber)) {
     return fail(CollectFailure::PageTreeUnreadable);
@@ -202,8 +198,14 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
   if (!candidates.empty()) {
     const std::size_t scanStart = state.pageRefs.size();
     RenumberMap renumber;
+    ParentInheritance parents(state, document, renumber);
+    state.links.StartWalk();
     for (std::int32_t number : candidates) {
-      WalkPageTree(state, document, MakeReference(number), InheritedAttributes(), renumber);
+      // A node marked /Page is left to its kids, which the scan finds too.
+      PdfObject page = document.GetObject(number);
+      if (IsPagesNode(document, page)) continue;
+      InheritedAttributes inherited = parents.Of(page);
+      ImportPage(state, document, std::move(page), inherited, renumber, number);
     }
     const std::size_t added = state.pageRefs.size() - scanStart;
     if (added > 0) {

@@ -29,6 +29,8 @@ struct CollectedSource {
   std::vector<std::u16string> diagnostics;  // its lines, in the order they were logged
   bool opened = false;
   bool contributed = false;  // some page of it was collected
+  std::shared_ptr<const SourceFile> file;  // the file and version read, when the source is a file
+  bool damaged = false;                    // its mapping read zeros where the file was shortened
 };
 
 class ParallelSources {

@@ -74,6 +74,11 @@ struct PdfMerger {
   std::vector<std::u16string> mergedSources; // paths that contributed pages, input order
   std::int64_t repeatedPageTreeNodes = 0;    // page-tree nodes met again and skipped, all sources
   bool oversized = false;                    // the merged file would exceed kMaxMergedFileBytes
+  // Every source file read, in input order, and whether one read wrong
+  // (shortened under its mapping): the merge is written only from files
+  // still as they were read.
+  std::vector<std::shared_ptr<const SourceFile>> readFiles;
+  std::u16string damagedSource;
   // objects[0, body.offsets.size()) have been written into `body` and are
   // left as Null shells (their numbers stay taken).
   MergedBody body;

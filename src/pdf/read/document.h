@@ -270,9 +270,14 @@ class PdfDocument {
   void ResetCaches();
 
   // --- Recovery (document_recovery.cpp) ---
-  // The table from a header scan of the whole file, and the trailer
-  // candidates met on the way (cross-reference streams), into `trailers`.
-  XrefTable ScanObjectHeaders(std::vector<std::pair<std::int64_t, PdfObject>>& trailers);
+  // The table from a header scan of the file's bytes [from, to), and the
+  // trailer candidates met on the way (cross-reference streams), into
+  // `trailers`.
+  XrefTable ScanObjectHeaders(std::vector<std::pair<std::int64_t, PdfObject>>& trailers, std::size_t from = 0,
+                              std::size_t to = std::string_view::npos);
+  // Adds the objects of the object streams among `numbers` that the table
+  // lacks.
+  void AddObjectStreamContents(const std::vector<std::int32_t>& numbers);
   // Installs the scan's table: replacing the table, or (`replace` false)
   // adding only the numbers it lacks. Then the object streams' contents and
   // the trailer. False when the scan found nothing.

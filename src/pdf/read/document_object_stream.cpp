@@ -22,6 +22,19 @@ std::int32_t NumberOr(const PdfObject& dict, const char* key, std::int32_t missi
   return e && e->value.kind == PdfKind::Number ? TruncateTo32(e->value.number) : missing;
 }
 
+// Where the objects of an object stream really start: past the header's
+// `n` pairs of numbers and the white space after them; 0 when the data does
+// not begin with that many numbers.
+std::int64_t HeaderEnd(const std::string& decoded, std::int32_t n) {
+  PdfLexer lexer(decoded);
+  for (std::int32_t j = 0; j < 2 * n; ++j) {
+    double value = 0;
+    if (!lexer.ReadNumber(value)) return 0;
+  }
+  lexer.SkipWhitespace();
+  return static_cast<std::int64_t>(lexer.pos);
+}
+
 }  // namespace
 
 PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& entry) {
@@ -91,9 +104,24 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
       claimed.reserve(offsets.size());
       for (double offset : offsets) claimed.push_back(TruncateTo64(offset));
       if (!ObjectStreamOffsetsAgree(decoded, first, claimed)) {
-        std::vector<std::int64_t> stored = SequentialObjectOffsets(decoded, first, n);
-        if (stored.size() >= offsets.size()) {
-          offsets.assign(stored.begin(), stored.end());
+        // A /First that misses the end of the header cuts its last numbers
+        // and starts every object in the wrong place: the header then says
+        // where the objects start. Offsets stay relative to the declared one.
+        const std::int64_t end = HeaderEnd(decoded, n);
+        const std::int64_t start = end > 0 && end != first ? end : first;
+        std::vector<std::int64_t> own;
+        for (const ObjectStreamPair& pair : ReadObjectStreamHeader(decoded, n, start)) {
+          own.push_back(TruncateTo64(pair.offset));
+        }
+        if (start != first && own.size() >= offsets.size() && ObjectStreamOffsetsAgree(decoded, start, own)) {
+          offsets.clear();
+          for (std::int64_t offset : own) offsets.push_back(static_cast<double>(offset + start - first));
+        } else {
+          std::vector<std::int64_t> stored = SequentialObjectOffsets(decoded, start, n);
+          if (stored.size() >= offsets.size()) {
+            offsets.clear();
+            for (std::int64_t offset : stored) offsets.push_back(static_cast<double>(offset + start - first));
+          }
         }
       }
     }

@@ -14,6 +14,30 @@ namespace {
 
 constexpr std::string_view kEndstream = "endstream";
 
+// True when the lexer is at `word`, or at a word of as many lowercase
+// letters that is `word` with two letters swapped or one letter changed
+// ("ojb", "obk", "straem"): a flipped bit or a careless edit in a keyword
+// does not lose the object. The word must end where `word` would.
+bool AtKeyword(const PdfLexer& lexer, std::string_view word) {
+  if (lexer.LookingAt(word)) return true;
+  if (lexer.size - lexer.pos < word.size()) return false;
+  const std::string_view at(lexer.data + lexer.pos, word.size());
+  const std::uint64_t after = lexer.pos + word.size();
+  if (after < lexer.size) {
+    const unsigned char next = static_cast<unsigned char>(lexer.data[after]);
+    if (!IsPdfWhitespace(next) && !IsPdfDelimiter(next)) return false;
+  }
+  std::size_t differ = 0, first = 0, second = 0;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    if (at[k] < 'a' || at[k] > 'z') return false;
+    if (at[k] == word[k]) continue;
+    if (++differ == 1) first = k;
+    if (differ == 2) second = k;
+  }
+  if (differ == 1) return true;
+  return differ == 2 && second == first + 1 && at[first] == word[second] && at[second] == word[first];
+}
+
 }  // namespace
 
 bool PdfDocument::OverParseBudget() const {
@@ -51,7 +75,7 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
   bool header = lexer.ReadNumber(num) && lexer.ReadNumber(gen);
   if (header) {
     lexer.SkipWhitespace();
-    header = lexer.LookingAt("obj");
+    header = AtKeyword(lexer, "obj");
   }
   if (!header) {
     parsedBytes_ += lexer.pos;
@@ -73,7 +97,7 @@ bool PdfDocument::ParseIndirectAt(std::int64_t offset, PdfObject& object, bool c
   if (object.kind != PdfKind::Dictionary) return true;
 
   lexer.SkipWhitespace();
-  if (!lexer.LookingAt("stream")) return true;
+  if (!AtKeyword(lexer, "stream")) return true;
   lexer.pos += 6;
   if (!lexer.AtEnd() && lexer.Peek() == '\r') ++lexer.pos;
   if (!lexer.AtEnd() && lexer.Peek() == '\n') ++lexer.pos;

@@ -25,6 +25,19 @@ std::int64_t DigitsValue(std::string_view digits) {
   return value;
 }
 
+// Where the last complete document of the file starts: the last "%PDF-"
+// at the start of a line with a "startxref" after it; 0 for a file of one
+// document (or of none complete but the first).
+std::size_t LastCompleteDocumentStart(std::string_view data) {
+  const std::size_t lastStartxref = data.rfind("startxref");
+  if (lastStartxref == std::string_view::npos) return 0;
+  for (std::size_t at = data.rfind("%PDF-", lastStartxref); at != std::string_view::npos && at > 0;
+       at = data.rfind("%PDF-", at - 1)) {
+    if (data[at - 1] == '\n' || data[at - 1] == '\r') return at;
+  }
+  return 0;
+}
+
 bool IsTypedDictionary(const PdfObject& object, std::string_view type) {
   if (object.kind != PdfKind::Dictionary) return false;
   const PdfDictEntry* e = DictFind(object, "Type");
@@ -33,11 +46,12 @@ bool IsTypedDictionary(const PdfObject& object, std::string_view type) {
 
 }  // namespace
 
-XrefTable PdfDocument::ScanObjectHeaders(std::vector<std::pair<std::int64_t, PdfObject>>& trailers) {
+XrefTable PdfDocument::ScanObjectHeaders(std::vector<std::pair<std::int64_t, PdfObject>>& trailers,
+                                         std::size_t from, std::size_t to) {
   XrefTable table;
   const std::string_view all(data_);
-  std::size_t from = 0;
-  for (std::size_t k = all.find("obj", from); k != std::string_view::npos; k = all.find("obj", from)) {
+  const std::size_t start = from;
+  for (std::size_t k = all.find("obj", from); k != std::string_view::npos && k < to; k = all.find("obj", from)) {
     from = k + 3;
     if (k == 0 || !IsPdfWhitespace(static_cast<unsigned char>(all[k - 1]))) continue;
     // Walk back: white space, generation digits, white space, number digits.
@@ -55,7 +69,7 @@ XrefTable PdfDocument::ScanObjectHeaders(std::vector<std::pair<std::int64_t, Pdf
     if (i == numEnd) continue;
     const std::int64_t num = DigitsValue(all.substr(i, numEnd - i));
     const std::int64_t gen = DigitsValue(all.substr(genStart, genEnd - genStart));
-    if (num < 1 || num > std::numeric_limits<std::int32_t>::max()) continue;
+    if (num < 1 || num > std::numeric_limits<std::int32_t>::max() || i < start) continue;
     PdfObject object;
     std::int64_t streamEnd = -1;
     if (!ParseIndirectAt(static_cast<std::int64_t>(i), object, false, nullptr, &streamEnd)) continue;
@@ -80,24 +94,7 @@ XrefTable PdfDocument::ScanObjectHeaders(std::vector<std::pair<std::int64_t, Pdf
   return table;
 }
 
-bool PdfDocument::InstallScan(bool replace) {
-  std::vector<std::pair<std::int64_t, PdfObject>> trailers;
-  XrefTable table = ScanObjectHeaders(trailers);
-  if (table.empty()) return false;
-
-  if (replace) {
-    xref_ = std::move(table);
-    tableFromScan_ = true;
-  } else {
-    for (auto& [num, entry] : table) xref_.emplace(num, entry);
-  }
-  ResetCaches();
-  // Objects are read afresh from the new table, with a fresh parse budget.
-  parsedBytes_ = 0;
-  scanning_ = true;
-  std::vector<std::int32_t> numbers;
-  numbers.reserve(xref_.size());
-  for (const auto& [num, entry] : xref_) numbers.push_back(num);
+void PdfDocument::AddObjectStreamContents(const std::vector<std::int32_t>& numbers) {
   for (std::int32_t num : numbers) {
     PdfObject object = GetObject(num);
     if (object.kind != PdfKind::Stream) continue;
@@ -120,7 +117,41 @@ bool PdfDocument::InstallScan(bool replace) {
       xref_.emplace(TruncateTo32(pairs[l].number), XrefEntry{2, num, static_cast<std::int32_t>(l)});
     }
   }
+}
+
+bool PdfDocument::InstallScan(bool replace) {
+  std::vector<std::pair<std::int64_t, PdfObject>> trailers;
+  // Several documents in one file (concatenated, each with its own header
+  // and trailer): the last complete one is the file, and an earlier one's
+  // objects only fill numbers it lacks, so that no page takes its fonts or
+  // contents from the other document.
+  const std::size_t last = LastCompleteDocumentStart(data_);
+  XrefTable table = ScanObjectHeaders(trailers, last);
+  std::vector<std::pair<std::int64_t, PdfObject>> earlierTrailers;
+  XrefTable earlier = last > 0 ? ScanObjectHeaders(earlierTrailers, 0, last) : XrefTable();
+  if (table.empty() && earlier.empty()) return false;
+
+  if (replace) {
+    xref_ = std::move(table);
+    tableFromScan_ = true;
+  } else {
+    for (auto& [num, entry] : table) xref_.emplace(num, entry);
+  }
+  ResetCaches();
+  // Objects are read afresh from the new table, with a fresh parse budget.
+  parsedBytes_ = 0;
+  scanning_ = true;
+  std::vector<std::int32_t> numbers;
+  numbers.reserve(xref_.size());
+  for (const auto& [num, entry] : xref_) numbers.push_back(num);
+  AddObjectStreamContents(numbers);
+  numbers.clear();
+  for (auto& [num, entry] : earlier) {
+    if (xref_.emplace(num, entry).second) numbers.push_back(num);
+  }
+  AddObjectStreamContents(numbers);
   scanning_ = false;
+  for (auto& found : earlierTrailers) trailers.push_back(std::move(found));
 
   // The trailer: the last one in the file that names a catalog, whether a
   // classic trailer or a cross-reference stream's dictionary.

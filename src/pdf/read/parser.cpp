@@ -1,10 +1,32 @@
 #include "pdf/read/parser.h"
 
+#include <string_view>
+
 #include "pdf/read/limits.h"
 
 namespace {
 
 bool ParseAt(PdfLexer& lexer, PdfObject& object, int depth);
+
+// A bare word no value starts with, inside an array or a dictionary ("trUe"
+// after a flipped bit, a writer's private keyword): read as a string of its
+// bytes, so that one damaged value does not cost the whole object. The
+// keywords that end an object or a file section still fail it.
+bool ParseUnknownWord(PdfLexer& lexer, PdfObject& object) {
+  const std::uint64_t start = lexer.pos;
+  while (!lexer.AtEnd() && !IsPdfWhitespace(lexer.Peek()) && !IsPdfDelimiter(lexer.Peek())) ++lexer.pos;
+  const std::string_view word(lexer.data + start, lexer.pos - start);
+  for (std::string_view ending : {"obj", "endobj", "stream", "endstream", "xref", "trailer", "startxref"}) {
+    if (word == ending) {
+      lexer.pos = start;
+      return false;
+    }
+  }
+  if (word.empty()) return false;
+  object.kind = PdfKind::String;
+  object.text = std::string(word);
+  return true;
+}
 
 bool ParseArrayAt(PdfLexer& lexer, PdfObject& object, int depth) {
   ++lexer.pos;  // '['
@@ -113,7 +135,8 @@ bool ParseAt(PdfLexer& lexer, PdfObject& object, int depth) {
     default:
       break;
   }
-  return ParseNumberOrReference(lexer, object);
+  if (ParseNumberOrReference(lexer, object)) return true;
+  return depth > 0 && ParseUnknownWord(lexer, object);
 }
 
 }  // namespace

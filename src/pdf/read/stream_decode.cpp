@@ -26,7 +26,10 @@ namespace {
 
 // Inflates until the stream ends or, when `wanted` is given, until that many
 // bytes are out (the rest is neither inflated nor checked).
-std::string Inflate(const PdfObject& stream, std::uint64_t wanted) {
+// With `whole`, what inflated before a failure is kept, and `whole` says
+// whether the data inflated to its end.
+std::string Inflate(const PdfObject& stream, std::uint64_t wanted, bool* whole = nullptr) {
+  if (whole) *whole = false;
   const std::string_view in = stream.streamData.view();
   // The whole-buffer reading: the first capacity is 4 x raw + 1024 and seven
   // doublings follow, so nothing beyond 128 times it can succeed. Inflating in
@@ -69,13 +72,18 @@ std::string Inflate(const PdfObject& stream, std::uint64_t wanted) {
     break;
   }
   inflateEnd(&zs);
-  if (failed) return {};
+  if (whole) *whole = !failed;
+  if (failed && !whole) return {};
   return out;
 }
 
 }  // namespace
 
 std::string InflateData(const PdfObject& stream) { return Inflate(stream, std::numeric_limits<std::uint64_t>::max()); }
+
+std::string InflateReadable(const PdfObject& stream, bool& whole) {
+  return Inflate(stream, std::numeric_limits<std::uint64_t>::max(), &whole);
+}
 
 std::string UndoFilter(const PdfObject& stream) {
   return IsFlateEncoded(stream) ? InflateData(stream) : std::string(stream.streamData.view());

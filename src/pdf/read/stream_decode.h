@@ -30,6 +30,10 @@ bool IsFlateEncoded(const PdfObject& stream);
 // output. Bytes after the end of the zlib stream are ignored.
 std::string InflateData(const PdfObject& stream);
 
+// The bytes a zlib-wrapped streamData inflates to before its first error,
+// within the same bounds; `whole` says whether it inflated to its end.
+std::string InflateReadable(const PdfObject& stream, bool& whole);
+
 // The stream's bytes with its filter undone and no predictor applied:
 // InflateData when IsFlateEncoded (empty when that fails), the raw bytes
 // otherwise.

@@ -3,6 +3,9 @@
 # over its UNO interface by LibreOffice's own Python bridge (python3-uno).
 #
 # Usage: office_bridge.py SOFFICE PROFILE_URL PIPE_NAME
+#        office_bridge.py --run PROGRAM [ARGUMENT...]
+# The second form runs one program (a one-off LibreOffice) under the same
+# watch and exits with its status.
 # Starts SOFFICE with the private profile, accepting UNO connections on the
 # named pipe only (no socket), then prints "ready". Each line read from
 # standard input is one conversion, "FILTER<TAB>SOURCE_URL<TAB>TARGET_URL",
@@ -13,14 +16,72 @@
 # input (the batch is over, or the program that started us has gone) ends
 # LibreOffice and the bridge with 0. A LibreOffice that never listened on the
 # pipe: exit 2, before "ready"; wrong arguments: 64.
+#
+# LibreOffice never outlives the bridge's work: every way out stops it (an
+# answer that cannot be written to a parent that has gone included), and a
+# parent that ends without closing our input (killed outright) is noticed
+# within a fraction of a second, by a watching thread and by the parent-death
+# signal, and ends the whole process group at once. The pipe's socket file
+# goes with the office.
+import ctypes
+import os
+import signal
 import subprocess
 import sys
+import threading
 import time
 
 import uno
 from com.sun.star.beans import PropertyValue
 
 START_SECONDS = 60
+PARENT_POLL_SECONDS = 0.2
+PR_SET_PDEATHSIG = 1
+
+
+def pipe_socket(pipe):
+    """The socket file LibreOffice makes for a named pipe."""
+    return "/tmp/OSL_PIPE_%d_%s" % (os.getuid(), pipe)
+
+
+OFFICE = []  # the office process, once started
+
+
+def end_group(pipe):
+    """Ends LibreOffice and the bridge together, now. The bridge leads a
+    process group of its own, which the office and its helpers share; a
+    bridge started otherwise ends only the office it started."""
+    try:
+        if pipe is not None:
+            os.unlink(pipe_socket(pipe))
+    except OSError:
+        pass
+    if os.getpgid(0) == os.getpid():
+        os.killpg(os.getpid(), signal.SIGKILL)
+    for office in OFFICE:
+        try:
+            office.kill()
+        except OSError:
+            pass
+    os._exit(0)
+
+
+def watch_parent(parent, pipe):
+    """Ends everything once the process that started us is gone, even while
+    the main thread waits inside a conversion."""
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(PARENT_POLL_SECONDS)
+        end_group(pipe)
+    threading.Thread(target=watch, daemon=True).start()
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    except (OSError, AttributeError):
+        pass  # the watching thread alone
+    signal.signal(signal.SIGTERM, lambda number, frame: end_group(pipe))
+    signal.signal(signal.SIGHUP, lambda number, frame: end_group(pipe))
+    if os.getppid() != parent:
+        end_group(pipe)
 
 
 def prop(name, value):
@@ -72,8 +133,8 @@ def convert(desktop, filter_name, source, target, csv_options=""):
                     pass
 
 
-def stop(office, desktop):
-    if desktop is not None:
+def stop(office, desktop, pipe):
+    if office.poll() is None and desktop is not None:
         try:
             desktop.terminate()
         except Exception:
@@ -83,34 +144,61 @@ def stop(office, desktop):
     except subprocess.TimeoutExpired:
         office.kill()
         office.wait()
+    try:
+        os.unlink(pipe_socket(pipe))
+    except OSError:
+        pass
+
+
+def run(argv):
+    watch_parent(os.getppid(), None)
+    try:
+        program = subprocess.Popen(argv)
+    except OSError:
+        return 127
+    OFFICE.append(program)
+    status = program.wait()
+    if status < 0:
+        # Ended by a signal: so is the bridge, for the caller to see.
+        signal.signal(-status, signal.SIG_DFL)
+        os.kill(os.getpid(), -status)
+    return status
 
 
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "--run":
+        return run(sys.argv[2:])
     if len(sys.argv) != 4:
         return 64
     soffice, profile_url, pipe = sys.argv[1:4]
+    watch_parent(os.getppid(), pipe)
     office = subprocess.Popen(
         [soffice, "-env:UserInstallation=" + profile_url, "--headless", "--invisible", "--nologo",
          "--norestore", "--nodefault", "--nolockcheck",
          "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    desktop = connect(office, pipe)
-    if desktop is None:
-        stop(office, None)
-        return 2
-    print("ready", flush=True)
-    for line in sys.stdin:
-        parts = line.rstrip("\n").split("\t")
-        if office.poll() is not None:
-            print("dead", flush=True)
-            return 3
-        ok = len(parts) in (3, 4) and convert(desktop, *parts)
-        if not ok and office.poll() is not None:
-            print("gone", flush=True)
-            return 3
-        print("ok" if ok else "fail", flush=True)
-    stop(office, desktop)
-    return 0
+    OFFICE.append(office)
+    desktop = None
+    try:
+        desktop = connect(office, pipe)
+        if desktop is None:
+            return 2
+        print("ready", flush=True)
+        for line in sys.stdin:
+            parts = line.rstrip("\n").split("\t")
+            if office.poll() is not None:
+                print("dead", flush=True)
+                return 3
+            ok = len(parts) in (3, 4) and convert(desktop, *parts)
+            if not ok and office.poll() is not None:
+                print("gone", flush=True)
+                return 3
+            print("ok" if ok else "fail", flush=True)
+        return 0
+    except BrokenPipeError:
+        return 0  # the parent went away: nobody reads the answer
+    finally:
+        stop(office, desktop, pipe)
 
 
 if __name__ == "__main__":

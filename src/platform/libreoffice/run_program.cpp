@@ -16,6 +16,7 @@
 
 #include "platform/fs.h"
 #include "platform/interrupt.h"
+#include "platform/libreoffice/warm_office.h"
 #include "platform/office_abort.h"
 
 extern char** environ;
@@ -72,8 +73,10 @@ void SetConversionTimeoutMsForTesting(std::uint32_t milliseconds) { g_timeoutFor
 RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                      int* exitCode) {
   if (OfficeAbortRequested()) return RunStatus::TimedOut;  // the batch is being cancelled
+  // Watched, so that the program ends with us however we end.
+  const std::vector<std::string> command = WatchedCommand(argv);
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<char*> env;
   for (char** e = environ; *e; ++e) {

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "platform/interrupt.h"
+#include "platform/stale_folders.h"
 #include "platform/libreoffice/soffice.h"
 
 namespace platform::libreoffice {
@@ -136,9 +137,15 @@ bool InstallSeed(const std::string& built, const std::string& seed, const std::s
     }
     RemoveFolderTree(old);
   }
-  const bool moved = ::rename(built.c_str(), seed.c_str()) == 0;
-  UnregisterCleanupFolder(Utf8ToUtf16(built));
-  if (!moved) RemoveFolderTree(built);
+  bool moved = false;
+  {
+    // The marker goes before the move, so the seed holds none; the guard
+    // keeps an interruption from finding the folder unmarked and unmoved.
+    InterruptGuard guard;
+    UnregisterCleanupFolder(Utf8ToUtf16(built));
+    moved = ::rename(built.c_str(), seed.c_str()) == 0;
+    if (!moved) RemoveFolderTree(built);
+  }
   return IsSeed(seed, stamp);
 }
 
@@ -150,6 +157,10 @@ void CheckSeed(const std::string& soffice) {
   const std::string cache = stamp.empty() ? std::string() : CacheFolder();
   if (cache.empty()) return;
   const std::string seed = cache + "/" + kSeedName;
+  // What a run killed while it made a seed left: by the sweep's rules (our
+  // marker, its process gone).
+  static constexpr std::u16string_view kWorkPrefixes[] = {u"new-", u"old-"};
+  SweepStaleFolders(Utf8ToUtf16(cache + "/"), kWorkPrefixes);
   if (!IsSeed(seed, stamp)) {
     const std::string built = BuildSeed(soffice, cache, stamp);
     if (built.empty() || !InstallSeed(built, seed, stamp)) return;

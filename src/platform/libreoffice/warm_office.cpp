@@ -195,6 +195,8 @@ class WarmOffice {
       if (spawned == 0) {
         RegisterChildGroup(pid);
         group_ = pid;
+        socket_ = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe;
+        RegisterCleanupFile(Utf8ToUtf16(socket_));
       }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -303,6 +305,12 @@ class WarmOffice {
     pid_ = -1;
     if (group_ > 0) UnregisterChildGroup(group_);
     group_ = -1;
+    // The pipe's socket: an office ended by a signal leaves it behind.
+    if (!socket_.empty()) {
+      RemoveFile(Utf8ToUtf16(socket_));
+      UnregisterCleanupFile(Utf8ToUtf16(socket_));
+      socket_.clear();
+    }
     buffer_.clear();
     RemoveFolderTree(folder_);
     folder_.clear();
@@ -317,6 +325,7 @@ class WarmOffice {
   int fromBridge_ = -1;
   std::string buffer_;
   std::string folder_;
+  std::string socket_;  // where LibreOffice makes the named pipe's socket
   std::uint32_t starts_ = 0;
 };
 
@@ -342,6 +351,14 @@ std::string FindOfficeBridge() {
     if (IsFile(candidate)) return candidate;
   }
   return {};
+}
+
+std::vector<std::string> WatchedCommand(const std::vector<std::string>& argv) {
+  const std::string bridge = FindOfficeBridge();
+  if (bridge.empty() || !IsFile(kPython)) return argv;
+  std::vector<std::string> command = {kPython, "-I", bridge, "--run"};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
 }
 
 std::uint32_t WarmOfficeStartsForTesting() { return Office().starts(); }

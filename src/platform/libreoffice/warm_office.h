@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::libreoffice {
 
@@ -41,6 +42,11 @@ void EndWarmOffice();
 // The bridge script: beside the program, or in its installed place
 // ../libexec/tolvex-pdf-tools/ next to the program's folder. Empty when none.
 std::string FindOfficeBridge();
+
+// `argv` run under the bridge's watch (office_bridge.py --run), which ends
+// the program's whole process group once our process is gone; `argv`
+// itself when the bridge or Python is missing.
+std::vector<std::string> WatchedCommand(const std::vector<std::string>& argv);
 
 // Tests: how many offices have been started so far, the process id of the
 // running one's bridge (0 when none runs), and switching the kept office off

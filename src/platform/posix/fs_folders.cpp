@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "platform/interrupt.h"
 #include "platform/posix/fs_private.h"
 
 namespace platform {
@@ -102,6 +103,7 @@ MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& t
 bool RemoveFile(const std::u16string& path) { return ::unlink(Native(path).c_str()) == 0; }
 
 bool CreateFolder(const std::u16string& path, bool privateToUser) {
+  InterruptGuard creating;  // an interruption's cleanup holds every creation off
   std::string p = Native(path);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return ::mkdir(p.c_str(), privateToUser ? 0700 : 0777) == 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "platform/interrupt.h"
 #include "platform/posix/fs_private.h"
 
 namespace platform {
@@ -37,16 +38,31 @@ bool WriteOpened(int raw, std::string_view data, bool truncate) {
   return ok && closed == 0;
 }
 
+// Opens with O_CREAT while an interruption's cleanup is held off: once the
+// cleanup runs, no file appears in a folder it removes (a write into a file
+// already open goes to a name it has unlinked).
+int OpenCreating(const std::string& native, int flags) {
+  int fd = -1;
+  int error = 0;
+  {
+    InterruptGuard creating;
+    fd = ::open(native.c_str(), flags | O_CREAT | O_CLOEXEC, 0666);
+    error = errno;
+  }
+  errno = error;  // the open's, for the caller, whatever the unlock did
+  return fd;
+}
+
 }  // namespace
 
 bool WriteWholeFile(const std::u16string& path, std::string_view data) {
   // Created afresh when it can be: emptying a file that was just made would
   // only make the file system start writing it back at close.
   const std::string native = Native(path);
-  int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = OpenCreating(native, O_WRONLY | O_EXCL);
   if (fd >= 0) return WriteOpened(fd, data, false);
   if (errno != EEXIST) return false;
-  return WriteOpened(::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), data, true);
+  return WriteOpened(OpenCreating(native, O_WRONLY), data, true);
 }
 
 PiecewiseFile::~PiecewiseFile() { Discard(); }
@@ -57,7 +73,7 @@ bool PiecewiseFile::CreateNew(const std::u16string& path) { return Open(path, tr
 bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
   Discard();
   const std::string native = Native(path);
-  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = OpenCreating(native, O_RDWR | O_EXCL);
   bool fresh = fd >= 0;
   if (!fresh && errno == EEXIST && !mustBeNew) fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
@@ -197,7 +213,7 @@ void PiecewiseFile::Discard() {
 }
 
 bool WriteNewFile(const std::u16string& path, std::string_view data) {
-  return WriteOpened(::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666), data, false);
+  return WriteOpened(OpenCreating(Native(path), O_WRONLY | O_EXCL), data, false);
 }
 
 }  // namespace platform

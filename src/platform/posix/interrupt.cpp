@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/fs.h"
+#include "platform/stale_folders.h"
 
 namespace platform {
 namespace {
@@ -25,12 +26,14 @@ sigset_t InterruptSignals() {
 
 [[noreturn]] void CleanUpAndExit(int signal) {
   InterruptRegistry& r = TheInterruptRegistry();
-  // Taken and never given back: nothing new can be created and registered
-  // between the cleanup and the exit.
+  // Taken and never given back: every file and folder creation of the
+  // process takes it too (platform/posix/fs_*.cpp), so from here no worker
+  // or merge creates anything, and nothing new is registered.
   r.mutex.lock();
   // The children first, so that none writes into a folder being removed.
   for (std::int64_t group : r.groups) ::kill(-static_cast<pid_t>(group), SIGKILL);
-  for (auto it = r.folders.rbegin(); it != r.folders.rend(); ++it) RemoveFolderTree(*it);
+  for (auto it = r.folders.rbegin(); it != r.folders.rend(); ++it) RemoveMarkedFolder(*it);
+  for (const std::u16string& file : r.files) RemoveFile(file);
   ::_exit(128 + signal);
 }
 

@@ -7,7 +7,6 @@
 #include <oleauto.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -17,34 +16,6 @@
 
 namespace platform {
 namespace {
-
-// The thread of the outgoing call in progress, or 0. A call into the suite's
-// process blocks that thread; a cancelled batch ends it with CoCancelCall
-// from the requesting thread.
-std::atomic<DWORD> g_callingThread{0};
-
-void CancelOutgoingCall() {
-  if (DWORD thread = g_callingThread.load()) CoCancelCall(thread, 0);
-}
-
-// Makes the call on this thread cancellable for its duration.
-class CancellableCall {
- public:
-  CancellableCall() {
-    office_abort_detail::g_hook.store(&CancelOutgoingCall);
-    enabled_ = SUCCEEDED(CoEnableCallCancellation(nullptr));
-    g_callingThread.store(GetCurrentThreadId());
-  }
-  ~CancellableCall() {
-    g_callingThread.store(0);
-    if (enabled_) CoDisableCallCancellation(nullptr);
-  }
-  CancellableCall(const CancellableCall&) = delete;
-  CancellableCall& operator=(const CancellableCall&) = delete;
-
- private:
-  bool enabled_ = false;
-};
 
 // One VARIANT, initialised on construction and cleared by its owner.
 struct Variant {
@@ -106,9 +77,11 @@ class ComObject final : public AutomationObject {
       params.rgdispidNamedArgs = &namedPut;
     }
     Variant out;
+    // A cancel ends the application we started, as its time limit does: the
+    // call blocked on it then returns with a failure. Installed before the
+    // last look, so that no request falls between the two.
+    office_abort_detail::g_hook.store(&OfficeDeadline::EndAllNow);
     if (OfficeAbortRequested()) return false;  // the batch is being cancelled
-    CancellableCall cancellable;
-    if (OfficeAbortRequested()) return false;  // asked for before the call could be cancelled
     HRESULT hr = CallRetryingWhileBusy([&] {
       return dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
                                kind == InvokeKind::PropertyPut ? nullptr : &out.v, nullptr, nullptr);

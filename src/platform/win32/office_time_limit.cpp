@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cwctype>
+#include <mutex>
 #include <string>
 
 namespace platform {
@@ -48,6 +49,16 @@ std::wstring LocalServerProgram(const CLSID& clsid) {
   return ProgramName(value);
 }
 
+// The deadlines alive now, for a cancel to end their processes.
+std::mutex& LivingMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<OfficeDeadline*>& Living() {
+  static std::vector<OfficeDeadline*> living;
+  return living;
+}
+
 }  // namespace
 
 void SetOfficeTimeLimitForTesting(std::uint32_t milliseconds) {
@@ -84,6 +95,10 @@ std::shared_ptr<OfficeDeadline> OfficeDeadline::ForNewProcess(const std::vector<
 }
 
 OfficeDeadline::OfficeDeadline(HANDLE process, std::uint32_t limitMs) : process_(process) {
+  {
+    std::lock_guard<std::mutex> lock(LivingMutex());
+    Living().push_back(this);
+  }
   if (!CreateTimerQueueTimer(&timer_, nullptr, &OfficeDeadline::Expire, this, limitMs, 0,
                              WT_EXECUTEDEFAULT | WT_EXECUTEONLYONCE))
     timer_ = nullptr;
@@ -91,7 +106,16 @@ OfficeDeadline::OfficeDeadline(HANDLE process, std::uint32_t limitMs) : process_
 
 OfficeDeadline::~OfficeDeadline() {
   if (timer_) DeleteTimerQueueTimer(nullptr, timer_, INVALID_HANDLE_VALUE);
+  {
+    std::lock_guard<std::mutex> lock(LivingMutex());
+    std::erase(Living(), this);
+  }
   CloseHandle(process_);
+}
+
+void OfficeDeadline::EndAllNow() {
+  std::lock_guard<std::mutex> lock(LivingMutex());
+  for (OfficeDeadline* deadline : Living()) TerminateProcess(deadline->process_, ERROR_CANCELLED);
 }
 
 void CALLBACK OfficeDeadline::Expire(void* self, BOOLEAN) {

@@ -25,7 +25,9 @@ void SetOfficeTimeLimitForTesting(std::uint32_t milliseconds);
 // the class has no local server program.
 std::vector<DWORD> LocalServerProcesses(const CLSID& clsid);
 
-// Ends one process when the limit passes, unless it is destroyed first.
+// Ends one process when the limit passes, unless it is destroyed first, or
+// at once when the batch is cancelled: one road for both, so that the call
+// blocked on that process returns with a failure either way.
 class OfficeDeadline {
  public:
   // Picks the one process in `after` that is not in `before`: the instance
@@ -41,6 +43,11 @@ class OfficeDeadline {
   ~OfficeDeadline();
   OfficeDeadline(const OfficeDeadline&) = delete;
   OfficeDeadline& operator=(const OfficeDeadline&) = delete;
+
+  // Ends every process a living deadline watches, now (any thread): what a
+  // cancelled batch asks of the suite. An instance we joined has none and
+  // is never ended.
+  static void EndAllNow();
 
  private:
   static void CALLBACK Expire(void* self, BOOLEAN);

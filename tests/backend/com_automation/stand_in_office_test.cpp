@@ -8,12 +8,15 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <atomic>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "convert/office_to_pdf.h"
+#include "platform/office_abort.h"
 #include "platform/win32/busy_retry_filter.h"
 #include "platform/win32/office_time_limit.h"
 #include "support/process.h"
@@ -78,6 +81,17 @@ class StandInOffice : public ::testing::Test {
   // is logged before it returns, so whatever the converter made is there
   // when it returns. Read with full sharing: a server may be appending.
   std::vector<std::string> TakeCalls() {
+    const std::string all = ReadLog();
+    std::vector<std::string> lines = Lines(all.substr(std::min(seen_, all.size())));
+    seen_ = all.size();
+    return lines;
+  }
+
+  // Every call logged so far, TakeCalls' place left alone (for a second
+  // thread that watches the server).
+  std::vector<std::string> ReadCallsWithoutTaking() const { return Lines(ReadLog()); }
+
+  std::string ReadLog() const {
     std::string all;
     HANDLE h = CreateFileW(Wide(log).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
@@ -87,9 +101,12 @@ class StandInOffice : public ::testing::Test {
       while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) all.append(buffer, got);
       CloseHandle(h);
     }
+    return all;
+  }
+
+  static std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(all.substr(std::min(seen_, all.size())));
-    seen_ = all.size();
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
@@ -149,6 +166,44 @@ TEST_F(StandInOffice, HungOpenEndsAtTheTimeLimitAndTheNextFileConverts) {
     EXPECT_TRUE(Saw(calls, "Quit|")) << Joined(calls);
     DeleteFileW(Wide(dir / u"next.pdf").c_str());
   }
+}
+
+// A cancel while Open hangs takes the time limit's road at once: the server
+// this conversion started is ended, the file fails with its suite's text,
+// and the next batch converts with a new instance.
+TEST_F(StandInOffice, ACancelDuringAHungOpenEndsTheServerAtOnce) {
+  platform::SetOfficeTimeLimitForTesting(120000);
+  Register(kWord, L"hang-open");
+  std::atomic<bool> converting{true};
+  std::thread canceller([&] {
+    // Once the server logs Open, the conversion is blocked in it.
+    for (int i = 0; i < 3000 && converting.load(); ++i) {
+      if (Saw(ReadCallsWithoutTaking(), "Open|")) {
+        platform::RequestOfficeAbort();
+        return;
+      }
+      Sleep(10);
+    }
+  });
+  const ULONGLONG started = GetTickCount64();
+  std::u16string error;
+  EXPECT_FALSE(kWord.convert(dir / kWord.sourceName, dir / u"cancelled.pdf", error));
+  converting.store(false);
+  canceller.join();
+  EXPECT_LT(GetTickCount64() - started, 60000u) << "the cancel did not end the hung server";
+  EXPECT_EQ(error, kWord.failureText);
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromString(kWord.clsid, &clsid), S_OK);
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i, Sleep(10)) ended = platform::LocalServerProcesses(clsid).empty();
+  EXPECT_TRUE(ended) << "the server the conversion started still runs";
+  EXPECT_FALSE(Saw(TakeCalls(), "open gave up"));
+
+  platform::ClearOfficeAbort();
+  Register(kWord, L"normal");
+  error.clear();
+  EXPECT_TRUE(kWord.convert(dir / kWord.sourceName, dir / u"next.pdf", error)) << Utf16ToUtf8(error);
+  DeleteFileW(Wide(dir / u"next.pdf").c_str());
 }
 
 // An application that already holds a document of the user's is left as it

@@ -14,6 +14,7 @@
 #include "convert/office_to_pdf.h"
 #include "lo_test_support.h"
 #include "platform/libreoffice/soffice.h"
+#include "platform/stale_folders.h"
 
 namespace {
 
@@ -96,9 +97,50 @@ TEST_F(SeedProfileTest, MadeOnceWithoutADocumentAndOnlyEverCopied) {
   std::vector<platform::FolderEntry> entries = platform::ListFolder(cache, u"");
   ASSERT_EQ(entries.size(), 1u) << "no folder of a making left beside it";
   EXPECT_EQ(entries[0].name, u"office-profile");
+  EXPECT_FALSE(platform::PathExists(cache + u"/office-profile/" + platform::kInUseMarkerName))
+      << "a finished seed is in no process's use";
   const std::u16string user = cache + u"/office-profile/profile/user";
   EXPECT_FALSE(platform::PathExists(user + u"/recent-documents")) << "a conversion's trace went into the seed";
   EXPECT_EQ(ReadFileBytes(user + u"/registrymodifications.xcu"), lo::OfflineSettings(""));
+  ExpectNothingLeft();
+}
+
+// What a run killed while it made or replaced a seed left in the cache goes
+// by the stale folders' rules: our name, our marker, its process gone. A
+// folder whose process runs, or that carries no marker, stays.
+TEST_F(SeedProfileTest, UnfinishedSeedFoldersOfGoneProcessesAreSwept) {
+  std::unique_ptr<ScopedEnv> env;
+  const std::u16string home = CacheHome(u"home", env);
+  const std::u16string cache = home + u"tolvex-pdf-tools/";
+  ASSERT_EQ(::mkdir(Utf16ToUtf8(cache).c_str(), 0700), 0);
+  platform::ProcessStamp gone;
+  gone.pid = 1;
+  gone.start = 1;
+  gone.boot = "0";  // a boot other than this one
+  platform::ProcessStamp running;
+  ASSERT_TRUE(platform::StampOfThisProcess(running));
+  const struct {
+    const char16_t* name;
+    const platform::ProcessStamp* owner;  // null: no marker
+    bool stays;
+  } folders[] = {
+      {u"new-Ab12Cd", &gone, false},   {u"old-Ef34Gh", &gone, false}, {u"new-Ij56Kl", &running, true},
+      {u"new-Mn78Op", nullptr, true},  {u"other-Qr90", &gone, true},
+  };
+  for (const auto& f : folders) {
+    const std::u16string folder = cache + f.name;
+    ASSERT_EQ(::mkdir(Utf16ToUtf8(folder).c_str(), 0700), 0);
+    ASSERT_TRUE(platform::WriteNewFile(folder + u"/profile", "left"));
+    if (f.owner) {
+      ASSERT_TRUE(platform::WriteNewFile(folder + u"/" + platform::kInUseMarkerName,
+                                         platform::ProcessStampText(*f.owner)));
+    }
+  }
+  lo::ForgetSeedProfileForTesting();
+  EXPECT_EQ(Convert(), "init\nseeded\n");
+  for (const auto& f : folders) {
+    EXPECT_EQ(platform::PathExists(cache + f.name), f.stays) << Utf16ToUtf8(f.name);
+  }
   ExpectNothingLeft();
 }
 

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include "base/path.h"
+#include "base/text.h"
 #include "convert/office_to_pdf.h"
 #include "lo_test_support.h"
 #include "platform/automation.h"
+#include "platform/fs.h"
 #include "platform/libreoffice/soffice.h"
 #include "platform/libreoffice/warm_office.h"
 
@@ -37,6 +39,11 @@ class WarmOfficeTest : public ::testing::Test {
   void TearDown() override {
     lo::SetConversionTimeoutMsForTesting(0);
     platform::EndKeptApplications();
+    // However each office of this test ended, its pipe's socket went with it.
+    const std::u16string ours = u"OSL_PIPE_" + Utf8ToUtf16(std::to_string(::getuid())) + u"_tolvex_" +
+                                Utf8ToUtf16(std::to_string(::getpid())) + u"_";
+    for (const platform::FolderEntry& e : platform::ListFolder(u"/tmp/", u""))
+      EXPECT_NE(e.name.rfind(ours, 0), 0u) << "left behind: " << Utf16ToUtf8(e.name);
   }
   // Converts the fixture `name` into dir/`name`.pdf; the error text or "".
   std::u16string Convert(const char16_t* name) {

@@ -32,9 +32,10 @@ TEST_F(HostileInputTest, ANodeMetAgainIsSkippedOnceAndNamedInOneLine) {
   b.AddObject(42, "<< /Type /Page >>");
   ASSERT_TRUE(doc.OpenFromBytes(mergetest::BuildWithRoot(b)));
   ASSERT_TRUE(CollectSourcePages(state, doc, u"dag.pdf"));
-  EXPECT_EQ(state.pageRefs.size(), 1u);
+  // The last node lists its page twice: two pages; the 39 nodes above it are met twice.
+  EXPECT_EQ(state.pageRefs.size(), 2u);
   EXPECT_EQ(DiagnosticLog::Copy(),
-            std::vector<std::u16string>{u"[PdfMerger] 页面树中重复出现的节点已跳过: dag.pdf (40 次)\n"});
+            std::vector<std::u16string>{u"[PdfMerger] 页面树中重复出现的节点已跳过: dag.pdf (39 次)\n"});
 }
 
 TEST_F(HostileInputTest, ASharedKidsArrayIsWalkedOnce) {

@@ -175,55 +175,63 @@ std::string LargeStreamSource(char fill) {
   return mergetest::BuildWithRoot(source);
 }
 
-// Stream data is written from the sources' files at the end: a source
-// changed or gone since it was read makes the merge fail, named, before the
-// output is touched (an existing output stays as it was, no scratch file
-// is left).
+// A source changed or gone since it was read makes the merge fail, named,
+// before the output is touched (an existing output stays as it was, no
+// scratch file is left), whether its stream data is still to be written
+// from its file or was taken in with its pages.
 TEST_F(MergePdfFilesTest, ASourceChangedBeforeTheWriteFailsAndTouchesNothing) {
-  const std::string original = LargeStreamSource('a');
-  const std::u16string second = Put(u"二.pdf", LargeStreamSource('b'));
-  const std::u16string out = dir / u"合并.pdf";
-  struct Case {
-    const char* name;
-    void (*change)(const std::u16string& path, const TempDir& folder);
-  } cases[] = {
-      {"appended", [](const std::u16string& path, const TempDir&) {
-         std::string bytes;
-         ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
-         ASSERT_TRUE(platform::WriteWholeFile(path, bytes + "\n% more"));
-       }},
-      {"shortened", [](const std::u16string& path, const TempDir&) {
-         std::string bytes;
-         ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
-         ASSERT_TRUE(platform::WriteWholeFile(path, bytes.substr(0, 1000)));
-       }},
-      {"replaced by the same bytes", [](const std::u16string& path, const TempDir& folder) {
-         std::string bytes;
-         ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
-         ASSERT_TRUE(platform::WriteWholeFile(folder / u"new.pdf", bytes));
-         ASSERT_TRUE(platform::RemoveFile(path));
-         ASSERT_EQ(platform::MoveFileNoReplace(folder / u"new.pdf", path), platform::MoveStatus::Moved);
-       }},
-      {"removed", [](const std::u16string& path, const TempDir&) { ASSERT_TRUE(platform::RemoveFile(path)); }},
-  };
-  for (const Case& c : cases) {
+  for (const std::string& original : {LargeStreamSource('a'), pdftest::SimpleDocument(2)}) {
+    const std::u16string second = Put(u"二.pdf", LargeStreamSource('b'));
+    const std::u16string out = dir / u"合并.pdf";
+    struct Case {
+      const char* name;
+      void (*change)(const std::u16string& path, const TempDir& folder);
+    } cases[] = {
+        {"appended", [](const std::u16string& path, const TempDir&) {
+           std::string bytes;
+           ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
+           ASSERT_TRUE(platform::WriteWholeFile(path, bytes + "\n% more"));
+         }},
+        {"shortened", [](const std::u16string& path, const TempDir&) {
+           std::string bytes;
+           ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
+           ASSERT_TRUE(platform::WriteWholeFile(path, bytes.substr(0, 1000)));
+         }},
+        {"replaced by the same bytes", [](const std::u16string& path, const TempDir& folder) {
+           std::string bytes;
+           ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
+           ASSERT_TRUE(platform::WriteWholeFile(folder / u"new.pdf", bytes));
+           ASSERT_TRUE(platform::RemoveFile(path));
+           ASSERT_EQ(platform::MoveFileNoReplace(folder / u"new.pdf", path), platform::MoveStatus::Moved);
+         }},
+        {"removed", [](const std::u16string& path, const TempDir&) { ASSERT_TRUE(platform::RemoveFile(path)); }},
+        {"rewritten in place, same size", [](const std::u16string& path, const TempDir&) {
+           std::string bytes;
+           ASSERT_EQ(platform::ReadWholeFile(path, bytes), platform::ReadStatus::Ok);
+           bytes[bytes.size() / 2] ^= 1;
+           ASSERT_TRUE(platform::WriteWholeFile(path, bytes));
+         }},
+    };
+    for (const Case& c : cases) {
+      const std::u16string first = Put(u"一.pdf", original);
+      ASSERT_TRUE(platform::WriteWholeFile(out, "the user's file"));
+      MergeSettings settings;
+      settings.sourcesTaken = [&] { c.change(first, dir); };
+      EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, settings, result),
+                MergeStatus::WriteFailed)
+          << c.name;
+      ASSERT_FALSE(result.diagnostics.empty()) << c.name;
+      EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: " + first + u"\n")
+          << c.name;
+      EXPECT_EQ(Read(out), "the user's file") << c.name;
+      EXPECT_FALSE(platform::PathExists(out + u".part")) << c.name;
+    }
+    // Untouched, the same sources merge.
     const std::u16string first = Put(u"一.pdf", original);
-    ASSERT_TRUE(platform::WriteWholeFile(out, "the user's file"));
-    MergeSettings settings;
-    settings.sourcesTaken = [&] { c.change(first, dir); };
-    EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, settings, result),
-              MergeStatus::WriteFailed)
-        << c.name;
-    ASSERT_FALSE(result.diagnostics.empty()) << c.name;
-    EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: " + first + u"\n")
-        << c.name;
-    EXPECT_EQ(Read(out), "the user's file") << c.name;
-    EXPECT_FALSE(platform::PathExists(out + u".part")) << c.name;
+    EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, result), MergeStatus::Ok);
+    EXPECT_GE(result.pageCount, 2);
+    ASSERT_TRUE(platform::RemoveFile(out));
   }
-  // Untouched, the same sources merge.
-  const std::u16string first = Put(u"一.pdf", original);
-  EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, result), MergeStatus::Ok);
-  EXPECT_EQ(result.pageCount, 2);
 }
 
 // A source named as the output is merged into itself: its data is read in

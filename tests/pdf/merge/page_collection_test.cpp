@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "support/diagnostic_fixture.h"
 
 #include "merge_test_util.h"
@@ -13,6 +15,15 @@ namespace {
 using mergetest::ObjectText;
 using mergetest::PageRefs;
 using mergetest::Text;
+
+struct TreeCase {
+  const char* name;
+  std::string catalog;                     // object 1 ("" for none)
+  std::vector<std::pair<int, std::string>> objects;
+  std::string trailer;                     // trailer entries
+  std::vector<std::string> pages;          // collected, in order
+  std::vector<std::u16string> log;         // lines, in order
+};
 
 class PageCollectionTest : public DiagnosticTest {
  protected:
@@ -31,6 +42,9 @@ class PageCollectionTest : public DiagnosticTest {
   }
 
   std::vector<std::u16string> Log() const { return DiagnosticLog::Lines(); }
+
+  // Builds each case's file, collects its pages and compares pages and log.
+  void Run(std::span<const TreeCase> cases);
 
   PdfDocument doc;
   PdfMerger state;
@@ -54,14 +68,6 @@ TEST_F(PageCollectionTest, InheritanceReachesLeavesButNotSiblings) {
   EXPECT_TRUE(Log().empty()) << "the normal road logs nothing";
 }
 
-struct TreeCase {
-  const char* name;
-  std::string catalog;                     // object 1 ("" for none)
-  std::vector<std::pair<int, std::string>> objects;
-  std::string trailer;                     // trailer entries
-  std::vector<std::string> pages;          // collected, in order
-  std::vector<std::u16string> log;         // lines, in order
-};
 
 TEST_F(PageCollectionTest, TreeShapesAndFallbackRoads) {
   const std::string leaf = "<< /Type /Page >>";
@@ -78,18 +84,11 @@ TEST_F(PageCollectionTest, TreeShapesAndFallbackRoads) {
        "/Root 1 0 R",
        {"<</Type /Page /Parent 2 0 R >>"},
        {}},
-      {"same page twice is collected once",
+      {"a page listed twice is two pages",
        "<< /Type /Catalog /Pages 2 0 R >>",
        {{2, "<< /Type /Pages /Kids [3 0 R 3 0 R] >>"}, {3, leaf}},
        "/Root 1 0 R",
-       {"<</Type /Page /Parent 2 0 R >>"},
-       {u"[PdfMerger] 页面树中重复出现的节点已跳过: in.pdf (1 次)\n"}},
-      // Its kid is a page that is not merged: the reference to it becomes null.
-      {"a root without /Type is one page, kids and all",
-       "<< /Type /Catalog /Pages 2 0 R >>",
-       {{2, "<< /Kids [3 0 R] /Count 1 >>"}, {3, leaf}},
-       "/Root 1 0 R",
-       {"<</Kids [null] /Count 1 /Parent 2 0 R >>"},
+       {"<</Type /Page /Parent 2 0 R >>", "<</Type /Page /Parent 2 0 R >>"},
        {}},
       {"indirect kids array",
        "<< /Type /Catalog /Pages 2 0 R >>",
@@ -124,11 +123,11 @@ TEST_F(PageCollectionTest, TreeShapesAndFallbackRoads) {
        "",
        {"<</Type /Page /Parent 2 0 R >>"},
        {}},
-      {"no /Root and no catalog: pages found by the scan inherit nothing",
+      {"no /Root and no catalog: pages found by the scan inherit through /Parent",
        "",
        {{5, "<< /Type /Pages /Kids [6 0 R] /MediaBox [0 0 5 5] >>"}, {6, leaf}, {7, "<< /Type /Page /Parent 5 0 R >>"}},
        "",
-       {"<</Type /Page /Parent 2 0 R >>", "<</Type /Page /Parent 2 0 R >>"},
+       {"<</Type /Page /Parent 2 0 R >>", "<</Type /Page /MediaBox [0 0 5 5] /Parent 2 0 R >>"},
        {u"[PdfMerger] 常规路径未取到页面: in.pdf 原因=未找到Catalog; 收集到0页;  xref条目=3\n",
         u"[PdfMerger] 直接扫描页面对象取到 2 页: in.pdf\n"}},
       {"catalog without /Pages and a page stream",
@@ -138,13 +137,88 @@ TEST_F(PageCollectionTest, TreeShapesAndFallbackRoads) {
        {},
        {u"[PdfMerger] 常规路径未取到页面: in.pdf 原因=Catalog无/Pages; 收集到0页;  xref条目=2\n",
         u"[PdfMerger] 诊断: in.pdf 原因=Catalog无/Pages; 收集到0页; 重建后:Catalog无/Pages;  xref条目=2\n"}},
-      {"a /Kids entry back to an ancestor is cut, a repeated page skipped",
+      {"a /Kids entry back to an ancestor is cut, a page listed again kept",
        "<< /Type /Catalog /Pages 2 0 R >>",
        {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R] >>"}, {3, leaf}, {4, "<< /Type /Pages /Kids [2 0 R 3 0 R 4 0 R] >>"}},
+       "/Root 1 0 R",
+       {"<</Type /Page /Parent 2 0 R >>", "<</Type /Page /Parent 2 0 R >>"},
+       {}},
+      {"a subtree listed twice is walked once",
+       "<< /Type /Catalog /Pages 2 0 R >>",
+       {{2, "<< /Type /Pages /Kids [4 0 R 4 0 R] >>"}, {3, leaf}, {4, "<< /Type /Pages /Kids [3 0 R] >>"}},
        "/Root 1 0 R",
        {"<</Type /Page /Parent 2 0 R >>"},
        {u"[PdfMerger] 页面树中重复出现的节点已跳过: in.pdf (1 次)\n"}},
   };
+  Run(cases);
+}
+
+// Node or page by shape: every /Type a root or a middle node may carry.
+TEST_F(PageCollectionTest, NodesAndPagesByShape) {
+  const std::string leaf = "<< /Type /Page >>";
+  const std::string page = "<</Type /Page /Parent 2 0 R >>";
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+  std::vector<TreeCase> cases;
+  for (const char* type : {"/Type /Pages", "/Type /Page", "", "/Type /Pagse", "/Type (Pages)", "/Type /Catalog"}) {
+    cases.push_back({"root", catalog,
+                     {{2, std::string("<< ") + type + " /Kids [3 0 R 4 0 R] /Count 2 >>"}, {3, leaf}, {4, leaf}},
+                     "/Root 1 0 R", {page, page}, {}});
+    cases.push_back({"middle node", catalog,
+                     {{2, "<< /Type /Pages /Kids [5 0 R] >>"},
+                      {5, std::string("<< ") + type + " /Kids [3 0 R 4 0 R] /Parent 2 0 R >>"},
+                      {3, leaf},
+                      {4, leaf}},
+                     "/Root 1 0 R", {page, page}, {}});
+  }
+  const TreeCase shapes[] = {
+      {"a page whose /Kids hold no page is a page without /Kids", catalog,
+       {{2, "<< /Type /Pages /Kids [3 0 R] >>"}, {3, "<< /Type /Page /Kids [null 9 0 R] >>"}, {9, "(x)"}},
+       "/Root 1 0 R", {page}, {}},
+      {"a kid without /Type but with /Contents is a page", catalog,
+       {{2, "<< /Type /Pages /Kids [3 0 R] >>"}, {3, "<< /Contents [] >>"}},
+       "/Root 1 0 R", {"<</Contents [] /Parent 2 0 R >>"}, {}},
+      {"a kid with only an inherited /MediaBox is a page", catalog,
+       {{2, "<< /Kids [3 0 R] /MediaBox [0 0 1 1] >>"}, {3, "<< /Rotate 90 >>"}},
+       "/Root 1 0 R", {"<</Rotate 90 /MediaBox [0 0 1 1] /Parent 2 0 R >>"}, {}},
+      {"a font and an empty node among the kids are no pages", catalog,
+       {{2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /MediaBox [0 0 1 1] >>"},
+        {3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+        {4, leaf},
+        {5, "<< /Type /Pages /Count 0 >>"}},
+       "/Root 1 0 R", {"<</Type /Page /MediaBox [0 0 1 1] /Parent 2 0 R >>"}, {}},
+  };
+  cases.insert(cases.end(), std::begin(shapes), std::end(shapes));
+  Run(cases);
+}
+
+// A catalog whose /Pages is no tree: the scan finds the pages, and they
+// inherit what their /Parent chain holds, the nearest value first.
+TEST_F(PageCollectionTest, CatalogPagesThatIsNoTreeFallsBackToTheScan) {
+  const std::vector<std::pair<int, std::string>> tree = {
+      {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /MediaBox [0 0 595 842] /Resources << /Font << /F1 9 0 R >> >> >>"},
+      {3, "<< /Type /Page /Parent 2 0 R >>"},
+      {5, "<< /Type /Pages /Kids [4 0 R] /Parent 2 0 R /Rotate 90 /CropBox [1 1 9 9] >>"},
+      {4, "<< /Type /Page /Parent 5 0 R /Rotate 180 >>"},
+      {9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+      {7, "<< /Type /Page /Parent 8 0 R >>"},  // a /Parent loop ends
+      {8, "<< /Type /Pages /Parent 7 0 R /Rotate 270 >>"},
+  };
+  const std::vector<std::string> pages = {
+      "<</Type /Page /MediaBox [0 0 595 842] /Resources <</Font <</F1 3 0 R >> >> /Parent 2 0 R >>",
+      "<</Type /Page /Rotate 180 /CropBox [1 1 9 9] /MediaBox [0 0 595 842] /Resources <</Font <</F1 3 0 R >> >> "
+      "/Parent 2 0 R >>",
+      "<</Type /Page /Rotate 270 /Parent 2 0 R >>",
+  };
+  std::vector<TreeCase> cases;
+  for (const char* target : {"3 0 R", "9 0 R", "7"}) {
+    cases.push_back({target, std::string("<< /Type /Catalog /Pages ") + target + " >>", tree, "/Root 1 0 R", pages,
+                     {u"[PdfMerger] 常规路径未取到页面: in.pdf 原因=页面树遍历失败; 收集到0页;  xref条目=8\n",
+                      u"[PdfMerger] 直接扫描页面对象取到 3 页: in.pdf\n"}});
+  }
+  Run(cases);
+}
+
+void PageCollectionTest::Run(std::span<const TreeCase> cases) {
   for (const TreeCase& c : cases) {
     SCOPED_TRACE(c.name);
     DiagnosticLog::Clear();
@@ -241,7 +315,23 @@ TEST_F(PageCollectionTest, HostileTreesEnd) {
     ASSERT_TRUE(bomb.OpenFromBytes(mergetest::BuildWithRoot(b)));
     RenumberMap renumber;
     EXPECT_TRUE(WalkPageTree(bombState, bomb, MakeReference(2), {}, renumber));
-    EXPECT_EQ(bombState.pageRefs.size(), 1u) << "each shared node is walked once";
+    EXPECT_EQ(bombState.pageRefs.size(), 2u) << "each shared node is walked once; the last lists its page twice";
+  }
+  // One page listed 50 000 times: each listing is a page, up to the visit allowance.
+  {
+    PdfDocument wide;
+    PdfMerger wideState;
+    pdftest::PdfBuilder b = mergetest::WithCatalog();
+    std::string kids;
+    for (int i = 0; i < 50000; ++i) kids += "3 0 R ";
+    b.AddObject(2, "<< /Type /Pages /Kids [" + kids + "] >>");
+    b.AddObject(3, "<< /Type /Page >>");
+    ASSERT_TRUE(wide.OpenFromBytes(mergetest::BuildWithRoot(b)));
+    RenumberMap renumber;
+    EXPECT_TRUE(WalkPageTree(wideState, wide, MakeReference(2), {}, renumber));
+    const std::int64_t allowance =
+        kPageTreeVisitAllowance + kPageTreeVisitsPerXrefEntry * static_cast<std::int64_t>(wide.Xref().size());
+    EXPECT_EQ(static_cast<std::int64_t>(wideState.pageRefs.size()), allowance - 1) << "the root took one visit";
   }
   // A pages node that is its own kid, through an indirect object in between.
   {
@@ -254,7 +344,7 @@ TEST_F(PageCollectionTest, HostileTreesEnd) {
     ASSERT_TRUE(loop.OpenFromBytes(mergetest::BuildWithRoot(b)));
     RenumberMap renumber;
     EXPECT_TRUE(WalkPageTree(loopState, loop, MakeReference(2), {}, renumber));
-    EXPECT_EQ(loopState.pageRefs.size(), 1u) << "page 4 once: its second mention, under 2, is a repeat";
+    EXPECT_EQ(loopState.pageRefs.size(), 1u) << "object 3 stands for node 2, an ancestor of itself: cut";
   }
 }
 

@@ -192,7 +192,7 @@ TEST(DamagedOpenTest, EncryptedFilesStayRefusedAfterARebuild) {
   EXPECT_EQ(doc.GetObject(3).kind, PdfKind::Null);
 }
 
-TEST(DamagedOpenTest, ObjectStreamOffsetsThatDisagreeGiveWayToTheStoredOrder) {
+TEST(DamagedOpenTest, ObjectStreamOffsetsOrFirstThatDisagreeGiveWayToTheStoredOrder) {
   const std::vector<std::pair<int, std::string>> objects = {
       {2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"}, {4, "<< /Type /Page >>"}, {6, "(six)"}};
   struct Case {
@@ -203,6 +203,9 @@ TEST(DamagedOpenTest, ObjectStreamOffsetsThatDisagreeGiveWayToTheStoredOrder) {
       {"intact", "", ""},
       {"every offset three bytes late", "2 0 4 42 6 60 ", "2 3 4 45 6 63 "},
       {"every offset zero", "2 0 4 42 6 60 ", "2 0 4 00 6 00 "},
+      // The header itself says where the objects start.
+      {"/First three bytes short", "/First 14", "/First 11"},
+      {"/First two bytes past", "/First 14", "/First 16"},
   };
   for (const Case& c : cases) {
     PdfBuilder b;
@@ -214,9 +217,43 @@ TEST(DamagedOpenTest, ObjectStreamOffsetsThatDisagreeGiveWayToTheStoredOrder) {
     }
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenFromBytes(bytes)) << c.name;
-    EXPECT_EQ(DictFind(doc.GetObject(2), "Type")->value.text, "Pages") << c.name;
-    EXPECT_EQ(DictFind(doc.GetObject(4), "Type")->value.text, "Page") << c.name;
+    auto type = [&doc](int num) {
+      const PdfObject object = doc.GetObject(num);
+      const PdfDictEntry* e = DictFind(object, "Type");
+      return e ? e->value.text : std::string("(none)");
+    };
+    EXPECT_EQ(type(2), "Pages") << c.name;
+    EXPECT_EQ(type(4), "Page") << c.name;
     EXPECT_EQ(doc.GetObject(6).text, "six") << c.name;
+  }
+}
+
+// A keyword with two letters swapped or one changed still opens its object
+// (the table says where it is); a word further off does not.
+TEST(DamagedOpenTest, MisspeltKeywordsAtTheTablesOffsets) {
+  struct Case {
+    const char* name;
+    std::string from, to;
+    bool readable;
+  } cases[] = {
+      {"obj swapped", "4 0 obj", "4 0 ojb", true},
+      {"obj with a changed letter", "4 0 obj", "4 0 obk", true},
+      {"stream swapped", "stream\nq Q", "straem\nq Q", true},
+      {"obj two letters off", "4 0 obj", "4 0 oxx", false},
+      {"obj longer", "4 0 obj", "4 0 objx", false},
+  };
+  for (const Case& c : cases) {
+    PdfBuilder b;
+    b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.AddObject(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+    b.AddStream(4, "", "q Q");
+    std::string bytes = b.Build({XrefOptions::Kind::Classic, "/Root 1 0 R"});
+    ASSERT_TRUE(ReplaceFirst(bytes, c.from, c.to)) << c.name;
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenFromBytes(bytes)) << c.name;
+    const PdfObject content = doc.GetObject(4);
+    EXPECT_EQ(content.kind == PdfKind::Stream && content.streamData == "q Q", c.readable) << c.name;
   }
 }
 

@@ -112,6 +112,21 @@ TEST(ParseObjectTest, Dictionaries) {
   for (const char* bad : {"<< /A >>", "<< A 1 >>", "<< /A 1", "<< /A 1 >", "<< 1 2 >>"}) {
     EXPECT_FALSE(Parse(bad).ok) << bad;
   }
+  // A bare word as a value (a flipped bit in "true") costs that value only;
+  // the keywords that end an object still fail it, and a bare word alone is
+  // no object.
+  Parsed flipped = Parse("<< /I trUe /CS /DeviceRGB >>");
+  ASSERT_TRUE(flipped.ok);
+  EXPECT_EQ(DictFind(flipped.object, "I")->value.kind, PdfKind::String);
+  EXPECT_EQ(DictFind(flipped.object, "I")->value.text, "trUe");
+  EXPECT_EQ(DictFind(flipped.object, "CS")->value.text, "DeviceRGB");
+  Parsed word = Parse("[1 foo 2]");
+  ASSERT_TRUE(word.ok);
+  ASSERT_EQ(word.object.items.size(), 3u);
+  EXPECT_EQ(word.object.items[1].text, "foo");
+  for (const char* bad : {"<< /A 1 /B endobj", "<< /A stream >>", "[1 endobj", "foo"}) {
+    EXPECT_FALSE(Parse(bad).ok) << bad;
+  }
   PdfLexer direct("  % c\n<< /K (v) >>");
   PdfObject d;
   ASSERT_TRUE(ParseDictionary(direct, d));

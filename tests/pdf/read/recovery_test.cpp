@@ -118,6 +118,42 @@ TEST(RebuildTest, ObjectStreamContentsGetType2Entries) {
   EXPECT_EQ(pages, (std::vector<std::int32_t>{99, 4})) << "appended, the list is not cleared";
 }
 
+// Two documents in one file, as `cat a.pdf b.pdf` makes them: the second,
+// with its objects in an object stream, is the file; the first fills only
+// the numbers the second lacks, whichever of the two defines a number in
+// plain.
+TEST(RebuildTest, TheLastOfConcatenatedDocumentsIsTheFile) {
+  PdfBuilder a;
+  a.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  a.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  a.AddObject(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F 5 0 R >> >> >>");
+  a.AddObject(5, "<< /Type /Font /BaseFont /First >>");
+  a.AddObject(9, "(only in the first)");
+  XrefOptions classic;
+  classic.trailerExtra = "/Root 1 0 R";
+  PdfBuilder b;
+  b.AddObjectStream(10, {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                         {3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F 5 0 R >> >> >>"},
+                         {5, "<< /Type /Font /BaseFont /Second >>"}});
+  XrefOptions stream;
+  stream.kind = XrefOptions::Kind::Stream;
+  stream.trailerExtra = "/Root 1 0 R";
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "loaded: the second's offsets are off by the first's length" : "scanned");
+    PdfDocument doc = Raw(a.Build(classic) + b.Build(stream));
+    if (loaded) {
+      ASSERT_TRUE(doc.OpenFromBytes(a.Build(classic) + b.Build(stream)));
+    } else {
+      ASSERT_TRUE(doc.RebuildXrefByScan());
+    }
+    EXPECT_EQ(DictFind(doc.GetObject(5), "BaseFont")->value.text, "Second");
+    EXPECT_EQ(doc.Xref().at(1).type, 2);
+    EXPECT_EQ(doc.Xref().at(3).type, 2);
+    EXPECT_EQ(doc.GetObject(9).text, "only in the first");
+  }
+}
+
 TEST(RebuildTest, ManyHeadersWithoutEndstream) {
   // Every header opens a stream that never ends, as in a file cut off in
   // its middle: each runs to the end of the file, and the search for
