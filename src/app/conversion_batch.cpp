@@ -6,6 +6,7 @@
 #include "app/input_conversions.h"
 #include "app/merge_phase.h"
 #include "app/output_place.h"
+#include "app/place_file.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "platform/fs.h"
@@ -34,8 +35,9 @@ void PlaceOutputs(BatchState& state) {
     if (!state.converted[k]) continue;  // PDF inputs stay where they are
     std::u16string& staged = state.tempFiles[temp++];
     std::u16string folder = PathDirectory(state.sources[k]);
-    std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"), platform::PathExists);
-    if (platform::MoveFileNoReplace(state.pdfPaths[k], target) == platform::MoveStatus::Moved) {
+    std::u16string target;
+    if (PlaceFile(state.pdfPaths[k], PathJoin(folder, state.titles[k] + u".pdf"), false, target) ==
+        PlaceStatus::Placed) {
       staged.clear();
       ++outcome.produced;
       outcome.outputFolder = folder;

@@ -54,6 +54,11 @@ void (*TakeInterruptCancel())();
 void RegisterCleanupFolder(const std::u16string& folder);
 void UnregisterCleanupFolder(const std::u16string& folder);
 
+// A file the cleanup removes: one being written under a name of its own
+// beside a user's file, which no registered folder holds.
+void RegisterCleanupFile(const std::u16string& file);
+void UnregisterCleanupFile(const std::u16string& file);
+
 // A child's process group (its id is the leader's pid), ended with SIGKILL
 // by the cleanup. Only the Linux cleanup ends them.
 void RegisterChildGroup(std::int64_t group);
@@ -64,6 +69,7 @@ void UnregisterChildGroup(std::int64_t group);
 struct InterruptRegistry {
   std::recursive_mutex mutex;
   std::vector<std::u16string> folders;
+  std::vector<std::u16string> files;
   std::vector<std::int64_t> groups;
 };
 InterruptRegistry& TheInterruptRegistry();

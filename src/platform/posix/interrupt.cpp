@@ -31,6 +31,7 @@ sigset_t InterruptSignals() {
   // The children first, so that none writes into a folder being removed.
   for (std::int64_t group : r.groups) ::kill(-static_cast<pid_t>(group), SIGKILL);
   for (auto it = r.folders.rbegin(); it != r.folders.rend(); ++it) RemoveFolderTree(*it);
+  for (const std::u16string& file : r.files) RemoveFile(file);
   ::_exit(128 + signal);
 }
 

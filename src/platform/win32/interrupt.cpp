@@ -29,6 +29,7 @@ BOOL WINAPI CleanUpOnConsoleControl(DWORD event) {
   InterruptRegistry& r = TheInterruptRegistry();
   r.mutex.lock();  // kept until the exit: nothing new gets registered meanwhile
   for (auto it = r.folders.rbegin(); it != r.folders.rend(); ++it) RemoveFolderTree(*it);
+  for (const std::u16string& file : r.files) RemoveFile(file);
   // Ended as it stands: ExitProcess would cut the other threads off wherever
   // they are and then run every library's teardown, which may wait on a lock
   // such a thread held or use what it left half done.
