@@ -22,8 +22,11 @@ TEST(PlaceFile, EightBatchesPlacingTheSameNamesIntoOneFolderPlaceEveryFile) {
   std::vector<std::unique_ptr<TempDir>> staging;
   for (int b = 0; b < kBatches; ++b) {
     staging.push_back(std::make_unique<TempDir>());
-    for (int f = 0; f < kFiles; ++f)
-      ASSERT_TRUE(platform::WriteNewFile(*staging[b] / FormatText(u"%04d.pdf", f), std::to_string(b) + "/" + std::to_string(f)));
+    for (int f = 0; f < kFiles; ++f) {
+      std::string content(kFiles, static_cast<char>('a' + b));  // one of its own per file
+      content[static_cast<std::size_t>(f)] = '#';
+      ASSERT_TRUE(platform::WriteNewFile(*staging[b] / FormatText(u"%04d.pdf", f), content));
+    }
   }
   std::vector<int> placed(kBatches, 0);
   std::vector<std::thread> batches;
