@@ -13,6 +13,7 @@
 #include "platform/automation.h"
 #include "platform/interrupt.h"
 #include "platform/office_abort.h"
+#include "platform/office_limit.h"
 #include "platform/stale_folders.h"
 #include "platform/worker_env.h"
 
@@ -99,6 +100,7 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
   {
     platform::WorkerThreadEnvironment environment;
     platform::ClearOfficeAbort();
+    platform::SetOfficeTimeLimitSeconds(job.officeTimeLimitSeconds);
     // A cancel that came before this point still counts.
     if (CancelRequested(job)) platform::RequestOfficeAbort();
     // Folders an earlier run killed outright could not remove.

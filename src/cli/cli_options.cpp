@@ -26,10 +26,24 @@ ValueMatch TakeValue(const std::vector<std::u16string>& arguments, std::size_t& 
   return ValueMatch::No;
 }
 
+// A whole number of seconds from 1 to a day, digits only.
+bool ParseSeconds(const std::u16string& text, std::uint32_t& seconds) {
+  constexpr std::uint32_t kMostSeconds = 24 * 60 * 60;
+  if (text.empty() || text.size() > 5) return false;
+  std::uint32_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    value = value * 10 + static_cast<std::uint32_t>(c - u'0');
+  }
+  if (value == 0 || value > kMostSeconds) return false;
+  seconds = value;
+  return true;
+}
+
 }  // namespace
 
 std::u16string CliUsage() {
-  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [--] 输入...\n";
+  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [--office-timeout 秒数] [--] 输入...\n";
 }
 
 std::u16string CliHelp() {
@@ -44,6 +58,7 @@ std::u16string CliHelp() {
          u"  -m, --merge          合并为一个 PDF，写在第一个可用输入所在的文件夹\n"
          u"  -n, --name 名称      合并文件的名称（默认“转换结果”，生成“名称_合并.pdf”），与 -m 一起使用\n"
          u"  -o, --output 文件    合并到这个文件（隐含 -m）；文件已存在时不写出\n"
+         u"      --office-timeout 秒数  每个 Word/PPT 文件转换的时间上限（默认 180 秒）\n"
          u"      --               之后的参数都是输入\n"
          u"  -h, --help           显示本帮助\n"
          u"      --version        显示版本\n"
@@ -85,12 +100,19 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
       options.merge = true;
       continue;
     }
+    std::u16string seconds;
     ValueMatch name = TakeValue(arguments, i, u"-n", u"--name", options.name);
     ValueMatch output = name == ValueMatch::No ? TakeValue(arguments, i, u"-o", u"--output", options.output)
                                                : ValueMatch::No;
-    if (name == ValueMatch::Missing || output == ValueMatch::Missing)
+    ValueMatch timeout = name == ValueMatch::No && output == ValueMatch::No
+                             ? TakeValue(arguments, i, u"--office-timeout", u"--office-timeout", seconds)
+                             : ValueMatch::No;
+    if (name == ValueMatch::Missing || output == ValueMatch::Missing || timeout == ValueMatch::Missing)
       return fail(FormatText(u"选项 %s 缺少参数。", a));
-    if (name == ValueMatch::Taken) {
+    if (timeout == ValueMatch::Taken) {
+      if (!ParseSeconds(seconds, options.officeTimeoutSeconds))
+        return fail(FormatText(u"--office-timeout 需要 1 到 86400 之间的整数秒数：%s", seconds));
+    } else if (name == ValueMatch::Taken) {
       options.nameGiven = true;
     } else if (output == ValueMatch::Taken) {
       if (options.output.empty()) return fail(u"-o/--output 的文件名不能为空。");

@@ -1,6 +1,8 @@
-// The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE] [--] INPUT...
+// The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE]
+// [--office-timeout SECONDS] [--] INPUT...
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@ struct CliOptions {
   bool nameGiven = false;
   std::u16string name;
   std::u16string output;  // empty: beside the first input
+  std::uint32_t officeTimeoutSeconds = 0;  // 0: the default
   std::vector<std::u16string> inputs;
   std::u16string error;  // the usage error, in Chinese
 };

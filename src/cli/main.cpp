@@ -71,6 +71,7 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   // Absolute as the inputs are (BuildConversionJob), so that what is printed
   // names the file wherever the caller stands.
   job->mergeOutputPath = options.output.empty() ? options.output : platform::AbsolutePath(options.output);
+  job->officeTimeLimitSeconds = options.officeTimeoutSeconds;
   ConversionSink sink;
   ProgressLine progress(IsTerminal(Stream::Err));
   sink.status = [&progress](std::u16string text) { progress.Show(text); };

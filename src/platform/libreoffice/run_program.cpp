@@ -17,6 +17,7 @@
 #include "platform/fs.h"
 #include "platform/interrupt.h"
 #include "platform/office_abort.h"
+#include "platform/office_limit.h"
 
 extern char** environ;
 
@@ -66,7 +67,9 @@ bool WaitForExit(pid_t pid, std::uint32_t timeoutMs) {
 
 }  // namespace
 
-std::uint32_t ConversionTimeoutMs() { return g_timeoutForTesting ? g_timeoutForTesting : kDefaultTimeoutMs; }
+std::uint32_t ConversionTimeoutMs() {
+  return g_timeoutForTesting ? g_timeoutForTesting : OfficeTimeLimitSeconds() * 1000u;
+}
 void SetConversionTimeoutMsForTesting(std::uint32_t milliseconds) { g_timeoutForTesting = milliseconds; }
 
 RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
@@ -120,6 +123,7 @@ RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std
     // The leader is not yet reaped, so the group id is still ours.
     ::kill(-pid, SIGKILL);
     status = RunStatus::TimedOut;
+    if (!OfficeAbortRequested()) NoteOfficeTimeLimitReached();
   }
   int raw = 0;
   {

@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "convert/office_to_pdf.h"
 #include "platform/win32/busy_retry_filter.h"
+#include "platform/office_limit.h"
 #include "platform/win32/office_time_limit.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -115,7 +116,7 @@ class StandInOffice : public ::testing::Test {
       RegDeleteTreeW(HKEY_CLASSES_ROOT, s.progId);
       RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + s.clsid).c_str());
     }
-    platform::SetOfficeTimeLimitForTesting(0);
+    platform::SetOfficeTimeLimitSeconds(0);
     platform::SetBusyRetryLimitForTesting(0);
   }
 
@@ -125,16 +126,17 @@ class StandInOffice : public ::testing::Test {
 };
 
 // A dialog nobody sees: Open never returns. The limit ends the server this
-// conversion started, the file fails with its suite's text, and the next file
-// gets a new instance and converts.
+// conversion started, the file fails with its suite's time-limit text, and
+// the next file gets a new instance and converts.
 TEST_F(StandInOffice, HungOpenEndsAtTheTimeLimitAndTheNextFileConverts) {
-  platform::SetOfficeTimeLimitForTesting(3000);
+  platform::SetOfficeTimeLimitSeconds(3);
   for (const Suite* suite : {&kWord, &kPowerPoint}) {
     SCOPED_TRACE(suite->label);
     Register(*suite, L"hang-open");
     std::u16string error = u"unchanged";
     EXPECT_FALSE(suite->convert(dir / suite->sourceName, dir / u"hung.pdf", error));
-    EXPECT_EQ(error, suite->failureText);
+    // "Word 导出PDF失败" becomes "Word 导出PDF超时（3 秒）".
+    EXPECT_EQ(error, suite->failureText.substr(0, suite->failureText.size() - 2) + u"超时（3 秒）");
     std::vector<std::string> calls = TakeCalls();
     EXPECT_TRUE(Saw(calls, "Open|")) << "the server never got as far as Open";
     EXPECT_FALSE(Saw(calls, "open gave up")) << "the limit did not end the server";
