@@ -25,15 +25,18 @@ bool IsFlateEncoded(const PdfObject& stream) {
 namespace {
 
 // Inflates until the stream ends or, when `wanted` is given, until that many
-// bytes are out (the rest is neither inflated nor checked).
-std::string Inflate(const PdfObject& stream, std::uint64_t wanted) {
+// bytes are out (the rest is neither inflated nor checked). Output beyond
+// `most` fails and sets `*tooLarge`.
+std::string Inflate(const PdfObject& stream, std::uint64_t wanted,
+                    std::uint64_t most = std::numeric_limits<std::uint64_t>::max(), bool* tooLarge = nullptr) {
   const std::string_view in = stream.streamData.view();
   // The whole-buffer reading: the first capacity is 4 x raw + 1024 and seven
   // doublings follow, so nothing beyond 128 times it can succeed. Inflating in
   // steps gives the same answers without allocating the capacity up front.
   const std::uint64_t firstCapacity =
       static_cast<std::uint64_t>(in.size()) * kInflateBytesPerRawByte + kInflateSlackBytes;
-  const std::uint64_t limit = std::min<std::uint64_t>(firstCapacity * kInflateGrowthLimit, kMaxInflatedSize);
+  const std::uint64_t growthLimit = std::min<std::uint64_t>(firstCapacity * kInflateGrowthLimit, kMaxInflatedSize);
+  const std::uint64_t limit = std::min(growthLimit, most);
 
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return {};
@@ -54,6 +57,7 @@ std::string Inflate(const PdfObject& stream, std::uint64_t wanted) {
     rc = inflate(&zs, Z_NO_FLUSH);
     std::size_t produced = sizeof chunk - zs.avail_out;
     if (out.size() + produced > limit) {
+      if (tooLarge && limit == most) *tooLarge = true;
       failed = true;
       break;
     }
@@ -76,6 +80,10 @@ std::string Inflate(const PdfObject& stream, std::uint64_t wanted) {
 }  // namespace
 
 std::string InflateData(const PdfObject& stream) { return Inflate(stream, std::numeric_limits<std::uint64_t>::max()); }
+
+std::string InflateDataWithin(const PdfObject& stream, std::uint64_t most, bool& tooLarge) {
+  return Inflate(stream, std::numeric_limits<std::uint64_t>::max(), most, &tooLarge);
+}
 
 std::string UndoFilter(const PdfObject& stream) {
   return IsFlateEncoded(stream) ? InflateData(stream) : std::string(stream.streamData.view());

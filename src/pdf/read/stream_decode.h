@@ -30,6 +30,10 @@ bool IsFlateEncoded(const PdfObject& stream);
 // output. Bytes after the end of the zlib stream are ignored.
 std::string InflateData(const PdfObject& stream);
 
+// InflateData, also refusing output beyond `most` bytes: then empty, with
+// `tooLarge` set (it is left alone otherwise).
+std::string InflateDataWithin(const PdfObject& stream, std::uint64_t most, bool& tooLarge);
+
 // The stream's bytes with its filter undone and no predictor applied:
 // InflateData when IsFlateEncoded (empty when that fails), the raw bytes
 // otherwise.
