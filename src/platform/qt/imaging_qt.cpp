@@ -29,6 +29,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <memory>
 
 #include "base/jfif_density.h"
 #include "base/text.h"
@@ -42,6 +43,9 @@ struct DecodedImage::Impl {
   bool decoded = false;
   std::uint32_t pageCount = 1;
   std::uint32_t page = 0;  // the one `image` holds
+  // A file of pages keeps the reader that counted them: a fresh reader per
+  // page would read the file's directory again for each one.
+  std::unique_ptr<QImageReader> pages;
 };
 
 struct RgbCanvas::Impl {
@@ -232,7 +236,8 @@ bool DecodedImage::Open(const std::u16string& path) {
   const QByteArray header = impl->file.read(kHeaderBytes);
   if (!impl->file.seek(0)) return false;
   {
-    QImageReader reader(&impl->file);  // the format is decided from the content alone
+    auto kept = std::make_unique<QImageReader>(&impl->file);  // the format is decided from the content alone
+    QImageReader& reader = *kept;
     Configure(reader);
     if (!reader.canRead()) return false;
     const QByteArray format = reader.format();
@@ -265,6 +270,7 @@ bool DecodedImage::Open(const std::u16string& path) {
       info_.pageCount = impl->pageCount;
       if (!ReadPage(reader, *impl, info_)) return false;
     }
+    if (impl->pageCount > 1) impl->pages = std::move(kept);
   }
   if (impl->decoded && impl->pageCount == 1) impl->file.close();
   impl_ = std::move(impl);
@@ -279,11 +285,9 @@ bool DecodedImage::SelectPage(std::uint32_t index) {
   impl.image = QImage();
   impl.page = index;
   info_.width = info_.height = 0;
-  if (!impl.file.seek(0)) return false;
-  QImageReader reader(&impl.file);
-  Configure(reader);
-  if (index > 0 && !reader.jumpToImage(static_cast<int>(index))) return false;
-  return ReadPage(reader, impl, info_);
+  if (!impl.pages) return false;
+  if (!impl.pages->jumpToImage(static_cast<int>(index))) return false;
+  return ReadPage(*impl.pages, impl, info_);
 }
 
 bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation) {
