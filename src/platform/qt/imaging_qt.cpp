@@ -34,6 +34,7 @@
 #include "base/jfif_density.h"
 #include "base/text.h"
 #include "platform/qt/exif_tags.h"
+#include "platform/qt/tiff_directories.h"
 
 namespace platform {
 
@@ -43,9 +44,11 @@ struct DecodedImage::Impl {
   bool decoded = false;
   std::uint32_t pageCount = 1;
   std::uint32_t page = 0;  // the one `image` holds
-  // A file of pages keeps the reader that counted them: a fresh reader per
-  // page would read the file's directory again for each one.
+  // A file of pages keeps the reader that counted them, for files whose
+  // directories are not walked here (platform/qt/tiff_directories.h).
   std::unique_ptr<QImageReader> pages;
+  bool directoriesRead = false;
+  TiffDirectories directories;  // one per page when they could be walked
 };
 
 struct RgbCanvas::Impl {
@@ -285,8 +288,17 @@ bool DecodedImage::SelectPage(std::uint32_t index) {
   impl.image = QImage();
   impl.page = index;
   info_.width = info_.height = 0;
-  if (!impl.pages) return false;
-  if (!impl.pages->jumpToImage(static_cast<int>(index))) return false;
+  if (!impl.directoriesRead) {
+    impl.directoriesRead = true;
+    impl.directories = ReadTiffDirectories(impl.file, impl.pageCount);
+  }
+  if (impl.directories.offsets.size() == impl.pageCount) {
+    TiffPageView view(impl.file, impl.directories, impl.directories.offsets[index]);
+    QImageReader reader(&view, "tiff");
+    Configure(reader);
+    return ReadPage(reader, impl, info_);
+  }
+  if (!impl.pages || !impl.pages->jumpToImage(static_cast<int>(index))) return false;
   return ReadPage(*impl.pages, impl, info_);
 }
 

@@ -136,7 +136,8 @@ TEST_F(StandInOffice, HungOpenEndsAtTheTimeLimitAndTheNextFileConverts) {
     std::u16string error = u"unchanged";
     EXPECT_FALSE(suite->convert(dir / suite->sourceName, dir / u"hung.pdf", error));
     // "Word 导出PDF失败" becomes "Word 导出PDF超时（3 秒）".
-    EXPECT_EQ(error, suite->failureText.substr(0, suite->failureText.size() - 2) + u"超时（3 秒）");
+    const std::u16string failed = suite->failureText;
+    EXPECT_EQ(error, failed.substr(0, failed.size() - 2) + u"超时（3 秒）");
     std::vector<std::string> calls = TakeCalls();
     EXPECT_TRUE(Saw(calls, "Open|")) << "the server never got as far as Open";
     EXPECT_FALSE(Saw(calls, "open gave up")) << "the limit did not end the server";
