@@ -130,19 +130,6 @@ TEST_F(ObjectStreamTest, ObjectStreamWithTheWrongPredictorIsReadAnyway) {
 
 namespace {
 
-// `size` spaces with a varying digit every 64 bytes: it deflates far less
-// than a run of spaces (which the inflate's own growth limit stops), but
-// still to a small part of its size.
-std::string SparselyVaried(std::size_t size) {
-  std::string data(size, ' ');
-  std::uint32_t state = 1;
-  for (std::size_t i = 0; i < size; i += 64) {
-    state = state * 1664525u + 1013904223u;
-    data[i] = static_cast<char>('0' + (state >> 28) % 10);
-  }
-  return data;
-}
-
 // An object stream whose data inflates past the bound (twice the file plus
 // 16 MiB) is refused, whether the table leads to it or the scan of a broken
 // table meets it: its objects read as Null and the document counts it, while
@@ -153,7 +140,7 @@ TEST(ObjectStreamBoundTest, AStreamDecodingPastTheBoundIsRefusedOnEveryRoad) {
     PdfBuilder b;
     b.AddObject(1, "<< /Type /Catalog >>");
     b.AddObjectStream(10, {{5, "(sound)"}});
-    b.AddObjectStream(11, {{6, "(bomb)" + SparselyVaried(24u << 20)}});
+    b.AddObjectStream(11, {{6, "(bomb)" + pdftest::SparselyVaried(24u << 20)}});
     pdftest::XrefOptions o;
     o.kind = pdftest::XrefOptions::Kind::Stream;
     std::string bytes = b.Build(o);
