@@ -44,7 +44,8 @@ done
 
 if [ -z "$BIN" ]; then
   cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
-  cmake --build build/linux -j 3 --target tolvex-pdf >/dev/null || exit 1
+  # The program and its imaging module, which the image and TIFF rows load.
+  cmake --build build/linux -j 3 --target tolvex-pdf tolvex_imaging_qt >/dev/null || exit 1
   BIN="$ROOT/build/linux/bin/tolvex-pdf"
 fi
 
