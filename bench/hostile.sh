@@ -191,30 +191,31 @@ if wanted fields; then
   linear fields
 fi
 
+# n_4n CASE N 4N EXT PEER : the CASE-N and CASE-4N inputs through ours and the
+# peer ("pdf": qpdf and mutool; "img2pdf"), then their times side by side.
+n_4n() {
+  local name="$1" ext="$4" peer="$5" n file
+  for n in "$2" "$3"; do
+    file="$IN/$name-$n.$ext"
+    POST="" ours "$name-$n" "$(size_of "$file")" "$CAP_MB" "$file"
+    [ "$n" = "$2" ] && SECS_N="$SECS" || SECS_4N="$SECS"
+    if [ "$peer" = pdf ]; then
+      peers "$name-$n" "$file"
+    else
+      run "img2pdf-$name-$n" "$CAP_MB" img2pdf "$file" -o "$WORK/out/$name-img2pdf.pdf"
+      row "$name-$n" "$(size_of "$file")" img2pdf "$(describe_exit "$CODE")" ""
+      rm -f "$WORK/out/$name-img2pdf.pdf"
+    fi
+  done
+  linear "$name"
+}
+
 # Links naming destinations of a large /Dests: N = 62 500 names and 7 500
 # links, 4N = 250 000 and 30 000.
-if wanted dests; then
-  for n in 62500 250000; do
-    file="$IN/dests-$n.pdf"
-    POST="" ours "dests-$n" "$(size_of "$file")" "$CAP_MB" "$file"
-    [ "$n" = 62500 ] && SECS_N="$SECS" || SECS_4N="$SECS"
-    peers "dests-$n" "$file"
-  done
-  linear dests
-fi
+wanted dests && n_4n dests 62500 250000 pdf pdf
 
 # A multi-page TIFF of one-pixel pages: N = 500 pages, 4N = 2 000.
-if wanted tiff; then
-  for n in 500 2000; do
-    file="$IN/tiff-$n.tif"
-    POST="" ours "tiff-$n" "$(size_of "$file")" "$CAP_MB" "$file"
-    [ "$n" = 500 ] && SECS_N="$SECS" || SECS_4N="$SECS"
-    run "img2pdf-tiff-$n" "$CAP_MB" img2pdf "$file" -o "$WORK/out/tiff-img2pdf.pdf"
-    row "tiff-$n" "$(size_of "$file")" img2pdf "$(describe_exit "$CODE")" ""
-    rm -f "$WORK/out/tiff-img2pdf.pdf"
-  done
-  linear tiff
-fi
+wanted tiff && n_4n tiff 500 2000 tif img2pdf
 
 # Eight batches converting the same 30 JPEGs into one folder at once: every
 # one of the 240 PDFs is placed.

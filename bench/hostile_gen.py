@@ -221,8 +221,9 @@ def html_as_docx(url):
             "<img src=\"%s/remote.png\" width=\"64\" height=\"64\"></body></html>\n" % (url, url)).encode()
 
 
-def docx_linked_image(target_url):
-    """A .docx whose one picture is a link (TargetMode External) to `target_url`."""
+def docx_package(document, document_rels=None):
+    """The .docx package around `document` (word/document.xml), with the
+    document's relationships when given."""
     ct = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
           '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
           '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
@@ -233,6 +234,19 @@ def docx_linked_image(target_url):
             '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
             '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
             'relationships/officeDocument" Target="word/document.xml"/></Relationships>')
+    import io
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", ct)
+        z.writestr("_rels/.rels", rels)
+        if document_rels:
+            z.writestr("word/_rels/document.xml.rels", document_rels)
+        z.writestr("word/document.xml", document)
+    return buf.getvalue()
+
+
+def docx_linked_image(target_url):
+    """A .docx whose one picture is a link (TargetMode External) to `target_url`."""
     doc_rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
                 '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
                 '<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
@@ -252,41 +266,18 @@ def docx_linked_image(target_url):
            '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="%d" cy="%d"/></a:xfrm>'
            '<a:prstGeom prst="rect"/></pic:spPr></pic:pic></a:graphicData></a:graphic>'
            '</wp:inline></w:drawing></w:r></w:p></w:body></w:document>' % (emu, emu, emu, emu))
-    import io
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("[Content_Types].xml", ct)
-        z.writestr("_rels/.rels", rels)
-        z.writestr("word/_rels/document.xml.rels", doc_rels)
-        z.writestr("word/document.xml", doc)
-    return buf.getvalue()
+    return docx_package(doc, doc_rels)
 
 
 def docx_big_table(rows, cols):
     """A .docx of one table of `rows` x `cols` cells: small as a file, long
     for an office suite to lay out."""
-    ct = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-          '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-          '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-          '<Default Extension="xml" ContentType="application/xml"/>'
-          '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-'
-          'officedocument.wordprocessingml.document.main+xml"/></Types>')
-    rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
-            'relationships/officeDocument" Target="word/document.xml"/></Relationships>')
     cell = "<w:tc><w:p><w:r><w:t>1</w:t></w:r></w:p></w:tc>"
     row = "<w:tr>" + cell * cols + "</w:tr>"
     doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
            '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:tbl>'
            + row * rows + '</w:tbl><w:p/></w:body></w:document>')
-    import io
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("[Content_Types].xml", ct)
-        z.writestr("_rels/.rels", rels)
-        z.writestr("word/document.xml", doc)
-    return buf.getvalue()
+    return docx_package(doc)
 
 
 def padded_jpeg(source, segments):
