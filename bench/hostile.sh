@@ -10,9 +10,14 @@
 #   - a failure text, or a merged file that qpdf --check accepts;
 #   - nothing left in the batch's temporary folder;
 #   - the office documents fetch nothing from the network and embed no file
-#     they only link to; a failing office document runs LibreOffice once.
+#     they only link to; a failing office document runs LibreOffice once, and
+#     one that outlasts --office-timeout says so within the limit;
+#   - the cases of size N and 4N (form fields, named destinations, TIFF
+#     pages) take at most 6 x the time of N plus 1 s: linear, not quadratic;
+#   - eight batches into one folder place every file; an output moved across
+#     file systems and interrupted at any moment is whole or absent.
 #
-#   bench/hostile.sh [--bin PATH/tolvex-pdf] [--cap-mb N] [--only CASE]
+#   bench/hostile.sh [--bin PATH/tolvex-pdf] [--cap-mb N] [--only CASE[,CASE...]]
 # --cap-mb caps every run's address space (default 4096 MiB) so that a run that
 # would take the machine's memory ends with an allocation failure instead.
 # Exit status 0 when every check of ours passed, 1 otherwise.
@@ -39,7 +44,8 @@ done
 
 if [ -z "$BIN" ]; then
   cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
-  cmake --build build/linux -j 3 --target tolvex-pdf >/dev/null || exit 1
+  # The program and its imaging module, which the image and TIFF rows load.
+  cmake --build build/linux -j 3 --target tolvex-pdf tolvex_imaging_qt >/dev/null || exit 1
   BIN="$ROOT/build/linux/bin/tolvex-pdf"
 fi
 
@@ -137,14 +143,119 @@ peers() {  # peers CASE FILE
   rm -f "$WORK/out/$name-mutool.pdf"
 }
 
-wanted() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
+wanted() { [ -z "$ONLY" ] || [[ ",$ONLY," == *",$1,"* ]]; }
 
-for f in dag30 dag30-more padded-classic inherit-1mb prev-chain cache-bomb entries-5e7 entries-2e8; do
+for f in dag30 dag30-more padded-classic inherit-1mb prev-chain cache-bomb entries-5e7 entries-2e8 \
+         objstm-1mb objstm-4mb-broken objstm-16mb-broken dest-2000; do
   wanted "$f" || continue
   file="$IN/$f.pdf"
   POST="" ours "$f" "$(size_of "$file")" "$CAP_MB" "$file"
   peers "$f" "$file"
 done
+
+# Ten copies of the object-stream bomb merged at once (the sources load in
+# parallel): the bound is that of their sizes together.
+if wanted objstm-x10; then
+  files=()
+  for k in 0 1 2 3 4 5 6 7 8 9; do cp "$IN/objstm-1mb.pdf" "$IN/objstm-copy$k.pdf"; files+=("$IN/objstm-copy$k.pdf"); done
+  total=$(( 10 * $(size_of "$IN/objstm-1mb.pdf") ))
+  POST="" ours objstm-x10 "$total" "$CAP_MB" "${files[@]}"
+  run qpdf-objstm-x10 "$CAP_MB" qpdf --empty --pages "${files[@]}" -- "$WORK/out/x10-qpdf.pdf"
+  row objstm-x10 "$total" qpdf "$(describe_exit "$CODE") $(first_error "$WORK/qpdf-objstm-x10.err" "$IN/")" ""
+  run mutool-objstm-x10 "$CAP_MB" mutool merge -o "$WORK/out/x10-mutool.pdf" "${files[@]}"
+  row objstm-x10 "$total" mutool "$(describe_exit "$CODE") $(first_error "$WORK/mutool-objstm-x10.err" "$IN/")" ""
+  rm -f "$WORK/out/x10-qpdf.pdf" "$WORK/out/x10-mutool.pdf"
+fi
+
+# linear CASE : the time of the 4N run against the N run (SECS_N, SECS_4N).
+linear() {
+  if awk -v a="$SECS_N" -v b="$SECS_4N" 'BEGIN { exit !(b > 6 * a + 1) }'; then
+    echo "  $1: N ${SECS_N} s, 4N ${SECS_4N} s: FAIL: not linear" >&2; FAILED=1
+  else
+    echo "  $1: N ${SECS_N} s, 4N ${SECS_4N} s: ok" >&2
+  fi
+}
+
+# Form fields of one name, merged with a copy: every field of the copy is
+# renamed. N = 5 000 fields, 4N = 20 000.
+if wanted fields; then
+  for n in 5000 20000; do
+    cp "$IN/fields-$n.pdf" "$IN/fields-$n-copy.pdf"
+    a="$IN/fields-$n.pdf" b="$IN/fields-$n-copy.pdf"
+    POST="" ours "fields-$n" "$(( 2 * $(size_of "$a") ))" "$CAP_MB" "$a" "$b"
+    [ "$n" = 5000 ] && SECS_N="$SECS" || SECS_4N="$SECS"
+    run "qpdf-fields-$n" "$CAP_MB" qpdf --empty --pages "$a" "$b" -- "$WORK/out/fields-qpdf.pdf"
+    row "fields-$n" "$(( 2 * $(size_of "$a") ))" qpdf "$(describe_exit "$CODE")" ""
+    rm -f "$WORK/out/fields-qpdf.pdf"
+  done
+  linear fields
+fi
+
+# n_4n CASE N 4N EXT PEER : the CASE-N and CASE-4N inputs through ours and the
+# peer ("pdf": qpdf and mutool; "img2pdf"), then their times side by side.
+n_4n() {
+  local name="$1" ext="$4" peer="$5" n file
+  for n in "$2" "$3"; do
+    file="$IN/$name-$n.$ext"
+    POST="" ours "$name-$n" "$(size_of "$file")" "$CAP_MB" "$file"
+    [ "$n" = "$2" ] && SECS_N="$SECS" || SECS_4N="$SECS"
+    if [ "$peer" = pdf ]; then
+      peers "$name-$n" "$file"
+    else
+      run "img2pdf-$name-$n" "$CAP_MB" img2pdf "$file" -o "$WORK/out/$name-img2pdf.pdf"
+      row "$name-$n" "$(size_of "$file")" img2pdf "$(describe_exit "$CODE")" ""
+      rm -f "$WORK/out/$name-img2pdf.pdf"
+    fi
+  done
+  linear "$name"
+}
+
+# Links naming destinations of a large /Dests: N = 62 500 names and 7 500
+# links, 4N = 250 000 and 30 000.
+wanted dests && n_4n dests 62500 250000 pdf pdf
+
+# A multi-page TIFF of one-pixel pages: N = 500 pages, 4N = 2 000.
+wanted tiff && n_4n tiff 500 2000 tif img2pdf
+
+# Eight batches converting the same 30 JPEGs into one folder at once: every
+# one of the 240 PDFs is placed.
+if wanted batches-8; then
+  d="$WORK/batches"; rm -rf "$d"; mkdir -p "$d" "$WORK/tmp-batches"
+  for k in $(seq -w 1 30); do cp samples/01-照片.jpg "$d/photo$k.jpg"; done
+  start=$(date +%s.%N)
+  pids=()
+  for b in 1 2 3 4 5 6 7 8; do TMPDIR="$WORK/tmp-batches" "$BIN" $(printf '%s\n' "$d"/*.jpg) >/dev/null 2>&1 & pids+=($!); done
+  for p in "${pids[@]}"; do wait "$p"; done
+  SECS=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'); RSS_MB="-"
+  placed=$(ls "$d"/*.pdf 2>/dev/null | wc -l)
+  if [ "$placed" -eq 240 ]; then row batches-8 0 ours "8 x 30 JPEGs: $placed PDFs" ok
+  else row batches-8 0 ours "8 x 30 JPEGs: $placed PDFs" "FAIL: $((240 - placed)) lost"; FAILED=1; fi
+  rm -rf "$d" "$WORK/tmp-batches"
+fi
+
+# The merged file moved from a temporary folder on another file system
+# (/dev/shm) to the output, with SIGTERM at a range of moments: the output
+# name holds the whole file or nothing, and no partial copy stays beside it.
+if wanted move-sigterm && [ -d /dev/shm ]; then
+  python3 bench/hostile_gen.py "$IN" "big-jpeg:samples/01-照片.jpg" || exit 1
+  tmp="$(mktemp -d /dev/shm/tolvex-hostile.XXXXXX)" out="$WORK/out/moved.pdf"
+  whole=0 none=0 broken=""
+  for delay in 0.05 0.1 0.15 0.2 0.25 0.3 0.35 0.4 0.6 1.0; do
+    rm -f "$out"
+    TMPDIR="$tmp" "$BIN" -o "$out" "$IN/big.jpg" >/dev/null 2>&1 & pid=$!
+    sleep "$delay"; kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    if [ -e "$out" ]; then
+      if [ "$(tail -c 6 "$out" | tr -d '\n')" = "%%EOF" ] && qpdf --check "$out" >/dev/null 2>&1; then whole=$((whole + 1))
+      else broken="$broken partial-at-${delay}s"; fi
+    else none=$((none + 1)); fi
+    left="$(ls -A "$WORK/out" | grep -v '^moved.pdf$' | head -1)"
+    [ -n "$left" ] && broken="$broken left:$left" && rm -f "$WORK/out/$left"
+  done
+  SECS="-"; RSS_MB="-"
+  if [ -z "$broken" ]; then row move-sigterm "$(size_of "$IN/big.jpg")" ours "10 kills: $whole whole, $none absent" ok
+  else row move-sigterm "$(size_of "$IN/big.jpg")" ours "10 kills: $whole whole, $none absent" "FAIL:$broken"; FAILED=1; fi
+  rm -rf "$tmp" "$out" "$IN/big.jpg"
+fi
 
 if wanted png-30000; then
   file="$IN/png-30000.png"
@@ -167,7 +278,7 @@ fi
 # profile (--terminate_after_init, once for this stand-in's path) opens no
 # document and is not counted.
 SOFFICE="$(command -v soffice || true)"
-if [ -n "$SOFFICE" ] && { wanted office-fail || wanted html-docx || wanted linked-docx; }; then
+if [ -n "$SOFFICE" ] && { wanted office-fail || wanted html-docx || wanted linked-docx || wanted office-timeout; }; then
   WRAP="$WORK/wrap"; mkdir -p "$WRAP"
   printf '#!/bin/sh\necho "start $*" >>"%s/soffice.starts"\nexec "%s" "$@"\n' "$WORK" "$SOFFICE" >"$WRAP/soffice"
   chmod +x "$WRAP/soffice"
@@ -196,6 +307,16 @@ if [ -n "$SOFFICE" ] && { wanted office-fail || wanted html-docx || wanted linke
     }
     PATH="$WRAP:$PATH" POST=fetched ours html-docx "$(size_of "$IN/page.docx")" 0 "$IN/page.docx"
     kill "$server" 2>/dev/null; wait "$server" 2>/dev/null
+  fi
+
+  # A 257 KB .docx whose 60 000 x 20 table takes LibreOffice minutes: with
+  # --office-timeout 5 it ends at the limit and says so.
+  if wanted office-timeout; then
+    python3 bench/hostile_gen.py "$IN" big-table.docx || exit 1
+    timed_out() {
+      grep -q 'Word 导出PDF超时（5 秒）' "$WORK/ours-office-timeout.out" || echo " no-timeout-text"
+    }
+    PATH="$WRAP:$PATH" POST=timed_out ours office-timeout "$(size_of "$IN/big-table.docx")" 0 --office-timeout 5 "$IN/big-table.docx"
   fi
 
   if wanted linked-docx; then

@@ -221,8 +221,9 @@ def html_as_docx(url):
             "<img src=\"%s/remote.png\" width=\"64\" height=\"64\"></body></html>\n" % (url, url)).encode()
 
 
-def docx_linked_image(target_url):
-    """A .docx whose one picture is a link (TargetMode External) to `target_url`."""
+def docx_package(document, document_rels=None):
+    """The .docx package around `document` (word/document.xml), with the
+    document's relationships when given."""
     ct = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
           '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
           '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
@@ -233,6 +234,19 @@ def docx_linked_image(target_url):
             '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
             '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
             'relationships/officeDocument" Target="word/document.xml"/></Relationships>')
+    import io
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", ct)
+        z.writestr("_rels/.rels", rels)
+        if document_rels:
+            z.writestr("word/_rels/document.xml.rels", document_rels)
+        z.writestr("word/document.xml", document)
+    return buf.getvalue()
+
+
+def docx_linked_image(target_url):
+    """A .docx whose one picture is a link (TargetMode External) to `target_url`."""
     doc_rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
                 '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
                 '<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
@@ -252,14 +266,128 @@ def docx_linked_image(target_url):
            '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="%d" cy="%d"/></a:xfrm>'
            '<a:prstGeom prst="rect"/></pic:spPr></pic:pic></a:graphicData></a:graphic>'
            '</wp:inline></w:drawing></w:r></w:p></w:body></w:document>' % (emu, emu, emu, emu))
-    import io
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr("[Content_Types].xml", ct)
-        z.writestr("_rels/.rels", rels)
-        z.writestr("word/_rels/document.xml.rels", doc_rels)
-        z.writestr("word/document.xml", doc)
-    return buf.getvalue()
+    return docx_package(doc, doc_rels)
+
+
+def docx_big_table(rows, cols):
+    """A .docx of one table of `rows` x `cols` cells: small as a file, long
+    for an office suite to lay out."""
+    cell = "<w:tc><w:p><w:r><w:t>1</w:t></w:r></w:p></w:tc>"
+    row = "<w:tr>" + cell * cols + "</w:tr>"
+    doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+           '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:tbl>'
+           + row * rows + '</w:tbl><w:p/></w:body></w:document>')
+    return docx_package(doc)
+
+
+def padded_jpeg(source, segments):
+    """The JPEG at `source` with `segments` full APP5 segments after its
+    start marker: a large file that converts byte for byte."""
+    with open(source, "rb") as f:
+        data = f.read()
+    pad = b"\xff\xe5" + struct.pack(">H", 65535) + b"\0" * 65533
+    return data[:2] + pad * segments + data[2:]
+
+
+def objstm_bomb(streams, raw_bytes, broken=False):
+    """`streams` object streams of about `raw_bytes` each, every one
+    inflating some 420 times over; the page's /Resources is the first
+    object of the first. With `broken` the startxref leads nowhere, so the
+    recovery scan meets them all."""
+    pdf = Pdf()
+    pdf.add(1, "<< /Type /Catalog /Pages 2 0 R >>")
+    pdf.add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+    pdf.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources 20 0 R >>")
+    content(pdf, 4)
+    inside = {}
+    for k in range(streams):
+        num, container = 20 + k, 100 + k
+        head = b"%d 0 " % num
+        c = zlib.compressobj(9)
+        data = c.compress(head + b"<< /ProcSet [/PDF] >>")
+        data += compress_repeated_into(c, b" " * 4096, raw_bytes * 420 // 4096, PDF_FLUSH) + c.flush()
+        pdf.add(container, b"<< /Type /ObjStm /N 1 /First %d /Filter /FlateDecode /Length %d >>\nstream\n"
+                % (len(head), len(data)) + data + b"\nendstream")
+        inside[num] = container
+    out, offsets = pdf.body()
+    xnum = max(offsets) + 1
+    xref = len(out)
+    rows = bytearray(b"\0\0\0\0\0\0")
+    for n in range(1, xnum + 1):
+        if n in offsets:
+            rows += bytes([1]) + offsets[n].to_bytes(4, "big") + b"\0"
+        elif n in inside:
+            rows += bytes([2]) + inside[n].to_bytes(4, "big") + b"\0"
+        elif n == xnum:
+            rows += bytes([1]) + xref.to_bytes(4, "big") + b"\0"
+        else:
+            rows += b"\0\0\0\0\0\0"
+    data = zlib.compress(bytes(rows))
+    out += (b"%d 0 obj\n<< /Type /XRef /W [1 4 1] /Size %d /Root 1 0 R /Filter /FlateDecode /Length %d >>"
+            b"\nstream\n" % (xnum, xnum + 1, len(data)) + data + b"\nendstream\nendobj\n")
+    out += b"startxref\n%d\n%%%%EOF\n" % (1 if broken else xref)
+    return bytes(out)
+
+
+def dest_amplify(links, array_bytes):
+    """One named destination, an array of `array_bytes` bytes, and `links`
+    links on the page that all name it."""
+    pdf = Pdf()
+    pdf.add(1, "<< /Type /Catalog /Pages 2 0 R /Dests 5 0 R >>")
+    pdf.add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+    annots = " ".join("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest /big >>" for _ in range(links))
+    pdf.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [%s] >>" % annots)
+    content(pdf, 4)
+    pdf.add(5, b"<< /big [3 0 R /XYZ " + b"0 " * (array_bytes // 2) + b"] >>")
+    return pdf.stream_xref()
+
+
+def form_fields(fields):
+    """`fields` top-level text fields all named (x): merged with a copy of
+    itself, every field of the copy clashes."""
+    pdf = Pdf()
+    first = 10
+    refs = " ".join("%d 0 R" % (first + i) for i in range(fields))
+    pdf.add(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [%s] >> >>" % refs)
+    pdf.add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+    pdf.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [%s] >>" % refs)
+    content(pdf, 4)
+    for i in range(fields):
+        pdf.add(first + i, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (x) /Rect [0 0 10 10] /P 3 0 R >>")
+    return pdf.stream_xref()
+
+
+def named_dests(names, links):
+    """A /Dests dictionary of `names` names and `links` links each naming
+    one of them (spread over the dictionary)."""
+    pdf = Pdf()
+    pdf.add(1, "<< /Type /Catalog /Pages 2 0 R /Dests 5 0 R >>")
+    pdf.add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+    step = max(1, names // links)
+    annots = " ".join("<< /Subtype /Link /Rect [0 0 10 10] /Dest /n%d >>" % ((i * step) % names)
+                      for i in range(links))
+    pdf.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [%s] >>" % annots)
+    content(pdf, 4)
+    pdf.add(5, "<< " + " ".join("/n%d [3 0 R /XYZ 0 %d 0]" % (i, i % 792) for i in range(names)) + " >>")
+    return pdf.stream_xref()
+
+
+def tiff_pages(pages):
+    """A little-endian TIFF of `pages` one-pixel grey pages."""
+    entries = [(256, 3, 1, 1), (257, 3, 1, 1), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 1),
+               (273, 4, 1, None), (277, 3, 1, 1), (278, 3, 1, 1), (279, 4, 1, 1)]
+    ifd_size = 2 + 12 * len(entries) + 4
+    out = bytearray(b"II*\0" + struct.pack("<I", 8))
+    for p in range(pages):
+        here = len(out)
+        pixel = here + ifd_size
+        nxt = 0 if p == pages - 1 else pixel + 2  # pixel byte, one pad byte, then the next directory
+        out += struct.pack("<H", len(entries))
+        for tag, kind, count, value in entries:
+            v = pixel if value is None else value
+            out += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", v, 0) if kind == 3 else struct.pack("<I", v))
+        out += struct.pack("<I", nxt) + bytes([(p * 37) & 0xFF, 0])
+    return bytes(out)
 
 
 CASES = {
@@ -272,6 +400,16 @@ CASES = {
     "entries-5e7.pdf": lambda: entry_bomb(50000000, (1, 2, 1)),
     "entries-2e8.pdf": lambda: entry_bomb(200000000, (1, 2, 1)),
     "png-30000.png": lambda: png_bomb(30000),
+    "objstm-1mb.pdf": lambda: objstm_bomb(1, 1 << 20),
+    "objstm-4mb-broken.pdf": lambda: objstm_bomb(4, 1 << 20, broken=True),
+    "objstm-16mb-broken.pdf": lambda: objstm_bomb(16, 1 << 20, broken=True),
+    "dest-2000.pdf": lambda: dest_amplify(2000, 520000),
+    "fields-5000.pdf": lambda: form_fields(5000),
+    "fields-20000.pdf": lambda: form_fields(20000),
+    "dests-62500.pdf": lambda: named_dests(62500, 7500),
+    "dests-250000.pdf": lambda: named_dests(250000, 30000),
+    "tiff-500.tif": lambda: tiff_pages(500),
+    "tiff-2000.tif": lambda: tiff_pages(2000),
 }
 
 
@@ -286,6 +424,10 @@ def main():
             data, name = html_as_docx(name.split(":", 1)[1]), "page.docx"
         elif name.startswith("linked-docx:"):  # linked-docx:file:///...
             data, name = docx_linked_image(name.split(":", 1)[1]), "linked.docx"
+        elif name == "big-table.docx":
+            data = docx_big_table(60000, 20)
+        elif name.startswith("big-jpeg:"):  # big-jpeg:SOURCE
+            data, name = padded_jpeg(name.split(":", 1)[1], 2000), "big.jpg"
         elif name == "secret.png":
             data = small_png()
         else:

@@ -7,12 +7,14 @@
 #include "app/input_conversions.h"
 #include "app/merge_phase.h"
 #include "app/output_place.h"
+#include "app/place_file.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "platform/fs.h"
 #include "platform/automation.h"
 #include "platform/interrupt.h"
 #include "platform/office_abort.h"
+#include "platform/office_limit.h"
 #include "platform/stale_folders.h"
 #include "platform/worker_env.h"
 
@@ -47,8 +49,8 @@ void PlaceOutputs(BatchState& state, const ConversionSteps& steps, std::u16strin
       placedAt = state.tempFiles.size() - 1;
     }
     std::u16string folder = PathDirectory(state.sources[k]);
-    std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"), platform::PathExists);
-    if (platform::MoveFileNoReplace(placed, target) == platform::MoveStatus::Moved) {
+    std::u16string target;
+    if (PlaceFile(placed, PathJoin(folder, state.titles[k] + u".pdf"), false, target) == PlaceStatus::Placed) {
       state.tempFiles[placedAt].clear();
       ++outcome.produced;
       outcome.outputFolder = folder;
@@ -110,6 +112,7 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
   {
     platform::WorkerThreadEnvironment environment;
     platform::ClearOfficeAbort();
+    platform::SetOfficeTimeLimitSeconds(job.officeTimeLimitSeconds);
     // A cancel that came before this point still counts.
     if (CancelRequested(job)) platform::RequestOfficeAbort();
     // Folders an earlier run killed outright could not remove.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ struct ConversionJob {
   // Shared with whoever may stop the batch; checked between files. Null: the
   // batch cannot be cancelled.
   std::shared_ptr<BatchCancel> cancel;
+  // How long one office conversion may take, in seconds; 0: the default
+  // (platform::kDefaultOfficeTimeLimitSeconds).
+  std::uint32_t officeTimeLimitSeconds = 0;
 };
 
 // The merge-name edit box holds 512 characters with its terminator.

@@ -4,37 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/place_file.h"
 #include "base/path.h"
 #include "platform/fs.h"
 
 namespace {
 
-// Another process may take a freshly chosen name between our check and the
-// move; a few more names are tried before giving up.
-constexpr int kPlaceTries = 3;
-
-// Why the merged file was not written although the merge itself worked.
-enum class PlaceStatus { Placed, NameTaken, Failed };
-
 std::u16string MergedName(const std::u16string& mergeName) {
   return (mergeName.empty() ? std::u16string(kDefaultMergeName) : mergeName) + kMergedSuffix;
-}
-
-// Moves the staged file to the target, never replacing anything there.
-PlaceStatus PlaceMergedFile(const std::u16string& staged, const std::u16string& plainTarget, bool exactTarget,
-                            std::u16string& target) {
-  for (int attempt = 0; attempt < kPlaceTries; ++attempt) {
-    target = exactTarget ? plainTarget : PathMakeUnique(plainTarget, platform::PathExists);
-    if (platform::PathExists(target)) return PlaceStatus::NameTaken;
-    switch (platform::MoveFileNoReplace(staged, target)) {
-      case platform::MoveStatus::Moved: return PlaceStatus::Placed;
-      case platform::MoveStatus::Failed: return PlaceStatus::Failed;
-      case platform::MoveStatus::TargetExists:
-        if (exactTarget) return PlaceStatus::NameTaken;
-        break;
-    }
-  }
-  return PlaceStatus::NameTaken;
 }
 
 // The merge of every usable PDF into `staged`: the ones held in memory go to
@@ -111,7 +88,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
         return;
       }
       if (status == MergeStatus::Ok) {
-        PlaceStatus placed = PlaceMergedFile(staged, plainTarget, exactTarget, target);
+        PlaceStatus placed = PlaceFile(staged, plainTarget, exactTarget, target);
         if (placed == PlaceStatus::Placed) state.tempFiles.back().clear();
         if (placed == PlaceStatus::NameTaken) nameTaken = true;
         if (placed == PlaceStatus::Failed) status = MergeStatus::WriteFailed;

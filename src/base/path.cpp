@@ -44,14 +44,16 @@ std::u16string PathJoin(std::u16string_view folder, std::u16string_view name) {
   return out;
 }
 
+std::u16string PathNumberedName(std::u16string_view path, int n) {
+  if (n <= 1) return std::u16string(path);
+  return PathJoin(PathDirectory(path), FormatText(u"%s(%d)%s", PathStem(path), n, PathExtensionLower(path)));
+}
+
 std::u16string PathMakeUnique(std::u16string_view path, const PathExistsTest& exists) {
   std::u16string original(path);
   if (!exists(original)) return original;
-  std::u16string folder = PathDirectory(path);
-  std::u16string stem = PathStem(path);
-  std::u16string extension = PathExtensionLower(path);
-  for (int n = 2; n <= 999; ++n) {
-    std::u16string candidate = PathJoin(folder, FormatText(u"%s(%d)%s", stem, n, extension));
+  for (int n = 2; n <= kLastNumberedName; ++n) {
+    std::u16string candidate = PathNumberedName(path, n);
     if (!exists(candidate)) return candidate;
   }
   return original;

@@ -40,7 +40,12 @@ std::u16string PathJoin(std::u16string_view folder, std::u16string_view name);
 // system's answer (platform::PathExists) or a test's.
 using PathExistsTest = std::function<bool(const std::u16string& path)>;
 
+// The n-th output name for `path`: the path itself for n = 1, "stem(n).ext"
+// in the same folder (extension folded) for n = 2..kLastNumberedName.
+inline constexpr int kLastNumberedName = 999;
+std::u16string PathNumberedName(std::u16string_view path, int n);
+
 // The path itself when nothing exists under it; otherwise the first free
-// "stem(n).ext" for n = 2..999 in the same folder (extension folded); when all
+// numbered name (PathNumberedName); when all
 // are taken, the path itself again.
 std::u16string PathMakeUnique(std::u16string_view path, const PathExistsTest& exists);

@@ -26,10 +26,31 @@ ValueMatch TakeValue(const std::vector<std::u16string>& arguments, std::size_t& 
   return ValueMatch::No;
 }
 
+// The options that take a value, by their names.
+struct ValueOption {
+  std::u16string_view shortName;
+  std::u16string_view longName;
+  std::u16string* value;
+};
+
+// A whole number of seconds from 1 to a day, digits only.
+bool ParseSeconds(const std::u16string& text, std::uint32_t& seconds) {
+  constexpr std::uint32_t kMostSeconds = 24 * 60 * 60;
+  if (text.empty() || text.size() > 5) return false;
+  std::uint32_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    value = value * 10 + static_cast<std::uint32_t>(c - u'0');
+  }
+  if (value == 0 || value > kMostSeconds) return false;
+  seconds = value;
+  return true;
+}
+
 }  // namespace
 
 std::u16string CliUsage() {
-  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件]\n"
+  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [--office-timeout 秒数]\n"
          u"                  [--password-file 文件 | --password-stdin] [--encrypt-password-file 文件] [--] 输入...\n";
 }
 
@@ -51,6 +72,7 @@ std::u16string CliHelp() {
          u"      --password-stdin 同上，密码从标准输入读取\n"
          u"      --encrypt-password-file 文件\n"
          u"                       用文件第一行的密码加密输出（AES-256）\n"
+         u"      --office-timeout 秒数  每个 Word/Excel/PPT 文件转换的时间上限（默认 180 秒）\n"
          u"      --               之后的参数都是输入\n"
          u"  -h, --help           显示本帮助\n"
          u"      --version        显示版本\n"
@@ -101,29 +123,34 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
       // Not even named back: what follows may be the password itself.
       return fail(u"密码不能写在参数里（会显示在进程列表中），请使用 --password-file 或 --password-stdin。");
     }
-    ValueMatch name = TakeValue(arguments, i, u"-n", u"--name", options.name);
-    ValueMatch output = name == ValueMatch::No ? TakeValue(arguments, i, u"-o", u"--output", options.output)
-                                               : ValueMatch::No;
-    ValueMatch passwords = ValueMatch::No;
-    if (name == ValueMatch::No && output == ValueMatch::No)
-      passwords = TakeValue(arguments, i, u"--password-file", u"--password-file", options.passwordFile);
-    ValueMatch protect = ValueMatch::No;
-    if (name == ValueMatch::No && output == ValueMatch::No && passwords == ValueMatch::No)
-      protect = TakeValue(arguments, i, u"--encrypt-password-file", u"--encrypt-password-file",
-                          options.encryptPasswordFile);
-    if (name == ValueMatch::Missing || output == ValueMatch::Missing || passwords == ValueMatch::Missing ||
-        protect == ValueMatch::Missing)
-      return fail(FormatText(u"选项 %s 缺少参数。", a));
-    if (passwords == ValueMatch::Taken || protect == ValueMatch::Taken) {
-      if ((passwords == ValueMatch::Taken ? options.passwordFile : options.encryptPasswordFile).empty())
-        return fail(FormatText(u"选项 %s 的文件名不能为空。", a.substr(0, a.find(u'='))));
-    } else if (name == ValueMatch::Taken) {
+    std::u16string seconds;
+    const ValueOption valueOptions[] = {
+        {u"-n", u"--name", &options.name},
+        {u"-o", u"--output", &options.output},
+        {u"--password-file", u"--password-file", &options.passwordFile},
+        {u"--encrypt-password-file", u"--encrypt-password-file", &options.encryptPasswordFile},
+        {u"--office-timeout", u"--office-timeout", &seconds},
+    };
+    const ValueOption* taken = nullptr;
+    for (const ValueOption& option : valueOptions) {
+      ValueMatch match = TakeValue(arguments, i, option.shortName, option.longName, *option.value);
+      if (match == ValueMatch::Missing) return fail(FormatText(u"选项 %s 缺少参数。", a));
+      if (match == ValueMatch::Taken) {
+        taken = &option;
+        break;
+      }
+    }
+    if (taken == nullptr) return fail(FormatText(u"未知选项：%s", a));
+    if (taken->value == &options.name) {
       options.nameGiven = true;
-    } else if (output == ValueMatch::Taken) {
+    } else if (taken->value == &options.output) {
       if (options.output.empty()) return fail(u"-o/--output 的文件名不能为空。");
       outputGiven = true;
-    } else {
-      return fail(FormatText(u"未知选项：%s", a));
+    } else if (taken->value == &seconds) {
+      if (!ParseSeconds(seconds, options.officeTimeoutSeconds))
+        return fail(FormatText(u"--office-timeout 需要 1 到 86400 之间的整数秒数：%s", seconds));
+    } else if (taken->value->empty()) {
+      return fail(FormatText(u"选项 %s 的文件名不能为空。", a.substr(0, a.find(u'='))));
     }
   }
   if (outputGiven) options.merge = true;

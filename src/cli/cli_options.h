@@ -1,7 +1,9 @@
 // The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE]
-// [--password-file FILE | --password-stdin] [--encrypt-password-file FILE] [--] INPUT...
+// [--office-timeout SECONDS] [--password-file FILE | --password-stdin]
+// [--encrypt-password-file FILE] [--] INPUT...
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ struct CliOptions {
   std::u16string passwordFile;         // passwords for locked PDFs, one a line
   bool passwordStdin = false;          // the same, from standard input
   std::u16string encryptPasswordFile;  // its first line protects the output
+  std::uint32_t officeTimeoutSeconds = 0;  // 0: the default
   std::vector<std::u16string> inputs;
   std::u16string error;  // the usage error, in Chinese
 };

@@ -88,6 +88,7 @@ int RunCli(const std::vector<std::u16string>& arguments) {
     }
     job->outputPassword = std::move(lines.front());
   }
+  job->officeTimeLimitSeconds = options.officeTimeoutSeconds;
   ConversionSink sink;
   ProgressLine progress(IsTerminal(Stream::Err));
   // Without passwords given, a terminal is asked; a script without one

@@ -1,7 +1,9 @@
 #include "convert/office_to_pdf.h"
 
 #include "convert/office_suite_texts.h"
+#include "base/format.h"
 #include "platform/automation.h"
+#include "platform/office_limit.h"
 
 using platform::AutomationRef;
 using platform::AutomationValue;
@@ -203,6 +205,7 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, st
                             ExportFunction exportFile, std::span<AutomationValue* const> quitArgs,
                             const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText) {
+  platform::ClearOfficeTimeLimitReached();
   AutomationRef application;
   switch (platform::CreateAutomationObject(progId, application)) {
     case CreateStatus::NotRegistered:
@@ -223,7 +226,11 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, st
     if (application.get()->JoinedRunningInstance()) quit.ours = false;
   }
   application.Reset();
-  if (!converted) {
+  if (converted) return true;
+  if (platform::OfficeTimeLimitReached()) {
+    errorText = FormatText(u"%s 导出PDF超时（%d 秒）", std::u16string(name),
+                           static_cast<int>(platform::OfficeTimeLimitSeconds()));
+  } else {
     errorText = name;
     errorText += u" 导出PDF失败";
   }

@@ -12,7 +12,9 @@
 // user has open keeps its documents and stays). On
 // failure `errorText` is replaced by "未安装 Word", "无法启动 Word" or
 // "Word 导出PDF失败" (on Linux "未安装 LibreOffice" and "无法启动 LibreOffice"
-// for the first two, see office_suite_texts.h); on success it is left untouched. The application writes
+// for the first two, see office_suite_texts.h), or "Word 导出PDF超时（180 秒）"
+// when the office time limit (platform/office_limit.h) ended it; on success
+// it is left untouched. The application writes
 // the destination; a failure may leave what it wrote there.
 bool ConvertWordToPdf(const std::u16string& source, const std::u16string& destination,
                       std::u16string& errorText);
@@ -29,6 +31,6 @@ bool ConvertExcelToPdf(const std::u16string& source, const std::u16string& desti
 // The same with a new "PowerPoint.Application", the source opened read-only
 // without a window; quit only when it held no presentation before. Errors:
 // "未安装 PowerPoint", "无法启动 PowerPoint" (on Linux: LibreOffice),
-// "PowerPoint 导出PDF失败".
+// "PowerPoint 导出PDF失败", "PowerPoint 导出PDF超时（180 秒）".
 bool ConvertPowerPointToPdf(const std::u16string& source, const std::u16string& destination,
                             std::u16string& errorText);

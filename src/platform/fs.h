@@ -151,6 +151,19 @@ enum class MoveStatus { Moved, TargetExists, Failed };
 // (Windows: its access list is reset to the inherited entries only).
 MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& to);
 
+// The road of a move across volumes (open so that tests walk it on one): the
+// file is copied under a name of its own beside `to` (PartialFileName,
+// created exclusively and registered for the interruption cleanup), then
+// linked or renamed into place without replacing anything. At every moment
+// `to` holds the whole file or nothing. The source goes once it is placed.
+MoveStatus CopyFileIntoPlace(const std::u16string& from, const std::u16string& to);
+
+// The name of such a copy while it is written: hidden, in the folder of
+// `target`, named after this process and the attempt (0, 1, ... up to
+// kPartialNameTries - 1), so no two writers share one.
+inline constexpr int kPartialNameTries = 100;
+std::u16string PartialFileName(const std::u16string& target, int attempt);
+
 bool RemoveFile(const std::u16string& path);
 
 // Creates one folder. Fails when anything (a folder, a file, a link) already

@@ -54,7 +54,9 @@ void (*TakeInterruptCancel())();
 void RegisterCleanupFolder(const std::u16string& folder);
 void UnregisterCleanupFolder(const std::u16string& folder);
 
-// A file the cleanup removes (a socket a child made outside our folders).
+// A file the cleanup removes that no registered folder holds: a socket a
+// child made, or a file being written under a name of its own beside a
+// user's file.
 void RegisterCleanupFile(const std::u16string& file);
 void UnregisterCleanupFile(const std::u16string& file);
 

@@ -1,5 +1,5 @@
 // What the interruption cleanup must know of, shared by both backends: the
-// folders to remove and the process groups to end, under one lock that also
+// folders and files to remove and the process groups to end, under one lock that also
 // holds the cleanup off while something is being created and registered.
 // A registered folder also carries the in-use marker (platform/stale_folders.h):
 // should the process die where no cleanup runs, a later start removes it.

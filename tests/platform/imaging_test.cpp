@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "platform/fs.h"
 #include "support/temp_dir.h"
 #include "support/wine.h"
 
@@ -152,6 +153,65 @@ TEST_F(Imaging, EachPageOfATiffHasItsOwnSizeAndResolution) {
   EXPECT_TRUE(single.SelectPage(0));
   EXPECT_EQ(single.info().width, 40u);
   EXPECT_FALSE(single.SelectPage(1));
+}
+
+// A grey TIFF of `pages` pages, page k being k + 1 pixels wide and one high,
+// in either byte order, with its directories chained page after page.
+std::string GreyTiff(int pages, bool littleEndian) {
+  auto put = [littleEndian](std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      const int shift = littleEndian ? 8 * i : 8 * (bytes - 1 - i);
+      out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+  };
+  std::string out = littleEndian ? "II" : "MM";
+  put(out, 42, 2);
+  put(out, 8, 4);
+  constexpr int kEntries = 8;
+  const std::uint32_t directoryBytes = 2 + 12 * kEntries + 4;
+  for (int k = 0; k < pages; ++k) {
+    const std::uint32_t here = static_cast<std::uint32_t>(out.size());
+    const std::uint32_t pixels = here + directoryBytes;
+    const std::uint32_t width = static_cast<std::uint32_t>(k + 1);
+    const std::uint32_t padded = (width + 3) / 4 * 4;
+    const std::uint32_t next = k + 1 == pages ? 0 : pixels + padded;
+    const std::uint32_t entries[kEntries][3] = {{256, 3, width}, {257, 3, 1},      {258, 3, 8},      {259, 3, 1},
+                                                {262, 3, 1},     {273, 4, pixels}, {278, 3, 1},      {279, 4, width}};
+    put(out, kEntries, 2);
+    for (const auto& e : entries) {
+      put(out, e[0], 2);
+      put(out, e[1], 2);
+      put(out, 1, 4);
+      if (e[1] == 3) {
+        put(out, e[2], 2);
+        put(out, 0, 2);
+      } else {
+        put(out, e[2], 4);
+      }
+    }
+    put(out, next, 4);
+    out.append(padded, static_cast<char>(0x80));
+  }
+  return out;
+}
+
+// Pages found through the chain of directories, in any order, in both byte
+// orders, and many of them.
+TEST_F(Imaging, TiffPagesInBothByteOrdersAreFoundInAnyOrder) {
+  TempDir dir;
+  for (const bool little : {true, false}) {
+    SCOPED_TRACE(little ? "II" : "MM");
+    const std::u16string path = dir / (little ? u"ii.tif" : u"mm.tif");
+    ASSERT_TRUE(platform::WriteNewFile(path, GreyTiff(200, little)));
+    platform::DecodedImage image;
+    ASSERT_TRUE(image.Open(path));
+    ASSERT_EQ(image.info().pageCount, 200u);
+    for (std::uint32_t index : {199u, 0u, 57u, 58u, 3u}) {
+      ASSERT_TRUE(image.SelectPage(index)) << index;
+      EXPECT_EQ(image.info().width, index + 1);
+      EXPECT_EQ(image.info().height, 1u);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,16 @@
 
 namespace pdftest {
 
+std::string SparselyVaried(std::size_t size) {
+  std::string data(size, ' ');
+  std::uint32_t state = 1;
+  for (std::size_t i = 0; i < size; i += 64) {
+    state = state * 1664525u + 1013904223u;
+    data[i] = static_cast<char>('0' + (state >> 28) % 10);
+  }
+  return data;
+}
+
 std::string Deflate(std::string_view data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');

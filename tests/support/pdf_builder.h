@@ -16,6 +16,11 @@ namespace pdftest {
 // zlib-wrapped deflate of `data` (what FlateDecode expects).
 std::string Deflate(std::string_view data);
 
+// `size` spaces with a varying digit every 64 bytes: it deflates far less
+// than a run of spaces (which the inflate's own growth limit stops), yet to a
+// small part of its size; for data that decodes past a bound of its file.
+std::string SparselyVaried(std::size_t size);
+
 // PNG "Up" rows with a filter-type byte each (what /Predictor 12 declares for
 // a cross-reference stream): `data` cut into rows of `columns` bytes.
 std::string PngUpRows(std::string_view data, int columns);

@@ -1,5 +1,8 @@
 #include "pdf/merge/form_fields.h"
 
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "pdf/merge/import.h"
@@ -135,7 +138,10 @@ void ImportForm(PdfMerger& state, PdfDocument& document, const PdfObject& catalo
 
   PdfObject roots = ResolvedEntry(document, source, "Fields");
   if (roots.kind == PdfKind::Array) {
-    std::set<std::string> taken = form.topNames;  // names of the earlier sources
+    const std::unordered_set<std::string> taken = form.topNames;  // names of the earlier sources
+    // Per clashing name the last suffix given: a source of thousands of
+    // fields of one name numbers them on, not from 2 for every one.
+    std::unordered_map<std::string, int> lastSuffix;
     for (const PdfObject& root : roots.items) {
       if (root.kind != PdfKind::Reference) continue;  // a field is always an indirect object
       const std::int32_t number = ImportObject(state, document, root.refNum, renumber);
@@ -145,12 +151,12 @@ void ImportForm(PdfMerger& state, PdfDocument& document, const PdfObject& catalo
       PdfDictEntry* title = field ? DictFind(*field, "T") : nullptr;
       if (!title || title->value.kind != PdfKind::String) continue;
       if (taken.count(title->value.text) != 0) {
-        int suffix = 2;
-        while (taken.count(FieldNameWithSuffix(title->value.text, suffix)) != 0 ||
-               form.topNames.count(FieldNameWithSuffix(title->value.text, suffix)) != 0) {
-          ++suffix;
-        }
-        title->value.text = FieldNameWithSuffix(title->value.text, suffix);
+        int& suffix = lastSuffix.try_emplace(title->value.text, 1).first->second;
+        std::string renamed;
+        do {
+          renamed = FieldNameWithSuffix(title->value.text, ++suffix);
+        } while (taken.count(renamed) != 0 || form.topNames.count(renamed) != 0);
+        title->value.text = std::move(renamed);
       }
       form.topNames.insert(title->value.text);
     }

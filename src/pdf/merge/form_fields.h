@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "pdf/read/document.h"
 
@@ -23,7 +24,7 @@ struct MergedForm {
   PdfObject resources;         // /DR: per category, the first source's entry for a name wins
   PdfObject appearance;        // /DA
   bool needAppearances = false;
-  std::set<std::string> topNames;  // /T bytes of the roots listed so far
+  std::unordered_set<std::string> topNames;  // /T bytes of the roots listed so far
   std::set<std::int32_t> listed;     // merged numbers in `fields`
 
   // The merged /AcroForm dictionary; Null when no source had one.

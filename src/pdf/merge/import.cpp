@@ -38,19 +38,40 @@ class Importer {
   }
 
   // /Parent goes from page-tree dictionaries only (a page gets 2 0 R back in
-  // ImportPage); field trees, popups and the like keep theirs. A named
-  // destination becomes the explicit one it stands for.
+  // ImportPage); field trees, popups and the like keep theirs.
   void Prepare(PdfObject& value) {
     if (value.kind == PdfKind::Dictionary) {
       const PdfDictEntry* type = DictFind(value, "Type");
       if (type && type->value.kind == PdfKind::Name && (type->value.text == "Page" || type->value.text == "Pages")) {
         std::erase_if(value.entries, [](const PdfDictEntry& e) { return e.key == "Parent"; });
       }
-      ResolveNamedDestination(value, document_, state_.links);
     } else if (value.kind == PdfKind::Stream) {
       std::erase_if(value.entries,
                     [](const PdfDictEntry& e) { return e.key == "Parent" || e.key == "Length"; });
     }
+  }
+
+  // A named destination becomes a reference to the one object its explicit
+  // destination is imported as: a thousand links to one large array give one
+  // copy of it, not a thousand.
+  void ShareNamedDestination(PdfDictEntry& entry) {
+    NamedDestinations& names = state_.links.names;
+    if (!names.loaded()) names.Load(document_);
+    if (const std::int32_t known = names.ImportedAs(entry.value)) {
+      entry.value = MakeReference(known);
+      return;
+    }
+    PdfObject destination = names.Resolve(document_, entry.value);
+    if (destination.kind == PdfKind::Null) {
+      entry.value = PdfObject();  // an undefined name goes nowhere
+      return;
+    }
+    const std::size_t slot = state_.objects.size();
+    const std::int32_t number = static_cast<std::int32_t>(slot) + kFirstImportedObject;
+    names.RememberImported(entry.value, number);
+    entry.value = MakeReference(number);  // done with `entry` before state.objects grows
+    state_.objects.push_back(std::move(destination));
+    stack_.push_back(Frame{nullptr, slot, 0});
   }
 
   static bool IsContainer(const PdfObject& value) {
@@ -116,12 +137,17 @@ class Importer {
         Visit(target.kind == PdfKind::Array ? &target.items[index] : &target.entries[index].value);
         continue;
       }
+      const Frame done = frame;
+      stack_.pop_back();
       if (target.kind == PdfKind::Stream) {
         DictSet(target, "Length", MakeNumber(static_cast<double>(target.streamData.size())));
-      } else if (frame.slot != kNoSlot) {
-        KeepAsTextWhenLarge(state_, frame.slot);
+        continue;
       }
-      stack_.pop_back();
+      // Its children are done, so the reference put in for a name is not
+      // taken for one of the source's.
+      if (PdfDictEntry* named = target.kind == PdfKind::Dictionary ? NamedDestinationEntry(target) : nullptr)
+        ShareNamedDestination(*named);
+      if (done.slot != kNoSlot) KeepAsTextWhenLarge(state_, done.slot);
     }
   }
 

@@ -16,21 +16,13 @@ bool IsPageDictionary(const PdfObject& value) {
   return type && type->value.kind == PdfKind::Name && type->value.text == "Page";
 }
 
-void ResolveNamedDestination(PdfObject& dictionary, PdfDocument& document, LinkTargets& links) {
-  PdfDictEntry* target = nullptr;
+PdfDictEntry* NamedDestinationEntry(PdfObject& dictionary) {
   PdfDictEntry* dest = DictFind(dictionary, "Dest");
-  if (dest && IsNamed(dest->value)) {
-    target = dest;
-  } else {
-    const PdfDictEntry* action = DictFind(dictionary, "S");
-    PdfDictEntry* d = DictFind(dictionary, "D");
-    if (action && action->value.kind == PdfKind::Name && action->value.text == "GoTo" && d && IsNamed(d->value)) {
-      target = d;
-    }
-  }
-  if (!target) return;
-  if (!links.names.loaded()) links.names.Load(document);
-  target->value = links.names.Resolve(document, target->value);
+  if (dest && IsNamed(dest->value)) return dest;
+  const PdfDictEntry* action = DictFind(dictionary, "S");
+  PdfDictEntry* d = DictFind(dictionary, "D");
+  if (action && action->value.kind == PdfKind::Name && action->value.text == "GoTo" && d && IsNamed(d->value)) return d;
+  return nullptr;
 }
 
 void DropLinksToUnmergedPages(PdfMerger& state) {

@@ -3,7 +3,7 @@
 // annotation's /P) must name that page's merged object, the one in the page
 // tree, not a copy of it; a page met that way before the walk reaches it gets
 // its number reserved, and the walk fills the slot. Named destinations are
-// replaced by the explicit destinations they stand for. State for one walk of
+// replaced by references to the explicit destinations they stand for. State for one walk of
 // one source.
 #pragma once
 
@@ -28,10 +28,9 @@ struct LinkTargets {
 // True for a dictionary whose first /Type is /Page.
 bool IsPageDictionary(const PdfObject& value);
 
-// Replaces a named /Dest of `dictionary` (a Name or a String), and the named
-// /D of a /GoTo action, with the explicit destination from the source's
-// tables, or with null when the source does not define the name.
-void ResolveNamedDestination(PdfObject& dictionary, PdfDocument& document, LinkTargets& links);
+// The entry of `dictionary` that names a destination (a Name or a String):
+// its /Dest, or the /D of a /GoTo action; null when there is none.
+PdfDictEntry* NamedDestinationEntry(PdfObject& dictionary);
 
 // Pages reserved but never reached by the walk (a rebuilt file that lost
 // them): every reference to them among the objects not yet written becomes

@@ -12,7 +12,9 @@ void NamedDestinations::Load(PdfDocument& document) {
   if (!root) return;
   PdfObject catalog = ResolvedValue(document, root->value);
   if (catalog.kind != PdfKind::Dictionary) return;
-  dests_ = ResolvedEntry(document, catalog, "Dests");
+  PdfObject dests = ResolvedEntry(document, catalog, "Dests");
+  if (dests.kind == PdfKind::Dictionary)
+    for (PdfDictEntry& entry : dests.entries) byName_.emplace(std::move(entry.key), std::move(entry.value));
   PdfObject names = ResolvedEntry(document, catalog, "Names");
   if (names.kind == PdfKind::Dictionary) {
     PdfObject tree = ResolvedEntry(document, names, "Dests");
@@ -53,14 +55,24 @@ void NamedDestinations::WalkNameTree(PdfDocument& document, const PdfObject& roo
 
 PdfObject NamedDestinations::Resolve(PdfDocument& document, const PdfObject& name) const {
   PdfObject target;
-  if (name.kind == PdfKind::Name && dests_.kind == PdfKind::Dictionary) {
-    if (const PdfDictEntry* e = DictFind(dests_, name.text)) target = e->value;
-  } else if (name.kind == PdfKind::String) {
-    auto found = byString_.find(name.text);
-    if (found != byString_.end()) target = found->second;
+  const std::map<std::string, PdfObject>* table =
+      name.kind == PdfKind::Name ? &byName_ : name.kind == PdfKind::String ? &byString_ : nullptr;
+  if (table) {
+    auto found = table->find(name.text);
+    if (found != table->end()) target = found->second;
   }
   target = ResolvedValue(document, target);
   // A destination may be given as a dictionary whose /D is the array.
   if (target.kind == PdfKind::Dictionary) target = ResolvedEntry(document, target, "D");
   return target.kind == PdfKind::Array ? target : PdfObject();
+}
+
+std::int32_t NamedDestinations::ImportedAs(const PdfObject& name) const {
+  const auto& imported = name.kind == PdfKind::Name ? importedNames_ : importedStrings_;
+  auto found = imported.find(name.text);
+  return found == imported.end() ? 0 : found->second;
+}
+
+void NamedDestinations::RememberImported(const PdfObject& name, std::int32_t number) {
+  (name.kind == PdfKind::Name ? importedNames_ : importedStrings_)[name.text] = number;
 }

@@ -2,9 +2,11 @@
 // name objects) and the /Names /Dests name tree (looked up by strings). The
 // merged file carries neither, and two sources may use the same names for
 // different places, so links and actions that name a destination get the
-// explicit destination in its place when they are imported.
+// explicit destination in its place when they are imported: one object per
+// name, which every link naming it references.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -13,7 +15,8 @@
 
 class NamedDestinations {
  public:
-  // Reads both tables of `document` once; later lookups use what was read.
+  // Reads both tables of `document` once into maps; later lookups use what
+  // was read, each in logarithmic time.
   void Load(PdfDocument& document);
   bool loaded() const { return loaded_; }
 
@@ -24,10 +27,16 @@ class NamedDestinations {
   // source's, to be imported by the caller.
   PdfObject Resolve(PdfDocument& document, const PdfObject& name) const;
 
+  // The merged object the destination of `name` was imported as, 0 before
+  // RememberImported.
+  std::int32_t ImportedAs(const PdfObject& name) const;
+  void RememberImported(const PdfObject& name, std::int32_t number);
+
  private:
   void WalkNameTree(PdfDocument& document, const PdfObject& root);
 
   bool loaded_ = false;
-  PdfObject dests_;                              // the catalog's /Dests, resolved
+  std::map<std::string, PdfObject> byName_;      // the catalog's /Dests, first definition wins
   std::map<std::string, PdfObject> byString_;    // name tree leaves, first definition wins
+  std::map<std::string, std::int32_t> importedNames_, importedStrings_;
 };

@@ -147,6 +147,16 @@ struct RepeatedNodesNote {
   }
 };
 
+// Writes one line for the source when object streams of it were refused for
+// the size of their decoded data (their objects read as Null).
+struct OversizedStreamsNote {
+  PdfDocument& document;
+  const std::u16string& path;
+  ~OversizedStreamsNote() {
+    if (document.ObjectStreamsRefused() > 0) LogDiagnostic(u"[PdfMerger] 解压后数据过大，已跳过: %s\n", path);
+  }
+};
+
 // The reasons of a diagnostic line: each failure's text and "; ".
 void AppendReason(std::u16string& reason, CollectFailure failure) {
   reason.append(FailureText(failure));
@@ -157,6 +167,7 @@ void AppendReason(std::u16string& reason, CollectFailure failure) {
 
 bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16string& path) {
   RepeatedNodesNote note{state, path, state.repeatedPageTreeNodes};
+  OversizedStreamsNote oversized{document, path};
   std::u16string reason;
   const std::size_t before = state.pageRefs.size();
   auto xrefCount = [&document] { return static_cast<std::int32_t>(document.Xref().size()); };

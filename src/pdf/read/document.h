@@ -190,8 +190,13 @@ class PdfDocument {
   bool IsCached(std::int32_t num) const { return objectCache_.count(num) != 0; }
 
   // The decoded data of object stream `num`, as the resolution of the objects
-  // inside it decoded it; null while it has not been decoded.
+  // inside it decoded it; null while it has not been decoded (or since it
+  // was released to keep another).
   const std::string* DecodedObjectStream(std::int32_t num) const;
+
+  // Object streams refused since the load because their data would pass the
+  // bounds of pdf/read/limits.h: the objects inside them read as Null.
+  std::uint32_t ObjectStreamsRefused() const { return objectStreamsRefused_; }
 
   // --- Recovery -------------------------------------------------------------
 
@@ -299,6 +304,14 @@ class PdfDocument {
   // is the /Encrypt dictionary.
   void DecryptParsed(std::int64_t offset, PdfObject& object);
 
+  // --- Object streams (document_object_stream.cpp) ---
+  // The decoded data of object stream `num` (its stream object `container`),
+  // kept in streamCache_ within the bound of limits.h; null when refused.
+  // Valid until the next call.
+  const std::string* ObjectStreamData(std::int32_t num, const PdfObject& container);
+  // The most one decoded object stream, and all those kept, may take.
+  std::uint64_t ObjectStreamBound() const;
+
   DocumentBytes data_;                                // the whole file
   XrefTable xref_;                                    // ascending by number
   PdfObject trailer_;                                 // Null until a trailer dictionary is met
@@ -336,6 +349,9 @@ class PdfDocument {
   bool reanswering_ = false;  // inside such a repeated reading
   std::uint64_t parsedBytes_ = 0;   // bytes walked by object parses so far
   std::uint64_t decodedBytes_ = 0;  // bytes of object streams decoded so far
+  std::uint64_t streamCacheBytes_ = 0;      // bytes of the decoded streams kept
+  std::set<std::int32_t> refusedObjectStreams_;  // refused since the caches were emptied
+  std::uint32_t objectStreamsRefused_ = 0;
   SecurityHandler security_;          // open when the file is encrypted
   SecurityHandler::Access access_ = SecurityHandler::Access::Opened;  // of the last set-up
   std::int32_t encryptObject_ = 0;    // number of an indirect /Encrypt, never decrypted

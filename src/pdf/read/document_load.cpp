@@ -111,6 +111,7 @@ OpenFailure PdfDocument::LoadFromData() {
   endstreams_.clear();
   parsedBytes_ = 0;
   decodedBytes_ = 0;
+  objectStreamsRefused_ = 0;
   xrefRowsLeft_ = data_.size() / kFileBytesPerXrefRow + kXrefRowSlack;
   if (data_.size() < 8) return OpenFailure::NotPdf;
   const std::int64_t header = FindPdfHeader(data_);

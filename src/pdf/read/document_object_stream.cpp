@@ -1,10 +1,13 @@
 // Objects stored inside object streams, as GetObject reads them: the
 // container found in the cache (or decoded and kept by its dictionary when
-// the cache has no room for it), its header read once, and the object parsed
-// at its index.
+// the cache has no room for it), its data decoded within the bounds of
+// limits.h, its header read once, and the object parsed at its index.
 #include "pdf/read/document.h"
 
+#include <algorithm>
 #include <limits>
+
+#include "base/byte_budget.h"
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/read/lexer.h"
@@ -35,7 +38,67 @@ std::int64_t HeaderEnd(const std::string& decoded, std::int32_t n) {
   return static_cast<std::int64_t>(lexer.pos);
 }
 
+ByteBudget& ProcessObjectStreamBudget() {
+  static ByteBudget budget(kProcessObjectStreamBytes);
+  return budget;
+}
+
+// A decode's share of the process's budget, held while it decodes. A decode
+// that needs another object first (a reference in its parameters, inside
+// another object stream) runs on the share already held: waiting for a
+// second one while holding the first could wait for ever.
+thread_local bool t_holdsShare = false;
+
+class DecodeShare {
+ public:
+  explicit DecodeShare(std::uint64_t bytes) {
+    if (t_holdsShare) return;
+    ticket_ = ProcessObjectStreamBudget().Acquire(bytes);
+    t_holdsShare = mine_ = true;
+  }
+  ~DecodeShare() {
+    if (mine_) t_holdsShare = false;
+  }
+  DecodeShare(const DecodeShare&) = delete;
+  DecodeShare& operator=(const DecodeShare&) = delete;
+
+ private:
+  ByteBudget::Ticket ticket_;
+  bool mine_ = false;
+};
+
 }  // namespace
+
+std::uint64_t PdfDocument::ObjectStreamBound() const {
+  return std::min<std::uint64_t>(kObjectStreamBytesPerFileByte * data_.size() + kObjectStreamSlack,
+                                 kMaxInflatedSize);
+}
+
+const std::string* PdfDocument::ObjectStreamData(std::int32_t num, const PdfObject& container) {
+  auto cached = streamCache_.find(num);
+  if (cached != streamCache_.end()) return &cached->second;
+  if (refusedObjectStreams_.count(num) != 0) return nullptr;
+  const std::uint64_t bound = ObjectStreamBound();
+  // Streams released and asked for again are decoded again, up to a limit.
+  bool tooLarge = decodedBytes_ > kObjectStreamDecodeRounds * bound;
+  std::string decoded;
+  if (!tooLarge) {
+    DecodeShare share(bound);
+    decoded = DecodeObjectStream(*this, container, bound, tooLarge);
+  }
+  if (tooLarge) {
+    refusedObjectStreams_.insert(num);
+    ++objectStreamsRefused_;
+    return nullptr;
+  }
+  decodedBytes_ += decoded.size();
+  if (streamCacheBytes_ + decoded.size() > bound) {
+    streamCache_.clear();  // each fits the bound alone: this one is always kept
+    streamCacheBytes_ = 0;
+  }
+  streamCacheBytes_ += decoded.size();
+  return &streamCache_.emplace(num, std::move(decoded)).first->second;
+}
 
 PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& entry) {
   if (entry.offset < std::numeric_limits<std::int32_t>::min() ||
@@ -46,9 +109,16 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   const std::int32_t index = entry.gen;
   // The container is looked at in the cache rather than copied: a stream of
   // many objects would otherwise be copied once for each of them.
+  if (refusedObjectStreams_.count(containerNum) != 0) return PdfObject();
   const PdfObject* found = nullptr;
   auto containerIt = objectCache_.find(containerNum);
   auto notKept = objectStreamsNotKept_.find(containerNum);
+  // A dictionary kept without its data is of no use once its decoded data
+  // was released: the container is read again.
+  if (notKept != objectStreamsNotKept_.end() && streamCache_.count(containerNum) == 0) {
+    objectStreamsNotKept_.erase(notKept);
+    notKept = objectStreamsNotKept_.end();
+  }
   if (containerIt != objectCache_.end()) {
     found = &containerIt->second;  // map nodes stay put while the cache grows
   } else if (notKept != objectStreamsNotKept_.end()) {
@@ -62,9 +132,7 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
       // The cache had no room for it: its data is decoded now and only its
       // dictionary kept, so that its other objects neither read it again
       // (each time counting against the parse budget) nor come out Null.
-      if (streamCache_.count(containerNum) == 0) {
-        decodedBytes_ += streamCache_.emplace(containerNum, DecodeObjectStream(*this, read)).first->second.size();
-      }
+      if (!ObjectStreamData(containerNum, read)) return PdfObject();
       read.streamData = std::string();
       found = &objectStreamsNotKept_.emplace(containerNum, std::move(read)).first->second;
     }
@@ -72,12 +140,9 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   if (!found || found->kind != PdfKind::Stream) return PdfObject();
   const PdfObject& container = *found;
 
-  auto cached = streamCache_.find(containerNum);
-  if (cached == streamCache_.end()) {
-    cached = streamCache_.emplace(containerNum, DecodeObjectStream(*this, container)).first;
-    decodedBytes_ += cached->second.size();
-  }
-  const std::string& decoded = cached->second;
+  const std::string* data = ObjectStreamData(containerNum, container);
+  if (!data) return PdfObject();
+  const std::string& decoded = *data;
   LogDebugDiagnostic(u"[dbg] obj%d -> ObjStm%d idx%d: stmType=%d raw=%d N=%d First=%d\n", num,
                      containerNum, index, static_cast<int>(container.kind),
                      static_cast<std::int32_t>(decoded.size()), NumberOr(container, "N", -1),

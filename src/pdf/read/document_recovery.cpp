@@ -104,12 +104,12 @@ void PdfDocument::AddObjectStreamContents(const std::vector<std::int32_t>& numbe
         firstEntry->value.kind != PdfKind::Number) {
       continue;
     }
-    std::string decoded = DecodeObjectStream(*this, object);
-    if (decoded.empty()) continue;
+    // One at a time, under the bound every object stream is decoded within.
+    const std::string* kept = ObjectStreamData(num, object);
+    if (!kept || kept->empty()) continue;
+    const std::string& decoded = *kept;
     const std::int32_t n = TruncateTo32(nEntry->value.number);
     const std::int64_t first = TruncateTo64(firstEntry->value.number);
-    decodedBytes_ += decoded.size();
-    streamCache_[num] = decoded;
     // A header said to run past the data is not read at all here.
     if (first < 0 || static_cast<std::uint64_t>(first) > decoded.size()) continue;
     const std::vector<ObjectStreamPair> pairs = ReadObjectStreamHeader(decoded, n, first);

@@ -10,6 +10,8 @@
 void PdfDocument::ResetCaches() {
   objectCache_.clear();
   streamCache_.clear();
+  streamCacheBytes_ = 0;
+  refusedObjectStreams_.clear();
   objectStreamHeaders_.clear();
   objectStreamsNotKept_.clear();
   answeredUncached_.clear();

@@ -89,6 +89,24 @@ inline constexpr std::uint64_t kInflateSlackBytes = 1024;
 inline constexpr std::uint64_t kInflateGrowthLimit = 128;
 inline constexpr std::uint64_t kMaxInflatedSize = std::uint64_t{1} << 30;
 
+// One decoded object stream may be at most kObjectStreamBytesPerFileByte
+// times the size of its file plus kObjectStreamSlack (and kMaxInflatedSize);
+// the objects of a larger one read as Null and the document counts the
+// refusal. The decoded streams one document keeps take at most that bound
+// together: keeping another releases the others first, and a released one is
+// decoded again when asked. All decoding of object streams in one load adds
+// up to at most kObjectStreamDecodeRounds times the bound; past it, further
+// streams are refused the same way. Real object streams are a small part of
+// their file; a few kilobytes of crafted data can claim a gigabyte.
+inline constexpr std::uint64_t kObjectStreamBytesPerFileByte = 2;
+inline constexpr std::uint64_t kObjectStreamSlack = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kObjectStreamDecodeRounds = 64;
+
+// What object streams being decoded hold at once in the whole process (the
+// sources of a merge load in parallel); a decode waits for its bound's share
+// of it (one larger than the whole goes alone).
+inline constexpr std::uint64_t kProcessObjectStreamBytes = std::uint64_t{64} << 20;
+
 // --- Merging ---------------------------------------------------------------
 
 // A direct array or dictionary that a /Pages node hands down to its pages

@@ -7,11 +7,21 @@
 #include "pdf/read/lexer.h"
 #include "pdf/read/stream_decode.h"
 
-std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream) {
+std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream, std::uint64_t most,
+                               bool& tooLarge) {
   // Inflated once: the same bytes serve every reading below.
   const DecodeParms declared = ReadDecodeParms(stream, DecodeParmsForms::ArrayOrReference, &document);
-  const std::string base = UndoFilter(stream);
-  std::string result = UndoPredictor(base, declared);
+  std::string base;
+  if (IsFlateEncoded(stream)) {
+    base = InflateDataWithin(stream, most, tooLarge);
+  } else if (stream.streamData.size() <= most) {
+    base = std::string(stream.streamData.view());
+  } else {
+    tooLarge = true;
+  }
+  // Without a predictor the inflated bytes are the result, not a copy of it.
+  const bool plain = declared.predictor == 1;
+  std::string result = plain ? std::move(base) : UndoPredictor(base, declared);
   const PdfDictEntry* nEntry = DictFind(stream, "N");
   const PdfDictEntry* firstEntry = DictFind(stream, "First");
   if (!nEntry || !firstEntry || nEntry->value.kind != PdfKind::Number ||
@@ -26,6 +36,7 @@ std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream) {
   // The declared reading does not hold n header pairs: damaged or oddly
   // written files often carry the wrong predictor, so try the others.
   const DecodeParms parms = ReadDecodeParms(stream, DecodeParmsForms::DirectDictionary);
+  if (plain) base = result;
   if (base.empty()) return result;
   for (std::int32_t p : PredictorCandidates()) {
     if (p != 1 && parms.columns <= 0) continue;

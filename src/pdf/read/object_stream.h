@@ -17,7 +17,9 @@ class PdfDocument;
 // are tried and the one with the most valid pairs is kept; those readings take
 // colours, bits and columns from a DecodeParms dictionary written directly in
 // the stream, and without declared Columns only predictor 1 is tried.
-std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream);
+// Data beyond `most` bytes is refused: empty, with `tooLarge` set.
+std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream, std::uint64_t most,
+                               bool& tooLarge);
 
 struct ObjectStreamPair {
   double number = 0;

@@ -25,10 +25,12 @@ bool IsFlateEncoded(const PdfObject& stream) {
 namespace {
 
 // Inflates until the stream ends or, when `wanted` is given, until that many
-// bytes are out (the rest is neither inflated nor checked).
-// With `whole`, what inflated before a failure is kept, and `whole` says
-// whether the data inflated to its end.
-std::string Inflate(const PdfObject& stream, std::uint64_t wanted, bool* whole = nullptr) {
+// bytes are out (the rest is neither inflated nor checked). Output beyond
+// `most` fails and sets `*tooLarge`. With `whole`, what inflated before a
+// failure is kept, and `whole` says whether the data inflated to its end.
+std::string Inflate(const PdfObject& stream, std::uint64_t wanted,
+                    std::uint64_t most = std::numeric_limits<std::uint64_t>::max(), bool* tooLarge = nullptr,
+                    bool* whole = nullptr) {
   if (whole) *whole = false;
   const std::string_view in = stream.streamData.view();
   // The whole-buffer reading: the first capacity is 4 x raw + 1024 and seven
@@ -36,7 +38,8 @@ std::string Inflate(const PdfObject& stream, std::uint64_t wanted, bool* whole =
   // steps gives the same answers without allocating the capacity up front.
   const std::uint64_t firstCapacity =
       static_cast<std::uint64_t>(in.size()) * kInflateBytesPerRawByte + kInflateSlackBytes;
-  const std::uint64_t limit = std::min<std::uint64_t>(firstCapacity * kInflateGrowthLimit, kMaxInflatedSize);
+  const std::uint64_t growthLimit = std::min<std::uint64_t>(firstCapacity * kInflateGrowthLimit, kMaxInflatedSize);
+  const std::uint64_t limit = std::min(growthLimit, most);
 
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return {};
@@ -57,6 +60,7 @@ std::string Inflate(const PdfObject& stream, std::uint64_t wanted, bool* whole =
     rc = inflate(&zs, Z_NO_FLUSH);
     std::size_t produced = sizeof chunk - zs.avail_out;
     if (out.size() + produced > limit) {
+      if (tooLarge && limit == most) *tooLarge = true;
       failed = true;
       break;
     }
@@ -82,7 +86,12 @@ std::string Inflate(const PdfObject& stream, std::uint64_t wanted, bool* whole =
 std::string InflateData(const PdfObject& stream) { return Inflate(stream, std::numeric_limits<std::uint64_t>::max()); }
 
 std::string InflateReadable(const PdfObject& stream, bool& whole) {
-  return Inflate(stream, std::numeric_limits<std::uint64_t>::max(), &whole);
+  return Inflate(stream, std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max(),
+                 nullptr, &whole);
+}
+
+std::string InflateDataWithin(const PdfObject& stream, std::uint64_t most, bool& tooLarge) {
+  return Inflate(stream, std::numeric_limits<std::uint64_t>::max(), most, &tooLarge);
 }
 
 std::string UndoFilter(const PdfObject& stream) {

@@ -18,6 +18,7 @@
 #include "platform/interrupt.h"
 #include "platform/libreoffice/warm_office.h"
 #include "platform/office_abort.h"
+#include "platform/office_limit.h"
 
 extern char** environ;
 
@@ -67,7 +68,9 @@ bool WaitForExit(pid_t pid, std::uint32_t timeoutMs) {
 
 }  // namespace
 
-std::uint32_t ConversionTimeoutMs() { return g_timeoutForTesting ? g_timeoutForTesting : kDefaultTimeoutMs; }
+std::uint32_t ConversionTimeoutMs() {
+  return g_timeoutForTesting ? g_timeoutForTesting : OfficeTimeLimitSeconds() * 1000u;
+}
 void SetConversionTimeoutMsForTesting(std::uint32_t milliseconds) { g_timeoutForTesting = milliseconds; }
 
 RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
@@ -123,6 +126,7 @@ RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std
     // The leader is not yet reaped, so the group id is still ours.
     ::kill(-pid, SIGKILL);
     status = RunStatus::TimedOut;
+    if (!OfficeAbortRequested()) NoteOfficeTimeLimitReached();
   }
   int raw = 0;
   {

@@ -81,11 +81,9 @@ enum class RunStatus { Exited, TimedOut, Failed };
 RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                      int* exitCode);
 
-// How long one conversion may run before its process group is killed.
-// Three minutes: far beyond any document a batch meets, short enough that a
-// hung LibreOffice does not stall the batch for good.
-inline constexpr std::uint32_t kDefaultTimeoutMs = 180000;
+// How long one conversion may run before its process group is killed: the
+// batch's office time limit (platform/office_limit.h).
 std::uint32_t ConversionTimeoutMs();
-void SetConversionTimeoutMsForTesting(std::uint32_t milliseconds);  // 0 restores the default
+void SetConversionTimeoutMsForTesting(std::uint32_t milliseconds);  // 0 restores the setting
 
 }  // namespace platform::libreoffice

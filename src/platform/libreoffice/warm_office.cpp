@@ -19,6 +19,7 @@
 #include "platform/fs.h"
 #include "platform/interrupt.h"
 #include "platform/office_abort.h"
+#include "platform/office_limit.h"
 #include "platform/libreoffice/soffice.h"
 #include "platform/posix/program_folder.h"
 
@@ -72,6 +73,7 @@ class WarmOffice {
         // answer; one that hung on this document, or died on it twice, fails it.
         const bool ended = bridgeEnded_;
         Kill();  // the next file starts afresh
+        if (!ended && !OfficeAbortRequested()) NoteOfficeTimeLimitReached();
         if (!ended || attempt == 1 || OfficeAbortRequested()) return WarmResult::Failed;
         continue;
       }

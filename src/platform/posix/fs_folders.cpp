@@ -25,31 +25,30 @@ using detail::WriteAll;
 
 namespace {
 
-bool CopyToNew(const std::string& from, const std::string& to) {
-  struct stat st;
-  Fd in(OpenRegularForReading(from, st));
-  if (in.fd < 0) return false;
-  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
-  if (out.fd < 0) return false;
+bool CopyAll(int in, int out) {
   char buf[1 << 16];
-  bool ok = true;
   for (;;) {
-    ssize_t n = ::read(in.fd, buf, sizeof buf);
+    ssize_t n = ::read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (!WriteAll(out.fd, std::string_view(buf, static_cast<std::size_t>(n)))) {
-      ok = false;
-      break;
-    }
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) return false;
   }
-  int closed = ::close(out.fd);
-  out.fd = -1;
-  if (!ok || closed != 0) {
-    ::unlink(to.c_str());  // the half copy is ours; the source stays
-    return false;
-  }
-  return true;
+}
+
+// Puts the finished file `partial` at `to` without replacing anything. A
+// hard link fails on an existing name; a file system without links may
+// still rename without replacing; on one that can do neither a check just
+// before a plain rename is all there is.
+MoveStatus LinkIntoPlace(const std::string& partial, const std::string& to) {
+  if (::link(partial.c_str(), to.c_str()) == 0) return MoveStatus::Moved;
+  if (errno == EEXIST) return MoveStatus::TargetExists;
+  if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return MoveStatus::Moved;
+  if (errno == EEXIST) return MoveStatus::TargetExists;
+  if (errno != EINVAL && errno != ENOSYS) return MoveStatus::Failed;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return MoveStatus::TargetExists;
+  return ::rename(partial.c_str(), to.c_str()) == 0 ? MoveStatus::Moved : MoveStatus::Failed;
 }
 
 bool IsDotName(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
@@ -91,13 +90,41 @@ MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& t
     err = errno;
     if (err == EEXIST) return MoveStatus::TargetExists;
   }
-  if (err == EXDEV || err == EPERM || err == EMLINK) {
-    if (::lstat(dst.c_str(), &st) == 0) return MoveStatus::TargetExists;
-    if (!CopyToNew(src, dst)) return ::lstat(dst.c_str(), &st) == 0 ? MoveStatus::TargetExists : MoveStatus::Failed;
-    ::unlink(src.c_str());
-    return MoveStatus::Moved;
-  }
+  if (err == EXDEV || err == EPERM || err == EMLINK) return CopyFileIntoPlace(from, to);
   return MoveStatus::Failed;
+}
+
+MoveStatus CopyFileIntoPlace(const std::u16string& from, const std::u16string& to) {
+  const std::string src = Native(from), dst = Native(to);
+  struct stat st;
+  if (::lstat(dst.c_str(), &st) == 0) return MoveStatus::TargetExists;
+  Fd in(OpenRegularForReading(src, st));
+  if (in.fd < 0) return MoveStatus::Failed;
+  std::string partial;
+  Fd out(-1);
+  for (int attempt = 0; attempt < kPartialNameTries && out.fd < 0; ++attempt) {
+    partial = Native(PartialFileName(to, attempt));
+    // Made and registered as one step, so an interruption removes it.
+    InterruptGuard guard;
+    out.fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out.fd >= 0) RegisterCleanupFile(Utf8ToUtf16(partial));
+    else if (errno != EEXIST) return MoveStatus::Failed;
+  }
+  if (out.fd < 0) return MoveStatus::Failed;
+  const bool copied = CopyAll(in.fd, out.fd);
+  const bool closed = ::close(out.fd) == 0;
+  out.fd = -1;
+  MoveStatus status = MoveStatus::Failed;
+  {
+    // Placed and forgotten as one step: the cleanup never removes a file
+    // that already stands at the target, nor leaves one half done.
+    InterruptGuard guard;
+    if (copied && closed) status = LinkIntoPlace(partial, dst);
+    ::unlink(partial.c_str());
+    UnregisterCleanupFile(Utf8ToUtf16(partial));
+  }
+  if (status == MoveStatus::Moved) ::unlink(src.c_str());
+  return status;
 }
 
 bool RemoveFile(const std::u16string& path) { return ::unlink(Native(path).c_str()) == 0; }

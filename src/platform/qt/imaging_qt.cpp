@@ -31,11 +31,13 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <memory>
 
 #include "base/jfif_density.h"
 #include "base/text.h"
 #include "platform/qt/exif_tags.h"
 #include "platform/qt/heif_image.h"
+#include "platform/qt/tiff_directories.h"
 
 namespace platform {
 
@@ -46,6 +48,11 @@ struct DecodedImage::Impl {
   bool decoded = false;
   std::uint32_t pageCount = 1;
   std::uint32_t page = 0;  // the one `image` holds
+  // A file of pages keeps the reader that counted them, for files whose
+  // directories are not walked here (platform/qt/tiff_directories.h).
+  std::unique_ptr<QImageReader> pages;
+  bool directoriesRead = false;
+  TiffDirectories directories;  // one per page when they could be walked
 };
 
 struct RgbCanvas::Impl {
@@ -303,7 +310,8 @@ bool DecodedImage::Open(const std::u16string& path) {
     return true;
   }
   {
-    QImageReader reader(&impl->file);  // the format is decided from the content alone
+    auto kept = std::make_unique<QImageReader>(&impl->file);  // the format is decided from the content alone
+    QImageReader& reader = *kept;
     Configure(reader);
     if (!reader.canRead()) return false;
     const QByteArray format = reader.format();
@@ -338,6 +346,7 @@ bool DecodedImage::Open(const std::u16string& path) {
       // An animated WebP gives its first frame, as a GIF does.
       if (format == "webp") DescribeWebp(impl->file, impl->image, info_);
     }
+    if (impl->pageCount > 1) impl->pages = std::move(kept);
   }
   if (impl->decoded && impl->pageCount == 1) impl->file.close();
   impl_ = std::move(impl);
@@ -352,11 +361,18 @@ bool DecodedImage::SelectPage(std::uint32_t index) {
   impl.image = QImage();
   impl.page = index;
   info_.width = info_.height = 0;
-  if (!impl.file.seek(0)) return false;
-  QImageReader reader(&impl.file);
-  Configure(reader);
-  if (index > 0 && !reader.jumpToImage(static_cast<int>(index))) return false;
-  return ReadPage(reader, impl, info_);
+  if (!impl.directoriesRead) {
+    impl.directoriesRead = true;
+    impl.directories = ReadTiffDirectories(impl.file, impl.pageCount);
+  }
+  if (impl.directories.offsets.size() == impl.pageCount) {
+    TiffPageView view(impl.file, impl.directories, impl.directories.offsets[index]);
+    QImageReader reader(&view, "tiff");
+    Configure(reader);
+    return ReadPage(reader, impl, info_);
+  }
+  if (!impl.pages || !impl.pages->jumpToImage(static_cast<int>(index))) return false;
+  return ReadPage(*impl.pages, impl, info_);
 }
 
 bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orientation) {

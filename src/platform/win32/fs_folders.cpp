@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/interrupt.h"
 #include "platform/win32/fs_private.h"
 #include "platform/win32/wide.h"
 
@@ -35,13 +36,52 @@ void InheritFromNewFolder(const std::u16string& path) {
 }  // namespace
 
 MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& to) {
-  if (MoveFileExW(WidePtr(from), WidePtr(to), MOVEFILE_COPY_ALLOWED)) {
+  // Without MOVEFILE_COPY_ALLOWED: a copy straight into `to` would leave part
+  // of a file there when the process ends during it.
+  if (MoveFileExW(WidePtr(from), WidePtr(to), 0)) {
     InheritFromNewFolder(to);
     return MoveStatus::Moved;
   }
   DWORD err = GetLastError();
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return MoveStatus::TargetExists;
+  if (err == ERROR_NOT_SAME_DEVICE) return CopyFileIntoPlace(from, to);
   return MoveStatus::Failed;
+}
+
+MoveStatus CopyFileIntoPlace(const std::u16string& from, const std::u16string& to) {
+  if (GetFileAttributesW(WidePtr(to)) != INVALID_FILE_ATTRIBUTES) return MoveStatus::TargetExists;
+  std::u16string partial;
+  bool made = false;
+  for (int attempt = 0; attempt < kPartialNameTries && !made; ++attempt) {
+    partial = PartialFileName(to, attempt);
+    // Made and registered as one step, so an interruption removes it.
+    InterruptGuard guard;
+    Handle file(CreateFileW(WidePtr(partial), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    made = file.valid();
+    if (made) RegisterCleanupFile(partial);
+    else if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return MoveStatus::Failed;
+  }
+  if (!made) return MoveStatus::Failed;
+  const bool copied = CopyFileW(WidePtr(from), WidePtr(partial), FALSE) != 0;
+  MoveStatus status = MoveStatus::Failed;
+  {
+    // Placed and forgotten as one step: the cleanup never removes a file
+    // that already stands at the target, nor leaves one half done.
+    InterruptGuard guard;
+    if (copied) {
+      if (MoveFileExW(WidePtr(partial), WidePtr(to), 0)) {
+        status = MoveStatus::Moved;
+      } else if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS) {
+        status = MoveStatus::TargetExists;
+      }
+    }
+    if (status != MoveStatus::Moved) DeleteFileW(WidePtr(partial));
+    UnregisterCleanupFile(partial);
+  }
+  if (status != MoveStatus::Moved) return status;
+  InheritFromNewFolder(to);
+  DeleteFileW(WidePtr(from));
+  return status;
 }
 
 bool RemoveFile(const std::u16string& path) { return DeleteFileW(WidePtr(path)) != 0; }

@@ -4,15 +4,14 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cwctype>
 #include <mutex>
 #include <string>
 
+#include "platform/office_limit.h"
+
 namespace platform {
 namespace {
-
-std::atomic<std::uint32_t> g_limitMs{kOfficeFileTimeLimitMs};
 
 std::wstring Lower(std::wstring s) {
   for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
@@ -61,10 +60,6 @@ std::vector<OfficeDeadline*>& Living() {
 
 }  // namespace
 
-void SetOfficeTimeLimitForTesting(std::uint32_t milliseconds) {
-  g_limitMs = milliseconds ? milliseconds : kOfficeFileTimeLimitMs;
-}
-
 std::vector<DWORD> LocalServerProcesses(const CLSID& clsid) {
   std::vector<DWORD> ids;
   std::wstring program = LocalServerProgram(clsid);
@@ -91,7 +86,7 @@ std::shared_ptr<OfficeDeadline> OfficeDeadline::ForNewProcess(const std::vector<
   HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                                started[0]);
   if (!process) return nullptr;
-  return std::make_shared<OfficeDeadline>(process, g_limitMs.load());
+  return std::make_shared<OfficeDeadline>(process, OfficeTimeLimitSeconds() * 1000u);
 }
 
 OfficeDeadline::OfficeDeadline(HANDLE process, std::uint32_t limitMs) : process_(process) {
@@ -121,7 +116,7 @@ void OfficeDeadline::EndAllNow() {
 void CALLBACK OfficeDeadline::Expire(void* self, BOOLEAN) {
   // The handle was opened while the process was ours, so the id cannot have
   // been reused by another program since.
-  TerminateProcess(static_cast<OfficeDeadline*>(self)->process_, ERROR_TIMEOUT);
+  if (TerminateProcess(static_cast<OfficeDeadline*>(self)->process_, ERROR_TIMEOUT)) NoteOfficeTimeLimitReached();
 }
 
 }  // namespace platform

@@ -14,12 +14,6 @@
 
 namespace platform {
 
-// How long one file may keep the application we started for it.
-inline constexpr std::uint32_t kOfficeFileTimeLimitMs = 5 * 60 * 1000;
-
-// Tests only: the limit of every later conversion (0 restores the constant).
-void SetOfficeTimeLimitForTesting(std::uint32_t milliseconds);
-
 // The ids of the running processes whose image is the local server of
 // `clsid` (its LocalServer32 program, for example WINWORD.EXE). Empty when
 // the class has no local server program.

@@ -271,6 +271,10 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
       {u"-o"},
       {u"-n", u"名", dir / u"a.pdf"},
       {u"-n", u"名", u"-o", dir / u"o.pdf", dir / u"a.pdf"},
+      {u"--office-timeout", u"0", dir / u"a.pdf"},
+      {u"--office-timeout=90s", dir / u"a.pdf"},
+      {u"--office-timeout", u"86401", dir / u"a.pdf"},
+      {u"--office-timeout"},
   };
   for (const auto& args : bad) {
     RunResult r = Run(args);

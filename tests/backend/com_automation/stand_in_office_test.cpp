@@ -18,6 +18,7 @@
 #include "convert/office_to_pdf.h"
 #include "platform/office_abort.h"
 #include "platform/win32/busy_retry_filter.h"
+#include "platform/office_limit.h"
 #include "platform/win32/office_time_limit.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -134,7 +135,7 @@ class StandInOffice : public ::testing::Test {
       RegDeleteTreeW(HKEY_CLASSES_ROOT, s.progId);
       RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + s.clsid).c_str());
     }
-    platform::SetOfficeTimeLimitForTesting(0);
+    platform::SetOfficeTimeLimitSeconds(0);
     platform::SetBusyRetryLimitForTesting(0);
   }
 
@@ -144,16 +145,18 @@ class StandInOffice : public ::testing::Test {
 };
 
 // A dialog nobody sees: Open never returns. The limit ends the server this
-// conversion started, the file fails with its suite's text, and the next file
-// gets a new instance and converts.
+// conversion started, the file fails with its suite's time-limit text, and
+// the next file gets a new instance and converts.
 TEST_F(StandInOffice, HungOpenEndsAtTheTimeLimitAndTheNextFileConverts) {
-  platform::SetOfficeTimeLimitForTesting(3000);
+  platform::SetOfficeTimeLimitSeconds(3);
   for (const Suite* suite : {&kWord, &kExcel, &kPowerPoint}) {
     SCOPED_TRACE(suite->label);
     Register(*suite, L"hang-open");
     std::u16string error = u"unchanged";
     EXPECT_FALSE(suite->convert(dir / suite->sourceName, dir / u"hung.pdf", error));
-    EXPECT_EQ(error, suite->failureText);
+    // "Word 导出PDF失败" becomes "Word 导出PDF超时（3 秒）".
+    const std::u16string failed = suite->failureText;
+    EXPECT_EQ(error, failed.substr(0, failed.size() - 2) + u"超时（3 秒）");
     std::vector<std::string> calls = TakeCalls();
     EXPECT_TRUE(Saw(calls, "Open|")) << "the server never got as far as Open";
     EXPECT_FALSE(Saw(calls, "open gave up")) << "the limit did not end the server";
@@ -172,7 +175,7 @@ TEST_F(StandInOffice, HungOpenEndsAtTheTimeLimitAndTheNextFileConverts) {
 // this conversion started is ended, the file fails with its suite's text,
 // and the next batch converts with a new instance.
 TEST_F(StandInOffice, ACancelDuringAHungOpenEndsTheServerAtOnce) {
-  platform::SetOfficeTimeLimitForTesting(120000);
+  platform::SetOfficeTimeLimitSeconds(120);
   Register(kWord, L"hang-open");
   std::atomic<bool> converting{true};
   std::thread canceller([&] {

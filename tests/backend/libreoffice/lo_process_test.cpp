@@ -15,6 +15,7 @@
 #include "base/path.h"
 #include "convert/office_to_pdf.h"
 #include "lo_test_support.h"
+#include "platform/office_limit.h"
 #include "platform/libreoffice/soffice.h"
 #include "platform/libreoffice/warm_office.h"
 
@@ -124,13 +125,21 @@ TEST_F(StandInSoffice, SuccessNeedsExitZeroAndANonEmptyPdf) {
   }
 }
 
-TEST_F(StandInSoffice, AHungSofficeIsKilledWithItsHelpers) {
-  ScopedEnv mode("FAKE_SOFFICE_MODE", "hang");
-  platform::libreoffice::SetConversionTimeoutMsForTesting(500);
+// Ended at the batch's time limit, and the failure says so with the limit.
+TEST_F(StandInSoffice, AHungSofficeIsKilledWithItsHelpersAtTheTimeLimit) {
+  platform::SetOfficeTimeLimitSeconds(1);
   ASSERT_TRUE(platform::WriteNewFile(work / u"a.pptx", "content"));
   std::u16string error;
+  {
+    // A failure that is not the limit's keeps its own text.
+    ScopedEnv mode("FAKE_SOFFICE_MODE", "exit1");
+    EXPECT_FALSE(ConvertPowerPointToPdf(work / u"a.pptx", work / u"out.pdf", error));
+    EXPECT_EQ(error, u"PowerPoint 导出PDF失败");
+  }
+  ScopedEnv mode("FAKE_SOFFICE_MODE", "hang");
   EXPECT_FALSE(ConvertPowerPointToPdf(work / u"a.pptx", work / u"out.pdf", error));
-  EXPECT_EQ(error, u"PowerPoint 导出PDF失败");
+  platform::SetOfficeTimeLimitSeconds(0);
+  EXPECT_EQ(error, u"PowerPoint 导出PDF超时（1 秒）");
   std::string pids;
   ASSERT_EQ(platform::ReadWholeFile(fakeDir / u"pids", pids), platform::ReadStatus::Ok);
   for (const std::string& word : {pids.substr(0, pids.find(' ')), pids.substr(pids.find(' ') + 1)}) {

@@ -96,7 +96,7 @@ TEST_F(WarmOfficeTest, AHungConversionEndsTheOfficeAndTheNextStartsAfresh) {
   const int pid = lo::WarmOfficePidForTesting();
   ASSERT_GT(pid, 0);
   lo::SetConversionTimeoutMsForTesting(1);  // no document converts in a millisecond
-  EXPECT_EQ(Convert(u"document.doc"), u"Word 导出PDF失败");
+  EXPECT_EQ(Convert(u"document.doc").rfind(u"Word 导出PDF超时（", 0), 0u);
   EXPECT_EQ(lo::WarmOfficePidForTesting(), 0);
   EXPECT_TRUE(GroupIsGone(pid)) << "the hung office was not killed with its group";
   EXPECT_FALSE(platform::PathExists(dir / u"document.doc.pdf"));

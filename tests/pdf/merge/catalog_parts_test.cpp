@@ -47,14 +47,17 @@ class CatalogPartsTest : public DiagnosticTest {
   std::string file;
 };
 
-TEST_F(CatalogPartsTest, NamedDestinationsBecomeExplicit) {
+// Each name becomes one object of its explicit destination, which every link
+// naming it references: a large destination named by many links is written once.
+TEST_F(CatalogPartsTest, NamedDestinationsBecomeOneSharedExplicitDestination) {
   pdftest::PdfBuilder b;
   b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Dests 20 0 R /Names << /Dests 30 0 R >> >>");
   b.AddObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
   b.AddObject(3,
               "<< /Type /Page /Annots [<< /Subtype /Link /Dest /byname >> "
               "<< /Subtype /Link /A << /S /GoTo /D (bystring) >> >> << /Subtype /Link /Dest (missing) >> "
-              "<< /Subtype /Link /A << /S /URI /URI (http://example.com/) /D (untouched) >> >>] >>");
+              "<< /Subtype /Link /A << /S /URI /URI (http://example.com/) /D (untouched) >> >> "
+              "<< /Subtype /Link /Dest /byname >> << /Subtype /Link /A << /S /GoTo /D (bystring) >> >>] >>");
   b.AddObject(4, "<< /Type /Page >>");
   b.AddObject(20, "<< /byname << /D [4 0 R /Fit] >> >>");
   // A two-level name tree whose second kid leads back to the root.
@@ -63,13 +66,16 @@ TEST_F(CatalogPartsTest, NamedDestinationsBecomeExplicit) {
   b.AddObject(32, "<< /Names [(aaa) [3 0 R /Fit] (bystring) 33 0 R] >>");
   b.AddObject(33, "[4 0 R /XYZ 0 0 0]");
   Merge({&b});
-  EXPECT_EQ(Written(2), "<</Type /Pages /Kids [4 0 R 3 0 R] /Count 2 >>");
-  EXPECT_EQ(Written(4),
-            "<</Type /Page /Annots [<</Subtype /Link /Dest [3 0 R /Fit] >> "
-            "<</Subtype /Link /A <</S /GoTo /D [3 0 R /XYZ 0 0 0] >> >> <</Subtype /Link /Dest null >> "
-            "<</Subtype /Link /A <</S /URI /URI <687474703A2F2F6578616D706C652E636F6D2F> /D <756E746F7563686564> >> >>] "
+  EXPECT_EQ(Written(2), "<</Type /Pages /Kids [6 0 R 4 0 R] /Count 2 >>");
+  EXPECT_EQ(Written(6),
+            "<</Type /Page /Annots [<</Subtype /Link /Dest 3 0 R >> "
+            "<</Subtype /Link /A <</S /GoTo /D 5 0 R >> >> <</Subtype /Link /Dest null >> "
+            "<</Subtype /Link /A <</S /URI /URI <687474703A2F2F6578616D706C652E636F6D2F> /D <756E746F7563686564> >> >> "
+            "<</Subtype /Link /Dest 3 0 R >> <</Subtype /Link /A <</S /GoTo /D 5 0 R >> >>] "
             "/Parent 2 0 R >>");
-  EXPECT_EQ(Written(3), "<</Type /Page /Parent 2 0 R >>") << "page 4 of the source, reserved by its link";
+  EXPECT_EQ(Written(3), "[4 0 R /Fit]");
+  EXPECT_EQ(Written(5), "[4 0 R /XYZ 0 0 0]");
+  EXPECT_EQ(Written(4), "<</Type /Page /Parent 2 0 R >>") << "page 4 of the source, reserved by its link";
 }
 
 TEST_F(CatalogPartsTest, OneOptionalContentForAllSources) {

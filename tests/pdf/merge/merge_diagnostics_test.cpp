@@ -96,6 +96,20 @@ TEST_F(MergeDiagnosticsTest, NoSilentHoles) {
   }
 }
 
+// An object stream whose data would decode far past its file's size is
+// skipped with a line, and the object it held becomes null; the page whose
+// resources it was still merges.
+TEST_F(MergeDiagnosticsTest, OversizedObjectStreamIsNamed) {
+  PdfBuilder b;
+  b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 100 100] >>");
+  b.AddObject(3, "<< /Type /Page /Parent 2 0 R /Resources 5 0 R >>");
+  b.AddObjectStream(10, {{5, "<< /ProcSet [/PDF] >>" + pdftest::SparselyVaried(24u << 20)}});
+  EXPECT_EQ(Merge(b.Build({XrefOptions::Kind::Stream, "/Root 1 0 R"})),
+            (std::vector<std::u16string>{u"[PdfMerger] 解压后数据过大，已跳过: " + Path() + u"\n",
+                                         u"[PdfMerger] 引用的对象不存在，写为null: " + Path() + u" 对象=5\n"}));
+}
+
 TEST_F(MergeDiagnosticsTest, BrokenPrevChainIsNamed) {
   const pdftest::UpdatedDocument up = pdftest::OneUpdate();
   std::string bytes = up.bytes;

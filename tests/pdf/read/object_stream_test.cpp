@@ -127,3 +127,35 @@ TEST_F(ObjectStreamTest, ObjectStreamWithTheWrongPredictorIsReadAnyway) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object stream whose data inflates past the bound (twice the file plus
+// 16 MiB) is refused, whether the table leads to it or the scan of a broken
+// table meets it: its objects read as Null and the document counts it, while
+// a sound object stream beside it still reads.
+TEST(ObjectStreamBoundTest, AStreamDecodingPastTheBoundIsRefusedOnEveryRoad) {
+  for (const bool brokenTable : {false, true}) {
+    SCOPED_TRACE(brokenTable ? "recovery" : "table");
+    PdfBuilder b;
+    b.AddObject(1, "<< /Type /Catalog >>");
+    b.AddObjectStream(10, {{5, "(sound)"}});
+    b.AddObjectStream(11, {{6, "(bomb)" + pdftest::SparselyVaried(24u << 20)}});
+    pdftest::XrefOptions o;
+    o.kind = pdftest::XrefOptions::Kind::Stream;
+    std::string bytes = b.Build(o);
+    ASSERT_LT(bytes.size(), 1u << 20);
+    // Damage: the startxref offset no longer leads to the table.
+    if (brokenTable) {
+      ASSERT_TRUE(pdftest::ReplaceLast(bytes, "startxref\n", "startxref\n1"));
+    }
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenFromBytes(bytes));
+    EXPECT_EQ(doc.GetObject(5).text, "sound");
+    EXPECT_EQ(doc.GetObject(6).kind, PdfKind::Null);
+    EXPECT_EQ(doc.ObjectStreamsRefused(), 1u);
+    EXPECT_EQ(doc.DecodedObjectStream(11), nullptr);
+  }
+}
+
+}  // namespace
