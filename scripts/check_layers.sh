@@ -21,9 +21,10 @@ rank() {
     pdf/log/*) echo 2 ;;
     pdf/read/*) echo 3 ;;
     pdf/merge/*) echo 4 ;;
-    convert/*) echo 5 ;;
-    app/*) echo 6 ;;
-    cli/*|gui/*) echo 7 ;;
+    ofd/*) echo 5 ;;
+    convert/*) echo 6 ;;
+    app/*) echo 7 ;;
+    cli/*|gui/*) echo 8 ;;
     *) echo "" ;;
   esac
 }

@@ -9,6 +9,8 @@ PACKAGES=(
   cmake ninja-build g++ clang zlib1g-dev libgtest-dev googletest
   # the crypto seam's Linux backend (libcrypto)
   libssl-dev
+  # the XML seam's Linux backend (OFD packages)
+  libexpat1-dev
   # Windows cross build
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   # Windows tests under Wine

@@ -10,7 +10,7 @@
 #include "convert/converter_kind.h"
 
 // The groups of the open-file dialog, in the order it shows them.
-enum class FileGroup { Image, Word, PowerPoint, Pdf };
+enum class FileGroup { Image, Word, PowerPoint, Ofd, Pdf };
 
 struct FileType {
   std::u16string_view extension;  // lower case, with its dot
@@ -35,6 +35,7 @@ inline constexpr FileType kFileTypes[] = {
     {u".txt", ConverterKind::Word, FileGroup::Word},
     {u".ppt", ConverterKind::PowerPoint, FileGroup::PowerPoint},
     {u".pptx", ConverterKind::PowerPoint, FileGroup::PowerPoint},
+    {u".ofd", ConverterKind::Ofd, FileGroup::Ofd},
     {u".pdf", ConverterKind::Unsupported, FileGroup::Pdf},
 };
 

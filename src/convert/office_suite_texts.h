@@ -14,13 +14,13 @@ struct OfficeSuiteTexts {
 inline constexpr OfficeSuiteTexts kWindowsOfficeSuiteTexts = {
     u"Word",
     u"PowerPoint",
-    u"支持：图片 / Word / PowerPoint / PDF；Word、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。",
+    u"支持：图片 / Word / PowerPoint / OFD / PDF；Word、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。",
 };
 
 inline constexpr OfficeSuiteTexts kLinuxOfficeSuiteTexts = {
     u"LibreOffice",
     u"LibreOffice",
-    u"支持：图片 / Word / PowerPoint / PDF；Word、PPT 转换需要本机已安装 LibreOffice。",
+    u"支持：图片 / Word / PowerPoint / OFD / PDF；Word、PPT 转换需要本机已安装 LibreOffice。",
 };
 
 #ifdef _WIN32

@@ -1,0 +1,311 @@
+#include "convert/ofd_pdf_canvas.h"
+
+#include <cmath>
+
+#include "base/format.h"
+#include "base/text.h"
+#include "convert/ofd_pdf_image.h"
+#include "convert/single_image_pdf.h"
+#include "ofd/ofd_resources.h"
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+void Num(std::string& out, double v) {
+  AppendPdfNumber(out, v);
+  out += ' ';
+}
+
+std::string Name(const char* prefix, std::size_t n) { return prefix + std::to_string(n); }
+
+// Synthetic bold: the glyph outlines stroked as well, this share of the em wide.
+constexpr double kBoldStroke = 0.03;
+// Synthetic italic: the slant of an oblique face.
+constexpr double kItalicSlant = 0.2;
+
+}  // namespace
+
+OfdPdfCanvas::OfdPdfCanvas() : fonts_([this] { return NewObject(); }) {}
+OfdPdfCanvas::~OfdPdfCanvas() = default;
+
+void OfdPdfCanvas::BeginPage(const OfdBox& box) {
+  page_ = OfdPdfPage{};
+  pageImages_.clear();
+  pageStates_.clear();
+  pageFonts_.clear();
+  page_.width = box.w * kPointsPerMm;
+  page_.height = box.h * kPointsPerMm;
+  // Millimetres, origin at the top-left, y downwards.
+  std::string& c = page_.content;
+  Num(c, kPointsPerMm);
+  c += "0 0 ";
+  Num(c, -kPointsPerMm);
+  c += "0 ";
+  Num(c, page_.height);
+  c += "cm\n";
+}
+
+OfdPdfPage OfdPdfCanvas::EndPage() {
+  std::string& r = page_.resources;
+  if (!pageImages_.empty()) {
+    r += "/XObject <<";
+    for (const auto& [name, object] : pageImages_) r += " /" + name + " " + std::to_string(object) + " 0 R";
+    r += " >> ";
+  }
+  if (!pageStates_.empty()) {
+    r += "/ExtGState <<";
+    for (const auto& [name, object] : pageStates_) r += " /" + name + " " + std::to_string(object) + " 0 R";
+    r += " >> ";
+  }
+  if (!pageFonts_.empty()) {
+    r += "/Font <<";
+    for (const auto& [font, used] : pageFonts_) {
+      r += " /" + fonts_.ResourceName(font) + " " + std::to_string(fonts_.ObjectNumber(font)) + " 0 R";
+    }
+    r += " >> ";
+  }
+  return std::move(page_);
+}
+
+void OfdPdfCanvas::Save() { page_.content += "q\n"; }
+void OfdPdfCanvas::Restore() { page_.content += "Q\n"; }
+
+void OfdPdfCanvas::Transform(const OfdMatrix& m) {
+  std::string& c = page_.content;
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) Num(c, v);
+  c += "cm\n";
+}
+
+void OfdPdfCanvas::Append(const OfdPath& path) {
+  std::string& c = page_.content;
+  std::size_t p = 0;
+  for (OfdPathOp op : path.ops) {
+    switch (op) {
+      case OfdPathOp::Move:
+        Num(c, path.points[p]);
+        Num(c, path.points[p + 1]);
+        c += "m\n";
+        p += 2;
+        break;
+      case OfdPathOp::Line:
+        Num(c, path.points[p]);
+        Num(c, path.points[p + 1]);
+        c += "l\n";
+        p += 2;
+        break;
+      case OfdPathOp::Cubic:
+        for (int i = 0; i < 6; ++i) Num(c, path.points[p + static_cast<std::size_t>(i)]);
+        c += "c\n";
+        p += 6;
+        break;
+      case OfdPathOp::Close:
+        c += "h\n";
+        break;
+    }
+  }
+}
+
+void OfdPdfCanvas::Clip(const OfdPath& path, bool evenOdd) {
+  Append(path);
+  page_.content += evenOdd ? "W* n\n" : "W n\n";
+}
+
+void OfdPdfCanvas::SetColour(const OfdColour& colour, bool stroke) {
+  std::string& c = page_.content;
+  for (int i = 0; i < colour.components; ++i) Num(c, colour.value[i]);
+  const char* op = colour.components == 1 ? "g" : colour.components == 4 ? "k" : "rg";
+  c += stroke ? std::string(op) == "rg" ? "RG" : std::string(op) == "g" ? "G" : "K" : op;
+  c += '\n';
+}
+
+void OfdPdfCanvas::SetAlpha(double fill, double stroke) {
+  if (fill >= 1 && stroke >= 1) return;
+  std::string key = "/ca ";
+  AppendPdfNumber(key, fill);
+  key += " /CA ";
+  AppendPdfNumber(key, stroke);
+  auto [it, added] = alphaStates_.try_emplace(key, 0);
+  if (added) {
+    it->second = NewObject();
+    objects_.push_back({it->second, "<< /Type /ExtGState " + key + " >>"});
+  }
+  const std::string name = Name("GS", static_cast<std::size_t>(it->second));
+  pageStates_[name] = it->second;
+  page_.content += "/" + name + " gs\n";
+}
+
+void OfdPdfCanvas::DrawPath(const OfdPath& path, const OfdColour* fill, const OfdColour* stroke,
+                            const OfdStrokeStyle& style, bool evenOdd) {
+  std::string& c = page_.content;
+  c += "q\n";
+  SetAlpha(fill ? fill->alpha : 1, stroke ? stroke->alpha : 1);
+  if (fill) SetColour(*fill, false);
+  if (stroke) {
+    SetColour(*stroke, true);
+    Num(c, style.width);
+    c += "w ";
+    Num(c, style.cap);
+    c += "J ";
+    Num(c, style.join);
+    c += "j ";
+    Num(c, style.miterLimit);
+    c += "M\n";
+    if (!style.dash.empty()) {
+      c += "[";
+      for (double d : style.dash) Num(c, d);
+      c += "] ";
+      Num(c, style.dashOffset);
+      c += "d\n";
+    }
+  }
+  Append(path);
+  if (fill && stroke) c += evenOdd ? "B*\n" : "B\n";
+  else if (fill) c += evenOdd ? "f*\n" : "f\n";
+  else c += "S\n";
+  c += "Q\n";
+}
+
+bool OfdPdfCanvas::DrawImage(const std::string& key, std::string_view bytes, double alpha) {
+  auto [it, added] = images_.try_emplace(key);
+  if (added) {
+    OfdPdfImage image;
+    if (BuildOfdPdfImage(bytes, image)) {
+      const std::int32_t object = NewObject();
+      std::string body = "<< /Type /XObject /Subtype /Image " + image.entries;
+      if (!image.maskData.empty()) {
+        const std::int32_t mask = NewObject();
+        body += " /SMask " + std::to_string(mask) + " 0 R";
+        objects_.push_back({mask, "<< /Type /XObject /Subtype /Image " + image.maskEntries + " /Length " +
+                                      std::to_string(image.maskData.size()) + " >>\nstream\n" + image.maskData +
+                                      "\nendstream"});
+      }
+      body += " /Length " + std::to_string(image.data.size()) + " >>\nstream\n" + image.data + "\nendstream";
+      objects_.push_back({object, std::move(body)});
+      it->second = Name("Im", static_cast<std::size_t>(object));
+      imageObjects_[it->second] = object;
+    }
+  }
+  if (it->second.empty()) return false;
+  pageImages_[it->second] = imageObjects_[it->second];
+  page_.content += "q\n";
+  SetAlpha(alpha, alpha);
+  page_.content += "1 0 0 -1 0 1 cm /" + it->second + " Do\nQ\n";
+  return true;
+}
+
+int OfdPdfCanvas::FontHandle(const OfdTextStyle& style) {
+  const OfdFontResource missing;
+  const OfdFontResource& font = style.font ? *style.font : missing;
+  std::string key = style.fontBytes.empty() ? "name:" + font.fontName + "\n" + font.familyName + "\n" +
+                                                  (font.bold ? "b" : "") + (font.italic ? "i" : "")
+                                            : "file:" + std::string(style.fontBytes);
+  auto [it, added] = fontHandles_.try_emplace(std::move(key), 0);
+  if (added) {
+    OfdFontRequest request;
+    request.embedded.assign(style.fontBytes);
+    request.fontName = Utf8ToUtf16(font.fontName);
+    request.familyName = Utf8ToUtf16(font.familyName);
+    request.bold = font.bold;
+    request.italic = font.italic;
+    request.serif = font.serif;
+    request.fixedWidth = font.fixedWidth;
+    it->second = fonts_.Add(request);
+  }
+  return it->second;
+}
+
+void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyph>& glyphs) {
+  const int font = FontHandle(style);
+  std::string& c = page_.content;
+  c += "q\n";
+  SetAlpha(style.fill ? style.fill->alpha : 1, style.stroke ? style.stroke->alpha : 1);
+  if (style.fill) SetColour(*style.fill, false);
+  if (style.stroke) SetColour(*style.stroke, true);
+  else if (style.bold && style.fill) SetColour(*style.fill, true);
+  c += "BT\n";
+
+  // The glyph matrix: em size, horizontal scale, the page's y downwards
+  // turned upright, slant and turn.
+  const double s = style.size;
+  OfdMatrix glyph{s * style.hScale, 0, 0, -s, 0, 0};
+  const double turn = style.charDirection * 3.14159265358979323846 / 180;
+  int lastFont = -1;
+  int mode = -1;
+  bool inArray = false;
+  double penX = 0, penY = 0;  // where the next glyph would go without a position
+  auto closeArray = [&] {
+    if (inArray) c += "] TJ\n";
+    inArray = false;
+  };
+  for (const OfdGlyph& g : glyphs) {
+    std::vector<PdfGlyph> drawn;
+    if (g.byIndex) {
+      const std::u32string text = g.character ? std::u32string(1, g.character) : std::u32string();
+      drawn = fonts_.EncodeGlyphId(font, static_cast<std::uint16_t>(g.glyphIndex), text);
+    } else {
+      drawn.push_back(fonts_.Encode(font, g.character));
+    }
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      const PdfGlyph& d = drawn[k];
+      const bool placed = k == 0 && g.placed;
+      const bool fontChange = d.pdfFont != lastFont;
+      const bool bold = style.bold && !fonts_.FaceIsBold(d.pdfFont);
+      const bool italic = style.italic && !fonts_.FaceIsItalic(d.pdfFont);
+      const int wanted = style.stroke ? (style.fill ? 2 : 1) : bold ? 2 : 0;
+      const bool sameLine = !placed || (g.y == penY && style.charDirection == 0);
+      if (fontChange || !inArray || !sameLine || wanted != mode || italic) {
+        closeArray();
+        if (fontChange) {
+          pageFonts_[d.pdfFont] = true;
+          c += "/" + fonts_.ResourceName(d.pdfFont) + " 1 Tf\n";
+          lastFont = d.pdfFont;
+        }
+        if (wanted != mode) {
+          if (wanted == 2 && !style.stroke) {
+            Num(c, s * kBoldStroke);
+            c += "w ";
+          } else if (style.stroke) {
+            Num(c, style.strokeWidth);
+            c += "w ";
+          }
+          Num(c, wanted);
+          c += "Tr\n";
+          mode = wanted;
+        }
+        const double x = placed ? g.x : penX, y = placed ? g.y : penY;
+        OfdMatrix m = glyph;
+        if (italic) m.c = -s * kItalicSlant;
+        if (turn != 0) m = Multiply(m, {std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn), 0, 0});
+        m.e = x;
+        m.f = y;
+        for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) Num(c, v);
+        c += "Tm [";
+        inArray = true;
+        penX = x;
+        penY = y;
+      } else if (placed) {
+        // The distance from where the font's advance left the pen, in
+        // thousandths of the em as TJ counts them.
+        const double unit = s * style.hScale;
+        const double adjust = (penX - g.x) / unit * 1000;
+        if (std::fabs(adjust) > 0.001) Num(c, adjust);
+        penX = g.x;
+      }
+      c += "<";
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      for (unsigned char b : d.code) {
+        c += kHex[b >> 4];
+        c += kHex[b & 15];
+      }
+      c += ">";
+      penX += d.advance / 1000 * s * style.hScale;
+    }
+  }
+  closeArray();
+  c += "ET\nQ\n";
+}
+
+void OfdPdfCanvas::FinishFonts() {
+  for (PdfFontObject& o : fonts_.WriteObjects()) objects_.push_back(std::move(o));
+}

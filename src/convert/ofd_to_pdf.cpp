@@ -1,0 +1,181 @@
+#include "convert/ofd_to_pdf.h"
+
+#include <zlib.h>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "convert/ofd_pdf_canvas.h"
+#include "convert/single_image_pdf.h"
+#include "ofd/ofd_document.h"
+#include "ofd/ofd_page_draw.h"
+#include "ofd/ses_seal.h"
+#include "pdf/log/diagnostic_log.h"
+#include "platform/fs.h"
+
+namespace {
+
+bool ReadSeal(std::string_view der, OfdSealPicture& picture) {
+  SesSeal seal;
+  if (ReadSesSeal(der, seal) != SesStatus::Ok) return false;
+  switch (seal.type) {
+    case SealPictureType::Png: picture.type = "png"; break;
+    case SealPictureType::Jpeg: picture.type = "jpg"; break;
+    case SealPictureType::Gif: picture.type = "gif"; break;
+    case SealPictureType::Ofd: picture.type = "ofd"; break;
+    default: picture.type = seal.typeName; break;
+  }
+  picture.data = std::move(seal.picture);
+  return true;
+}
+
+std::string Deflated(std::string_view data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+            static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION);
+  out.resize(size);
+  return out;
+}
+
+// A PDF text string of UTF-16BE with its byte-order mark, in hex.
+std::string HexText(std::u16string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "<FEFF";
+  for (char16_t c : text) {
+    for (int shift : {12, 8, 4, 0}) out += kHex[(c >> shift) & 15];
+  }
+  return out + ">";
+}
+
+std::string Stream(std::string dictionary, std::string_view data) {
+  return dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + std::string(data) + "\nendstream";
+}
+
+}  // namespace
+
+bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConversion& out,
+                     std::u16string& errorText) {
+  out = OfdConversion{};
+  ZipPackage zip;
+  if (zip.Open(bytes) != ZipStatus::Ok) {
+    errorText = kTextOfdDamaged;
+    return false;
+  }
+  const OfdPackage package(zip);
+  OfdDocument document;
+  if (LoadOfdDocument(package, document) != OfdStatus::Ok) {
+    errorText = kTextOfdDamaged;
+    return false;
+  }
+  out.missing = document.missing;
+
+  OfdPdfCanvas canvas;
+  OfdPageDrawer drawer(package, document, &ReadSeal);
+  std::vector<std::pair<OfdPdfPage, std::int32_t>> pages;
+  for (std::size_t i = 0; i < document.pages.size(); ++i) {
+    const OfdPageDrawer::Result result = drawer.DrawPage(i, canvas, out.missing);
+    if (result == OfdPageDrawer::Result::TooLarge) {
+      errorText = kTextOfdDamaged;
+      return false;
+    }
+    if (result == OfdPageDrawer::Result::PageMissing) continue;
+    pages.emplace_back(canvas.EndPage(), canvas.NewObject());
+  }
+  if (pages.empty()) {
+    errorText = kTextOfdDamaged;
+    return false;
+  }
+  out.pages = pages.size();
+
+  // The original package, attached as the PDF's source.
+  const std::int32_t file = canvas.NewObject();
+  const std::int32_t spec = canvas.NewObject();
+  const std::int32_t attachment = canvas.NewObject();
+  std::vector<PdfFontObject> objects;
+  objects.push_back({file, Stream("<< /Type /EmbeddedFile /Subtype /application#2Fofd /Params << /Size " +
+                                      std::to_string(bytes.size()) + " >>",
+                                  bytes)});
+  const std::string fileName = HexText(name);
+  objects.push_back({spec, "<< /Type /Filespec /F " + fileName + " /UF " + fileName + " /AFRelationship /Source /EF << /F " +
+                               std::to_string(file) + " 0 R /UF " + std::to_string(file) + " 0 R >> /Desc " +
+                               HexText(u"OFD原件") + " >>"});
+  objects.push_back({attachment, "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 0 0] /F 2 /FS " +
+                                     std::to_string(spec) + " 0 R /Contents " + fileName + " >>"});
+
+  std::string kids;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    OfdPdfPage& page = pages[i].first;
+    const std::int32_t pageObject = pages[i].second;
+    const std::int32_t content = canvas.NewObject();
+    std::string box = "[0 0 ";
+    AppendPdfNumber(box, page.width);
+    box += ' ';
+    AppendPdfNumber(box, page.height);
+    box += ']';
+    std::string dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources << " + page.resources +
+                             ">> /Contents " + std::to_string(content) + " 0 R";
+    if (i == 0) dictionary += " /Annots [" + std::to_string(attachment) + " 0 R]";
+    objects.push_back({pageObject, dictionary + " >>"});
+    objects.push_back({content, Stream("<< /Filter /FlateDecode", Deflated(page.content))});
+    kids += std::to_string(pageObject) + " 0 R ";
+  }
+  canvas.FinishFonts();
+  for (PdfFontObject& o : canvas.objects()) objects.push_back(std::move(o));
+  std::string title;
+  if (!document.title.empty()) title = " /Title " + HexText(Utf8ToUtf16(document.title));
+  const std::int32_t info = canvas.NewObject();
+  objects.push_back({info, "<< /Producer (Tolvex PDF Tools)" + title + " >>"});
+  objects.push_back({1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [" + fileName + " " +
+                            std::to_string(spec) + " 0 R] >> >> /AF [" + std::to_string(spec) + " 0 R] >>"});
+  objects.push_back({2, "<< /Type /Pages /Count " + std::to_string(pages.size()) + " /Kids [" + kids + "] >>"});
+
+  // Objects by number, a classic cross-reference table.
+  const std::int32_t count = canvas.NewObject();
+  std::vector<const PdfFontObject*> byNumber(static_cast<std::size_t>(count), nullptr);
+  for (const PdfFontObject& o : objects) {
+    if (o.number > 0 && o.number < count) byNumber[static_cast<std::size_t>(o.number)] = &o;
+  }
+  std::string& pdf = out.pdf;
+  pdf = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets(static_cast<std::size_t>(count), 0);
+  for (std::int32_t n = 1; n < count; ++n) {
+    const PdfFontObject* o = byNumber[static_cast<std::size_t>(n)];
+    offsets[static_cast<std::size_t>(n)] = pdf.size();
+    pdf += std::to_string(n) + " 0 obj\n";
+    pdf += o ? o->body : std::string("null");
+    pdf += "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(count) + "\n0000000000 65535 f \n";
+  for (std::int32_t n = 1; n < count; ++n) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[static_cast<std::size_t>(n)]);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R /Info " + std::to_string(info) +
+         " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return true;
+}
+
+bool ConvertOfdToPdf(const std::u16string& source, const std::u16string& destination, std::u16string& errorText) {
+  std::string bytes;
+  if (platform::ReadWholeFile(source, bytes) != platform::ReadStatus::Ok) {
+    errorText = kTextOfdToPdfFailed;
+    return false;
+  }
+  OfdConversion conversion;
+  if (!ConvertOfdBytes(bytes, std::u16string(PathFileName(source)), conversion, errorText)) return false;
+  if (!conversion.missing.empty()) {
+    std::u16string parts;
+    for (const std::string& m : conversion.missing) {
+      if (!parts.empty()) parts += u"、";
+      parts += Utf8ToUtf16(m);
+    }
+    LogDiagnostic(u"[OFD] %s: 缺少 %s", std::u16string(PathFileName(source)), parts);
+  }
+  if (!platform::WriteWholeFile(destination, conversion.pdf)) {
+    errorText = kTextOfdToPdfFailed;
+    return false;
+  }
+  return true;
+}
