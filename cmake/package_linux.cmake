@@ -26,6 +26,7 @@ set(_tolvex_mime_.rtf "application/rtf;text/rtf")
 set(_tolvex_mime_.txt text/plain)
 set(_tolvex_mime_.ppt application/vnd.ms-powerpoint)
 set(_tolvex_mime_.pptx application/vnd.openxmlformats-officedocument.presentationml.presentation)
+set(_tolvex_mime_.ofd application/ofd)
 set(_tolvex_mime_.pdf application/pdf)
 
 file(READ ${CMAKE_SOURCE_DIR}/src/convert/file_types.h _tolvex_types)
