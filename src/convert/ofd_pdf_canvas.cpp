@@ -132,7 +132,9 @@ void OfdPdfCanvas::SetAlpha(double fill, double stroke) {
   }
   const std::string name = Name("GS", static_cast<std::size_t>(it->second));
   pageStates_[name] = it->second;
-  page_.content += "/" + name + " gs\n";
+  page_.content += '/';
+  page_.content += name;
+  page_.content += " gs\n";
 }
 
 void OfdPdfCanvas::DrawPath(const OfdPath& path, const OfdColour* fill, const OfdColour* stroke,
@@ -258,7 +260,9 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
         closeArray();
         if (fontChange) {
           pageFonts_[d.pdfFont] = true;
-          c += "/" + fonts_.ResourceName(d.pdfFont) + " 1 Tf\n";
+          c += '/';
+          c += fonts_.ResourceName(d.pdfFont);
+          c += " 1 Tf\n";
           lastFont = d.pdfFont;
         }
         if (wanted != mode) {

@@ -16,9 +16,13 @@ using platform::XmlElement;
 OfdMatrix Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
 
 void AddRectangle(OfdPath& path, double x, double y, double w, double h) {
-  path.ops.insert(path.ops.end(), {OfdPathOp::Move, OfdPathOp::Line, OfdPathOp::Line, OfdPathOp::Line,
-                                   OfdPathOp::Close});
-  path.points.insert(path.points.end(), {x, y, x + w, y, x + w, y + h, x, y + h});
+  const double corners[] = {x, y, x + w, y, x + w, y + h, x, y + h};
+  for (int i = 0; i < 4; ++i) {
+    path.ops.push_back(i == 0 ? OfdPathOp::Move : OfdPathOp::Line);
+    path.points.push_back(corners[2 * i]);
+    path.points.push_back(corners[2 * i + 1]);
+  }
+  path.ops.push_back(OfdPathOp::Close);
 }
 
 // The code points of UTF-8 text; bytes that are no UTF-8 are skipped.
