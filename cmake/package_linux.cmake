@@ -78,7 +78,9 @@ endforeach()
 # link (Qt 6, zlib, the C++ runtime) come from dpkg-shlibdeps; Qt's image
 # plugins (TIFF) and its Chinese translation are loaded at run time, so they
 # are named here. LibreOffice is recommended: without it images and PDFs still
-# work and documents fail with a text that names it.
+# work and documents fail with a text that names it. fontconfig and HarfBuzz
+# come from dpkg-shlibdeps; the Chinese fonts that OFD text is drawn with when
+# a document only names its fonts are named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvex-pdf-tools)
 set(CPACK_PACKAGE_VENDOR "Tolvex")
@@ -88,6 +90,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, qt6-translations-l10n, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer, libreoffice-impress, python3-uno")
 include(CPack)

@@ -28,6 +28,8 @@ PACKAGES=(
   dpkg-dev desktop-file-utils valgrind
   # fonts with Chinese glyphs
   fonts-noto-cjk
+  # OFD text: system fonts by fontconfig, subsets by HarfBuzz
+  pkg-config libfontconfig-dev libharfbuzz-dev
   # independent readers and peer tools for end-to-end tests and benchmarks
   qpdf poppler-utils mupdf-tools imagemagick img2pdf ghostscript
   # fixture scripts and generators, and reading qpdf's JSON in the end-to-end tests

@@ -1,0 +1,267 @@
+#include "ofd/ofd_fonts.h"
+
+#include <map>
+#include <utility>
+
+#include "base/text.h"
+#include "ofd/font_family.h"
+#include "ofd/pdf_font_objects.h"
+#include "ofd/sfnt_font.h"
+#include "pdf/log/diagnostic_log.h"
+#include "platform/fonts.h"
+
+namespace {
+
+// A font program at most this large is embedded whole when it comes with the
+// document (producers mostly embed subsets already); larger ones, collections
+// and every system font are subset.
+constexpr std::size_t kEmbedWholeBelow = 64 * 1024;
+
+struct PdfFont {
+  PdfFontRoad road = PdfFontRoad::Standard;
+  std::shared_ptr<const std::string> bytes;
+  std::uint32_t faceIndex = 0;
+  SfntFont face;
+  std::u16string name;
+  bool bold = false, italic = false, serif = false;
+  std::int32_t number = 0;                          // Type0, taken at first use
+  std::map<std::uint16_t, UsedGlyph> glyphs;        // embedded and system roads
+  std::map<std::u16string, std::u32string> codes;   // standard road
+};
+
+struct OfdFont {
+  OfdFontRequest request;
+  std::u16string label;            // the name the log shows
+  std::vector<int> chain;          // PDF fonts tried in order; the standard font last
+  bool systemLooked = false;
+  int embedded = -1;               // the PDF font of the package's own program
+};
+
+std::u16string Utf16Of(char32_t c) {
+  if (c < 0x10000) return std::u16string(1, static_cast<char16_t>(c));
+  c -= 0x10000;
+  return {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+}
+
+std::u16string Decimal(std::size_t value) { return AsciiToUtf16(std::to_string(value)); }
+
+}  // namespace
+
+struct OfdFonts::State {
+  std::function<std::int32_t()> newNumber;
+  std::vector<PdfFont> pdfFonts;
+  std::vector<OfdFont> ofdFonts;
+  int standard = -1;
+  // System faces already loaded, by what identifies them, and the answers to
+  // queries already asked (-1: none found).
+  std::map<std::pair<std::u16string, std::uint32_t>, int> systemFaces;
+  std::map<std::u16string, int> queries;
+
+  int Standard() {
+    if (standard < 0) {
+      standard = static_cast<int>(pdfFonts.size());
+      pdfFonts.emplace_back();
+      pdfFonts.back().name = u"STSong-Light";
+    }
+    return standard;
+  }
+
+  int SystemFace(const platform::SystemFontQuery& query) {
+    std::u16string key = query.family + u"|" + Decimal(static_cast<std::size_t>(query.generic)) +
+                         (query.chinese ? u"c" : u"") + (query.bold ? u"b" : u"") + (query.italic ? u"i" : u"");
+    auto asked = queries.find(key);
+    if (asked != queries.end()) return asked->second;
+    int result = -1;
+    platform::SystemFont found;
+    if (platform::FindSystemFont(query, found)) {
+      auto identity = std::make_pair(found.name + (found.bold ? u" bold" : u"") + (found.italic ? u" italic" : u""),
+                                     found.faceIndex);
+      auto known = systemFaces.find(identity);
+      if (known != systemFaces.end()) {
+        result = known->second;
+      } else {
+        PdfFont font;
+        font.road = PdfFontRoad::System;
+        font.bytes = std::make_shared<const std::string>(std::move(found.bytes));
+        font.faceIndex = found.faceIndex;
+        font.name = found.name;
+        font.serif = query.generic == platform::FontGeneric::Serif;
+        if (font.face.Open(*font.bytes, font.faceIndex)) {
+          font.bold = found.bold || font.face.boldStyle();
+          font.italic = found.italic || font.face.italicStyle();
+          result = static_cast<int>(pdfFonts.size());
+          pdfFonts.push_back(std::move(font));
+          // The face views the bytes, which the shared block keeps in place.
+        } else {
+          LogDebugDiagnostic(u"[dbg] OFD字体：系统字体 %s 无法读取\n", found.name);
+        }
+        systemFaces[identity] = result;
+      }
+    }
+    queries[key] = result;
+    return result;
+  }
+
+  // Adds the system faces for `font` to its chain, before the standard font.
+  void LookUpSystem(OfdFont& font) {
+    font.systemLooked = true;
+    const OfdFontRequest& r = font.request;
+    std::u16string_view name = r.familyName.empty() ? std::u16string_view(r.fontName) : r.familyName;
+    platform::SystemFontQuery query = QueryForFontName(name, r.serif, r.fixedWidth, r.bold, r.italic);
+    std::vector<int> found;
+    int primary = SystemFace(query);
+    if (primary >= 0) found.push_back(primary);
+    // Chinese text in a Latin font, or a Chinese face missing a character:
+    // the generic Chinese face of the same kind.
+    platform::SystemFontQuery chinese = query;
+    chinese.family.clear();
+    chinese.chinese = true;
+    if (chinese.generic == platform::FontGeneric::Monospace) chinese.generic = platform::FontGeneric::Serif;
+    int fallback = SystemFace(chinese);
+    if (fallback >= 0 && fallback != primary) found.push_back(fallback);
+    font.chain.insert(font.chain.end() - 1, found.begin(), found.end());
+  }
+
+  void Use(int pdfFont, const OfdFont& from) {
+    PdfFont& font = pdfFonts[static_cast<std::size_t>(pdfFont)];
+    if (font.number != 0) return;
+    font.number = newNumber();
+    const char16_t* road = font.road == PdfFontRoad::Embedded ? u"嵌入字体"
+                           : font.road == PdfFontRoad::System ? u"系统字体"
+                                                              : u"标准字体（不嵌入）";
+    LogDebugDiagnostic(u"[dbg] OFD字体 %s：%s %s\n", from.label, road, font.name);
+  }
+
+  PdfGlyph Glyph(int pdfFont, std::uint16_t glyph, std::u32string_view text) {
+    PdfFont& font = pdfFonts[static_cast<std::size_t>(pdfFont)];
+    UsedGlyph& used = font.glyphs[glyph];
+    used.advance = font.face.Advance(glyph);
+    if (used.text.empty()) used.text = std::u32string(text);
+    PdfGlyph out;
+    out.pdfFont = pdfFont;
+    out.code = {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)};
+    out.advance = used.advance;
+    return out;
+  }
+};
+
+OfdFonts::OfdFonts(std::function<std::int32_t()> newObjectNumber) : state_(std::make_unique<State>()) {
+  state_->newNumber = std::move(newObjectNumber);
+}
+
+OfdFonts::~OfdFonts() = default;
+
+int OfdFonts::Add(const OfdFontRequest& request) {
+  State& s = *state_;
+  OfdFont font;
+  font.request = request;
+  font.label = request.fontName.empty() ? request.familyName : request.fontName;
+  if (!request.embedded.empty()) {
+    PdfFont program;
+    program.road = PdfFontRoad::Embedded;
+    program.bytes = std::make_shared<const std::string>(request.embedded);
+    program.name = font.label;
+    program.serif = request.serif;
+    if (program.face.Open(*program.bytes, 0)) {
+      program.bold = program.face.boldStyle();
+      program.italic = program.face.italicStyle();
+      font.embedded = static_cast<int>(s.pdfFonts.size());
+      font.chain.push_back(font.embedded);
+      s.pdfFonts.push_back(std::move(program));
+    } else {
+      LogDebugDiagnostic(u"[dbg] OFD字体 %s：所附字体文件无法读取（%s 字节），改用系统字体\n", font.label,
+                         Decimal(request.embedded.size()));
+    }
+  }
+  font.chain.push_back(s.Standard());
+  s.ofdFonts.push_back(std::move(font));
+  return static_cast<int>(s.ofdFonts.size() - 1);
+}
+
+PdfGlyph OfdFonts::Encode(int handle, char32_t character) {
+  State& s = *state_;
+  OfdFont& font = s.ofdFonts.at(static_cast<std::size_t>(handle));
+  for (std::size_t i = 0;; ++i) {
+    if (i + 1 == font.chain.size() && !font.systemLooked) s.LookUpSystem(font);
+    int candidate = font.chain[i];
+    PdfFont& pdfFont = s.pdfFonts[static_cast<std::size_t>(candidate)];
+    if (pdfFont.road == PdfFontRoad::Standard) break;
+    std::uint16_t glyph = pdfFont.face.GlyphOf(character);
+    if (glyph != 0) {
+      s.Use(candidate, font);
+      return s.Glyph(candidate, glyph, std::u32string_view(&character, 1));
+    }
+  }
+  int standard = s.Standard();
+  s.Use(standard, font);
+  std::u16string code = Utf16Of(character > 0x10FFFF || (character >= 0xD800 && character < 0xE000) ? 0xFFFD
+                                                                                                     : character);
+  s.pdfFonts[static_cast<std::size_t>(standard)].codes.emplace(code, std::u32string(1, character));
+  PdfGlyph out;
+  out.pdfFont = standard;
+  for (char16_t unit : code) {
+    out.code += static_cast<char>(unit >> 8);
+    out.code += static_cast<char>(unit & 0xFF);
+  }
+  out.advance = 1000;
+  return out;
+}
+
+std::vector<PdfGlyph> OfdFonts::EncodeGlyphId(int handle, std::uint16_t glyphId, std::u32string_view text) {
+  State& s = *state_;
+  OfdFont& font = s.ofdFonts.at(static_cast<std::size_t>(handle));
+  if (font.embedded >= 0 && glyphId < s.pdfFonts[static_cast<std::size_t>(font.embedded)].face.glyphCount()) {
+    s.Use(font.embedded, font);
+    return {s.Glyph(font.embedded, glyphId, text)};
+  }
+  std::vector<PdfGlyph> glyphs;
+  for (char32_t c : text) glyphs.push_back(Encode(handle, c));
+  return glyphs;
+}
+
+std::string OfdFonts::ResourceName(int pdfFont) const { return "F" + std::to_string(pdfFont + 1); }
+
+std::int32_t OfdFonts::ObjectNumber(int pdfFont) const {
+  return state_->pdfFonts.at(static_cast<std::size_t>(pdfFont)).number;
+}
+
+PdfFontRoad OfdFonts::Road(int pdfFont) const { return state_->pdfFonts.at(static_cast<std::size_t>(pdfFont)).road; }
+
+bool OfdFonts::FaceIsBold(int pdfFont) const { return state_->pdfFonts.at(static_cast<std::size_t>(pdfFont)).bold; }
+
+bool OfdFonts::FaceIsItalic(int pdfFont) const {
+  return state_->pdfFonts.at(static_cast<std::size_t>(pdfFont)).italic;
+}
+
+std::vector<PdfFontObject> OfdFonts::WriteObjects() {
+  State& s = *state_;
+  std::vector<PdfFontObject> objects;
+  for (PdfFont& font : s.pdfFonts) {
+    if (font.number == 0) continue;
+    if (font.road == PdfFontRoad::Standard) {
+      WriteStandardFontObjects(font.number, font.codes, s.newNumber, objects);
+      continue;
+    }
+    EmbeddedFontPlan plan;
+    plan.type0Number = font.number;
+    plan.face = &font.face;
+    plan.cff = font.face.cff();
+    plan.serif = font.serif;
+    plan.glyphs = font.glyphs;
+    const std::string& bytes = *font.bytes;
+    bool subset = font.road == PdfFontRoad::System || font.face.collection() || bytes.size() >= kEmbedWholeBelow;
+    if (subset) {
+      std::vector<std::uint16_t> ids;
+      for (const auto& entry : font.glyphs) ids.push_back(entry.first);
+      if (platform::SubsetFont(bytes, font.faceIndex, ids, plan.program)) {
+        LogDebugDiagnostic(u"[dbg] OFD字体 %s：子集 %s 个字形，%s 字节（原 %s 字节）\n", font.name,
+                           Decimal(ids.size()), Decimal(plan.program.size()), Decimal(bytes.size()));
+      } else {
+        LogDebugDiagnostic(u"[dbg] OFD字体 %s：无法取子集，整体嵌入\n", font.name);
+      }
+    }
+    if (plan.program.empty()) plan.program = font.face.collection() ? ExtractSfntFace(bytes, font.faceIndex) : bytes;
+    WriteEmbeddedFontObjects(plan, s.newNumber, objects);
+  }
+  return objects;
+}

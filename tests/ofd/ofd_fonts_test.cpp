@@ -1,0 +1,233 @@
+// OFD fonts as PDF fonts: faces read from font programs built in the test,
+// each road (embedded, system, standard) chosen where it should be, and the
+// objects written for it: widths, ToUnicode, the program embedded whole or as
+// a single-face subset that keeps glyph ids.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ofd/ofd_fonts.h"
+#include "ofd/sfnt_font.h"
+#include "ofd/tiny_font.h"
+
+namespace {
+
+using fonttest::TinyGlyph;
+
+const std::vector<TinyGlyph> kGlyphs = {{U'A', 1024}, {U'中', 2048}, {U'\U00020000', 512}, {0, 1536}};
+
+std::string TinyFont(bool cmap = true) { return fonttest::SfntFile(fonttest::TinyFontTables(kGlyphs, "TinyTest", cmap)); }
+
+// The written objects by number, and their parts.
+struct Written {
+  std::vector<PdfFontObject> objects;
+
+  const PdfFontObject* Find(std::string_view text) const {
+    for (const PdfFontObject& o : objects)
+      if (Dict(o).find(text) != std::string::npos) return &o;
+    return nullptr;
+  }
+  static std::string Dict(const PdfFontObject& o) { return o.body.substr(0, o.body.find(">>\nstream\n")); }
+  static std::string Data(const PdfFontObject& o) {
+    std::size_t start = o.body.find(">>\nstream\n");
+    if (start == std::string::npos) return {};
+    start += 10;
+    std::string packed = o.body.substr(start, o.body.rfind("\nendstream") - start);
+    std::string out(64 << 20, '\0');
+    uLongf size = static_cast<uLongf>(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                   static_cast<uLong>(packed.size())) != Z_OK)
+      return "(not inflated)";
+    out.resize(size);
+    return out;
+  }
+  // The data of the stream a key of the object holding `text` refers to.
+  std::string Referenced(std::string_view text, std::string_view key) const {
+    const PdfFontObject* holder = Find(text);
+    if (holder == nullptr) return "(no holder)";
+    std::string dict = Dict(*holder);
+    std::size_t at = dict.find(std::string("/") + std::string(key) + " ");
+    if (at == std::string::npos) return "(no key)";
+    int number = std::atoi(dict.c_str() + at + key.size() + 2);
+    for (const PdfFontObject& o : objects)
+      if (o.number == number) return Data(o);
+    return "(no object)";
+  }
+};
+
+struct Numbers {
+  std::int32_t next = 10;
+  std::function<std::int32_t()> Fn() {
+    return [this] { return next++; };
+  }
+};
+
+TEST(SfntFont, ReadsGlyphsAdvancesAndFacesOfACollection) {
+  std::string file = TinyFont();
+  SfntFont font;
+  ASSERT_TRUE(font.Open(file, 0));
+  EXPECT_FALSE(font.cff());
+  EXPECT_EQ(font.postScriptName(), "TinyTest");
+  EXPECT_EQ(font.glyphCount(), 5);
+  const std::pair<char32_t, int> lookups[] = {{U'A', 1}, {U'中', 2}, {U'\U00020000', 3}, {U'B', 0}, {0xFFFF, 0}};
+  for (auto [c, glyph] : lookups) EXPECT_EQ(font.GlyphOf(c), glyph) << static_cast<std::uint32_t>(c);
+  EXPECT_EQ(font.Advance(1), 500);  // 1024 of 2048 units
+  EXPECT_EQ(font.Advance(2), 1000);
+  EXPECT_EQ(font.Advance(4), 750);
+  EXPECT_FALSE(font.Open(file, 1));
+
+  std::string collection = fonttest::CollectionFile(
+      {fonttest::TinyFontTables(kGlyphs, "First"), fonttest::TinyFontTables({{U'B', 256}, {U'A', 512}}, "Second")});
+  ASSERT_TRUE(font.Open(collection, 1));
+  EXPECT_TRUE(font.collection());
+  EXPECT_EQ(font.GlyphOf(U'A'), 2);
+  EXPECT_EQ(font.Advance(2), 250);
+  EXPECT_FALSE(font.Open(collection, 2));
+  std::string single = ExtractSfntFace(collection, 1);
+  ASSERT_TRUE(font.Open(single, 0));
+  EXPECT_FALSE(font.collection());
+  EXPECT_EQ(font.postScriptName(), "Second");
+  EXPECT_EQ(font.GlyphOf(U'B'), 1);
+}
+
+TEST(SfntFont, DamagedProgramsAreRefusedOrReadAsMissing) {
+  const std::string file = TinyFont();
+  // Every cut: refused, or read without a step outside the bytes.
+  for (std::size_t n = 0; n < file.size(); n += 3) {
+    SfntFont font;
+    if (font.Open(std::string_view(file).substr(0, n), 0)) {
+      font.GlyphOf(U'中');
+      font.Advance(4);
+    }
+  }
+  // A cmap placed past the end reads as no cmap; a huge face count as no face.
+  std::string far = file;
+  std::size_t entry = 12;
+  while (far.compare(entry, 4, "cmap") != 0) entry += 16;
+  far[entry + 8] = '\x7F';
+  SfntFont font;
+  ASSERT_TRUE(font.Open(far, 0));
+  EXPECT_EQ(font.GlyphOf(U'A'), 0);
+  std::string collection = fonttest::CollectionFile({fonttest::TinyFontTables(kGlyphs, "F")});
+  collection[8] = '\x7F';
+  EXPECT_FALSE(font.Open(collection, 0x7F000000));
+  EXPECT_TRUE(ExtractSfntFace(collection, 0x7F000000).empty());
+}
+
+TEST(OfdFonts, EmbeddedFontDrawsItsGlyphsWithWidthsAndUnicode) {
+  Numbers numbers;
+  OfdFonts fonts(numbers.Fn());
+  OfdFontRequest request;
+  request.embedded = TinyFont();
+  request.fontName = u"TinyTest";
+  int font = fonts.Add(request);
+
+  PdfGlyph a = fonts.Encode(font, U'A'), han = fonts.Encode(font, U'中'), again = fonts.Encode(font, U'A');
+  EXPECT_EQ(a.code, std::string("\x00\x01", 2));
+  EXPECT_EQ(a.advance, 500);
+  EXPECT_EQ(han.code, std::string("\x00\x02", 2));
+  EXPECT_EQ(han.pdfFont, a.pdfFont);
+  EXPECT_EQ(again.code, a.code);
+  EXPECT_EQ(fonts.Road(a.pdfFont), PdfFontRoad::Embedded);
+  EXPECT_EQ(fonts.ObjectNumber(a.pdfFont), 10);
+  // A character the program lacks is drawn by another PDF font.
+  PdfGlyph b = fonts.Encode(font, U'B');
+  EXPECT_NE(b.pdfFont, a.pdfFont);
+  EXPECT_NE(fonts.ResourceName(b.pdfFont), fonts.ResourceName(a.pdfFont));
+
+  Written w{fonts.WriteObjects()};
+  const PdfFontObject* type0 = w.Find("/Subtype /Type0 /BaseFont /");
+  ASSERT_NE(type0, nullptr);
+  EXPECT_EQ(type0->number, 10);
+  EXPECT_NE(Written::Dict(*type0).find("+TinyTest /Encoding /Identity-H"), std::string::npos);
+  const PdfFontObject* cid = w.Find("/Subtype /CIDFontType2");
+  ASSERT_NE(cid, nullptr);
+  EXPECT_NE(Written::Dict(*cid).find("/W [1 [500 1000]]"), std::string::npos) << Written::Dict(*cid);
+  EXPECT_NE(Written::Dict(*cid).find("/CIDToGIDMap /Identity"), std::string::npos);
+  std::string unicode = w.Referenced("+TinyTest /Encoding /Identity-H", "ToUnicode");
+  EXPECT_NE(unicode.find("<0001> <0041>"), std::string::npos) << unicode;
+  EXPECT_NE(unicode.find("<0002> <4E2D>"), std::string::npos) << unicode;
+  // A small program goes in whole.
+  EXPECT_EQ(w.Referenced("/Type /FontDescriptor /FontName /", "FontFile2"), request.embedded);
+}
+
+TEST(OfdFonts, GlyphIdsDrawWithoutACmapAndFallBackToCharacters) {
+  Numbers numbers;
+  OfdFonts fonts(numbers.Fn());
+  OfdFontRequest request;
+  request.embedded = TinyFont(false);
+  request.fontName = u"NoCmap";
+  int font = fonts.Add(request);
+  std::vector<PdfGlyph> glyphs = fonts.EncodeGlyphId(font, 4, U"发票");
+  ASSERT_EQ(glyphs.size(), 1u);
+  EXPECT_EQ(glyphs[0].code, std::string("\x00\x04", 2));
+  EXPECT_EQ(glyphs[0].advance, 750);
+  // Past the program's glyphs: each character on its own, by another font.
+  std::vector<PdfGlyph> past = fonts.EncodeGlyphId(font, 99, U"发票");
+  ASSERT_EQ(past.size(), 2u);
+  EXPECT_NE(past[0].pdfFont, glyphs[0].pdfFont);
+
+  Written w{fonts.WriteObjects()};
+  std::string unicode = w.Referenced("+TinyTest /Encoding /Identity-H", "ToUnicode");
+  EXPECT_NE(unicode.find("<0004> <53D17968>"), std::string::npos) << unicode;
+}
+
+TEST(OfdFonts, CollectionsAndLargeProgramsAreEmbeddedAsOneFaceKeepingGlyphIds) {
+  std::vector<TinyGlyph> many;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) many.push_back({c, 2048});
+  struct Case {
+    const char* what;
+    std::string program;
+    std::uint32_t usedGlyph;
+  };
+  const Case cases[] = {
+      {"collection", fonttest::CollectionFile({fonttest::TinyFontTables(kGlyphs, "One"),
+                                               fonttest::TinyFontTables(kGlyphs, "Two")}),
+       2},
+      {"large", fonttest::SfntFile(fonttest::TinyFontTables(many, "Large")), 2001},
+  };
+  for (const Case& c : cases) {
+    Numbers numbers;
+    OfdFonts fonts(numbers.Fn());
+    OfdFontRequest request;
+    request.embedded = c.program;
+    int font = fonts.Add(request);
+    PdfGlyph glyph = fonts.Encode(font, c.usedGlyph == 2 ? U'中' : char32_t(0x4E00 + 2000));
+    ASSERT_EQ(fonts.Road(glyph.pdfFont), PdfFontRoad::Embedded) << c.what;
+    EXPECT_EQ(glyph.code, std::string({char(c.usedGlyph >> 8), char(c.usedGlyph & 0xFF)})) << c.what;
+    Written w{fonts.WriteObjects()};
+    std::string embedded = w.Referenced("/Type /FontDescriptor /FontName /", "FontFile2");
+    SfntFont face;
+    ASSERT_TRUE(face.Open(embedded, 0)) << c.what;
+    EXPECT_FALSE(face.collection()) << c.what;
+    EXPECT_GT(face.glyphCount(), c.usedGlyph) << c.what;
+    EXPECT_EQ(face.Advance(static_cast<std::uint16_t>(c.usedGlyph)), 1000) << c.what;
+    if (c.usedGlyph > 2) {
+      EXPECT_LT(embedded.size(), c.program.size() / 4) << c.what;
+    }
+  }
+}
+
+TEST(OfdFonts, CharactersNoFontHasUseTheStandardChineseFont) {
+  Numbers numbers;
+  OfdFonts fonts(numbers.Fn());
+  OfdFontRequest request;
+  request.fontName = u"宋体";
+  int font = fonts.Add(request);
+  // A private-use character of the last plane: no installed font draws it.
+  PdfGlyph glyph = fonts.Encode(font, U'\U0010FFFD');
+  EXPECT_EQ(fonts.Road(glyph.pdfFont), PdfFontRoad::Standard);
+  EXPECT_EQ(glyph.code, "\xDB\xFF\xDF\xFD");
+  EXPECT_EQ(glyph.advance, 1000);
+  Written w{fonts.WriteObjects()};
+  ASSERT_NE(w.Find("/Encoding /UniGB-UTF16-H"), nullptr);
+  EXPECT_NE(w.Find("/BaseFont /STSong-Light /CIDSystemInfo <</Registry <41646F6265> /Ordering <474231>"), nullptr);
+  for (const PdfFontObject& o : w.objects) EXPECT_EQ(o.body.find("/FontFile"), std::string::npos);
+  EXPECT_NE(w.Referenced("/Encoding /UniGB-UTF16-H", "ToUnicode").find("<DBFFDFFD> <DBFFDFFD>"), std::string::npos);
+}
+
+}  // namespace
