@@ -9,7 +9,6 @@
 #include "ofd/ofd_document.h"
 #include "ofd/ofd_page_draw.h"
 #include "ofd/ses_seal.h"
-#include "pdf/log/diagnostic_log.h"
 #include "platform/fs.h"
 
 namespace {
@@ -52,6 +51,16 @@ std::string Stream(std::string dictionary, std::string_view data) {
 }
 
 }  // namespace
+
+std::u16string OfdMissingNote(const std::vector<std::string>& missing) {
+  std::u16string note = kTextOfdMissing;
+  for (std::size_t i = 0; i < missing.size() && i < kOfdMissingShown; ++i) {
+    if (i > 0) note += u"、";
+    note += Utf8ToUtf16(missing[i]);
+  }
+  if (missing.size() > kOfdMissingShown) note += u" …";
+  return note;
+}
 
 bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConversion& out,
                      std::u16string& errorText) {
@@ -125,8 +134,9 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
   if (!document.title.empty()) title = " /Title " + HexText(Utf8ToUtf16(document.title));
   const std::int32_t info = canvas.NewObject();
   objects.push_back({info, "<< /Producer (Tolvex PDF Tools)" + title + " >>"});
-  objects.push_back({1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [" + fileName + " " +
-                            std::to_string(spec) + " 0 R] >> >> /AF [" + std::to_string(spec) + " 0 R] >>"});
+  // The attachment is listed by the page's annotation alone: a name tree
+  // entry as well would show it twice, and would not survive a merge.
+  objects.push_back({1, "<< /Type /Catalog /Pages 2 0 R /AF [" + std::to_string(spec) + " 0 R] >>"});
   objects.push_back({2, "<< /Type /Pages /Count " + std::to_string(pages.size()) + " /Kids [" + kids + "] >>"});
 
   // Objects by number, a classic cross-reference table.
@@ -148,9 +158,9 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
   const std::size_t xref = pdf.size();
   pdf += "xref\n0 " + std::to_string(count) + "\n0000000000 65535 f \n";
   for (std::int32_t n = 1; n < count; ++n) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[static_cast<std::size_t>(n)]);
-    pdf += line;
+    std::string offset = std::to_string(offsets[static_cast<std::size_t>(n)]);
+    pdf.append(offset.size() < 10 ? 10 - offset.size() : 0, '0');
+    pdf += offset + " 00000 n \n";
   }
   pdf += "trailer\n<< /Size " + std::to_string(count) + " /Root 1 0 R /Info " + std::to_string(info) +
          " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
@@ -165,17 +175,10 @@ bool ConvertOfdToPdf(const std::u16string& source, const std::u16string& destina
   }
   OfdConversion conversion;
   if (!ConvertOfdBytes(bytes, std::u16string(PathFileName(source)), conversion, errorText)) return false;
-  if (!conversion.missing.empty()) {
-    std::u16string parts;
-    for (const std::string& m : conversion.missing) {
-      if (!parts.empty()) parts += u"、";
-      parts += Utf8ToUtf16(m);
-    }
-    LogDiagnostic(u"[OFD] %s: 缺少 %s", std::u16string(PathFileName(source)), parts);
-  }
   if (!platform::WriteWholeFile(destination, conversion.pdf)) {
     errorText = kTextOfdToPdfFailed;
     return false;
   }
+  if (!conversion.missing.empty()) errorText = OfdMissingNote(conversion.missing);
   return true;
 }

@@ -12,16 +12,17 @@ namespace {
 
 TEST(FileTypeTexts, MatchTheFixedTexts) {
   EXPECT_EQ(std::u16string(kStatusNothingDropped),
-            u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf）");
+            u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、ofd、pdf）");
 
   struct Filter {
     std::u16string description, patterns;
   };
   const Filter expected[] = {
-      {u"支持的文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.doc;*.docx;*.rtf;*.txt;*.ppt;*.pptx;*.pdf"},
+      {u"支持的文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.doc;*.docx;*.rtf;*.txt;*.ppt;*.pptx;*.ofd;*.pdf"},
       {u"图片文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
       {u"Word文件", u"*.doc;*.docx;*.rtf;*.txt"},
       {u"PPT文件", u"*.ppt;*.pptx"},
+      {u"OFD文件", u"*.ofd"},
       {u"PDF文件", u"*.pdf"},
       {u"所有文件", u"*.*"},
   };
@@ -34,6 +35,7 @@ TEST(FileTypeTexts, MatchTheFixedTexts) {
   EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::Image>.text), u"jpg/jpeg/png/bmp/gif/tif/tiff");
   EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::Word>.text), u"doc/docx/rtf/txt");
   EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::PowerPoint>.text), u"ppt/pptx");
+  EXPECT_EQ(std::u16string(kFileGroupNames<FileGroup::Ofd>.text), u"ofd");
 }
 
 }  // namespace
