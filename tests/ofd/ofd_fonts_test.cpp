@@ -13,6 +13,7 @@
 #include "ofd/ofd_fonts.h"
 #include "ofd/sfnt_font.h"
 #include "ofd/tiny_font.h"
+#include "platform/fonts.h"
 
 namespace {
 
@@ -206,9 +207,18 @@ TEST(OfdFonts, CollectionsAndLargeProgramsAreEmbeddedAsOneFaceKeepingGlyphIds) {
     EXPECT_FALSE(face.collection()) << c.what;
     EXPECT_GT(face.glyphCount(), c.usedGlyph) << c.what;
     EXPECT_EQ(face.Advance(static_cast<std::uint16_t>(c.usedGlyph)), 1000) << c.what;
-    if (c.usedGlyph > 2) {
+    // Large: a subset where the platform's subsetter makes one (HarfBuzz
+    // does; Wine's library hands every font back whole), else the whole face.
+    std::string subset;
+    if (c.usedGlyph <= 2) continue;
+    bool subsets = platform::SubsetFont(c.program, 0, {static_cast<std::uint16_t>(c.usedGlyph)}, subset);
+#ifndef _WIN32
+    EXPECT_TRUE(subsets);
+#endif
+    if (subsets)
       EXPECT_LT(embedded.size(), c.program.size() / 4) << c.what;
-    }
+    else
+      EXPECT_EQ(embedded, c.program) << c.what;
   }
 }
 
