@@ -105,6 +105,23 @@ TEST(SfntFont, DamagedProgramsAreRefusedOrReadAsMissing) {
       font.Advance(4);
     }
   }
+  // Tables left out: the metrics may be, the outlines and counts may not.
+  struct Missing {
+    std::vector<const char*> tags;
+    bool opens;
+  };
+  const Missing missing[] = {{{"hhea", "hmtx"}, true}, {{"maxp"}, false}, {{"glyf"}, false}, {{"head"}, false}};
+  for (const Missing& m : missing) {
+    fonttest::Tables tables = fonttest::TinyFontTables(kGlyphs, "Cut");
+    for (const char* tag : m.tags) tables.erase(tag);
+    std::string cut = fonttest::SfntFile(tables);
+    SfntFont font;
+    EXPECT_EQ(font.Open(cut, 0), m.opens) << m.tags[0];
+    if (m.opens) {
+      EXPECT_EQ(font.GlyphOf(U'中'), 2);
+      EXPECT_EQ(font.Advance(2), 1000);
+    }
+  }
   // A cmap placed past the end reads as no cmap; a huge face count as no face.
   std::string far = file;
   std::size_t entry = 12;
