@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "ofd/ofd_fonts.h"
 #include "ofd/sfnt_font.h"
 #include "ofd/tiny_font.h"
 #include "platform/fonts.h"
+#include "support/diagnostic_fixture.h"
 
 namespace {
 
@@ -255,6 +257,30 @@ TEST(OfdFonts, CharactersNoFontHasUseTheStandardChineseFont) {
   EXPECT_NE(w.Find("/BaseFont /STSong-Light /CIDSystemInfo <</Registry <41646F6265> /Ordering <474231>"), nullptr);
   for (const PdfFontObject& o : w.objects) EXPECT_EQ(o.body.find("/FontFile"), std::string::npos);
   EXPECT_NE(w.Referenced("/Encoding /UniGB-UTF16-H", "ToUnicode").find("<DBFFDFFD> <DBFFDFFD>"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class OfdFontsLog : public DiagnosticTest {};
+
+TEST_F(OfdFontsLog, SaysOnceWhichRoadEachFontTakes) {
+  g_pdfDebug = true;
+  Numbers numbers;
+  OfdFonts fonts(numbers.Fn());
+  OfdFontRequest request;
+  request.embedded = TinyFont();
+  request.fontName = u"TinyTest";
+  int font = fonts.Add(request);
+  for (char32_t c : std::u32string(U"AB\U0010FFFDAB\U0010FFFD")) fonts.Encode(font, c);
+  std::vector<std::u16string> roads;
+  for (const std::u16string& line : DiagnosticLog::Lines())
+    if (line.starts_with(u"[dbg] OFD字体 TinyTest：")) roads.push_back(line.substr(line.find(u'：') + 1));
+  ASSERT_EQ(roads.size(), 3u);
+  EXPECT_EQ(roads[0], u"嵌入字体 TinyTest\n");
+  EXPECT_TRUE(roads[1].starts_with(u"系统字体 ")) << Utf16ToUtf8(roads[1]);
+  EXPECT_EQ(roads[2], u"标准字体（不嵌入） STSong-Light\n");
 }
 
 }  // namespace
