@@ -125,12 +125,12 @@ TEST(SfntFont, DamagedProgramsAreRefusedOrReadAsMissing) {
     }
   }
   // A cmap placed past the end reads as no cmap; a huge face count as no face.
-  std::string far = file;
+  std::string distant = file;
   std::size_t entry = 12;
-  while (far.compare(entry, 4, "cmap") != 0) entry += 16;
-  far[entry + 8] = '\x7F';
+  while (distant.compare(entry, 4, "cmap") != 0) entry += 16;
+  distant[entry + 8] = '\x7F';
   SfntFont font;
-  ASSERT_TRUE(font.Open(far, 0));
+  ASSERT_TRUE(font.Open(distant, 0));
   EXPECT_EQ(font.GlyphOf(U'A'), 0);
   std::string collection = fonttest::CollectionFile({fonttest::TinyFontTables(kGlyphs, "F")});
   collection[8] = '\x7F';
