@@ -1,5 +1,6 @@
 #include "ofd/ofd_fonts.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "ofd/font_family.h"
 #include "ofd/pdf_font_objects.h"
 #include "ofd/sfnt_font.h"
+#include "ofd/system_faces.h"
 #include "pdf/log/diagnostic_log.h"
 #include "platform/fonts.h"
 
@@ -16,10 +18,13 @@ namespace {
 // document (producers mostly embed subsets already); larger ones, collections
 // and every system font are subset.
 constexpr std::size_t kEmbedWholeBelow = 64 * 1024;
+// A system face the platform cannot subset is embedded whole only up to
+// this size; beyond it the next road draws its characters.
+constexpr std::size_t kEmbedWholeSystemBelow = 4 * 1024 * 1024;
 
 struct PdfFont {
   PdfFontRoad road = PdfFontRoad::Standard;
-  std::shared_ptr<const std::string> bytes;
+  std::shared_ptr<const std::string> bytes;  // the face views them: they stay in place
   std::uint32_t faceIndex = 0;
   SfntFont face;
   std::u16string name;
@@ -35,6 +40,7 @@ struct OfdFont {
   std::vector<int> chain;          // PDF fonts tried in order; the standard font last
   bool systemLooked = false;
   int embedded = -1;               // the PDF font of the package's own program
+  std::vector<int> logged;         // the PDF fonts it has drawn with so far
 };
 
 std::u16string Utf16Of(char32_t c) {
@@ -52,10 +58,8 @@ struct OfdFonts::State {
   std::vector<PdfFont> pdfFonts;
   std::vector<OfdFont> ofdFonts;
   int standard = -1;
-  // System faces already loaded, by what identifies them, and the answers to
-  // queries already asked (-1: none found).
-  std::map<std::pair<std::u16string, std::uint32_t>, int> systemFaces;
-  std::map<std::u16string, int> queries;
+  // The PDF font of each system face met (-1: not usable).
+  std::map<const SystemFace*, int> systemFaces;
 
   int Standard() {
     if (standard < 0) {
@@ -66,39 +70,31 @@ struct OfdFonts::State {
     return standard;
   }
 
-  int SystemFace(const platform::SystemFontQuery& query) {
-    std::u16string key = query.family + u"|" + Decimal(static_cast<std::size_t>(query.generic)) +
-                         (query.chinese ? u"c" : u"") + (query.bold ? u"b" : u"") + (query.italic ? u"i" : u"");
-    auto asked = queries.find(key);
-    if (asked != queries.end()) return asked->second;
+  int SystemPdfFont(const platform::SystemFontQuery& query) {
+    std::shared_ptr<const SystemFace> found = FindSystemFace(query);
+    if (!found) return -1;
+    auto known = systemFaces.find(found.get());
+    if (known != systemFaces.end()) return known->second;
     int result = -1;
-    platform::SystemFont found;
-    if (platform::FindSystemFont(query, found)) {
-      auto identity = std::make_pair(found.name + (found.bold ? u" bold" : u"") + (found.italic ? u" italic" : u""),
-                                     found.faceIndex);
-      auto known = systemFaces.find(identity);
-      if (known != systemFaces.end()) {
-        result = known->second;
-      } else {
-        PdfFont font;
-        font.road = PdfFontRoad::System;
-        font.bytes = std::make_shared<const std::string>(std::move(found.bytes));
-        font.faceIndex = found.faceIndex;
-        font.name = found.name;
-        font.serif = query.generic == platform::FontGeneric::Serif;
-        if (font.face.Open(*font.bytes, font.faceIndex)) {
-          font.bold = found.bold || font.face.boldStyle();
-          font.italic = found.italic || font.face.italicStyle();
-          result = static_cast<int>(pdfFonts.size());
-          pdfFonts.push_back(std::move(font));
-          // The face views the bytes, which the shared block keeps in place.
-        } else {
-          LogDebugDiagnostic(u"[dbg] OFD字体：系统字体 %s 无法读取\n", found.name);
-        }
-        systemFaces[identity] = result;
-      }
+    PdfFont font;
+    font.road = PdfFontRoad::System;
+    font.bytes = found->bytes;
+    font.faceIndex = found->faceIndex;
+    font.name = found->name;
+    font.serif = query.generic == platform::FontGeneric::Serif;
+    if (!found->subsettable && found->bytes->size() > kEmbedWholeSystemBelow) {
+      // Embedding it whole would make every document megabytes larger.
+      LogDebugDiagnostic(u"[dbg] OFD字体：系统字体 %s 无法取子集（%s 字节），不用\n", found->name,
+                         Decimal(found->bytes->size()));
+    } else if (font.face.Open(*font.bytes, font.faceIndex)) {
+      font.bold = found->bold || font.face.boldStyle();
+      font.italic = found->italic || font.face.italicStyle();
+      result = static_cast<int>(pdfFonts.size());
+      pdfFonts.push_back(std::move(font));
+    } else {
+      LogDebugDiagnostic(u"[dbg] OFD字体：系统字体 %s 无法读取\n", found->name);
     }
-    queries[key] = result;
+    systemFaces[found.get()] = result;
     return result;
   }
 
@@ -109,7 +105,7 @@ struct OfdFonts::State {
     std::u16string_view name = r.familyName.empty() ? std::u16string_view(r.fontName) : r.familyName;
     platform::SystemFontQuery query = QueryForFontName(name, r.serif, r.fixedWidth, r.bold, r.italic);
     std::vector<int> found;
-    int primary = SystemFace(query);
+    int primary = SystemPdfFont(query);
     if (primary >= 0) found.push_back(primary);
     // Chinese text in a Latin font, or a Chinese face missing a character:
     // the generic Chinese face of the same kind.
@@ -117,15 +113,18 @@ struct OfdFonts::State {
     chinese.family.clear();
     chinese.chinese = true;
     if (chinese.generic == platform::FontGeneric::Monospace) chinese.generic = platform::FontGeneric::Serif;
-    int fallback = SystemFace(chinese);
+    int fallback = SystemPdfFont(chinese);
     if (fallback >= 0 && fallback != primary) found.push_back(fallback);
     font.chain.insert(font.chain.end() - 1, found.begin(), found.end());
   }
 
-  void Use(int pdfFont, const OfdFont& from) {
+  // Numbers the PDF font at its first use, and logs each road an OFD font
+  // takes the first time it takes it.
+  void Use(int pdfFont, OfdFont& from) {
     PdfFont& font = pdfFonts[static_cast<std::size_t>(pdfFont)];
-    if (font.number != 0) return;
-    font.number = newNumber();
+    if (font.number == 0) font.number = newNumber();
+    if (std::find(from.logged.begin(), from.logged.end(), pdfFont) != from.logged.end()) return;
+    from.logged.push_back(pdfFont);
     const char16_t* road = font.road == PdfFontRoad::Embedded ? u"嵌入字体"
                            : font.road == PdfFontRoad::System ? u"系统字体"
                                                               : u"标准字体（不嵌入）";
@@ -219,7 +218,11 @@ std::vector<PdfGlyph> OfdFonts::EncodeGlyphId(int handle, std::uint16_t glyphId,
   return glyphs;
 }
 
-std::string OfdFonts::ResourceName(int pdfFont) const { return "F" + std::to_string(pdfFont + 1); }
+std::string OfdFonts::ResourceName(int pdfFont) const {
+  std::string name = "F";
+  name += std::to_string(pdfFont + 1);
+  return name;
+}
 
 std::int32_t OfdFonts::ObjectNumber(int pdfFont) const {
   return state_->pdfFonts.at(static_cast<std::size_t>(pdfFont)).number;

@@ -41,7 +41,7 @@ enum class PdfFontRoad { Embedded, System, Standard };
 // the font size when the document gives no position.
 struct PdfGlyph {
   int pdfFont = 0;
-  std::string code;   // two bytes, big-endian
+  std::string code;   // big-endian: two bytes (a glyph id, or a UTF-16 unit), four for a UTF-16 pair
   double advance = 0; // 1/1000 em
 };
 

@@ -22,9 +22,11 @@ struct Node {
 
 enum class Parse { Ok, Bad, TooDeep };
 
-// One value at the start of `in`; `in` is left after it.
-Parse ReadValue(std::string_view& in, int depth, Node& node) {
-  if (depth > kSesMaxDepth) return Parse::TooDeep;
+// One value at the start of `in`; `in` is left after it. `budget` counts
+// down the values still allowed.
+Parse ReadValue(std::string_view& in, int depth, std::size_t& budget, Node& node) {
+  if (depth > kSesMaxDepth || budget == 0) return Parse::TooDeep;
+  --budget;
   if (in.size() < 2) return Parse::Bad;
   node.tag = static_cast<unsigned char>(in[0]);
   if ((node.tag & 0x1F) == 0x1F) return Parse::Bad;  // high tag numbers: no seal field uses them
@@ -43,7 +45,7 @@ Parse ReadValue(std::string_view& in, int depth, Node& node) {
     std::string_view rest = node.content;
     while (!rest.empty()) {
       node.children.emplace_back();
-      Parse child = ReadValue(rest, depth + 1, node.children.back());
+      Parse child = ReadValue(rest, depth + 1, budget, node.children.back());
       if (child != Parse::Ok) return child;
     }
   }
@@ -98,7 +100,8 @@ SesStatus ReadSesSeal(std::string_view der, SesSeal& out) {
   if (der.size() > kSesMaxBytes) return SesStatus::TooLarge;
   Node root;
   std::string_view rest = der;
-  Parse parsed = ReadValue(rest, 0, root);
+  std::size_t budget = kSesMaxValues;
+  Parse parsed = ReadValue(rest, 0, budget, root);
   if (parsed == Parse::TooDeep) return SesStatus::TooLarge;
   if (parsed != Parse::Ok || !IsSequence(root)) return SesStatus::NotDer;
   Found found;

@@ -26,12 +26,15 @@ struct SesSeal {
 enum class SesStatus {
   Ok,
   NotDer,       // not a well-formed DER value from its first byte
-  TooLarge,     // beyond kSesMaxBytes, or nested deeper than kSesMaxDepth
+  TooLarge,     // beyond kSesMaxBytes or kSesMaxValues, or nested deeper than kSesMaxDepth
   NoPicture,    // well-formed, but no seal picture in it
 };
 
 inline constexpr std::size_t kSesMaxBytes = 16 * 1024 * 1024;
 inline constexpr int kSesMaxDepth = 32;
+// Real signatures hold a few hundred values; a file of millions of tiny ones
+// would cost far more memory than its size.
+inline constexpr std::size_t kSesMaxValues = 100000;
 
 // Reads `der`. On anything but Ok, `out` is left as it was.
 SesStatus ReadSesSeal(std::string_view der, SesSeal& out);

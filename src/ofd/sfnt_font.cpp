@@ -60,21 +60,23 @@ bool SfntFont::Open(std::string_view bytes, std::uint32_t faceIndex) {
   std::string_view head = Table(Tag("head")), hhea = Table(Tag("hhea")), maxp = Table(Tag("maxp"));
   hmtx_ = Table(Tag("hmtx"));
   cff_ = !Table(Tag("CFF ")).empty();
-  if (head.size() < 54 || hhea.size() < 36 || maxp.size() < 6 || hmtx_.size() < 4) return false;
+  // Programs cut down by document producers may lack the horizontal metrics:
+  // their glyphs are then one em wide (the document places them anyway).
+  if (head.size() < 54 || maxp.size() < 6) return false;
   if (!cff_ && Table(Tag("glyf")).empty()) return false;
   unitsPerEm_ = U16(head, 18);
   if (unitsPerEm_ < 16) return false;
   glyphCount_ = static_cast<std::uint16_t>(U16(maxp, 4));
   metricCount_ = static_cast<std::uint16_t>(std::min<std::size_t>(U16(hhea, 34), hmtx_.size() / 4));
-  if (glyphCount_ == 0 || metricCount_ == 0) return false;
+  if (glyphCount_ == 0) return false;
 
   double scale = 1000.0 / unitsPerEm_;
   for (int i = 0; i < 4; ++i) bbox_[i] = S16(head, 36 + i * 2) * scale;
   std::uint32_t macStyle = U16(head, 44);
   bold_ = macStyle & 1;
   italic_ = macStyle & 2;
-  ascent_ = S16(hhea, 4) * scale;
-  descent_ = S16(hhea, 6) * scale;
+  ascent_ = hhea.empty() ? bbox_[3] : S16(hhea, 4) * scale;
+  descent_ = hhea.empty() ? bbox_[1] : S16(hhea, 6) * scale;
   capHeight_ = ascent_;
   std::string_view os2 = Table(Tag("OS/2"));
   if (os2.size() >= 78) {
@@ -184,6 +186,7 @@ std::uint16_t SfntFont::GlyphOf(char32_t character) const {
 }
 
 double SfntFont::Advance(std::uint16_t glyph) const {
+  if (metricCount_ == 0) return 1000;
   std::size_t index = std::min<std::size_t>(glyph, metricCount_ - 1u);
   return U16(hmtx_, index * 4) * 1000.0 / unitsPerEm_;
 }

@@ -13,13 +13,14 @@
 class SfntFont {
  public:
   // False when `bytes` hold no sfnt face `faceIndex` with the tables a PDF
-  // font needs (head, hhea, hmtx, maxp, and glyf or CFF outlines). `bytes`
-  // must outlive the font.
+  // font needs (head, maxp, and glyf or CFF outlines). `bytes` must outlive
+  // the font.
   bool Open(std::string_view bytes, std::uint32_t faceIndex);
 
   // The glyph of `character` by the face's Unicode cmap, 0 when it has none.
   std::uint16_t GlyphOf(char32_t character) const;
-  // The advance of glyph `glyph` in 1/1000 em.
+  // The advance of glyph `glyph` in 1/1000 em; 1000 when the program has no
+  // horizontal metrics.
   double Advance(std::uint16_t glyph) const;
 
   std::uint16_t glyphCount() const { return glyphCount_; }

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "ofd/ofd_fonts.h"
 #include "ofd/sfnt_font.h"
 #include "ofd/tiny_font.h"
+#include "platform/fonts.h"
+#include "support/diagnostic_fixture.h"
 
 namespace {
 
@@ -104,13 +107,30 @@ TEST(SfntFont, DamagedProgramsAreRefusedOrReadAsMissing) {
       font.Advance(4);
     }
   }
+  // Tables left out: the metrics may be, the outlines and counts may not.
+  struct Missing {
+    std::vector<const char*> tags;
+    bool opens;
+  };
+  const Missing missing[] = {{{"hhea", "hmtx"}, true}, {{"maxp"}, false}, {{"glyf"}, false}, {{"head"}, false}};
+  for (const Missing& m : missing) {
+    fonttest::Tables tables = fonttest::TinyFontTables(kGlyphs, "Cut");
+    for (const char* tag : m.tags) tables.erase(tag);
+    std::string cut = fonttest::SfntFile(tables);
+    SfntFont font;
+    EXPECT_EQ(font.Open(cut, 0), m.opens) << m.tags[0];
+    if (m.opens) {
+      EXPECT_EQ(font.GlyphOf(U'中'), 2);
+      EXPECT_EQ(font.Advance(2), 1000);
+    }
+  }
   // A cmap placed past the end reads as no cmap; a huge face count as no face.
-  std::string far = file;
+  std::string distant = file;
   std::size_t entry = 12;
-  while (far.compare(entry, 4, "cmap") != 0) entry += 16;
-  far[entry + 8] = '\x7F';
+  while (distant.compare(entry, 4, "cmap") != 0) entry += 16;
+  distant[entry + 8] = '\x7F';
   SfntFont font;
-  ASSERT_TRUE(font.Open(far, 0));
+  ASSERT_TRUE(font.Open(distant, 0));
   EXPECT_EQ(font.GlyphOf(U'A'), 0);
   std::string collection = fonttest::CollectionFile({fonttest::TinyFontTables(kGlyphs, "F")});
   collection[8] = '\x7F';
@@ -206,9 +226,18 @@ TEST(OfdFonts, CollectionsAndLargeProgramsAreEmbeddedAsOneFaceKeepingGlyphIds) {
     EXPECT_FALSE(face.collection()) << c.what;
     EXPECT_GT(face.glyphCount(), c.usedGlyph) << c.what;
     EXPECT_EQ(face.Advance(static_cast<std::uint16_t>(c.usedGlyph)), 1000) << c.what;
-    if (c.usedGlyph > 2) {
+    // Large: a subset where the platform's subsetter makes one (HarfBuzz
+    // does; Wine's library hands every font back whole), else the whole face.
+    std::string subset;
+    if (c.usedGlyph <= 2) continue;
+    bool subsets = platform::SubsetFont(c.program, 0, {static_cast<std::uint16_t>(c.usedGlyph)}, subset);
+#ifndef _WIN32
+    EXPECT_TRUE(subsets);
+#endif
+    if (subsets)
       EXPECT_LT(embedded.size(), c.program.size() / 4) << c.what;
-    }
+    else
+      EXPECT_EQ(embedded, c.program) << c.what;
   }
 }
 
@@ -228,6 +257,30 @@ TEST(OfdFonts, CharactersNoFontHasUseTheStandardChineseFont) {
   EXPECT_NE(w.Find("/BaseFont /STSong-Light /CIDSystemInfo <</Registry <41646F6265> /Ordering <474231>"), nullptr);
   for (const PdfFontObject& o : w.objects) EXPECT_EQ(o.body.find("/FontFile"), std::string::npos);
   EXPECT_NE(w.Referenced("/Encoding /UniGB-UTF16-H", "ToUnicode").find("<DBFFDFFD> <DBFFDFFD>"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class OfdFontsLog : public DiagnosticTest {};
+
+TEST_F(OfdFontsLog, SaysOnceWhichRoadEachFontTakes) {
+  g_pdfDebug = true;
+  Numbers numbers;
+  OfdFonts fonts(numbers.Fn());
+  OfdFontRequest request;
+  request.embedded = TinyFont();
+  request.fontName = u"TinyTest";
+  int font = fonts.Add(request);
+  for (char32_t c : std::u32string(U"AB\U0010FFFDAB\U0010FFFD")) fonts.Encode(font, c);
+  std::vector<std::u16string> roads;
+  for (const std::u16string& line : DiagnosticLog::Lines())
+    if (line.starts_with(u"[dbg] OFD字体 TinyTest：")) roads.push_back(line.substr(line.find(u'：') + 1));
+  ASSERT_EQ(roads.size(), 3u);
+  EXPECT_EQ(roads[0], u"嵌入字体 TinyTest\n");
+  EXPECT_TRUE(roads[1].starts_with(u"系统字体 ")) << Utf16ToUtf8(roads[1]);
+  EXPECT_EQ(roads[2], u"标准字体（不嵌入） STSong-Light\n");
 }
 
 }  // namespace

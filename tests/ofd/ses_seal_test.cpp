@@ -24,9 +24,8 @@ std::string Tlv(unsigned char tag, const std::string& content) {
   if (n < 0x80) {
     out += static_cast<char>(n);
   } else {
-    out += '\x82';
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(n & 0xFF);
+    out += '\x83';
+    for (int shift = 16; shift >= 0; shift -= 8) out += static_cast<char>((n >> shift) & 0xFF);
   }
   return out + content;
 }
@@ -87,6 +86,8 @@ TEST(SesSeal, DamagedAndHostileInputEndsWithAStatus) {
   const std::string v4 = ReadData("ses_v4_ofd.dat");
   std::string deep = Tlv(0x16, "png") + Tlv(0x04, "x");
   for (int i = 0; i < kSesMaxDepth + 4; ++i) deep = Seq(deep);
+  std::string many;
+  for (std::size_t i = 0; i <= kSesMaxValues; ++i) many += std::string("\x05\x00", 2);  // NULL values
   std::string indefinite = v4;
   indefinite[1] = '\x80';
   struct Case {
@@ -101,6 +102,7 @@ TEST(SesSeal, DamagedAndHostileInputEndsWithAStatus) {
       {"indefinite length", indefinite, SesStatus::NotDer},
       {"a length past the end", Seq(std::string("\x04\x84\x7F\xFF\xFF\xFF", 6)), SesStatus::NotDer},
       {"nested too deep", deep, SesStatus::TooLarge},
+      {"too many values", Tlv(0x30, many), SesStatus::TooLarge},
       {"no picture", Seq(Tlv(0x02, "\x01") + Tlv(0x16, "ES")), SesStatus::NoPicture},
       {"type string but empty picture", Seq(Tlv(0x16, "png") + Tlv(0x04, "")), SesStatus::NoPicture},
   };

@@ -1,7 +1,8 @@
 // Subsetting with the system's font-subsetting library (fontsub.dll). Its
-// subset keeps every glyph at its index. It reads TrueType outlines only, and
-// an answer that is not a single TrueType face (an implementation that hands
-// the collection back) is refused, so the caller embeds the face itself.
+// subset keeps every glyph at its index. It reads TrueType outlines only. An
+// answer that is not a single TrueType face, or is the font handed back
+// unchanged (Wine's library copies its input whatever it is asked), counts as
+// a refusal, so the caller embeds the face whole and its log says so.
 #include "platform/fonts.h"
 
 #include <windows.h>
@@ -45,7 +46,7 @@ bool SubsetFont(std::string_view font, std::uint32_t faceIndex, const std::vecto
                                    Release, nullptr);
   if (status == 0 && result != nullptr && written >= 12 && written <= resultSize) {
     std::string_view subset(reinterpret_cast<const char*>(result), written);
-    if (Read32(subset, 0) == kTrueType) out.assign(subset);
+    if (Read32(subset, 0) == kTrueType && subset != font) out.assign(subset);
   }
   Release(result);
   return !out.empty();

@@ -28,14 +28,23 @@ std::vector<std::u16string> Candidates(const SystemFontQuery& query) {
     families.insert(families.end(), {u"SimSun", u"NSimSun", u"Noto Serif CJK SC", u"Source Han Serif SC",
                                      u"Microsoft YaHei", u"Noto Sans CJK SC"});
   } else {
+    // The Liberation faces share the metrics of the Windows ones; Wine finds
+    // them among the host's fonts.
     switch (query.generic) {
-      case FontGeneric::Serif: families.push_back(u"Times New Roman"); break;
-      case FontGeneric::SansSerif: families.push_back(u"Arial"); break;
-      case FontGeneric::Monospace: families.push_back(u"Courier New"); break;
+      case FontGeneric::Serif: families.insert(families.end(), {u"Times New Roman", u"Liberation Serif"}); break;
+      case FontGeneric::SansSerif: families.insert(families.end(), {u"Arial", u"Liberation Sans"}); break;
+      case FontGeneric::Monospace: families.insert(families.end(), {u"Courier New", u"Liberation Mono"}); break;
     }
   }
   return families;
 }
+
+// The Chinese families under both their names: GDI reports the one of the
+// system's language.
+constexpr const char16_t* kLocalNames[][2] = {
+    {u"SimSun", u"宋体"},   {u"NSimSun", u"新宋体"},    {u"SimHei", u"黑体"},   {u"KaiTi", u"楷体"},
+    {u"FangSong", u"仿宋"}, {u"Microsoft YaHei", u"微软雅黑"}, {u"DengXian", u"等线"},
+};
 
 bool SameName(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
@@ -48,6 +57,14 @@ std::uint32_t Read32(const std::string& b, std::size_t at) {
   if (at + 4 > b.size()) return 0;
   return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
          (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+
+bool SameFamily(const std::u16string& face, const std::u16string& family) {
+  if (SameName(face, family)) return true;
+  for (const auto& names : kLocalNames)
+    if ((SameName(family, names[0]) && face == names[1]) || (family == names[1] && SameName(face, names[0])))
+      return true;
+  return false;
 }
 
 // The face of `collection` whose name table is `name`: GDI hands out the
@@ -114,7 +131,7 @@ bool FindSystemFont(const SystemFontQuery& query, SystemFont& out) {
     HGDIOBJ previous = SelectObject(dc, font);
     wchar_t face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, face);
-    if (SameName(FromWide(face), family) || last) found = ReadSelected(dc, out);
+    if (SameFamily(FromWide(face), family) || last) found = ReadSelected(dc, out);
     SelectObject(dc, previous);
     DeleteObject(font);
   }
