@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "convert/gif_frame.h"
 #include "convert/jpeg_frame.h"
 #include "convert/png_image.h"
 #include "convert/single_image_pdf.h"
@@ -214,6 +215,28 @@ bool FromBmp(std::string_view bytes, OfdPdfImage& image) {
   return true;
 }
 
+// The first frame as palette indices, its transparent index as a soft mask.
+bool FromGif(std::string_view bytes, OfdPdfImage& image) {
+  GifFrame frame;
+  if (!DecodeGifFirstFrame(bytes, kMaxOfdImagePixels, frame)) return false;
+  const std::size_t entries = std::min<std::size_t>(256, frame.palette.size() / 3);
+  image.entries = SizeEntries(frame.width, frame.height,
+                              "[/Indexed /DeviceRGB " + Number(static_cast<double>(entries) - 1) + " " +
+                                  HexPalette(std::string_view(frame.palette).substr(0, entries * 3)) + "]",
+                              8) +
+                  " /Filter /FlateDecode";
+  image.data = Deflated(frame.indices);
+  if (frame.transparent >= 0) {
+    std::string alpha(frame.indices.size(), '\xFF');
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+      if (static_cast<unsigned char>(frame.indices[i]) == frame.transparent) alpha[i] = '\0';
+    }
+    image.maskEntries = SizeEntries(frame.width, frame.height, "/DeviceGray", 8) + " /Filter /FlateDecode";
+    image.maskData = Deflated(alpha);
+  }
+  return true;
+}
+
 std::uint32_t Be(std::string_view b, std::size_t at) {
   return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24) |
          (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16) |
@@ -254,5 +277,6 @@ bool BuildOfdPdfImage(std::string_view bytes, OfdPdfImage& image) {
   }
   if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return FromPng(bytes, image);
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return FromBmp(bytes, image);
+  if (bytes.size() >= 6 && bytes.substr(0, 3) == "GIF") return FromGif(bytes, image);
   return FromJbig2(bytes, image);
 }

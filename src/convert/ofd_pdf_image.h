@@ -1,7 +1,8 @@
 // The image files of an OFD package as PDF image objects: JPEG and JBIG2 data
 // passed through as they are (DCT, JBIG2Decode), PNG rows passed through when
-// the PDF can show them unchanged and decoded otherwise (an alpha channel or
-// transparent palette entries become a soft mask), uncompressed BMP decoded.
+// the PDF can show them unchanged and decoded otherwise (an alpha channel
+// becomes a soft mask), uncompressed BMP and the first frame
+// of a GIF (its transparent index a soft mask) decoded.
 // The format is taken from the bytes, never from the file's name or the
 // document's Format attribute.
 #pragma once
