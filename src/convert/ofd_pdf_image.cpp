@@ -13,19 +13,13 @@
 
 namespace {
 
+// Decoded samples are many and compress well at once; speed wins.
+constexpr int kImageDeflateLevel = 1;
+
 std::string Number(double v) {
   std::string s;
   AppendPdfNumber(s, v);
   return s;
-}
-
-std::string Deflated(std::string_view data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uLong>(data.size()), Z_BEST_SPEED);
-  out.resize(size);
-  return out;
 }
 
 std::string SizeEntries(std::uint64_t w, std::uint64_t h, const std::string& space, int bits) {
@@ -142,7 +136,7 @@ bool FromPng(std::string_view bytes, OfdPdfImage& image) {
                                     HexPalette(png.palette.substr(0, entries * 3)) + "]",
                                 static_cast<int>(png.bitDepth)) +
                     " /Filter /FlateDecode";
-    image.data = Deflated(rows);
+    image.data = Deflated(rows, kImageDeflateLevel);
     return true;
   }
   const unsigned colourChannels = type == 0 || type == 4 ? 1 : 3;
@@ -154,10 +148,10 @@ bool FromPng(std::string_view bytes, OfdPdfImage& image) {
   }
   image.entries = SizeEntries(png.width, png.height, colourChannels == 1 ? "/DeviceGray" : "/DeviceRGB", 8) +
                   " /Filter /FlateDecode";
-  image.data = Deflated(colour);
+  image.data = Deflated(colour, kImageDeflateLevel);
   if (!alpha.empty()) {
     image.maskEntries = SizeEntries(png.width, png.height, "/DeviceGray", 8) + " /Filter /FlateDecode";
-    image.maskData = Deflated(alpha);
+    image.maskData = Deflated(alpha, kImageDeflateLevel);
   }
   return true;
 }
@@ -211,7 +205,7 @@ bool FromBmp(std::string_view bytes, OfdPdfImage& image) {
   }
   image.entries = SizeEntries(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), "/DeviceRGB", 8) +
                   " /Filter /FlateDecode";
-  image.data = Deflated(rgb);
+  image.data = Deflated(rgb, kImageDeflateLevel);
   return true;
 }
 
@@ -225,14 +219,14 @@ bool FromGif(std::string_view bytes, OfdPdfImage& image) {
                                   HexPalette(std::string_view(frame.palette).substr(0, entries * 3)) + "]",
                               8) +
                   " /Filter /FlateDecode";
-  image.data = Deflated(frame.indices);
+  image.data = Deflated(frame.indices, kImageDeflateLevel);
   if (frame.transparent >= 0) {
     std::string alpha(frame.indices.size(), '\xFF');
     for (std::size_t i = 0; i < alpha.size(); ++i) {
       if (static_cast<unsigned char>(frame.indices[i]) == frame.transparent) alpha[i] = '\0';
     }
     image.maskEntries = SizeEntries(frame.width, frame.height, "/DeviceGray", 8) + " /Filter /FlateDecode";
-    image.maskData = Deflated(alpha);
+    image.maskData = Deflated(alpha, kImageDeflateLevel);
   }
   return true;
 }
@@ -269,6 +263,15 @@ bool FromJbig2(std::string_view bytes, OfdPdfImage& image) {
 }
 
 }  // namespace
+
+std::string Deflated(std::string_view data, int level) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+            static_cast<uLong>(data.size()), level);
+  out.resize(size);
+  return out;
+}
 
 bool BuildOfdPdfImage(std::string_view bytes, OfdPdfImage& image) {
   image = OfdPdfImage{};

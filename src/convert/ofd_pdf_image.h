@@ -20,5 +20,8 @@ struct OfdPdfImage {
   std::string maskData;
 };
 
+// zlib data of `data` at compression `level` (zlib's 0 to 9).
+std::string Deflated(std::string_view data, int level);
+
 // False for bytes of no format above, or damaged beyond reading.
 bool BuildOfdPdfImage(std::string_view bytes, OfdPdfImage& image);

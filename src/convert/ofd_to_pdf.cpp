@@ -5,6 +5,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "convert/ofd_pdf_canvas.h"
+#include "convert/ofd_pdf_image.h"
 #include "convert/single_image_pdf.h"
 #include "ofd/ofd_document.h"
 #include "ofd/ofd_page_draw.h"
@@ -25,15 +26,6 @@ bool ReadSeal(std::string_view der, OfdSealPicture& picture) {
   }
   picture.data = std::move(seal.picture);
   return true;
-}
-
-std::string Deflated(std::string_view data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION);
-  out.resize(size);
-  return out;
 }
 
 // A PDF text string of UTF-16BE with its byte-order mark, in hex.
@@ -125,7 +117,7 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
                              ">> /Contents " + std::to_string(content) + " 0 R";
     if (i == 0) dictionary += " /Annots [" + std::to_string(attachment) + " 0 R]";
     objects.push_back({pageObject, dictionary + " >>"});
-    objects.push_back({content, Stream("<< /Filter /FlateDecode", Deflated(page.content))});
+    objects.push_back({content, Stream("<< /Filter /FlateDecode", Deflated(page.content, Z_DEFAULT_COMPRESSION))});
     kids += std::to_string(pageObject) + " 0 R ";
   }
   canvas.FinishFonts();

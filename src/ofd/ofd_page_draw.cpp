@@ -130,6 +130,16 @@ struct OfdPageDrawer::Impl {
     return true;
   }
 
+  // The style's colours (black where none is set), each with the unit's Alpha applied.
+  static void UnitColours(const XmlElement& unit, const OfdDrawStyle& style, OfdColour& fill, OfdColour& stroke) {
+    const OfdColour black;
+    fill = style.fillColour.value_or(black);
+    stroke = style.strokeColour.value_or(black);
+    const double alpha = NumberAttribute(unit, "Alpha", 255) / 255;
+    fill.alpha *= alpha;
+    stroke.alpha *= alpha;
+  }
+
   void DrawPathObject(const XmlElement& unit, const OfdDrawStyle& inherited) {
     const XmlElement* data = unit.Child("AbbreviatedData");
     if (!data) return;
@@ -140,12 +150,8 @@ struct OfdPageDrawer::Impl {
     OfdPath path;
     if (!ParseAbbreviatedData(data->text, path, pathBudget)) tooLarge = true;
     if (path.ops.empty() || !EnterUnit(unit, false)) return;
-    const OfdColour black;
-    OfdColour fillColour = style.fillColour.value_or(black);
-    OfdColour strokeColour = style.strokeColour.value_or(black);
-    const double alpha = NumberAttribute(unit, "Alpha", 255) / 255;
-    fillColour.alpha *= alpha;
-    strokeColour.alpha *= alpha;
+    OfdColour fillColour, strokeColour;
+    UnitColours(unit, style, fillColour, strokeColour);
     canvas.DrawPath(path, fill ? &fillColour : nullptr, stroke ? &strokeColour : nullptr, style.stroke,
                     TextAttribute(unit, "Rule") == "Even-Odd");
     canvas.Restore();
@@ -172,12 +178,8 @@ struct OfdPageDrawer::Impl {
     text.italic = BoolAttribute(unit, "Italic", false) && !(text.font && text.font->italic);
     const int direction = static_cast<int>(NumberAttribute(unit, "CharDirection", 0));
     text.charDirection = direction == 90 || direction == 180 || direction == 270 ? direction : 0;
-    const OfdColour black;
-    OfdColour fillColour = style.fillColour.value_or(black);
-    OfdColour strokeColour = style.strokeColour.value_or(black);
-    const double alpha = NumberAttribute(unit, "Alpha", 255) / 255;
-    fillColour.alpha *= alpha;
-    strokeColour.alpha *= alpha;
+    OfdColour fillColour, strokeColour;
+    UnitColours(unit, style, fillColour, strokeColour);
     if (BoolAttribute(unit, "Fill", true)) text.fill = &fillColour;
     if (BoolAttribute(unit, "Stroke", false)) text.stroke = &strokeColour;
     text.strokeWidth = style.stroke.width;
