@@ -198,6 +198,15 @@ def features(font_file=None):
         '<ofd:CompositeObject ID="230" ResourceID="30" Boundary="110 150 20 20" CTM="2 0 0 2 0 0"/>',
         '<ofd:PageBlock ID="240">' + path(241, "140 150 20 20", "M 0 0 L 20 20", "",
                                           '<ofd:StrokeColor Value="0 128 0"/>') + '</ofd:PageBlock>',
+        # Shadings: red to blue from left to right, and a radial one white at the centre.
+        path(260, "140 180 40 20", "M 0 0 L 40 0 L 40 20 L 0 20 C", ' Fill="true" Stroke="false"',
+             '<ofd:FillColor><ofd:AxialShd StartPoint="0 0" EndPoint="40 0" Extend="3">'
+             '<ofd:Segment Position="0"><ofd:Color Value="255 0 0"/></ofd:Segment>'
+             '<ofd:Segment Position="1"><ofd:Color Value="0 0 255"/></ofd:Segment></ofd:AxialShd></ofd:FillColor>'),
+        path(261, "140 205 20 20", "M 0 0 L 20 0 L 20 20 L 0 20 C", ' Fill="true" Stroke="false"',
+             '<ofd:FillColor><ofd:RadialShd StartPoint="10 10" EndPoint="10 10" StartRadius="0" EndRadius="10"'
+             ' Extend="3"><ofd:Segment Position="0"><ofd:Color Value="255 255 255"/></ofd:Segment>'
+             '<ofd:Segment Position="1"><ofd:Color Value="0 128 0"/></ofd:Segment></ofd:RadialShd></ofd:FillColor>'),
         # A clip leaves the left half of a filled square.
         path(250, "20 180 40 40", "M 0 0 L 40 0 L 40 40 L 0 40 C", ' Fill="true" Stroke="false"',
              '<ofd:Clips><ofd:Clip><ofd:Area><ofd:Path Boundary="0 0 20 40"><ofd:AbbreviatedData>'

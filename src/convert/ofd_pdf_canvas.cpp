@@ -33,6 +33,7 @@ void OfdPdfCanvas::BeginPage(const OfdBox& box) {
   page_ = OfdPdfPage{};
   pageImages_.clear();
   pageStates_.clear();
+  pageShadings_.clear();
   pageFonts_.clear();
   page_.width = box.w * kPointsPerMm;
   page_.height = box.h * kPointsPerMm;
@@ -56,6 +57,11 @@ OfdPdfPage OfdPdfCanvas::EndPage() {
   if (!pageStates_.empty()) {
     r += "/ExtGState <<";
     for (const auto& [name, object] : pageStates_) r += " /" + name + " " + std::to_string(object) + " 0 R";
+    r += " >> ";
+  }
+  if (!pageShadings_.empty()) {
+    r += "/Shading <<";
+    for (const auto& [name, object] : pageShadings_) r += " /" + name + " " + std::to_string(object) + " 0 R";
     r += " >> ";
   }
   if (!pageFonts_.empty()) {
@@ -137,9 +143,59 @@ void OfdPdfCanvas::SetAlpha(double fill, double stroke) {
   page_.content += " gs\n";
 }
 
+std::string OfdPdfCanvas::ShadingName(const OfdShading& shading) {
+  const int n = shading.colours[0].components;
+  std::string body = "<< /ShadingType ";
+  body += shading.radial ? "3" : "2";
+  body += " /ColorSpace ";
+  body += n == 1 ? "/DeviceGray" : n == 4 ? "/DeviceCMYK" : "/DeviceRGB";
+  body += " /Coords [";
+  const double coords[] = {shading.x0, shading.y0, shading.r0, shading.x1, shading.y1, shading.r1};
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (!shading.radial && (i == 2 || i == 5)) continue;
+    Num(body, coords[i]);
+  }
+  body += "] /Extend [";
+  body += shading.extendStart ? "true " : "false ";
+  body += shading.extendEnd ? "true" : "false";
+  // One exponential function between each pair of stops, stitched.
+  auto colour = [&](const OfdColour& stop) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) Num(out, stop.value[i]);
+    return out + "]";
+  };
+  std::string functions, bounds, encode;
+  for (std::size_t i = 0; i + 1 < shading.colours.size(); ++i) {
+    functions += "<< /FunctionType 2 /Domain [0 1] /N 1 /C0 " + colour(shading.colours[i]) + " /C1 " +
+                 colour(shading.colours[i + 1]) + " >> ";
+    if (i > 0) Num(bounds, shading.positions[i]);
+    encode += "0 1 ";
+  }
+  body += "] /Function << /FunctionType 3 /Domain [";
+  Num(body, shading.positions.front());
+  AppendPdfNumber(body, std::max(shading.positions.back(), shading.positions.front() + 1e-4));
+  body += "] /Functions [" + functions + "] /Bounds [" + bounds + "] /Encode [" + encode + "] >> >>";
+  const std::int32_t object = NewObject();
+  objects_.push_back({object, std::move(body)});
+  const std::string name = Name("Sh", static_cast<std::size_t>(object));
+  pageShadings_[name] = object;
+  return name;
+}
+
 void OfdPdfCanvas::DrawPath(const OfdPath& path, const OfdColour* fill, const OfdColour* stroke,
                             const OfdStrokeStyle& style, bool evenOdd) {
   std::string& c = page_.content;
+  if (fill && fill->shading) {
+    // The shading painted inside the path, then the outline as usual.
+    c += "q\n";
+    SetAlpha(fill->alpha, 1);
+    Append(path);
+    c += evenOdd ? "W* n\n/" : "W n\n/";
+    c += ShadingName(*fill->shading);
+    c += " sh\nQ\n";
+    if (stroke) DrawPath(path, nullptr, stroke, style, evenOdd);
+    return;
+  }
   c += "q\n";
   SetAlpha(fill ? fill->alpha : 1, stroke ? stroke->alpha : 1);
   if (fill) SetColour(*fill, false);

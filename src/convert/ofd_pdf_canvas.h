@@ -50,6 +50,8 @@ class OfdPdfCanvas : public OfdCanvas {
   void SetColour(const OfdColour& colour, bool stroke);
   void SetAlpha(double fill, double stroke);
   int FontHandle(const OfdTextStyle& style);
+  // A new shading object, named in the page's resources.
+  std::string ShadingName(const OfdShading& shading);
 
   std::int32_t next_ = 3;
   std::vector<PdfFontObject> objects_;
@@ -60,6 +62,6 @@ class OfdPdfCanvas : public OfdCanvas {
   std::map<std::string, std::int32_t> alphaStates_;  // "/ca x /CA y" → object
   // The current page.
   OfdPdfPage page_;
-  std::map<std::string, std::int32_t> pageImages_, pageStates_;
+  std::map<std::string, std::int32_t> pageImages_, pageStates_, pageShadings_;
   std::map<int, bool> pageFonts_;
 };

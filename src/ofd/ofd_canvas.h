@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,25 @@ struct OfdPath {
   std::vector<double> points;  // x y per point: one for Move and Line, three for Cubic
 };
 
+struct OfdShading;
+
 struct OfdColour {
   int components = 3;  // 1 grey, 3 RGB, 4 CMYK, each 0..1
   double value[4] = {0, 0, 0, 0};
   double alpha = 1;
+  // An axial or radial shading in place of the plain colour, which then is
+  // its first stop's (for text, which is painted plain).
+  std::shared_ptr<const OfdShading> shading;
+};
+
+// Coordinates in the painted unit's own space.
+struct OfdShading {
+  bool radial = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double r0 = 0, r1 = 0;  // radial only
+  bool extendStart = false, extendEnd = false;
+  std::vector<double> positions;  // 0..1, rising, one per colour
+  std::vector<OfdColour> colours;  // plain, of one component count
 };
 
 struct OfdStrokeStyle {

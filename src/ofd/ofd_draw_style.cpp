@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -29,6 +30,41 @@ bool ParseHexColour(std::string_view text, double* out) {
     if (end != digits + 2) return false;
     out[i] = static_cast<double>(v);
   }
+  return true;
+}
+
+// An AxialShd or RadialShd: its points, extension and colour stops.
+bool ReadShading(const OfdResourceScope& resources, const XmlElement& e, OfdColour& colour) {
+  auto shading = std::make_shared<OfdShading>();
+  shading->radial = e.name == "RadialShd";
+  const std::vector<double> start = ParseNumbers(TextAttribute(e, "StartPoint"));
+  const std::vector<double> end = ParseNumbers(TextAttribute(e, "EndPoint"));
+  if (start.size() < 2 || end.size() < 2) return false;
+  shading->x0 = start[0];
+  shading->y0 = start[1];
+  shading->x1 = end[0];
+  shading->y1 = end[1];
+  shading->r0 = std::max(0.0, NumberAttribute(e, "StartRadius", 0));
+  shading->r1 = std::max(0.0, NumberAttribute(e, "EndRadius", 0));
+  const int extend = static_cast<int>(NumberAttribute(e, "Extend", 0));
+  shading->extendStart = extend == 1 || extend == 3;
+  shading->extendEnd = extend == 2 || extend == 3;
+  for (const XmlElement& segment : e.children) {
+    const XmlElement* c = segment.name == "Segment" ? segment.Child("Color") : nullptr;
+    OfdColour stop;
+    if (!c || !ReadColour(resources, *c, stop) || stop.shading) continue;
+    if (!shading->colours.empty() && stop.components != shading->colours[0].components) continue;
+    const double last = shading->positions.empty() ? 0 : shading->positions.back();
+    const double fallback = shading->positions.empty() ? 0 : 1;
+    shading->positions.push_back(std::min(1.0, std::max(last, NumberAttribute(segment, "Position", fallback))));
+    shading->colours.push_back(stop);
+    if (shading->colours.size() >= 64) break;
+  }
+  if (shading->colours.empty()) return false;
+  const double alpha = colour.alpha;
+  colour = shading->colours[0];
+  colour.alpha = alpha;
+  if (shading->colours.size() >= 2) colour.shading = std::move(shading);
   return true;
 }
 
@@ -68,18 +104,8 @@ bool ReadColour(const OfdResourceScope& resources, const XmlElement& e, OfdColou
     const std::size_t i = IdAttribute(e, "Index");
     if (i < space.palette.size()) v = space.palette[i];
   } else {
-    // A shading drawn as its first colour: the region is painted, not left empty.
     for (const XmlElement& child : e.children) {
-      if (child.name != "AxialShd" && child.name != "RadialShd" && child.name != "GouraudShd" &&
-          child.name != "LaGouraudShd") {
-        continue;
-      }
-      for (const XmlElement& segment : child.children) {
-        if (const XmlElement* c = segment.Child("Color")) return ReadColour(resources, *c, colour);
-        if (segment.name == "Point") {
-          if (const XmlElement* c = segment.Child("Color")) return ReadColour(resources, *c, colour);
-        }
-      }
+      if (child.name == "AxialShd" || child.name == "RadialShd") return ReadShading(resources, child, colour);
     }
     return false;
   }

@@ -3,6 +3,7 @@
 // an invoice merged with a PDF and an image in list order.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -40,10 +41,15 @@ bool FindWord(const std::u16string& pdf, int page, const std::string& text, Word
 struct Rendered {
   int width = 0, height = 0;
   std::string pixels;
-  bool Red(int x, int y) const {
+  // The pixel at (x, y) in points (the page is rendered at 72 dpi), or in millimetres: R, G, B.
+  std::array<int, 3> At(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    const auto r = static_cast<unsigned char>(pixels[i]), g = static_cast<unsigned char>(pixels[i + 1]),
-               b = static_cast<unsigned char>(pixels[i + 2]);
+    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
+            static_cast<unsigned char>(pixels[i + 2])};
+  }
+  std::array<int, 3> AtMm(double x, double y) const { return At(static_cast<int>(Pt(x)), static_cast<int>(Pt(y))); }
+  bool Red(int x, int y) const {
+    const auto [r, g, b] = At(x, y);
     return r > 150 && g < 90 && b < 90;
   }
 };
@@ -114,6 +120,38 @@ TEST_F(OfdCliTest, InvoiceTextLandsWhereTheDocumentPutsItAndEachSealIsDrawn) {
     EXPECT_GT(RedPixelsIn(page, 150, 95, 40, 30), 150);
     EXPECT_EQ(RedPixelsIn(page, 10, 95, 130, 30), 0);
   }
+}
+
+TEST_F(OfdCliTest, PathsClipsAndShadingsPaintWhereTheDocumentSays) {
+  const std::u16string source = Copy(u"ofd/features.ofd", u"features.ofd");
+  ASSERT_EQ(Run({source}).exitCode, 0);
+  Rendered page;
+  ASSERT_TRUE(Render(dir / u"features.pdf", dir, page));
+  struct Probe {
+    const char* what;
+    double x, y;
+    std::array<int, 3> colour;
+  };
+  const Probe probes[] = {
+      {"axial shading, start: red", 141, 190, {255, 0, 0}},
+      {"axial shading, end: blue", 179, 190, {0, 0, 255}},
+      {"radial shading, centre: white", 150, 215, {255, 255, 255}},
+      {"radial shading, corner: green", 141, 206, {0, 128, 0}},
+      {"clipped square, kept half", 25, 200, {128, 0, 128}},
+      {"clipped square, cut half", 55, 200, {255, 255, 255}},
+      {"background template", 100, 10, {230, 230, 230}},
+      {"PNG image passed through", 30, 160, {0, 160, 0}},
+      {"BMP image", 60, 160, {0, 0, 200}},
+      {"composite unit, scaled", 128, 168, {255, 128, 0}},
+  };
+  for (const Probe& p : probes) {
+    const auto got = page.AtMm(p.x, p.y);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[static_cast<std::size_t>(c)], p.colour[static_cast<std::size_t>(c)], 24) << p.what;
+  }
+  // The second page: its own box, landscape, its text from a font in its own resources.
+  Word w;
+  EXPECT_TRUE(FindWord(dir / u"features.pdf", 2, "第二页横向", w));
+  EXPECT_NEAR(w.xMin, Pt(10), 1.5);
 }
 
 TEST_F(OfdCliTest, AnOfdMergesWithPdfsAndImagesInListOrder) {
