@@ -231,6 +231,97 @@ bool FromGif(std::string_view bytes, OfdPdfImage& image) {
   return true;
 }
 
+// A baseline TIFF's first image, its strips passed to the PDF's own filters:
+// uncompressed, CCITT fax (group 3 and 4, one strip), LZW and Deflate (one
+// strip, with the horizontal predictor); 1-bit, grey or RGB of 8 bits.
+bool FromTiff(std::string_view b, OfdPdfImage& image) {
+  if (b.size() < 8) return false;
+  const bool little = b[0] == 'I';
+  auto u16 = [&](std::size_t at) -> std::uint32_t {
+    if (at + 2 > b.size()) return 0;
+    const auto x = static_cast<unsigned char>(b[at]), y = static_cast<unsigned char>(b[at + 1]);
+    return little ? (x | (y << 8u)) : ((x << 8u) | y);
+  };
+  auto u32 = [&](std::size_t at) -> std::uint32_t {
+    if (at + 4 > b.size()) return 0;
+    return little ? (u16(at) | (u16(at + 2) << 16)) : ((u16(at) << 16) | u16(at + 2));
+  };
+  if (u16(2) != 42) return false;
+  const std::size_t ifd = u32(4);
+  const std::uint32_t count = u16(ifd);
+  if (ifd + 2 + std::size_t{count} * 12 > b.size() || count == 0) return false;
+  std::uint32_t width = 0, height = 0, bits = 1, compression = 1, photometric = 0, samples = 1, predictor = 1;
+  std::uint32_t t4Options = 0, fillOrder = 1, planar = 1;
+  std::vector<std::uint32_t> offsets, lengths;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t e = ifd + 2 + std::size_t{i} * 12;
+    const std::uint32_t tag = u16(e), type = u16(e + 2), n = u32(e + 4);
+    const std::size_t size = type == 3 ? 2 : type == 4 ? 4 : 0;
+    if (size == 0 || n == 0 || n > (1u << 20)) continue;
+    const std::size_t at = std::size_t{n} * size <= 4 ? e + 8 : u32(e + 8);
+    auto value = [&](std::uint32_t k) { return size == 2 ? u16(at + k * 2) : u32(at + k * 4); };
+    if (at + std::size_t{n} * size > b.size()) return false;
+    switch (tag) {
+      case 256: width = value(0); break;
+      case 257: height = value(0); break;
+      case 258: bits = value(0); break;
+      case 259: compression = value(0); break;
+      case 262: photometric = value(0); break;
+      case 266: fillOrder = value(0); break;
+      case 277: samples = value(0); break;
+      case 284: planar = value(0); break;
+      case 292: t4Options = value(0); break;
+      case 317: predictor = value(0); break;
+      case 273: for (std::uint32_t k = 0; k < n; ++k) offsets.push_back(value(k)); break;
+      case 279: for (std::uint32_t k = 0; k < n; ++k) lengths.push_back(value(k)); break;
+      default: break;
+    }
+  }
+  if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxOfdImagePixels) return false;
+  if (offsets.empty() || offsets.size() != lengths.size() || fillOrder != 1 || planar != 1) return false;
+  if (!((bits == 1 && samples == 1) || (bits == 8 && (samples == 1 || samples == 3)))) return false;
+  if (samples == 1 && photometric > 1) return false;
+  if (samples == 3 && photometric != 2) return false;
+  std::string data;
+  for (std::size_t k = 0; k < offsets.size(); ++k) {
+    if (offsets[k] > b.size() || lengths[k] > b.size() - offsets[k]) return false;
+    data.append(b.substr(offsets[k], lengths[k]));
+  }
+  const std::string space = samples == 3 ? "/DeviceRGB" : "/DeviceGray";
+  image.entries = SizeEntries(width, height, space, static_cast<int>(bits));
+  // Grey 0 is white in a TIFF whose photometric is 0 (WhiteIsZero).
+  const bool whiteIsZero = samples == 1 && photometric == 0;
+  if (compression == 3 || compression == 4) {
+    if (bits != 1 || offsets.size() != 1) return false;
+    const int k = compression == 4 ? -1 : (t4Options & 1) ? 1 : 0;
+    if (compression == 3 && (t4Options & 2)) return false;  // uncompressed mode
+    // The fax codes name white and black runs themselves; a BlackIsZero
+    // file stores them the other way round.
+    image.entries += " /Filter /CCITTFaxDecode /DecodeParms << /K " + Number(k) + " /Columns " + Number(width) +
+                     " /Rows " + Number(height) +
+                     (compression == 3 && (t4Options & 4) ? " /EncodedByteAlign true" : "") + " >>" +
+                     (whiteIsZero ? "" : " /Decode [1 0]");
+  } else if (compression == 5 || compression == 8 || compression == 32946) {
+    if (offsets.size() != 1) return false;
+    image.entries += compression == 5 ? " /Filter /LZWDecode" : " /Filter /FlateDecode";
+    if (predictor == 2 || compression == 5) {
+      image.entries += " /DecodeParms << /Predictor " + Number(predictor == 2 ? 2 : 1) + " /Colors " + Number(samples) +
+                       " /BitsPerComponent " + Number(bits) + " /Columns " + Number(width) + " >>";
+    }
+    if (whiteIsZero) image.entries += " /Decode [1 0]";
+  } else if (compression == 1) {
+    if (data.size() < ((std::size_t{width} * samples * bits + 7) / 8) * height) return false;
+    if (whiteIsZero) image.entries += " /Decode [1 0]";
+    image.data = Deflated(data, kImageDeflateLevel);
+    image.entries += " /Filter /FlateDecode";
+    return true;
+  } else {
+    return false;
+  }
+  image.data = std::move(data);
+  return true;
+}
+
 std::uint32_t Be(std::string_view b, std::size_t at) {
   return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24) |
          (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16) |
@@ -281,5 +372,8 @@ bool BuildOfdPdfImage(std::string_view bytes, OfdPdfImage& image) {
   if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return FromPng(bytes, image);
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return FromBmp(bytes, image);
   if (bytes.size() >= 6 && bytes.substr(0, 3) == "GIF") return FromGif(bytes, image);
+  if (bytes.size() >= 4 && (bytes.substr(0, 4) == std::string_view("II*\0", 4) || bytes.substr(0, 4) == std::string_view("MM\0*", 4))) {
+    return FromTiff(bytes, image);
+  }
   return FromJbig2(bytes, image);
 }

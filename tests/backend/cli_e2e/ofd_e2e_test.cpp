@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
+#include "support/zip_builder.h"
 #include "tolvex_pdf.h"
 
 namespace {
@@ -152,6 +153,58 @@ TEST_F(OfdCliTest, PathsClipsAndShadingsPaintWhereTheDocumentSays) {
   Word w;
   EXPECT_TRUE(FindWord(dir / u"features.pdf", 2, "第二页横向", w));
   EXPECT_NEAR(w.xMin, Pt(10), 1.5);
+}
+
+// Images of the kinds scanners and seal makers write, made by ImageMagick: a
+// black left half on white, each drawn over a box of its own.
+TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
+  struct Kind {
+    const char* file;
+    const char* options;
+  };
+  const Kind kinds[] = {
+      {"g4.tif", "-monochrome -compress Group4"}, {"g3.tif", "-monochrome -compress Fax"},
+      {"lzw.tif", "-alpha off -depth 8 -compress LZW"},      {"zip.tif", "-depth 8 -compress Zip -type TrueColor"},
+      {"none.tif", "-depth 8 -compress None -type Grayscale"}, {"seal.gif", ""},
+      {"grey.bmp", "-type TrueColor"},            {"photo.jpg", ""},
+  };
+  std::string media, units;
+  std::vector<ZipBuilderEntry> files;
+  int id = 10;
+  double y = 5;
+  for (const Kind& k : kinds) {
+    const std::u16string path = dir / Utf8ToUtf16(k.file);
+    const std::string command = "convert -size 40x20 xc:white -fill black -draw 'rectangle 0,0 19,19' " +
+                                std::string(k.options) + " '" + Utf16ToUtf8(path) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ZipBuilderEntry e;
+    e.name = std::string("Doc_0/Res/") + k.file;
+    e.data = ReadFileBytes(path);
+    files.push_back(e);
+    media += "<ofd:MultiMedia ID=\"" + std::to_string(id) + "\" Type=\"Image\"><ofd:MediaFile>" + k.file +
+             "</ofd:MediaFile></ofd:MultiMedia>";
+    units += "<ofd:ImageObject ID=\"" + std::to_string(id + 100) + "\" ResourceID=\"" + std::to_string(id) +
+             "\" Boundary=\"10 " + std::to_string(y) + " 40 20\" CTM=\"40 0 0 20 0 0\"/>";
+    ++id;
+    y += 25;
+  }
+  const std::u16string source = dir / u"images.ofd";
+  ASSERT_TRUE(platform::WriteNewFile(
+      source, BuildOfdPackage(units, "<ofd:MultiMedias BaseLoc=\"Res\">" + media + "</ofd:MultiMedias>", files,
+                              "0 0 60 210")));
+  // The resource file's own folder is where bare MediaFile names start.
+  RunResult run = Run({source});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out.find("缺少"), std::string::npos) << run.out;
+  Rendered page;
+  ASSERT_TRUE(Render(dir / u"images.pdf", dir, page));
+  y = 5;
+  for (const Kind& k : kinds) {
+    const auto left = page.AtMm(15, y + 10), right = page.AtMm(45, y + 10);
+    EXPECT_LT(left[0] + left[1] + left[2], 120) << k.file;
+    EXPECT_GT(right[0] + right[1] + right[2], 640) << k.file;
+    y += 25;
+  }
 }
 
 TEST_F(OfdCliTest, AnOfdMergesWithPdfsAndImagesInListOrder) {
