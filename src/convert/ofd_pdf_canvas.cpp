@@ -299,8 +299,7 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
   for (const OfdGlyph& g : glyphs) {
     std::vector<PdfGlyph> drawn;
     if (g.byIndex) {
-      const std::u32string text = g.character ? std::u32string(1, g.character) : std::u32string();
-      drawn = fonts_.EncodeGlyphId(font, static_cast<std::uint16_t>(g.glyphIndex), text);
+      drawn = fonts_.EncodeGlyphId(font, static_cast<std::uint16_t>(g.glyphIndex), g.text);
     } else {
       drawn.push_back(fonts_.Encode(font, g.character));
     }

@@ -52,9 +52,10 @@ struct OfdStrokeStyle {
 };
 
 struct OfdGlyph {
-  char32_t character = 0;   // what the glyph stands for (0: none, from a CGTransform)
+  char32_t character = 0;        // what the glyph stands for
   std::uint32_t glyphIndex = 0;  // with `byIndex`: the embedded font's glyph to draw
   bool byIndex = false;
+  std::u32string text;           // with `byIndex`: every character the glyph stands for
   bool placed = false;  // at (x, y); otherwise after the previous glyph by the font's advance
   double x = 0, y = 0;  // the text unit's coordinates
 };

@@ -222,25 +222,26 @@ struct OfdPageDrawer::Impl {
         g.placed = placed;
         g.x = x;
         g.y = y;
+        bool covered = false;  // drawn by the glyph of a cluster begun before it
         for (const Mapping& m : mappings) {
-          if (codeIndex >= m.position && codeIndex < m.position + m.codeCount && m.codeCount > 0) {
-            // Several characters to one glyph: the glyph once, at the first.
-            if (codeIndex != m.position) {
-              g.character = 0;
-              g.byIndex = false;
-            }
-            const std::size_t k = codeIndex - m.position;
-            if (m.glyphs.size() == m.codeCount && k < m.glyphs.size()) {
-              g.glyphIndex = static_cast<std::uint32_t>(m.glyphs[k]);
-              g.byIndex = true;
-              g.character = chars[i];
-            } else if (codeIndex == m.position && !m.glyphs.empty()) {
-              g.glyphIndex = static_cast<std::uint32_t>(m.glyphs[0]);
-              g.byIndex = true;
-            }
+          if (m.codeCount == 0 || codeIndex < m.position || codeIndex >= m.position + m.codeCount) continue;
+          const std::size_t k = codeIndex - m.position;
+          if (m.glyphs.size() == m.codeCount) {
+            g.glyphIndex = static_cast<std::uint32_t>(m.glyphs[k]);
+            g.byIndex = true;
+            g.text.assign(1, chars[i]);
+          } else if (k == 0 && !m.glyphs.empty()) {
+            // Several characters to fewer glyphs (a ligature): its first glyph
+            // at the first character, standing for them all.
+            g.glyphIndex = static_cast<std::uint32_t>(m.glyphs[0]);
+            g.byIndex = true;
+            g.text.assign(chars.begin() + static_cast<std::ptrdiff_t>(i),
+                          chars.begin() + static_cast<std::ptrdiff_t>(std::min(chars.size(), i + m.codeCount)));
+          } else {
+            covered = true;
           }
         }
-        if (g.character != 0 || g.byIndex) glyphs.push_back(g);
+        if (!covered) glyphs.push_back(g);
         const bool hasX = i < dx.size(), hasY = i < dy.size();
         if (hasX) x += dx[i];
         if (hasY) y += dy[i];

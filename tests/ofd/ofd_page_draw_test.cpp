@@ -108,6 +108,31 @@ TEST(OfdPageDraw, GlyphsLandAtTheirDeltasInsideTheUnitsBox) {
   EXPECT_TRUE(missing.empty());
 }
 
+TEST(OfdPageDraw, CGTransformsDrawGlyphIndicesForTheirCharacters) {
+  Loaded l;
+  // "ffi" as one ligature glyph 7, then "x" and "y" each by its own index.
+  Load(l, BuildOfdPackage("<ofd:TextObject ID=\"2\" Font=\"1\" Size=\"5\" Boundary=\"0 0 80 10\">"
+                          "<ofd:CGTransform CodePosition=\"0\" CodeCount=\"3\" GlyphCount=\"1\"><ofd:Glyphs>7</ofd:Glyphs>"
+                          "</ofd:CGTransform><ofd:CGTransform CodePosition=\"3\" CodeCount=\"2\" GlyphCount=\"2\">"
+                          "<ofd:Glyphs>40 41</ofd:Glyphs></ofd:CGTransform>"
+                          "<ofd:TextCode X=\"1\" Y=\"4\" DeltaX=\"1 1 3 2\">ffixy</ofd:TextCode></ofd:TextObject>",
+                          kFonts));
+  RecordingCanvas canvas;
+  std::vector<std::string> missing;
+  OfdPageDrawer drawer(*l.package, l.document, nullptr);
+  ASSERT_EQ(drawer.DrawPage(0, canvas, missing), OfdPageDrawer::Result::Drawn);
+  ASSERT_EQ(canvas.glyphs.size(), 3u);
+  EXPECT_TRUE(canvas.glyphs[0].byIndex);
+  EXPECT_EQ(canvas.glyphs[0].glyphIndex, 7u);
+  EXPECT_EQ(canvas.glyphs[0].text, U"ffi");
+  EXPECT_DOUBLE_EQ(canvas.glyphs[0].x, 1);
+  EXPECT_EQ(canvas.glyphs[1].glyphIndex, 40u);
+  EXPECT_EQ(canvas.glyphs[1].text, U"x");
+  EXPECT_DOUBLE_EQ(canvas.glyphs[1].x, 6);
+  EXPECT_EQ(canvas.glyphs[2].glyphIndex, 41u);
+  EXPECT_DOUBLE_EQ(canvas.glyphs[2].x, 8);
+}
+
 TEST(OfdPageDraw, TemplatesWrapThePageAndStylesInheritThroughDrawParams) {
   const std::string ns(kOfdNs);
   auto page = [&](const std::string& inside) {
