@@ -32,6 +32,8 @@ class NullCanvas : public OfdCanvas {
     return BuildOfdPdfImage(bytes, image);
   }
   void DrawText(const OfdTextStyle&, const std::vector<OfdGlyph>&) override {}
+  void BeginPattern(const OfdPatternCell&) override { ++depth_; }
+  int EndPattern() override { return --depth_; }
 
  private:
   // Every op has its points: the canvas writer indexes them without checks.

@@ -207,6 +207,11 @@ def features(font_file=None):
              '<ofd:FillColor><ofd:RadialShd StartPoint="10 10" EndPoint="10 10" StartRadius="0" EndRadius="10"'
              ' Extend="3"><ofd:Segment Position="0"><ofd:Color Value="255 255 255"/></ofd:Segment>'
              '<ofd:Segment Position="1"><ofd:Color Value="0 128 0"/></ofd:Segment></ofd:RadialShd></ofd:FillColor>'),
+        # A tiling pattern: red squares of 2.5 mm every 5 mm from the box's corner.
+        path(262, "20 230 40 20", "M 0 0 L 40 0 L 40 20 L 0 20 C", ' Fill="true" Stroke="false"',
+             '<ofd:FillColor><ofd:Pattern Width="5" Height="5" XStep="5" YStep="5"><ofd:CellContent>' +
+             path(263, "0 0 5 5", "M 0 0 L 2.5 0 L 2.5 2.5 L 0 2.5 C", ' Fill="true" Stroke="false"',
+                  '<ofd:FillColor Value="255 0 0"/>') + '</ofd:CellContent></ofd:Pattern></ofd:FillColor>'),
         # A clip leaves the left half of a filled square.
         path(250, "20 180 40 40", "M 0 0 L 40 0 L 40 40 L 0 40 C", ' Fill="true" Stroke="false"',
              '<ofd:Clips><ofd:Clip><ofd:Area><ofd:Path Boundary="0 0 20 40"><ofd:AbbreviatedData>'

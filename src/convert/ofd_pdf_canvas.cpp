@@ -31,60 +31,90 @@ OfdPdfCanvas::~OfdPdfCanvas() = default;
 
 void OfdPdfCanvas::BeginPage(const OfdBox& box) {
   page_ = OfdPdfPage{};
-  pageImages_.clear();
-  pageStates_.clear();
-  pageShadings_.clear();
-  pageFonts_.clear();
+  content_ = Content{};
   page_.width = box.w * kPointsPerMm;
   page_.height = box.h * kPointsPerMm;
   // Millimetres, origin at the top-left, y downwards.
-  std::string& c = page_.content;
-  Num(c, kPointsPerMm);
-  c += "0 0 ";
-  Num(c, -kPointsPerMm);
-  c += "0 ";
-  Num(c, page_.height);
-  c += "cm\n";
+  Transform({kPointsPerMm, 0, 0, -kPointsPerMm, 0, page_.height});
 }
 
-OfdPdfPage OfdPdfCanvas::EndPage() {
-  std::string& r = page_.resources;
-  if (!pageImages_.empty()) {
-    r += "/XObject <<";
-    for (const auto& [name, object] : pageImages_) r += " /" + name + " " + std::to_string(object) + " 0 R";
+std::string OfdPdfCanvas::ResourceEntries(const Content& content) const {
+  std::string r;
+  auto list = [&r](const char* key, const std::map<std::string, std::int32_t>& objects) {
+    if (objects.empty()) return;
+    r += key;
+    r += " <<";
+    for (const auto& [name, object] : objects) r += " /" + name + " " + std::to_string(object) + " 0 R";
     r += " >> ";
-  }
-  if (!pageStates_.empty()) {
-    r += "/ExtGState <<";
-    for (const auto& [name, object] : pageStates_) r += " /" + name + " " + std::to_string(object) + " 0 R";
-    r += " >> ";
-  }
-  if (!pageShadings_.empty()) {
-    r += "/Shading <<";
-    for (const auto& [name, object] : pageShadings_) r += " /" + name + " " + std::to_string(object) + " 0 R";
-    r += " >> ";
-  }
-  if (!pageFonts_.empty()) {
+  };
+  list("/XObject", content.images);
+  list("/ExtGState", content.states);
+  list("/Shading", content.shadings);
+  list("/Pattern", content.patterns);
+  if (!content.fonts.empty()) {
     r += "/Font <<";
-    for (const auto& [font, used] : pageFonts_) {
+    for (const auto& [font, used] : content.fonts) {
       r += " /" + fonts_.ResourceName(font) + " " + std::to_string(fonts_.ObjectNumber(font)) + " 0 R";
     }
     r += " >> ";
   }
+  return r;
+}
+
+OfdPdfPage OfdPdfCanvas::EndPage() {
+  page_.content = std::move(content_.text);
+  page_.resources = ResourceEntries(content_);
   return std::move(page_);
 }
 
-void OfdPdfCanvas::Save() { page_.content += "q\n"; }
-void OfdPdfCanvas::Restore() { page_.content += "Q\n"; }
+void OfdPdfCanvas::BeginPattern(const OfdPatternCell& cell) {
+  cell_ = cell;
+  pageContent_ = std::move(content_);
+  content_ = Content{};
+}
+
+int OfdPdfCanvas::EndPattern() {
+  // The cell's space mapped to the page's default space: its own transform,
+  // then the one current where the pattern is painted.
+  const OfdMatrix m = Multiply(cell_.ctm, pageContent_.ctm.back());
+  std::string body = "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 ";
+  Num(body, cell_.width);
+  AppendPdfNumber(body, cell_.height);
+  body += "] /XStep ";
+  Num(body, cell_.xStep);
+  body += "/YStep ";
+  Num(body, cell_.yStep);
+  body += "/Matrix [";
+  for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) Num(body, v);
+  body += "] /Resources << " + ResourceEntries(content_) + ">> /Length " + std::to_string(content_.text.size()) +
+          " >>\nstream\n" + content_.text + "\nendstream";
+  content_ = std::move(pageContent_);
+  const std::int32_t object = NewObject();
+  objects_.push_back({object, std::move(body)});
+  const int handle = static_cast<int>(patternNames_.size()) + 1;
+  patternNames_[handle] = Name("P", static_cast<std::size_t>(object));
+  return handle;
+}
+
+void OfdPdfCanvas::Save() {
+  content_.text += "q\n";
+  content_.ctm.push_back(content_.ctm.back());
+}
+
+void OfdPdfCanvas::Restore() {
+  content_.text += "Q\n";
+  if (content_.ctm.size() > 1) content_.ctm.pop_back();
+}
 
 void OfdPdfCanvas::Transform(const OfdMatrix& m) {
-  std::string& c = page_.content;
+  content_.ctm.back() = Multiply(m, content_.ctm.back());
+  std::string& c = content_.text;
   for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) Num(c, v);
   c += "cm\n";
 }
 
 void OfdPdfCanvas::Append(const OfdPath& path) {
-  std::string& c = page_.content;
+  std::string& c = content_.text;
   std::size_t p = 0;
   for (OfdPathOp op : path.ops) {
     switch (op) {
@@ -114,11 +144,11 @@ void OfdPdfCanvas::Append(const OfdPath& path) {
 
 void OfdPdfCanvas::Clip(const OfdPath& path, bool evenOdd) {
   Append(path);
-  page_.content += evenOdd ? "W* n\n" : "W n\n";
+  content_.text += evenOdd ? "W* n\n" : "W n\n";
 }
 
 void OfdPdfCanvas::SetColour(const OfdColour& colour, bool stroke) {
-  std::string& c = page_.content;
+  std::string& c = content_.text;
   for (int i = 0; i < colour.components; ++i) Num(c, colour.value[i]);
   const char* op = colour.components == 1 ? "g" : colour.components == 4 ? "k" : "rg";
   c += stroke ? std::string(op) == "rg" ? "RG" : std::string(op) == "g" ? "G" : "K" : op;
@@ -137,10 +167,10 @@ void OfdPdfCanvas::SetAlpha(double fill, double stroke) {
     objects_.push_back({it->second, "<< /Type /ExtGState " + key + " >>"});
   }
   const std::string name = Name("GS", static_cast<std::size_t>(it->second));
-  pageStates_[name] = it->second;
-  page_.content += '/';
-  page_.content += name;
-  page_.content += " gs\n";
+  content_.states[name] = it->second;
+  content_.text += '/';
+  content_.text += name;
+  content_.text += " gs\n";
 }
 
 std::string OfdPdfCanvas::ShadingName(const OfdShading& shading) {
@@ -178,13 +208,13 @@ std::string OfdPdfCanvas::ShadingName(const OfdShading& shading) {
   const std::int32_t object = NewObject();
   objects_.push_back({object, std::move(body)});
   const std::string name = Name("Sh", static_cast<std::size_t>(object));
-  pageShadings_[name] = object;
+  content_.shadings[name] = object;
   return name;
 }
 
 void OfdPdfCanvas::DrawPath(const OfdPath& path, const OfdColour* fill, const OfdColour* stroke,
                             const OfdStrokeStyle& style, bool evenOdd) {
-  std::string& c = page_.content;
+  std::string& c = content_.text;
   if (fill && fill->shading) {
     // The shading painted inside the path, then the outline as usual.
     c += "q\n";
@@ -198,7 +228,13 @@ void OfdPdfCanvas::DrawPath(const OfdPath& path, const OfdColour* fill, const Of
   }
   c += "q\n";
   SetAlpha(fill ? fill->alpha : 1, stroke ? stroke->alpha : 1);
-  if (fill) SetColour(*fill, false);
+  if (fill && fill->pattern != 0) {
+    const std::string& name = patternNames_[fill->pattern];
+    content_.patterns[name] = std::stoi(name.substr(1));
+    c += "/Pattern cs /" + name + " scn\n";
+  } else if (fill) {
+    SetColour(*fill, false);
+  }
   if (stroke) {
     SetColour(*stroke, true);
     Num(c, style.width);
@@ -245,10 +281,10 @@ bool OfdPdfCanvas::DrawImage(const std::string& key, std::string_view bytes, dou
     }
   }
   if (it->second.empty()) return false;
-  pageImages_[it->second] = imageObjects_[it->second];
-  page_.content += "q\n";
+  content_.images[it->second] = imageObjects_[it->second];
+  content_.text += "q\n";
   SetAlpha(alpha, alpha);
-  page_.content += "1 0 0 -1 0 1 cm /" + it->second + " Do\nQ\n";
+  content_.text += "1 0 0 -1 0 1 cm /" + it->second + " Do\nQ\n";
   return true;
 }
 
@@ -275,7 +311,7 @@ int OfdPdfCanvas::FontHandle(const OfdTextStyle& style) {
 
 void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyph>& glyphs) {
   const int font = FontHandle(style);
-  std::string& c = page_.content;
+  std::string& c = content_.text;
   c += "q\n";
   SetAlpha(style.fill ? style.fill->alpha : 1, style.stroke ? style.stroke->alpha : 1);
   if (style.fill) SetColour(*style.fill, false);
@@ -314,7 +350,7 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
       if (fontChange || !inArray || !sameLine || wanted != mode || italic) {
         closeArray();
         if (fontChange) {
-          pageFonts_[d.pdfFont] = true;
+          content_.fonts[d.pdfFont] = true;
           c += '/';
           c += fonts_.ResourceName(d.pdfFont);
           c += " 1 Tf\n";

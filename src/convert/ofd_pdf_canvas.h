@@ -33,6 +33,8 @@ class OfdPdfCanvas : public OfdCanvas {
                 bool evenOdd) override;
   bool DrawImage(const std::string& key, std::string_view bytes, double alpha) override;
   void DrawText(const OfdTextStyle& style, const std::vector<OfdGlyph>& glyphs) override;
+  void BeginPattern(const OfdPatternCell& cell) override;
+  int EndPattern() override;
 
   // Ends the page begun last; its content and resources are taken by the writer.
   OfdPdfPage EndPage();
@@ -60,8 +62,19 @@ class OfdPdfCanvas : public OfdCanvas {
   std::map<std::string, std::string> images_;  // key → resource name ("" when not drawable)
   std::map<std::string, std::int32_t> imageObjects_;
   std::map<std::string, std::int32_t> alphaStates_;  // "/ca x /CA y" → object
-  // The current page.
+  // What the current content stream (the page's, or a pattern cell's) uses.
+  struct Content {
+    std::string text;
+    std::map<std::string, std::int32_t> images, states, shadings, patterns;
+    std::map<int, bool> fonts;
+    std::vector<OfdMatrix> ctm{OfdMatrix{}};  // the transform at each Save
+  };
+  // The resource dictionary's entries for `content`.
+  std::string ResourceEntries(const Content& content) const;
+
   OfdPdfPage page_;
-  std::map<std::string, std::int32_t> pageImages_, pageStates_, pageShadings_;
-  std::map<int, bool> pageFonts_;
+  Content content_;
+  Content pageContent_;     // while a pattern cell is drawn
+  OfdPatternCell cell_;
+  std::map<int, std::string> patternNames_;  // EndPattern's handles
 };

@@ -30,6 +30,18 @@ struct OfdColour {
   // An axial or radial shading in place of the plain colour, which then is
   // its first stop's (for text, which is painted plain).
   std::shared_ptr<const OfdShading> shading;
+  // A tiling pattern in place of the plain colour (a handle of
+  // OfdCanvas::EndPattern, 0 for none); the plain colour stands for it where
+  // a pattern cannot be painted (text).
+  int pattern = 0;
+};
+
+// One cell of a tiling pattern, in the painted unit's own space: the cell's
+// size, the steps between cells, and the cell's own transform.
+struct OfdPatternCell {
+  double width = 0, height = 0;
+  double xStep = 0, yStep = 0;
+  OfdMatrix ctm;
 };
 
 // Coordinates in the painted unit's own space.
@@ -89,4 +101,9 @@ class OfdCanvas {
   // bytes are no image it can draw.
   virtual bool DrawImage(const std::string& key, std::string_view bytes, double alpha) = 0;
   virtual void DrawText(const OfdTextStyle& style, const std::vector<OfdGlyph>& glyphs) = 0;
+  // Calls between BeginPattern and EndPattern draw one cell of a pattern
+  // (the cell's coordinates, from its top-left corner) instead of the page;
+  // EndPattern gives the handle a colour names it by. Not nested.
+  virtual void BeginPattern(const OfdPatternCell& cell) = 0;
+  virtual int EndPattern() = 0;
 };

@@ -12,6 +12,9 @@ struct OfdDrawStyle {
   OfdStrokeStyle stroke;
   std::optional<OfdColour> fillColour;
   std::optional<OfdColour> strokeColour;
+  // A fill colour given as a Pattern: its element (drawn by the page
+  // interpreter into a cell), else null.
+  const platform::XmlElement* fillPattern = nullptr;
 };
 
 // Applies DrawParam `id` and those it is Relative to (the nearest wins),

@@ -56,6 +56,7 @@ struct OfdPageDrawer::Impl {
   std::size_t glyphBudget = kMaxOfdGlyphs;
   int depth = 0;
   bool tooLarge = false;
+  bool inPattern = false;
 
   void Missing(std::string_view what) {
     for (const std::string& m : missing) {
@@ -70,8 +71,9 @@ struct OfdPageDrawer::Impl {
     if (const std::uint32_t id = IdAttribute(unit, "DrawParam")) ApplyDrawParam(*resources, id, style);
     ApplyLineAttributes(unit, style.stroke);
     OfdColour c;
-    if (const XmlElement* fill = unit.Child("FillColor"); fill && ReadColour(*resources, *fill, c)) {
-      style.fillColour = c;
+    if (const XmlElement* fill = unit.Child("FillColor")) {
+      if (ReadColour(*resources, *fill, c)) style.fillColour = c;
+      style.fillPattern = fill->Child("Pattern");
     }
     if (const XmlElement* stroke = unit.Child("StrokeColor"); stroke && ReadColour(*resources, *stroke, c)) {
       style.strokeColour = c;
@@ -140,6 +142,28 @@ struct OfdPageDrawer::Impl {
     stroke.alpha *= alpha;
   }
 
+  // A Pattern's cell drawn for the canvas to tile; 0 when it has no size or
+  // a pattern is already being drawn (a pattern inside a pattern's cell).
+  int DrawPatternCell(const XmlElement& pattern, const OfdDrawStyle& style) {
+    OfdPatternCell cell;
+    cell.width = NumberAttribute(pattern, "Width", 0);
+    cell.height = NumberAttribute(pattern, "Height", 0);
+    cell.xStep = NumberAttribute(pattern, "XStep", cell.width);
+    cell.yStep = NumberAttribute(pattern, "YStep", cell.height);
+    ParseMatrix(TextAttribute(pattern, "CTM"), cell.ctm);
+    const XmlElement* content = pattern.Child("CellContent");
+    if (inPattern || !content || !(cell.width > 0) || !(cell.height > 0) || !(cell.xStep > 0) || !(cell.yStep > 0)) {
+      return 0;
+    }
+    inPattern = true;
+    canvas.BeginPattern(cell);
+    OfdDrawStyle inner = style;
+    inner.fillPattern = nullptr;
+    DrawUnits(*content, inner);
+    inPattern = false;
+    return canvas.EndPattern();
+  }
+
   void DrawPathObject(const XmlElement& unit, const OfdDrawStyle& inherited) {
     const XmlElement* data = unit.Child("AbbreviatedData");
     if (!data) return;
@@ -152,6 +176,7 @@ struct OfdPageDrawer::Impl {
     if (path.ops.empty() || !EnterUnit(unit, false)) return;
     OfdColour fillColour, strokeColour;
     UnitColours(unit, style, fillColour, strokeColour);
+    if (fill && style.fillPattern) fillColour.pattern = DrawPatternCell(*style.fillPattern, style);
     canvas.DrawPath(path, fill ? &fillColour : nullptr, stroke ? &strokeColour : nullptr, style.stroke,
                     TextAttribute(unit, "Rule") == "Even-Odd");
     canvas.Restore();
@@ -485,6 +510,8 @@ class FittedCanvas : public OfdCanvas {
   void DrawText(const OfdTextStyle& style, const std::vector<OfdGlyph>& glyphs) override {
     inner_.DrawText(style, glyphs);
   }
+  void BeginPattern(const OfdPatternCell& cell) override { inner_.BeginPattern(cell); }
+  int EndPattern() override { return inner_.EndPattern(); }
 
  private:
   OfdCanvas& inner_;

@@ -51,6 +51,16 @@ class RecordingCanvas : public OfdCanvas {
     }
     calls.push_back(line);
   }
+  void BeginPattern(const OfdPatternCell& cell) override {
+    calls.push_back("pattern " + Num(cell.width) + "x" + Num(cell.height));
+    Save();
+    stack_.back() = OfdMatrix{};
+  }
+  int EndPattern() override {
+    Restore();
+    calls.push_back("end pattern");
+    return 7;
+  }
 
  private:
   static std::string Num(double v) {

@@ -139,6 +139,8 @@ TEST_F(OfdCliTest, PathsClipsAndShadingsPaintWhereTheDocumentSays) {
       {"radial shading, centre: white", 150, 215, {255, 255, 255}},
       {"radial shading, corner: green", 141, 206, {0, 128, 0}},
       {"clipped square, kept half", 25, 200, {128, 0, 128}},
+      {"pattern, a cell's square", 26.2, 236.2, {255, 0, 0}},
+      {"pattern, between squares", 28.7, 238.7, {255, 255, 255}},
       {"clipped square, cut half", 55, 200, {255, 255, 255}},
       {"background template", 100, 10, {230, 230, 230}},
       {"PNG image passed through", 30, 160, {0, 160, 0}},
