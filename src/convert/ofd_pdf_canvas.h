@@ -67,7 +67,7 @@ class OfdPdfCanvas : public OfdCanvas {
     std::string text;
     std::map<std::string, std::int32_t> images, states, shadings, patterns;
     std::map<int, bool> fonts;
-    std::vector<OfdMatrix> ctm{OfdMatrix{}};  // the transform at each Save
+    std::vector<OfdMatrix> ctm = std::vector<OfdMatrix>(1);  // the transform at each Save
   };
   // The resource dictionary's entries for `content`.
   std::string ResourceEntries(const Content& content) const;
