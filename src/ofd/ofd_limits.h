@@ -9,11 +9,17 @@
 
 // --- The package -----------------------------------------------------------
 inline constexpr std::size_t kMaxOfdEntries = 65536;
-// One entry inflates to at most this many bytes...
-inline constexpr std::uint64_t kMaxOfdEntryBytes = std::uint64_t{256} << 20;
-// ...and all entries read from one package (seal packages included) together
-// to at most this many; checked against the sizes the directory declares
-// before anything is inflated, and against what inflating really gives.
+// One entry inflates to at most this many bytes (an embedded Chinese font
+// or a scanned page stays well below)...
+inline constexpr std::uint64_t kMaxOfdEntryBytes = std::uint64_t{64} << 20;
+// ...and all entries read from one package together to at most
+// kOfdInflateSlack + kOfdInflatePerByte × the package's size, and never more
+// than kMaxOfdInflatedBytes; checked against the sizes the directory declares
+// before anything is inflated, and against what inflating really gives. Real
+// packages inflate to a few times their size (fonts and images are packed
+// already), so a small file cannot claim gigabytes.
+inline constexpr std::uint64_t kOfdInflateSlack = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t kOfdInflatePerByte = 64;
 inline constexpr std::uint64_t kMaxOfdInflatedBytes = std::uint64_t{1} << 30;
 // A deflated entry may claim at most this many bytes per compressed byte
 // (deflate itself cannot exceed about 1032); entries below kOfdRatioFloor
@@ -23,7 +29,9 @@ inline constexpr std::uint64_t kOfdRatioFloor = std::uint64_t{1} << 20;
 
 // --- XML -------------------------------------------------------------------
 inline constexpr int kMaxOfdXmlDepth = 64;
-inline constexpr std::size_t kMaxOfdXmlElements = std::size_t{1} << 20;
+// Elements of one XML part: a page of a dense official document holds some
+// thousands.
+inline constexpr std::size_t kMaxOfdXmlElements = std::size_t{1} << 18;
 
 // --- The document ----------------------------------------------------------
 inline constexpr std::size_t kMaxOfdPages = 20000;
@@ -33,8 +41,8 @@ inline constexpr int kMaxOfdDrawNesting = 32;
 // A seal picture that is itself an OFD package may hold another, once.
 inline constexpr int kMaxOfdSealNesting = 2;
 // Path commands and glyphs drawn on one page.
-inline constexpr std::size_t kMaxOfdPathCommands = std::size_t{1} << 22;
-inline constexpr std::size_t kMaxOfdGlyphs = std::size_t{1} << 21;
+inline constexpr std::size_t kMaxOfdPathCommands = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxOfdGlyphs = std::size_t{1} << 19;
 // A repeat group `g N v` of a Delta list expands to at most this many steps.
 inline constexpr std::size_t kMaxOfdDeltaSteps = std::size_t{1} << 16;
 // Decoded image samples (BMP, and any image redrawn) per image.

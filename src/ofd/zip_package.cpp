@@ -75,7 +75,8 @@ ZipStatus ZipPackage::Open(std::string_view bytes) {
     declared += e.size;
     entries_.push_back(std::move(e));
   }
-  if (declared > kMaxOfdInflatedBytes) return ZipStatus::TooLarge;
+  budget_ = std::min<std::uint64_t>(kMaxOfdInflatedBytes, kOfdInflateSlack + kOfdInflatePerByte * bytes.size());
+  if (declared > budget_) return ZipStatus::TooLarge;
   return ZipStatus::Ok;
 }
 
@@ -93,7 +94,7 @@ ZipStatus ZipPackage::Read(std::string_view name, std::string& data) const {
   data.clear();
   const ZipEntry* e = Find(name);
   if (!e) return ZipStatus::Missing;
-  if (inflated_ + e->size > kMaxOfdInflatedBytes) return ZipStatus::TooLarge;
+  if (inflated_ + e->size > budget_) return ZipStatus::TooLarge;
   const std::size_t header = static_cast<std::size_t>(e->localHeader);
   if (bytes_.size() - header < kLocalHeader || Le(bytes_, header, 4) != 0x04034b50) return ZipStatus::Damaged;
   const std::size_t start = header + kLocalHeader + Le(bytes_, header + 26, 2) + Le(bytes_, header + 28, 2);

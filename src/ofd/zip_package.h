@@ -24,7 +24,8 @@ class ZipPackage {
  public:
   // Reads the central directory. Damaged when there is none or it does not
   // fit the bytes; TooLarge past kMaxOfdEntries, or when the sizes declared
-  // pass kMaxOfdEntryBytes, kMaxOfdInflatedBytes or kMaxOfdInflateRatio.
+  // pass kMaxOfdEntryBytes, kMaxOfdInflateRatio or the package's inflate
+  // budget (ofd_limits.h).
   ZipStatus Open(std::string_view bytes);
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
@@ -42,5 +43,6 @@ class ZipPackage {
  private:
   std::string_view bytes_;
   std::vector<ZipEntry> entries_;
+  std::uint64_t budget_ = 0;  // bytes all reads together may inflate to
   mutable std::uint64_t inflated_ = 0;
 };

@@ -85,6 +85,18 @@ TEST(ZipPackage, DamagedAndHostileEntriesFailWithTheirReason) {
   }
 }
 
+TEST(ZipPackage, ASmallPackageCannotClaimMoreThanItsBudget) {
+  // Each entry within the ratio bound, together far past what the package's
+  // size allows; refused before anything is inflated.
+  const std::string zeros(24 << 20, '\0');
+  const std::string bytes = ZipBuilder().Add("a.png", zeros).Add("b.png", zeros).Add("c.png", zeros).Build();
+  ASSERT_LT(bytes.size(), std::size_t{1} << 20);
+  ZipPackage zip;
+  EXPECT_EQ(zip.Open(bytes), ZipStatus::TooLarge);
+  const std::string two = ZipBuilder().Add("a.png", zeros).Add("b.png", zeros).Build();
+  EXPECT_EQ(zip.Open(two), ZipStatus::Ok);
+}
+
 TEST(ZipPackage, CutOrCorruptDirectoriesAreDamaged) {
   const std::string whole = ZipBuilder().Add("a.xml", "<a/>").Add("b.xml", "<b/>").Build();
   const std::size_t end = whole.size() - 22;
