@@ -28,6 +28,9 @@ inline constexpr std::uint64_t kMaxOfdInflateRatio = 1100;
 inline constexpr std::uint64_t kOfdRatioFloor = std::uint64_t{1} << 20;
 
 // --- XML -------------------------------------------------------------------
+// One XML part is at most this large inflated; a parsed tree costs a few
+// times its text.
+inline constexpr std::uint64_t kMaxOfdXmlBytes = std::uint64_t{16} << 20;
 inline constexpr int kMaxOfdXmlDepth = 64;
 // Elements of one XML part: a page of a dense official document holds some
 // thousands.
@@ -40,9 +43,9 @@ inline constexpr std::size_t kMaxOfdPages = 20000;
 inline constexpr int kMaxOfdDrawNesting = 32;
 // A seal picture that is itself an OFD package may hold another, once.
 inline constexpr int kMaxOfdSealNesting = 2;
-// Path commands and glyphs drawn on one page.
-inline constexpr std::size_t kMaxOfdPathCommands = std::size_t{1} << 20;
-inline constexpr std::size_t kMaxOfdGlyphs = std::size_t{1} << 19;
+// Path commands and glyphs drawn in one document, all its pages together.
+inline constexpr std::size_t kMaxOfdPathCommands = std::size_t{1} << 23;
+inline constexpr std::size_t kMaxOfdGlyphs = std::size_t{1} << 22;
 // A repeat group `g N v` of a Delta list expands to at most this many steps.
 inline constexpr std::size_t kMaxOfdDeltaSteps = std::size_t{1} << 16;
 // Decoded image samples (BMP, and any image redrawn) per image.

@@ -84,6 +84,8 @@ std::string OfdPackage::Resolve(std::string_view folder, std::string_view refere
 }
 
 ZipStatus OfdPackage::ReadXml(const std::string& entry, platform::XmlElement& root) const {
+  const ZipEntry* found = zip_.Find(entry);
+  if (found && found->size > kMaxOfdXmlBytes) return ZipStatus::TooLarge;
   std::string bytes;
   const ZipStatus status = zip_.Read(entry, bytes);
   if (status != ZipStatus::Ok) return status;

@@ -34,7 +34,8 @@ class OfdPackage {
   // ZipPackage::Read of an entry name Resolve gave.
   ZipStatus ReadBytes(const std::string& entry, std::string& data) const { return zip_.Read(entry, data); }
   // The entry parsed as XML within the OFD bounds. Missing, Damaged
-  // (malformed) or TooLarge.
+  // (malformed) or TooLarge (also for a part past kMaxOfdXmlBytes, before
+  // it is inflated).
   ZipStatus ReadXml(const std::string& entry, platform::XmlElement& root) const;
 
   const ZipPackage& zip() const { return zip_; }

@@ -52,8 +52,8 @@ struct OfdPageDrawer::Impl {
   std::vector<std::string>& missing;
   const OfdResourceScope* resources;
   std::string pageFolder;
-  std::size_t pathBudget = kMaxOfdPathCommands;
-  std::size_t glyphBudget = kMaxOfdGlyphs;
+  std::size_t& pathBudget = self.pathBudget_;
+  std::size_t& glyphBudget = self.glyphBudget_;
   int depth = 0;
   bool tooLarge = false;
   bool inPattern = false;
@@ -232,6 +232,12 @@ struct OfdPageDrawer::Impl {
       if (code.name != "TextCode") continue;
       x = NumberAttribute(code, "X", x);
       y = NumberAttribute(code, "Y", y);
+      // Four bytes of UTF-8 at most for each character: a text past the
+      // budget by its bytes alone is refused before it is decoded.
+      if (code.text.size() / 4 > glyphBudget) {
+        tooLarge = true;
+        return;
+      }
       const std::vector<char32_t> chars = CodePoints(code.text);
       const std::vector<double> dx = ParseDeltas(TextAttribute(code, "DeltaX"));
       const std::vector<double> dy = ParseDeltas(TextAttribute(code, "DeltaY"));

@@ -9,6 +9,7 @@
 
 #include "ofd/ofd_canvas.h"
 #include "ofd/ofd_document.h"
+#include "ofd/ofd_limits.h"
 
 // A seal's picture, as the seal reader gives it.
 struct OfdSealPicture {
@@ -23,7 +24,8 @@ class OfdPageDrawer {
   // `sealNesting`: how many seal packages this document sits inside.
   OfdPageDrawer(const OfdPackage& package, const OfdDocument& document, OfdSealReader sealReader,
                 int sealNesting = 0)
-      : package_(package), document_(document), sealReader_(sealReader), sealNesting_(sealNesting) {}
+      : package_(package), document_(document), sealReader_(sealReader), sealNesting_(sealNesting),
+        pathBudget_(kMaxOfdPathCommands), glyphBudget_(kMaxOfdGlyphs) {}
 
   // Draws page `index`; a part the page names but the package lacks is left
   // out and added to `missing`. False when a bound is passed (the file is
@@ -44,5 +46,9 @@ class OfdPageDrawer {
   int sealNesting_;
   std::map<std::string, std::string> fontBytes_;  // embedded font entry → its bytes
   int fitted_ = 0;  // seal packages drawn, for their image keys
+  // What the document's pages may still draw, all pages together: a page
+  // listed thousands of times cannot multiply its cost.
+  std::size_t pathBudget_;
+  std::size_t glyphBudget_;
   friend struct Impl;
 };
