@@ -97,8 +97,8 @@ class OfdCanvas {
   virtual void DrawPath(const OfdPath& path, const OfdColour* fill, const OfdColour* stroke,
                         const OfdStrokeStyle& style, bool evenOdd) = 0;
   // The image is the unit square, its top row at y = 0. `key` names it (the
-  // same key, the same image); `bytes` are its file's bytes. False when the
-  // bytes are no image it can draw.
+  // same key, the same image); `bytes` are its file's bytes, and may be empty
+  // for a key drawn before. False when the bytes are no image it can draw.
   virtual bool DrawImage(const std::string& key, std::string_view bytes, double alpha) = 0;
   virtual void DrawText(const OfdTextStyle& style, const std::vector<OfdGlyph>& glyphs) = 0;
   // Calls between BeginPattern and EndPattern draw one cell of a pattern

@@ -292,8 +292,10 @@ struct OfdPageDrawer::Impl {
       Missing(media ? media->named : "MultiMedia " + std::to_string(id));
       return;
     }
+    // An image drawn before is the canvas's already: its file is not read again.
+    const bool known = self.imagesDrawn_.count(media->entry) != 0;
     std::string bytes;
-    const ZipStatus status = self.package_.ReadBytes(media->entry, bytes);
+    const ZipStatus status = known ? ZipStatus::Ok : self.package_.ReadBytes(media->entry, bytes);
     if (status == ZipStatus::TooLarge) {
       tooLarge = true;
       return;
@@ -303,7 +305,11 @@ struct OfdPageDrawer::Impl {
       return;
     }
     if (!EnterUnit(unit, true)) return;
-    if (!canvas.DrawImage(media->entry, bytes, NumberAttribute(unit, "Alpha", 255) / 255)) Missing(media->named);
+    if (canvas.DrawImage(media->entry, bytes, NumberAttribute(unit, "Alpha", 255) / 255)) {
+      self.imagesDrawn_.insert(media->entry);
+    } else {
+      Missing(media->named);
+    }
     canvas.Restore();
   }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ class OfdPageDrawer {
   int sealNesting_;
   std::map<std::string, std::string> fontBytes_;  // embedded font entry → its bytes
   int fitted_ = 0;  // seal packages drawn, for their image keys
+  std::set<std::string> imagesDrawn_;  // media entries the canvas holds
   // What the document's pages may still draw, all pages together: a page
   // listed thousands of times cannot multiply its cost.
   std::size_t pathBudget_;
