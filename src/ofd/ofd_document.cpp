@@ -6,17 +6,6 @@ namespace {
 
 using platform::XmlElement;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string_view ChildText(const XmlElement& e, std::string_view name) {
-  const XmlElement* c = e.Child(name);
-  return c ? Trim(c->text) : std::string_view{};
-}
-
 // The signatures' stamps, in the order of Signatures.xml.
 void LoadSignatures(const OfdPackage& package, std::string_view listEntry, OfdDocument& doc) {
   XmlElement list;
@@ -93,7 +82,7 @@ OfdStatus LoadOfdDocument(const OfdPackage& package, OfdDocument& doc) {
     }
     for (const XmlElement& item : common->children) {
       if (item.name == "PublicRes" || item.name == "DocumentRes") {
-        if (doc.resources->AddFile(package, folder, Trim(item.text), folder, doc.missing) == ZipStatus::TooLarge) {
+        if (doc.resources->AddFile(package, folder, TrimSpace(item.text), folder, doc.missing) == ZipStatus::TooLarge) {
           return OfdStatus::Damaged;
         }
       } else if (item.name == "TemplatePage") {

@@ -384,9 +384,7 @@ OfdPageDrawer::Result OfdPageDrawer::DrawPage(std::size_t index, OfdCanvas& canv
   file.scope = std::make_unique<OfdResourceScope>(document_.resources.get());
   for (const XmlElement& res : file.root.children) {
     if (res.name != "PageRes") continue;
-    std::string_view ref = res.text;
-    while (!ref.empty() && static_cast<unsigned char>(ref.front()) <= ' ') ref.remove_prefix(1);
-    while (!ref.empty() && static_cast<unsigned char>(ref.back()) <= ' ') ref.remove_suffix(1);
+    const std::string_view ref = TrimSpace(res.text);
     if (file.scope->AddFile(package_, run.pageFolder, ref, document_.documentFolder, missing) == ZipStatus::TooLarge) {
       return Result::TooLarge;
     }

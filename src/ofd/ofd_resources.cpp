@@ -2,22 +2,6 @@
 
 namespace {
 
-// The text of a child element (MediaFile, FontFile), or empty.
-std::string_view ChildText(const platform::XmlElement& e, std::string_view name) {
-  const platform::XmlElement* c = e.Child(name);
-  return c ? std::string_view(c->text) : std::string_view{};
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t')) {
-    s.remove_prefix(1);
-  }
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
 template <typename T>
 const T* FindIn(const std::map<std::uint32_t, T>& map, std::uint32_t id) {
   const auto it = map.find(id);
@@ -46,7 +30,7 @@ ZipStatus OfdResourceScope::AddFile(const OfdPackage& package, std::string_view 
   }
   const std::string fileFolder(EntryFolder(entry));
   auto resolveFile = [&](std::string_view named) {
-    named = Trimmed(named);
+    named = TrimSpace(named);
     if (named.empty()) return std::string{};
     std::string found = package.Resolve(base, named, documentFolder);
     if (found.empty()) found = package.Resolve(fileFolder, named, documentFolder);
@@ -65,14 +49,14 @@ ZipStatus OfdResourceScope::AddFile(const OfdPackage& package, std::string_view 
         font.italic = BoolAttribute(item, "Italic", false);
         font.serif = BoolAttribute(item, "Serif", false);
         font.fixedWidth = BoolAttribute(item, "FixedWidth", false);
-        const std::string_view file = Trimmed(ChildText(item, "FontFile"));
+        const std::string_view file = TrimSpace(ChildText(item, "FontFile"));
         font.fontFile = resolveFile(file);
         if (font.fontFile.empty() && !file.empty()) font.missingFile = file;
         fonts_.emplace(id, std::move(font));
       } else if (item.name == "MultiMedia") {
         OfdMediaResource media;
         media.format = TextAttribute(item, "Format");
-        media.named = Trimmed(ChildText(item, "MediaFile"));
+        media.named = TrimSpace(ChildText(item, "MediaFile"));
         media.entry = resolveFile(media.named);
         media_.emplace(id, std::move(media));
       } else if (item.name == "ColorSpace") {

@@ -106,6 +106,17 @@ bool BoolAttribute(const platform::XmlElement& e, std::string_view name, bool fa
   return fallback;
 }
 
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view ChildText(const platform::XmlElement& e, std::string_view name) {
+  const platform::XmlElement* c = e.Child(name);
+  return c ? TrimSpace(c->text) : std::string_view{};
+}
+
 std::string_view TextAttribute(const platform::XmlElement& e, std::string_view name) {
   const std::string* text = e.Attribute(name);
   return text ? std::string_view(*text) : std::string_view{};

@@ -33,3 +33,7 @@ double NumberAttribute(const platform::XmlElement& e, std::string_view name, dou
 std::uint32_t IdAttribute(const platform::XmlElement& e, std::string_view name);
 bool BoolAttribute(const platform::XmlElement& e, std::string_view name, bool fallback);
 std::string_view TextAttribute(const platform::XmlElement& e, std::string_view name);
+// The text of the first child of that name (a path, a box), trimmed; empty without one.
+std::string_view ChildText(const platform::XmlElement& e, std::string_view name);
+// `text` without the white space around it.
+std::string_view TrimSpace(std::string_view text);

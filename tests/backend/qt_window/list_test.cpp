@@ -79,14 +79,15 @@ TEST_F(QtWindowTest, AddFilesDialogHasItsTitleAndFiltersAndItsChoiceIsAdded) {
     return int(QDialog::Accepted);
   };
   Click(ControlId::AddFiles);
-  ASSERT_EQ(filters.size(), 6);
+  ASSERT_EQ(filters.size(), 7);
   EXPECT_EQ(filters[0], QStringLiteral("支持的文件 (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff "
-                                       "*.doc *.docx *.rtf *.txt *.ppt *.pptx *.pdf)"));
+                                       "*.doc *.docx *.rtf *.txt *.ppt *.pptx *.ofd *.pdf)"));
   EXPECT_EQ(filters[1], QStringLiteral("图片文件 (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"));
   EXPECT_EQ(filters[2], QStringLiteral("Word文件 (*.doc *.docx *.rtf *.txt)"));
   EXPECT_EQ(filters[3], QStringLiteral("PPT文件 (*.ppt *.pptx)"));
-  EXPECT_EQ(filters[4], QStringLiteral("PDF文件 (*.pdf)"));
-  EXPECT_EQ(filters[5], QStringLiteral("所有文件 (*.*)"));
+  EXPECT_EQ(filters[4], QStringLiteral("OFD文件 (*.ofd)"));
+  EXPECT_EQ(filters[5], QStringLiteral("PDF文件 (*.pdf)"));
+  EXPECT_EQ(filters[6], QStringLiteral("所有文件 (*.*)"));
   EXPECT_EQ(Rows(), (Paths{dir / u"A.pdf", dir / u"b.jpg", dir / u"说明.txt"}));
 
   answerDialog = [](QFileDialog&) { return int(QDialog::Rejected); };

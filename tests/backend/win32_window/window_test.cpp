@@ -121,9 +121,9 @@ TEST_F(WindowTest, AddFilesReadsTheDialogAndSortsEachBatch) {
   EXPECT_EQ(seen.Flags, static_cast<DWORD>(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST |
                                             OFN_HIDEREADONLY | OFN_ENABLESIZING));
   EXPECT_EQ(filter,
-            L"支持的文件|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.doc;*.docx;*.rtf;*.txt;*.ppt;*.pptx;*.pdf|"
+            L"支持的文件|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.doc;*.docx;*.rtf;*.txt;*.ppt;*.pptx;*.ofd;*.pdf|"
             L"图片文件|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff|Word文件|*.doc;*.docx;*.rtf;*.txt|"
-            L"PPT文件|*.ppt;*.pptx|PDF文件|*.pdf|所有文件|*.*|");
+            L"PPT文件|*.ppt;*.pptx|OFD文件|*.ofd|PDF文件|*.pdf|所有文件|*.*|");
 
   struct Case {
     const char* what;
