@@ -23,14 +23,14 @@ runs="${RUNS:-3}"
 : >"$WORK/convert-ms"; : >"$WORK/merge-ms"; : >"$WORK/pdfmerge-ms"
 for run in $(seq 1 "$runs"); do
   rm -rf "$WORK/alone" "$WORK/pdfs"; cp -r "$WORK/set" "$WORK/alone"
-  t0=$(now_ms); "$BUILD/bin/tolvex-pdf" "$WORK/alone" >/dev/null; t1=$(now_ms)
+  t0=$(now_ms); "$BUILD/bin/tolvex-pdf" "$WORK/alone" >/dev/null 2>&1; t1=$(now_ms)
   echo $((t1 - t0)) >>"$WORK/convert-ms"
   rm -f "$WORK/merged.pdf"
-  t0=$(now_ms); "$BUILD/bin/tolvex-pdf" -o "$WORK/merged.pdf" "$WORK/set" >/dev/null; t1=$(now_ms)
+  t0=$(now_ms); "$BUILD/bin/tolvex-pdf" -o "$WORK/merged.pdf" "$WORK/set" >/dev/null 2>&1; t1=$(now_ms)
   echo $((t1 - t0)) >>"$WORK/merge-ms"
   mkdir -p "$WORK/pdfs"; cp "$WORK/alone"/*.pdf "$WORK/pdfs/"
   rm -f "$WORK/pdfmerged.pdf"
-  t0=$(now_ms); "$BUILD/bin/tolvex-pdf" -o "$WORK/pdfmerged.pdf" "$WORK/pdfs" >/dev/null; t1=$(now_ms)
+  t0=$(now_ms); "$BUILD/bin/tolvex-pdf" -o "$WORK/pdfmerged.pdf" "$WORK/pdfs" >/dev/null 2>&1; t1=$(now_ms)
   echo $((t1 - t0)) >>"$WORK/pdfmerge-ms"
 done
 pages=$(qpdf --show-npages "$WORK/merged.pdf")
