@@ -112,7 +112,10 @@ bool DecodeGifFirstFrame(std::string_view gif, std::uint64_t maxPixels, GifFrame
         frame.palette.assign(gif.substr(at, table));
         at += table;
       }
-      if (frame.palette.empty() || at >= gif.size() || w == 0 || h == 0) return false;
+      // The frame's own size is bounded as the screen's is: it may claim more.
+      if (frame.palette.empty() || at >= gif.size() || w == 0 || h == 0 || std::uint64_t{w} * h > maxPixels) {
+        return false;
+      }
       const int minimumCodeSize = static_cast<unsigned char>(gif[at++]);
       std::string packed;
       while (at < gif.size()) {

@@ -35,6 +35,11 @@ TEST(GifFrame, DecodesIndicesTransparencyAndInterlacedRows) {
   }
   EXPECT_FALSE(DecodeGifFirstFrame(Bytes(kSmall, sizeof kSmall), 11, frame));  // past the pixel bound
   EXPECT_FALSE(DecodeGifFirstFrame(Bytes(kSmall, 30), 1000, frame));           // cut before the frame
+  // A frame claiming more pixels than the bound, on a small screen.
+  std::string huge(Bytes(kSmall, sizeof kSmall));
+  const std::size_t descriptor = huge.find('\x2c');
+  huge[descriptor + 5] = huge[descriptor + 6] = huge[descriptor + 7] = huge[descriptor + 8] = '\xFF';
+  EXPECT_FALSE(DecodeGifFirstFrame(huge, 1000, frame));
 }
 
 TEST(GifFrame, ASealGifBecomesAnIndexedImageWithItsMask) {
