@@ -30,7 +30,7 @@ struct PdfFont {
   std::u16string name;
   bool bold = false, italic = false, serif = false;
   std::int32_t number = 0;                          // Type0, taken at first use
-  std::map<std::uint16_t, UsedGlyph> glyphs;        // embedded and system roads
+  std::map<std::uint16_t, UsedGlyph> glyphs;        // embedded and system roads, by CID
   std::map<std::u16string, std::u32string> codes;   // standard road
 };
 
@@ -133,12 +133,14 @@ struct OfdFonts::State {
 
   PdfGlyph Glyph(int pdfFont, std::uint16_t glyph, std::u32string_view text) {
     PdfFont& font = pdfFonts[static_cast<std::size_t>(pdfFont)];
-    UsedGlyph& used = font.glyphs[glyph];
+    std::uint16_t cid = font.face.CidOf(glyph);
+    UsedGlyph& used = font.glyphs[cid];
+    used.glyph = glyph;
     used.advance = font.face.Advance(glyph);
     if (used.text.empty()) used.text = std::u32string(text);
     PdfGlyph out;
     out.pdfFont = pdfFont;
-    out.code = {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)};
+    out.code = {static_cast<char>(cid >> 8), static_cast<char>(cid & 0xFF)};
     out.advance = used.advance;
     return out;
   }
@@ -255,7 +257,7 @@ std::vector<PdfFontObject> OfdFonts::WriteObjects() {
     bool subset = font.road == PdfFontRoad::System || font.face.collection() || bytes.size() >= kEmbedWholeBelow;
     if (subset) {
       std::vector<std::uint16_t> ids;
-      for (const auto& entry : font.glyphs) ids.push_back(entry.first);
+      for (const auto& entry : font.glyphs) ids.push_back(entry.second.glyph);
       if (platform::SubsetFont(bytes, font.faceIndex, ids, plan.program)) {
         LogDebugDiagnostic(u"[dbg] OFD字体 %s：子集 %s 个字形，%s 字节（原 %s 字节）\n", font.name,
                            Decimal(ids.size()), Decimal(plan.program.size()), Decimal(bytes.size()));

@@ -16,6 +16,7 @@ class SfntFont;
 // The glyphs drawn, each with the advance written into /W and the text it
 // stands for in ToUnicode.
 struct UsedGlyph {
+  std::uint16_t glyph = 0;  // its id in the program (the map's key is its CID)
   double advance = 0;
   std::u32string text;
 };
@@ -26,7 +27,7 @@ struct EmbeddedFontPlan {
   std::string program;             // a single-face font program (subset or whole)
   bool cff = false;                // FontFile3/OpenType under a CIDFontType0, else FontFile2
   bool serif = false;
-  std::map<std::uint16_t, UsedGlyph> glyphs;
+  std::map<std::uint16_t, UsedGlyph> glyphs;  // by CID
 };
 
 // Appends the objects (Type0 under its number, then the others under fresh

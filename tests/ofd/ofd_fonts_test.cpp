@@ -97,6 +97,30 @@ TEST(SfntFont, ReadsGlyphsAdvancesAndFacesOfACollection) {
   EXPECT_EQ(font.GlyphOf(U'B'), 1);
 }
 
+TEST(OfdFonts, CidKeyedCffProgramsAreSelectedByCid) {
+  fonttest::Tables tables = fonttest::TinyFontTables(kGlyphs, "CidKeyed");
+  fonttest::MakeCidKeyedCff(tables, {500, 7, 8000, 9});
+  Numbers numbers;
+  OfdFonts fonts(numbers.Fn());
+  OfdFontRequest request;
+  request.embedded = fonttest::SfntFile(tables);
+  int font = fonts.Add(request);
+  PdfGlyph a = fonts.Encode(font, U'A');
+  ASSERT_EQ(fonts.Road(a.pdfFont), PdfFontRoad::Embedded);
+  EXPECT_EQ(a.code, "\x01\xF4");  // CID 500, not glyph 1
+  EXPECT_EQ(fonts.EncodeGlyphId(font, 4, U"x")[0].code, std::string("\x00\x09", 2));
+  Written w{fonts.WriteObjects()};
+  const PdfFontObject* cid = w.Find("/Subtype /CIDFontType0");
+  ASSERT_NE(cid, nullptr);
+  EXPECT_NE(Written::Dict(*cid).find("/W [9 [750] 500 [500]]"), std::string::npos) << Written::Dict(*cid);
+  EXPECT_EQ(Written::Dict(*cid).find("CIDToGIDMap"), std::string::npos);
+  EXPECT_NE(w.Find("/Subtype /OpenType"), nullptr);
+  EXPECT_NE(w.Referenced("/Type /FontDescriptor /FontName /", "FontFile3"), "(no key)");
+  std::string unicode = w.Referenced("+CidKeyed /Encoding /Identity-H", "ToUnicode");
+  EXPECT_NE(unicode.find("<01F4> <0041>"), std::string::npos) << unicode;
+  EXPECT_NE(unicode.find("<0009> <0078>"), std::string::npos) << unicode;
+}
+
 TEST(SfntFont, DamagedProgramsAreRefusedOrReadAsMissing) {
   const std::string file = TinyFont();
   // Every cut: refused, or read without a step outside the bytes.
