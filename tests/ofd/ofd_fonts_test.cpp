@@ -62,6 +62,14 @@ struct Written {
   }
 };
 
+// Registers a font that comes with its program.
+int AddEmbedded(OfdFonts& fonts, std::string program, std::u16string name = {}) {
+  OfdFontRequest request;
+  request.embedded = std::move(program);
+  request.fontName = std::move(name);
+  return fonts.Add(request);
+}
+
 struct Numbers {
   std::int32_t next = 10;
   std::function<std::int32_t()> Fn() {
@@ -102,9 +110,7 @@ TEST(OfdFonts, CidKeyedCffProgramsAreSelectedByCid) {
   fonttest::MakeCidKeyedCff(tables, {500, 7, 8000, 9});
   Numbers numbers;
   OfdFonts fonts(numbers.Fn());
-  OfdFontRequest request;
-  request.embedded = fonttest::SfntFile(tables);
-  int font = fonts.Add(request);
+  int font = AddEmbedded(fonts, fonttest::SfntFile(tables));
   PdfGlyph a = fonts.Encode(font, U'A');
   ASSERT_EQ(fonts.Road(a.pdfFont), PdfFontRoad::Embedded);
   EXPECT_EQ(a.code, "\x01\xF4");  // CID 500, not glyph 1
@@ -165,10 +171,7 @@ TEST(SfntFont, DamagedProgramsAreRefusedOrReadAsMissing) {
 TEST(OfdFonts, EmbeddedFontDrawsItsGlyphsWithWidthsAndUnicode) {
   Numbers numbers;
   OfdFonts fonts(numbers.Fn());
-  OfdFontRequest request;
-  request.embedded = TinyFont();
-  request.fontName = u"TinyTest";
-  int font = fonts.Add(request);
+  int font = AddEmbedded(fonts, TinyFont(), u"TinyTest");
 
   PdfGlyph a = fonts.Encode(font, U'A'), han = fonts.Encode(font, U'中'), again = fonts.Encode(font, U'A');
   EXPECT_EQ(a.code, std::string("\x00\x01", 2));
@@ -196,16 +199,13 @@ TEST(OfdFonts, EmbeddedFontDrawsItsGlyphsWithWidthsAndUnicode) {
   EXPECT_NE(unicode.find("<0001> <0041>"), std::string::npos) << unicode;
   EXPECT_NE(unicode.find("<0002> <4E2D>"), std::string::npos) << unicode;
   // A small program goes in whole.
-  EXPECT_EQ(w.Referenced("/Type /FontDescriptor /FontName /", "FontFile2"), request.embedded);
+  EXPECT_EQ(w.Referenced("/Type /FontDescriptor /FontName /", "FontFile2"), TinyFont());
 }
 
 TEST(OfdFonts, GlyphIdsDrawWithoutACmapAndFallBackToCharacters) {
   Numbers numbers;
   OfdFonts fonts(numbers.Fn());
-  OfdFontRequest request;
-  request.embedded = TinyFont(false);
-  request.fontName = u"NoCmap";
-  int font = fonts.Add(request);
+  int font = AddEmbedded(fonts, TinyFont(false), u"NoCmap");
   std::vector<PdfGlyph> glyphs = fonts.EncodeGlyphId(font, 4, U"发票");
   ASSERT_EQ(glyphs.size(), 1u);
   EXPECT_EQ(glyphs[0].code, std::string("\x00\x04", 2));
@@ -237,9 +237,7 @@ TEST(OfdFonts, CollectionsAndLargeProgramsAreEmbeddedAsOneFaceKeepingGlyphIds) {
   for (const Case& c : cases) {
     Numbers numbers;
     OfdFonts fonts(numbers.Fn());
-    OfdFontRequest request;
-    request.embedded = c.program;
-    int font = fonts.Add(request);
+    int font = AddEmbedded(fonts, c.program);
     PdfGlyph glyph = fonts.Encode(font, c.usedGlyph == 2 ? U'中' : char32_t(0x4E00 + 2000));
     ASSERT_EQ(fonts.Road(glyph.pdfFont), PdfFontRoad::Embedded) << c.what;
     EXPECT_EQ(glyph.code, std::string({char(c.usedGlyph >> 8), char(c.usedGlyph & 0xFF)})) << c.what;
@@ -293,10 +291,7 @@ TEST_F(OfdFontsLog, SaysOnceWhichRoadEachFontTakes) {
   g_pdfDebug = true;
   Numbers numbers;
   OfdFonts fonts(numbers.Fn());
-  OfdFontRequest request;
-  request.embedded = TinyFont();
-  request.fontName = u"TinyTest";
-  int font = fonts.Add(request);
+  int font = AddEmbedded(fonts, TinyFont(), u"TinyTest");
   for (char32_t c : std::u32string(U"AB\U0010FFFDAB\U0010FFFD")) fonts.Encode(font, c);
   std::vector<std::u16string> roads;
   for (const std::u16string& line : DiagnosticLog::Lines())
