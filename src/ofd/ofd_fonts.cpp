@@ -102,7 +102,11 @@ struct OfdFonts::State {
   void LookUpSystem(OfdFont& font) {
     font.systemLooked = true;
     const OfdFontRequest& r = font.request;
-    std::u16string_view name = r.familyName.empty() ? std::u16string_view(r.fontName) : r.familyName;
+    // The family names the face, unless only the font's own name is one the
+    // system knows (FontName="宋体" FamilyName="Song").
+    std::u16string_view name = r.familyName.empty() || (IsKnownFontName(r.fontName) && !IsKnownFontName(r.familyName))
+                                   ? std::u16string_view(r.fontName)
+                                   : std::u16string_view(r.familyName);
     platform::SystemFontQuery query = QueryForFontName(name, r.serif, r.fixedWidth, r.bold, r.italic);
     std::vector<int> found;
     int primary = SystemPdfFont(query);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "ofd/font_family.h"
 #include "ofd/ofd_fonts.h"
 #include "ofd/sfnt_font.h"
 #include "ofd/tiny_font.h"
@@ -166,6 +167,39 @@ TEST(SfntFont, DamagedProgramsAreRefusedOrReadAsMissing) {
   collection[8] = '\x7F';
   EXPECT_FALSE(font.Open(collection, 0x7F000000));
   EXPECT_TRUE(ExtractSfntFace(collection, 0x7F000000).empty());
+}
+
+TEST(FontFamily, NamesInChinesePinyinOrWithSuffixFindTheSameFace) {
+  using platform::FontGeneric;
+  struct Case {
+    const char16_t* name;
+    bool serif, fixedWidth;
+    const char16_t* family;
+    FontGeneric generic;
+    bool chinese, known;
+  };
+  const Case cases[] = {
+      {u"宋体", false, false, u"SimSun", FontGeneric::Serif, true, true},
+      {u"Sim Sun", false, false, u"SimSun", FontGeneric::Serif, true, true},
+      {u"仿宋_GB2312", false, false, u"FangSong", FontGeneric::Serif, true, true},
+      {u"KaiTi_GB2312", false, false, u"KaiTi", FontGeneric::Serif, true, true},
+      {u"黑体", true, false, u"SimHei", FontGeneric::SansSerif, true, true},
+      {u"COURIER NEW", false, false, u"Courier New", FontGeneric::Monospace, false, true},
+      {u"Helvetica", true, false, u"Arial", FontGeneric::SansSerif, false, true},
+      // Unknown names: the document's hints decide the kind.
+      {u"方正小标宋简体", false, false, u"方正小标宋简体", FontGeneric::Serif, true, false},
+      {u"OCR-B", false, true, u"OCR-B", FontGeneric::Monospace, false, false},
+      {u"Frutiger", true, false, u"Frutiger", FontGeneric::Serif, false, false},
+      {u"Frutiger", false, false, u"Frutiger", FontGeneric::SansSerif, false, false},
+  };
+  for (const Case& c : cases) {
+    platform::SystemFontQuery q = QueryForFontName(c.name, c.serif, c.fixedWidth, true, false);
+    EXPECT_EQ(q.family, c.family) << Utf16ToUtf8(c.name);
+    EXPECT_EQ(q.generic, c.generic) << Utf16ToUtf8(c.name);
+    EXPECT_EQ(q.chinese, c.chinese) << Utf16ToUtf8(c.name);
+    EXPECT_TRUE(q.bold);
+    EXPECT_EQ(IsKnownFontName(c.name), c.known) << Utf16ToUtf8(c.name);
+  }
 }
 
 TEST(OfdFonts, EmbeddedFontDrawsItsGlyphsWithWidthsAndUnicode) {
