@@ -51,6 +51,23 @@ std::u16string Utf16Of(char32_t c) {
 
 std::u16string Decimal(std::size_t value) { return AsciiToUtf16(std::to_string(value)); }
 
+// A CIDToGIDMap stream's data for glyphs renumbered by the subsetter: two
+// bytes a CID, up to the highest used. Empty when nothing moved.
+std::string CidToGidMap(const std::map<std::uint16_t, UsedGlyph>& glyphs, const std::vector<std::uint16_t>& newIds) {
+  bool moved = false;
+  std::size_t i = 0;
+  for (const auto& entry : glyphs) moved = moved || newIds[i++] != entry.first;
+  if (!moved || glyphs.empty()) return {};
+  std::string map(2 * (std::size_t(glyphs.rbegin()->first) + 1), '\0');
+  i = 0;
+  for (const auto& entry : glyphs) {
+    map[2 * std::size_t(entry.first)] = static_cast<char>(newIds[i] >> 8);
+    map[2 * std::size_t(entry.first) + 1] = static_cast<char>(newIds[i] & 0xFF);
+    ++i;
+  }
+  return map;
+}
+
 }  // namespace
 
 struct OfdFonts::State {
@@ -260,9 +277,18 @@ std::vector<PdfFontObject> OfdFonts::WriteObjects() {
     const std::string& bytes = *font.bytes;
     bool subset = font.road == PdfFontRoad::System || font.face.collection() || bytes.size() >= kEmbedWholeBelow;
     if (subset) {
-      std::vector<std::uint16_t> ids;
+      std::vector<std::uint16_t> ids, newIds;
       for (const auto& entry : font.glyphs) ids.push_back(entry.second.glyph);
-      if (platform::SubsetFont(bytes, font.faceIndex, ids, plan.program)) {
+      // A TrueType program may be renumbered (CIDToGIDMap follows), a
+      // CID-keyed CFF one too: its charset keeps the CIDs, which readers
+      // follow in a bare CFF program. In any other CFF program the CID is the
+      // glyph id, so ids stay.
+      bool keepIds = font.face.cff() && !font.face.cidKeyed();
+      if (platform::SubsetFont(bytes, font.faceIndex, ids, keepIds, plan.program, newIds)) {
+        if (!plan.cff) plan.cidToGid = CidToGidMap(font.glyphs, newIds);
+        SfntFont subset;
+        if (font.face.cidKeyed() && subset.Open(plan.program, 0) && subset.cidKeyed())
+          plan.bareCff = std::string(subset.cffTable());
         LogDebugDiagnostic(u"[dbg] OFD字体 %s：子集 %s 个字形，%s 字节（原 %s 字节）\n", font.name,
                            Decimal(ids.size()), Decimal(plan.program.size()), Decimal(bytes.size()));
       } else {
@@ -270,6 +296,9 @@ std::vector<PdfFontObject> OfdFonts::WriteObjects() {
       }
     }
     if (plan.program.empty()) plan.program = font.face.collection() ? ExtractSfntFace(bytes, font.faceIndex) : bytes;
+    // Unsubset, the glyph ids of a CID-keyed program are its CIDs only when
+    // its charset says so; its bare CFF program is selected by CID anyway.
+    if (plan.bareCff.empty() && font.face.cidKeyed()) plan.bareCff = std::string(font.face.cffTable());
     WriteEmbeddedFontObjects(plan, s.newNumber, objects);
   }
   return objects;

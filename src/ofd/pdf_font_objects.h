@@ -28,6 +28,12 @@ struct EmbeddedFontPlan {
   bool cff = false;                // FontFile3/OpenType under a CIDFontType0, else FontFile2
   bool serif = false;
   std::map<std::uint16_t, UsedGlyph> glyphs;  // by CID
+  // A CID-keyed CFF program: its bare CFF table, embedded in place of the
+  // OpenType program (FontFile3 /CIDFontType0C), whose charset readers follow.
+  std::string bareCff;
+  // TrueType only: the CIDToGIDMap stream's data when the subsetter
+  // renumbered the glyphs, else empty (Identity).
+  std::string cidToGid;
 };
 
 // Appends the objects (Type0 under its number, then the others under fresh

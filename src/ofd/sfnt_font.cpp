@@ -44,6 +44,8 @@ std::string_view SfntFont::Table(std::uint32_t tag) const {
   return {};
 }
 
+std::string_view SfntFont::cffTable() const { return Table(Tag("CFF ")); }
+
 bool SfntFont::Open(std::string_view bytes, std::uint32_t faceIndex) {
   *this = SfntFont();
   bytes_ = bytes;

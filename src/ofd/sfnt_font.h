@@ -29,6 +29,8 @@ class SfntFont {
 
   std::uint16_t glyphCount() const { return glyphCount_; }
   bool cff() const { return cff_; }
+  bool cidKeyed() const { return !cids_.empty(); }  // a CFF program that names glyphs by CID
+  std::string_view cffTable() const;  // the bare CFF program, empty for TrueType outlines
   bool collection() const { return collection_; }
   const std::string& postScriptName() const { return postScriptName_; }
   // Metrics in 1/1000 em.

@@ -121,7 +121,7 @@ TEST(OfdFonts, CidKeyedCffProgramsAreSelectedByCid) {
   ASSERT_NE(cid, nullptr);
   EXPECT_NE(Written::Dict(*cid).find("/W [9 [750] 500 [500]]"), std::string::npos) << Written::Dict(*cid);
   EXPECT_EQ(Written::Dict(*cid).find("CIDToGIDMap"), std::string::npos);
-  EXPECT_NE(w.Find("/Subtype /OpenType"), nullptr);
+  EXPECT_NE(w.Find("/Subtype /CIDFontType0C"), nullptr);  // the bare CFF table, selected by CID
   EXPECT_NE(w.Referenced("/Type /FontDescriptor /FontName /", "FontFile3"), "(no key)");
   std::string unicode = w.Referenced("+CidKeyed /Encoding /Identity-H", "ToUnicode");
   EXPECT_NE(unicode.find("<01F4> <0041>"), std::string::npos) << unicode;
@@ -254,46 +254,61 @@ TEST(OfdFonts, GlyphIdsDrawWithoutACmapAndFallBackToCharacters) {
   EXPECT_NE(unicode.find("<0004> <53D17968>"), std::string::npos) << unicode;
 }
 
-TEST(OfdFonts, CollectionsAndLargeProgramsAreEmbeddedAsOneFaceKeepingGlyphIds) {
+TEST(OfdFonts, CollectionsAndLargeProgramsAreEmbeddedAsOneFaceThatDrawsTheSameGlyphs) {
   std::vector<TinyGlyph> many;
   for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) many.push_back({c, 2048});
+  many[2000].advance = 512;  // glyph 2001: the one drawn, told apart by its advance
   struct Case {
     const char* what;
     std::string program;
-    std::uint32_t usedGlyph;
+    char32_t character;
+    std::uint16_t glyph;
+    double advance;
   };
   const Case cases[] = {
       {"collection", fonttest::CollectionFile({fonttest::TinyFontTables(kGlyphs, "One"),
                                                fonttest::TinyFontTables(kGlyphs, "Two")}),
-       2},
-      {"large", fonttest::SfntFile(fonttest::TinyFontTables(many, "Large")), 2001},
+       U'中', 2, 1000},
+      {"large", fonttest::SfntFile(fonttest::TinyFontTables(many, "Large")), char32_t(0x4E00 + 2000), 2001, 250},
   };
   for (const Case& c : cases) {
     Numbers numbers;
     OfdFonts fonts(numbers.Fn());
     int font = AddEmbedded(fonts, c.program);
-    PdfGlyph glyph = fonts.Encode(font, c.usedGlyph == 2 ? U'中' : char32_t(0x4E00 + 2000));
+    PdfGlyph glyph = fonts.Encode(font, c.character);
     ASSERT_EQ(fonts.Road(glyph.pdfFont), PdfFontRoad::Embedded) << c.what;
-    EXPECT_EQ(glyph.code, std::string({char(c.usedGlyph >> 8), char(c.usedGlyph & 0xFF)})) << c.what;
+    EXPECT_EQ(glyph.code, std::string({char(c.glyph >> 8), char(c.glyph & 0xFF)})) << c.what;
     Written w{fonts.WriteObjects()};
     std::string embedded = w.Referenced("/Type /FontDescriptor /FontName /", "FontFile2");
     SfntFont face;
     ASSERT_TRUE(face.Open(embedded, 0)) << c.what;
     EXPECT_FALSE(face.collection()) << c.what;
-    EXPECT_GT(face.glyphCount(), c.usedGlyph) << c.what;
-    EXPECT_EQ(face.Advance(static_cast<std::uint16_t>(c.usedGlyph)), 1000) << c.what;
-    // Large: a subset where the platform's subsetter makes one (HarfBuzz
-    // does; Wine's library hands every font back whole), else the whole face.
+    // The glyph the CID selects in the embedded program, through the map
+    // when the subsetter renumbered the glyphs.
+    std::uint16_t drawn = c.glyph;
+    const PdfFontObject* cid = w.Find("/Subtype /CIDFontType2");
+    ASSERT_NE(cid, nullptr);
+    if (Written::Dict(*cid).find("/CIDToGIDMap /Identity") == std::string::npos) {
+      std::string map = w.Referenced("/Subtype /CIDFontType2", "CIDToGIDMap");
+      ASSERT_GE(map.size(), 2u * c.glyph + 2) << c.what;
+      drawn = static_cast<std::uint16_t>((std::uint8_t(map[2 * c.glyph]) << 8) | std::uint8_t(map[2 * c.glyph + 1]));
+    }
+    ASSERT_LT(drawn, face.glyphCount()) << c.what;
+    EXPECT_EQ(face.Advance(drawn), c.advance) << c.what;
+    // A subset where the platform's subsetter makes one (HarfBuzz does;
+    // Wine's library hands every font back whole), else the whole face.
     std::string subset;
-    if (c.usedGlyph <= 2) continue;
-    bool subsets = platform::SubsetFont(c.program, 0, {static_cast<std::uint16_t>(c.usedGlyph)}, subset);
+    std::vector<std::uint16_t> newIds;
+    bool subsets = platform::SubsetFont(c.program, 0, {c.glyph}, false, subset, newIds);
 #ifndef _WIN32
     EXPECT_TRUE(subsets);
+    EXPECT_NE(drawn, c.glyph) << c.what;  // renumbered
 #endif
-    if (subsets)
-      EXPECT_LT(embedded.size(), c.program.size() / 4) << c.what;
-    else
-      EXPECT_EQ(embedded, c.program) << c.what;
+    if (!subsets) {
+      EXPECT_EQ(embedded, c.what == std::string("large") ? c.program : ExtractSfntFace(c.program, 0)) << c.what;
+    } else if (c.what == std::string("large")) {
+      EXPECT_LT(embedded.size(), c.program.size() / 20) << c.what;
+    }
   }
 }
 
