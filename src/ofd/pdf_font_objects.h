@@ -1,6 +1,7 @@
 // The PDF objects of one font drawn by the OFD converter: a Type0 font with
-// Identity-H over a CID font whose CIDs are the glyph ids of the font
-// program, or over the standard Chinese font whose codes are UTF-16.
+// Identity-H over a CID font whose CIDs are the glyph ids of the whole font
+// program (the CIDs of a CID-keyed CFF one), or over the standard Chinese
+// font whose codes are UTF-16.
 #pragma once
 
 #include <cstdint>
