@@ -12,7 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint32_t face = 0; face < 2; ++face) {
     SfntFont font;
     if (font.Open(bytes, face)) {
-      for (char32_t c : {U'A', U'中', U'\U00020000', char32_t(0xF041)}) font.Advance(font.GlyphOf(c));
+      for (char32_t c : {U'A', U'中', U'\U00020000', char32_t(0xF041)}) {
+        std::uint16_t glyph = font.GlyphOf(c);
+        font.Advance(glyph);
+        font.CidOf(glyph);
+      }
       font.Advance(0xFFFF);
     }
     SfntFont single;

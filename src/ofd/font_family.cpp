@@ -59,6 +59,13 @@ std::u16string Folded(std::u16string_view name) {
 
 }  // namespace
 
+bool IsKnownFontName(std::u16string_view name) {
+  std::u16string folded = Folded(name);
+  for (const KnownFamily& known : kKnown)
+    if (folded == known.name) return true;
+  return false;
+}
+
 platform::SystemFontQuery QueryForFontName(std::u16string_view name, bool serif, bool fixedWidth, bool bold,
                                            bool italic) {
   platform::SystemFontQuery query;

@@ -8,6 +8,9 @@
 
 #include "platform/fonts.h"
 
+// Whether `name` is one of the families known by their several names.
+bool IsKnownFontName(std::u16string_view name);
+
 // The query for `name` (a FontName or FamilyName). `serif` and `fixedWidth`
 // are the document's hints, used when the name is not one of the known ones.
 platform::SystemFontQuery QueryForFontName(std::u16string_view name, bool serif, bool fixedWidth, bool bold,

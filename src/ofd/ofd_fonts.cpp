@@ -30,7 +30,7 @@ struct PdfFont {
   std::u16string name;
   bool bold = false, italic = false, serif = false;
   std::int32_t number = 0;                          // Type0, taken at first use
-  std::map<std::uint16_t, UsedGlyph> glyphs;        // embedded and system roads
+  std::map<std::uint16_t, UsedGlyph> glyphs;        // embedded and system roads, by CID
   std::map<std::u16string, std::u32string> codes;   // standard road
 };
 
@@ -50,6 +50,23 @@ std::u16string Utf16Of(char32_t c) {
 }
 
 std::u16string Decimal(std::size_t value) { return AsciiToUtf16(std::to_string(value)); }
+
+// A CIDToGIDMap stream's data for glyphs renumbered by the subsetter: two
+// bytes a CID, up to the highest used. Empty when nothing moved.
+std::string CidToGidMap(const std::map<std::uint16_t, UsedGlyph>& glyphs, const std::vector<std::uint16_t>& newIds) {
+  bool moved = false;
+  std::size_t i = 0;
+  for (const auto& entry : glyphs) moved = moved || newIds[i++] != entry.first;
+  if (!moved || glyphs.empty()) return {};
+  std::string map(2 * (std::size_t(glyphs.rbegin()->first) + 1), '\0');
+  i = 0;
+  for (const auto& entry : glyphs) {
+    map[2 * std::size_t(entry.first)] = static_cast<char>(newIds[i] >> 8);
+    map[2 * std::size_t(entry.first) + 1] = static_cast<char>(newIds[i] & 0xFF);
+    ++i;
+  }
+  return map;
+}
 
 }  // namespace
 
@@ -102,7 +119,11 @@ struct OfdFonts::State {
   void LookUpSystem(OfdFont& font) {
     font.systemLooked = true;
     const OfdFontRequest& r = font.request;
-    std::u16string_view name = r.familyName.empty() ? std::u16string_view(r.fontName) : r.familyName;
+    // The family names the face, unless only the font's own name is one the
+    // system knows (FontName="宋体" FamilyName="Song").
+    std::u16string_view name = r.familyName.empty() || (IsKnownFontName(r.fontName) && !IsKnownFontName(r.familyName))
+                                   ? std::u16string_view(r.fontName)
+                                   : std::u16string_view(r.familyName);
     platform::SystemFontQuery query = QueryForFontName(name, r.serif, r.fixedWidth, r.bold, r.italic);
     std::vector<int> found;
     int primary = SystemPdfFont(query);
@@ -133,12 +154,14 @@ struct OfdFonts::State {
 
   PdfGlyph Glyph(int pdfFont, std::uint16_t glyph, std::u32string_view text) {
     PdfFont& font = pdfFonts[static_cast<std::size_t>(pdfFont)];
-    UsedGlyph& used = font.glyphs[glyph];
+    std::uint16_t cid = font.face.CidOf(glyph);
+    UsedGlyph& used = font.glyphs[cid];
+    used.glyph = glyph;
     used.advance = font.face.Advance(glyph);
     if (used.text.empty()) used.text = std::u32string(text);
     PdfGlyph out;
     out.pdfFont = pdfFont;
-    out.code = {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)};
+    out.code = {static_cast<char>(cid >> 8), static_cast<char>(cid & 0xFF)};
     out.advance = used.advance;
     return out;
   }
@@ -254,9 +277,18 @@ std::vector<PdfFontObject> OfdFonts::WriteObjects() {
     const std::string& bytes = *font.bytes;
     bool subset = font.road == PdfFontRoad::System || font.face.collection() || bytes.size() >= kEmbedWholeBelow;
     if (subset) {
-      std::vector<std::uint16_t> ids;
-      for (const auto& entry : font.glyphs) ids.push_back(entry.first);
-      if (platform::SubsetFont(bytes, font.faceIndex, ids, plan.program)) {
+      std::vector<std::uint16_t> ids, newIds;
+      for (const auto& entry : font.glyphs) ids.push_back(entry.second.glyph);
+      // A TrueType program may be renumbered (CIDToGIDMap follows), a
+      // CID-keyed CFF one too: its charset keeps the CIDs, which readers
+      // follow in a bare CFF program. In any other CFF program the CID is the
+      // glyph id, so ids stay.
+      bool keepIds = font.face.cff() && !font.face.cidKeyed();
+      if (platform::SubsetFont(bytes, font.faceIndex, ids, keepIds, plan.program, newIds)) {
+        if (!plan.cff) plan.cidToGid = CidToGidMap(font.glyphs, newIds);
+        SfntFont subset;
+        if (font.face.cidKeyed() && subset.Open(plan.program, 0) && subset.cidKeyed())
+          plan.bareCff = std::string(subset.cffTable());
         LogDebugDiagnostic(u"[dbg] OFD字体 %s：子集 %s 个字形，%s 字节（原 %s 字节）\n", font.name,
                            Decimal(ids.size()), Decimal(plan.program.size()), Decimal(bytes.size()));
       } else {
@@ -264,6 +296,9 @@ std::vector<PdfFontObject> OfdFonts::WriteObjects() {
       }
     }
     if (plan.program.empty()) plan.program = font.face.collection() ? ExtractSfntFace(bytes, font.faceIndex) : bytes;
+    // Unsubset, the glyph ids of a CID-keyed program are its CIDs only when
+    // its charset says so; its bare CFF program is selected by CID anyway.
+    if (plan.bareCff.empty() && font.face.cidKeyed()) plan.bareCff = std::string(font.face.cffTable());
     WriteEmbeddedFontObjects(plan, s.newNumber, objects);
   }
   return objects;

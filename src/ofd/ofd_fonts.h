@@ -5,8 +5,9 @@
 // itself and the advance serves only where the document gives none.
 //
 // Every PDF font is a Type0 font with Identity-H over a CID font (the code is
-// the glyph id, two bytes), with its widths and a ToUnicode map so that text
-// can be found and copied. Roads, in order, each logged when chosen:
+// the CID, two bytes: the glyph id of a TrueType program, the CID of a
+// CID-keyed CFF one), with its widths and a ToUnicode map so that text can be
+// found and copied. Roads, in order, each logged when chosen:
 //   embedded: the package's own TrueType/OpenType (collections by face index),
 //     subset when large;
 //   system: the installed face that matches the family (or the generic face

@@ -144,7 +144,7 @@ void WriteEmbeddedFontObjects(const EmbeddedFontPlan& plan, const std::function<
   std::string name = face.postScriptName().empty() ? "OfdFont" : face.postScriptName();
   std::string baseFont = SubsetTag(plan.glyphs, name) + name;
   std::int32_t cidNumber = newNumber(), descriptorNumber = newNumber(), fileNumber = newNumber(),
-               unicodeNumber = newNumber();
+               unicodeNumber = newNumber(), mapNumber = plan.cidToGid.empty() ? 0 : newNumber();
 
   Emit(plan.type0Number,
        Dict({{"Type", MakeName("Font")},
@@ -162,9 +162,9 @@ void WriteEmbeddedFontObjects(const EmbeddedFontPlan& plan, const std::function<
                         {"FontDescriptor", MakeReference(descriptorNumber)},
                         {"DW", MakeNumber(1000)},
                         {"W", Widths(plan.glyphs)}});
-  // The CIDs are the glyph ids of the program, which keeps every glyph at
-  // its index.
-  if (!plan.cff) cid.entries.push_back({"CIDToGIDMap", MakeName("Identity")});
+  // TrueType: the CIDs are the glyph ids of the whole program; a subset that
+  // renumbered them says where each went.
+  if (!plan.cff) cid.entries.push_back({"CIDToGIDMap", mapNumber ? MakeReference(mapNumber) : MakeName("Identity")});
   Emit(cidNumber, cid, out);
 
   // Flags: symbolic (the glyphs are outside the standard Latin set), plus
@@ -184,7 +184,9 @@ void WriteEmbeddedFontObjects(const EmbeddedFontPlan& plan, const std::function<
              {plan.cff ? "FontFile3" : "FontFile2", MakeReference(fileNumber)}}),
        out);
 
-  if (plan.cff)
+  if (!plan.bareCff.empty())
+    Emit(fileNumber, Stream(plan.bareCff, {{"Subtype", MakeName("CIDFontType0C")}}), out);
+  else if (plan.cff)
     Emit(fileNumber, Stream(plan.program, {{"Subtype", MakeName("OpenType")}}), out);
   else
     Emit(fileNumber, Stream(plan.program, {{"Length1", MakeNumber(static_cast<double>(plan.program.size()))}}), out);
@@ -192,6 +194,7 @@ void WriteEmbeddedFontObjects(const EmbeddedFontPlan& plan, const std::function<
   std::vector<std::pair<std::u16string, std::u32string>> pairs;
   for (const auto& [glyph, used] : plan.glyphs) pairs.push_back({std::u16string(1, char16_t(glyph)), used.text});
   Emit(unicodeNumber, Stream(ToUnicodeCMap(pairs, false)), out);
+  if (mapNumber) Emit(mapNumber, Stream(plan.cidToGid), out);
 }
 
 void WriteStandardFontObjects(std::int32_t type0Number, const std::map<std::u16string, std::u32string>& codes,

@@ -1,6 +1,7 @@
 // The PDF objects of one font drawn by the OFD converter: a Type0 font with
-// Identity-H over a CID font whose CIDs are the glyph ids of the font
-// program, or over the standard Chinese font whose codes are UTF-16.
+// Identity-H over a CID font whose CIDs are the glyph ids of the whole font
+// program (the CIDs of a CID-keyed CFF one), or over the standard Chinese
+// font whose codes are UTF-16.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class SfntFont;
 // The glyphs drawn, each with the advance written into /W and the text it
 // stands for in ToUnicode.
 struct UsedGlyph {
+  std::uint16_t glyph = 0;  // its id in the program (the map's key is its CID)
   double advance = 0;
   std::u32string text;
 };
@@ -26,7 +28,13 @@ struct EmbeddedFontPlan {
   std::string program;             // a single-face font program (subset or whole)
   bool cff = false;                // FontFile3/OpenType under a CIDFontType0, else FontFile2
   bool serif = false;
-  std::map<std::uint16_t, UsedGlyph> glyphs;
+  std::map<std::uint16_t, UsedGlyph> glyphs;  // by CID
+  // A CID-keyed CFF program: its bare CFF table, embedded in place of the
+  // OpenType program (FontFile3 /CIDFontType0C), whose charset readers follow.
+  std::string bareCff;
+  // TrueType only: the CIDToGIDMap stream's data when the subsetter
+  // renumbered the glyphs, else empty (Identity).
+  std::string cidToGid;
 };
 
 // Appends the objects (Type0 under its number, then the others under fresh

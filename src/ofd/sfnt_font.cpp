@@ -44,6 +44,8 @@ std::string_view SfntFont::Table(std::uint32_t tag) const {
   return {};
 }
 
+std::string_view SfntFont::cffTable() const { return Table(Tag("CFF ")); }
+
 bool SfntFont::Open(std::string_view bytes, std::uint32_t faceIndex) {
   *this = SfntFont();
   bytes_ = bytes;
@@ -92,6 +94,7 @@ bool SfntFont::Open(std::string_view bytes, std::uint32_t faceIndex) {
   }
   ReadCmap(Table(Tag("cmap")));
   ReadName(Table(Tag("name")));
+  if (cff_) ReadCidCharset(Table(Tag("CFF ")));
   return true;
 }
 
@@ -132,6 +135,96 @@ void SfntFont::ReadName(std::string_view name) {
     for (std::size_t k = wide ? 1 : 0; k < text.size(); k += wide ? 2 : 1) raw += text[k];
     postScriptName_ = CleanName(raw);
   }
+}
+
+namespace {
+
+// One INDEX of a CFF table at `at`: its first item, and where it ends.
+bool CffIndex(std::string_view cff, std::size_t at, std::string_view& first, std::size_t& end) {
+  std::uint32_t count = U16(cff, at), size = U8(cff, at + 2);
+  if (count == 0) {
+    end = at + 2;
+    first = {};
+    return at + 2 <= cff.size();
+  }
+  if (size < 1 || size > 4) return false;
+  auto offset = [&](std::uint32_t i) {
+    std::uint32_t v = 0;
+    for (std::uint32_t k = 0; k < size; ++k) v = (v << 8) | U8(cff, at + 3 + i * size + k);
+    return std::size_t(v);
+  };
+  std::size_t base = at + 3 + std::size_t(count + 1) * size - 1;
+  end = base + offset(count);
+  if (end > cff.size() || offset(0) < 1 || offset(1) < offset(0)) return false;
+  first = Slice(cff, base + offset(0), offset(1) - offset(0));
+  return first.size() == offset(1) - offset(0);
+}
+
+}  // namespace
+
+// A CID-keyed program (its Top DICT has ROS) names glyphs by CID through its
+// charset; a PDF reader selects by CID, so the code written must be the CID.
+void SfntFont::ReadCidCharset(std::string_view cff) {
+  std::string_view names, top;
+  std::size_t end = 0;
+  if (!CffIndex(cff, U8(cff, 2), names, end) || !CffIndex(cff, end, top, end)) return;
+  bool cidKeyed = false;
+  std::int64_t charset = 0, operand = 0;
+  for (std::size_t i = 0; i < top.size();) {
+    std::uint32_t b = U8(top, i);
+    if (b == 12) {
+      if (U8(top, i + 1) == 30) cidKeyed = true;
+      i += 2;
+    } else if (b <= 21) {
+      if (b == 15) charset = operand;
+      ++i;
+    } else if (b == 28) {
+      operand = S16(top, i + 1);
+      i += 3;
+    } else if (b == 29) {
+      operand = static_cast<std::int32_t>(U32(top, i + 1));
+      i += 5;
+    } else if (b == 30) {  // a real number: nibbles up to an 0xF
+      for (++i; i < top.size() && (U8(top, i) & 0x0F) != 0x0F && (U8(top, i) >> 4) != 0x0F; ++i) {
+      }
+      ++i;
+      operand = 0;
+    } else if (b >= 32 && b <= 246) {
+      operand = std::int64_t(b) - 139;
+      ++i;
+    } else if (b >= 247 && b <= 250) {
+      operand = (std::int64_t(b) - 247) * 256 + U8(top, i + 1) + 108;
+      i += 2;
+    } else if (b >= 251 && b <= 254) {
+      operand = -(std::int64_t(b) - 251) * 256 - U8(top, i + 1) - 108;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  if (!cidKeyed || charset <= 2 || std::size_t(charset) >= cff.size()) return;
+  std::size_t at = static_cast<std::size_t>(charset) + 1;
+  std::uint32_t format = U8(cff, at - 1);
+  std::vector<std::uint16_t> cids(1, 0);
+  while (cids.size() < glyphCount_ && at < cff.size()) {
+    if (format == 0) {
+      cids.push_back(static_cast<std::uint16_t>(U16(cff, at)));
+      at += 2;
+    } else if (format == 1 || format == 2) {
+      std::uint32_t first = U16(cff, at), left = format == 1 ? U8(cff, at + 2) : U16(cff, at + 2);
+      at += format == 1 ? 3 : 4;
+      for (std::uint32_t k = 0; k <= left && cids.size() < glyphCount_; ++k)
+        cids.push_back(static_cast<std::uint16_t>(first + k));
+    } else {
+      return;
+    }
+  }
+  cids_ = std::move(cids);
+}
+
+std::uint16_t SfntFont::CidOf(std::uint16_t glyph) const {
+  if (cids_.empty()) return glyph;
+  return glyph < cids_.size() ? cids_[glyph] : 0;
 }
 
 std::uint16_t SfntFont::GlyphOf(char32_t character) const {

@@ -19,12 +19,18 @@ class SfntFont {
 
   // The glyph of `character` by the face's Unicode cmap, 0 when it has none.
   std::uint16_t GlyphOf(char32_t character) const;
+  // The code a PDF CID font selects glyph `glyph` by: its CID in a CID-keyed
+  // CFF program (readers map CIDs through the program's charset), else the
+  // glyph id itself.
+  std::uint16_t CidOf(std::uint16_t glyph) const;
   // The advance of glyph `glyph` in 1/1000 em; 1000 when the program has no
   // horizontal metrics.
   double Advance(std::uint16_t glyph) const;
 
   std::uint16_t glyphCount() const { return glyphCount_; }
   bool cff() const { return cff_; }
+  bool cidKeyed() const { return !cids_.empty(); }  // a CFF program that names glyphs by CID
+  std::string_view cffTable() const;  // the bare CFF program, empty for TrueType outlines
   bool collection() const { return collection_; }
   const std::string& postScriptName() const { return postScriptName_; }
   // Metrics in 1/1000 em.
@@ -41,6 +47,7 @@ class SfntFont {
   std::string_view Table(std::uint32_t tag) const;
   void ReadCmap(std::string_view cmap);
   void ReadName(std::string_view name);
+  void ReadCidCharset(std::string_view cff);
 
   std::string_view bytes_;
   std::uint32_t directory_ = 0;
@@ -54,6 +61,7 @@ class SfntFont {
   std::uint16_t cmapFormat_ = 0;
   bool symbol_ = false;
   std::string postScriptName_;
+  std::vector<std::uint16_t> cids_;  // by glyph id, for a CID-keyed CFF program
   double ascent_ = 0, descent_ = 0, capHeight_ = 0, italicAngle_ = 0;
   double bbox_[4] = {0, 0, 0, 0};
   bool fixedPitch_ = false, bold_ = false, italic_ = false;

@@ -50,7 +50,8 @@ std::shared_ptr<const SystemFace> FindSystemFace(const platform::SystemFontQuery
       face->bold = found.bold;
       face->italic = found.italic;
       std::string probe;
-      face->subsettable = platform::SubsetFont(found.bytes, found.faceIndex, {}, probe);
+      std::vector<std::uint16_t> ids;
+      face->subsettable = platform::SubsetFont(found.bytes, found.faceIndex, {}, false, probe, ids);
       face->bytes = std::make_shared<const std::string>(std::move(found.bytes));
       result = face;
       if (g_faces.size() < kMaxQueries) g_faces[identity] = result;

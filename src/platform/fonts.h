@@ -35,11 +35,13 @@ struct SystemFont {
 bool FindSystemFont(const SystemFontQuery& query, SystemFont& out);
 
 // A font program holding at least the glyphs `glyphIds` (and glyph 0) of face
-// `faceIndex` of `font`, every kept glyph at its original index, so that a
-// glyph id of the original names the same glyph in the result. False when the
+// `faceIndex` of `font`, as a single face. With `keepIds` every kept glyph
+// stays at its original index; without, the subsetter may renumber them (a
+// CID-keyed CFF program keeps its CIDs either way). `newIds` receives the
+// index in the result of each of `glyphIds`, in their order. False when the
 // platform's subsetter refuses the font; `out` then holds nothing.
-// Windows writes a TrueType subset only (a CFF font is refused).
+// Windows keeps every index and writes TrueType only (a CFF font is refused).
 bool SubsetFont(std::string_view font, std::uint32_t faceIndex, const std::vector<std::uint16_t>& glyphIds,
-                std::string& out);
+                bool keepIds, std::string& out, std::vector<std::uint16_t>& newIds);
 
 }  // namespace platform

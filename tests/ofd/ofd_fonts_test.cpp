@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "ofd/font_family.h"
 #include "ofd/ofd_fonts.h"
 #include "ofd/sfnt_font.h"
 #include "ofd/tiny_font.h"
@@ -62,6 +63,14 @@ struct Written {
   }
 };
 
+// Registers a font that comes with its program.
+int AddEmbedded(OfdFonts& fonts, std::string program, std::u16string name = {}) {
+  OfdFontRequest request;
+  request.embedded = std::move(program);
+  request.fontName = std::move(name);
+  return fonts.Add(request);
+}
+
 struct Numbers {
   std::int32_t next = 10;
   std::function<std::int32_t()> Fn() {
@@ -95,6 +104,28 @@ TEST(SfntFont, ReadsGlyphsAdvancesAndFacesOfACollection) {
   EXPECT_FALSE(font.collection());
   EXPECT_EQ(font.postScriptName(), "Second");
   EXPECT_EQ(font.GlyphOf(U'B'), 1);
+}
+
+TEST(OfdFonts, CidKeyedCffProgramsAreSelectedByCid) {
+  fonttest::Tables tables = fonttest::TinyFontTables(kGlyphs, "CidKeyed");
+  fonttest::MakeCidKeyedCff(tables, {500, 7, 8000, 9});
+  Numbers numbers;
+  OfdFonts fonts(numbers.Fn());
+  int font = AddEmbedded(fonts, fonttest::SfntFile(tables));
+  PdfGlyph a = fonts.Encode(font, U'A');
+  ASSERT_EQ(fonts.Road(a.pdfFont), PdfFontRoad::Embedded);
+  EXPECT_EQ(a.code, "\x01\xF4");  // CID 500, not glyph 1
+  EXPECT_EQ(fonts.EncodeGlyphId(font, 4, U"x")[0].code, std::string("\x00\x09", 2));
+  Written w{fonts.WriteObjects()};
+  const PdfFontObject* cid = w.Find("/Subtype /CIDFontType0");
+  ASSERT_NE(cid, nullptr);
+  EXPECT_NE(Written::Dict(*cid).find("/W [9 [750] 500 [500]]"), std::string::npos) << Written::Dict(*cid);
+  EXPECT_EQ(Written::Dict(*cid).find("CIDToGIDMap"), std::string::npos);
+  EXPECT_NE(w.Find("/Subtype /CIDFontType0C"), nullptr);  // the bare CFF table, selected by CID
+  EXPECT_NE(w.Referenced("/Type /FontDescriptor /FontName /", "FontFile3"), "(no key)");
+  std::string unicode = w.Referenced("+CidKeyed /Encoding /Identity-H", "ToUnicode");
+  EXPECT_NE(unicode.find("<01F4> <0041>"), std::string::npos) << unicode;
+  EXPECT_NE(unicode.find("<0009> <0078>"), std::string::npos) << unicode;
 }
 
 TEST(SfntFont, DamagedProgramsAreRefusedOrReadAsMissing) {
@@ -138,13 +169,43 @@ TEST(SfntFont, DamagedProgramsAreRefusedOrReadAsMissing) {
   EXPECT_TRUE(ExtractSfntFace(collection, 0x7F000000).empty());
 }
 
+TEST(FontFamily, NamesInChinesePinyinOrWithSuffixFindTheSameFace) {
+  using platform::FontGeneric;
+  struct Case {
+    const char16_t* name;
+    bool serif, fixedWidth;
+    const char16_t* family;
+    FontGeneric generic;
+    bool chinese, known;
+  };
+  const Case cases[] = {
+      {u"宋体", false, false, u"SimSun", FontGeneric::Serif, true, true},
+      {u"Sim Sun", false, false, u"SimSun", FontGeneric::Serif, true, true},
+      {u"仿宋_GB2312", false, false, u"FangSong", FontGeneric::Serif, true, true},
+      {u"KaiTi_GB2312", false, false, u"KaiTi", FontGeneric::Serif, true, true},
+      {u"黑体", true, false, u"SimHei", FontGeneric::SansSerif, true, true},
+      {u"COURIER NEW", false, false, u"Courier New", FontGeneric::Monospace, false, true},
+      {u"Helvetica", true, false, u"Arial", FontGeneric::SansSerif, false, true},
+      // Unknown names: the document's hints decide the kind.
+      {u"方正小标宋简体", false, false, u"方正小标宋简体", FontGeneric::Serif, true, false},
+      {u"OCR-B", false, true, u"OCR-B", FontGeneric::Monospace, false, false},
+      {u"Frutiger", true, false, u"Frutiger", FontGeneric::Serif, false, false},
+      {u"Frutiger", false, false, u"Frutiger", FontGeneric::SansSerif, false, false},
+  };
+  for (const Case& c : cases) {
+    platform::SystemFontQuery q = QueryForFontName(c.name, c.serif, c.fixedWidth, true, false);
+    EXPECT_EQ(q.family, c.family) << Utf16ToUtf8(c.name);
+    EXPECT_EQ(q.generic, c.generic) << Utf16ToUtf8(c.name);
+    EXPECT_EQ(q.chinese, c.chinese) << Utf16ToUtf8(c.name);
+    EXPECT_TRUE(q.bold);
+    EXPECT_EQ(IsKnownFontName(c.name), c.known) << Utf16ToUtf8(c.name);
+  }
+}
+
 TEST(OfdFonts, EmbeddedFontDrawsItsGlyphsWithWidthsAndUnicode) {
   Numbers numbers;
   OfdFonts fonts(numbers.Fn());
-  OfdFontRequest request;
-  request.embedded = TinyFont();
-  request.fontName = u"TinyTest";
-  int font = fonts.Add(request);
+  int font = AddEmbedded(fonts, TinyFont(), u"TinyTest");
 
   PdfGlyph a = fonts.Encode(font, U'A'), han = fonts.Encode(font, U'中'), again = fonts.Encode(font, U'A');
   EXPECT_EQ(a.code, std::string("\x00\x01", 2));
@@ -172,16 +233,13 @@ TEST(OfdFonts, EmbeddedFontDrawsItsGlyphsWithWidthsAndUnicode) {
   EXPECT_NE(unicode.find("<0001> <0041>"), std::string::npos) << unicode;
   EXPECT_NE(unicode.find("<0002> <4E2D>"), std::string::npos) << unicode;
   // A small program goes in whole.
-  EXPECT_EQ(w.Referenced("/Type /FontDescriptor /FontName /", "FontFile2"), request.embedded);
+  EXPECT_EQ(w.Referenced("/Type /FontDescriptor /FontName /", "FontFile2"), TinyFont());
 }
 
 TEST(OfdFonts, GlyphIdsDrawWithoutACmapAndFallBackToCharacters) {
   Numbers numbers;
   OfdFonts fonts(numbers.Fn());
-  OfdFontRequest request;
-  request.embedded = TinyFont(false);
-  request.fontName = u"NoCmap";
-  int font = fonts.Add(request);
+  int font = AddEmbedded(fonts, TinyFont(false), u"NoCmap");
   std::vector<PdfGlyph> glyphs = fonts.EncodeGlyphId(font, 4, U"发票");
   ASSERT_EQ(glyphs.size(), 1u);
   EXPECT_EQ(glyphs[0].code, std::string("\x00\x04", 2));
@@ -196,48 +254,61 @@ TEST(OfdFonts, GlyphIdsDrawWithoutACmapAndFallBackToCharacters) {
   EXPECT_NE(unicode.find("<0004> <53D17968>"), std::string::npos) << unicode;
 }
 
-TEST(OfdFonts, CollectionsAndLargeProgramsAreEmbeddedAsOneFaceKeepingGlyphIds) {
+TEST(OfdFonts, CollectionsAndLargeProgramsAreEmbeddedAsOneFaceThatDrawsTheSameGlyphs) {
   std::vector<TinyGlyph> many;
   for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) many.push_back({c, 2048});
+  many[2000].advance = 512;  // glyph 2001: the one drawn, told apart by its advance
   struct Case {
     const char* what;
     std::string program;
-    std::uint32_t usedGlyph;
+    char32_t character;
+    std::uint16_t glyph;
+    double advance;
   };
   const Case cases[] = {
       {"collection", fonttest::CollectionFile({fonttest::TinyFontTables(kGlyphs, "One"),
                                                fonttest::TinyFontTables(kGlyphs, "Two")}),
-       2},
-      {"large", fonttest::SfntFile(fonttest::TinyFontTables(many, "Large")), 2001},
+       U'中', 2, 1000},
+      {"large", fonttest::SfntFile(fonttest::TinyFontTables(many, "Large")), char32_t(0x4E00 + 2000), 2001, 250},
   };
   for (const Case& c : cases) {
     Numbers numbers;
     OfdFonts fonts(numbers.Fn());
-    OfdFontRequest request;
-    request.embedded = c.program;
-    int font = fonts.Add(request);
-    PdfGlyph glyph = fonts.Encode(font, c.usedGlyph == 2 ? U'中' : char32_t(0x4E00 + 2000));
+    int font = AddEmbedded(fonts, c.program);
+    PdfGlyph glyph = fonts.Encode(font, c.character);
     ASSERT_EQ(fonts.Road(glyph.pdfFont), PdfFontRoad::Embedded) << c.what;
-    EXPECT_EQ(glyph.code, std::string({char(c.usedGlyph >> 8), char(c.usedGlyph & 0xFF)})) << c.what;
+    EXPECT_EQ(glyph.code, std::string({char(c.glyph >> 8), char(c.glyph & 0xFF)})) << c.what;
     Written w{fonts.WriteObjects()};
     std::string embedded = w.Referenced("/Type /FontDescriptor /FontName /", "FontFile2");
     SfntFont face;
     ASSERT_TRUE(face.Open(embedded, 0)) << c.what;
     EXPECT_FALSE(face.collection()) << c.what;
-    EXPECT_GT(face.glyphCount(), c.usedGlyph) << c.what;
-    EXPECT_EQ(face.Advance(static_cast<std::uint16_t>(c.usedGlyph)), 1000) << c.what;
-    // Large: a subset where the platform's subsetter makes one (HarfBuzz
-    // does; Wine's library hands every font back whole), else the whole face.
+    // The glyph the CID selects in the embedded program, through the map
+    // when the subsetter renumbered the glyphs.
+    std::uint16_t drawn = c.glyph;
+    const PdfFontObject* cid = w.Find("/Subtype /CIDFontType2");
+    ASSERT_NE(cid, nullptr);
+    if (Written::Dict(*cid).find("/CIDToGIDMap /Identity") == std::string::npos) {
+      std::string map = w.Referenced("/Subtype /CIDFontType2", "CIDToGIDMap");
+      ASSERT_GE(map.size(), 2u * c.glyph + 2) << c.what;
+      drawn = static_cast<std::uint16_t>((std::uint8_t(map[2 * c.glyph]) << 8) | std::uint8_t(map[2 * c.glyph + 1]));
+    }
+    ASSERT_LT(drawn, face.glyphCount()) << c.what;
+    EXPECT_EQ(face.Advance(drawn), c.advance) << c.what;
+    // A subset where the platform's subsetter makes one (HarfBuzz does;
+    // Wine's library hands every font back whole), else the whole face.
     std::string subset;
-    if (c.usedGlyph <= 2) continue;
-    bool subsets = platform::SubsetFont(c.program, 0, {static_cast<std::uint16_t>(c.usedGlyph)}, subset);
+    std::vector<std::uint16_t> newIds;
+    bool subsets = platform::SubsetFont(c.program, 0, {c.glyph}, false, subset, newIds);
 #ifndef _WIN32
     EXPECT_TRUE(subsets);
+    EXPECT_NE(drawn, c.glyph) << c.what;  // renumbered
 #endif
-    if (subsets)
-      EXPECT_LT(embedded.size(), c.program.size() / 4) << c.what;
-    else
-      EXPECT_EQ(embedded, c.program) << c.what;
+    if (!subsets) {
+      EXPECT_EQ(embedded, c.what == std::string("large") ? c.program : ExtractSfntFace(c.program, 0)) << c.what;
+    } else if (c.what == std::string("large")) {
+      EXPECT_LT(embedded.size(), c.program.size() / 20) << c.what;
+    }
   }
 }
 
@@ -269,10 +340,7 @@ TEST_F(OfdFontsLog, SaysOnceWhichRoadEachFontTakes) {
   g_pdfDebug = true;
   Numbers numbers;
   OfdFonts fonts(numbers.Fn());
-  OfdFontRequest request;
-  request.embedded = TinyFont();
-  request.fontName = u"TinyTest";
-  int font = fonts.Add(request);
+  int font = AddEmbedded(fonts, TinyFont(), u"TinyTest");
   for (char32_t c : std::u32string(U"AB\U0010FFFDAB\U0010FFFD")) fonts.Encode(font, c);
   std::vector<std::u16string> roads;
   for (const std::u16string& line : DiagnosticLog::Lines())

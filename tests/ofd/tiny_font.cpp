@@ -112,6 +112,25 @@ Tables TinyFontTables(const std::vector<TinyGlyph>& glyphs, const std::string& p
   return t;
 }
 
+void MakeCidKeyedCff(Tables& tables, const std::vector<std::uint16_t>& cids) {
+  tables.erase("glyf");
+  tables.erase("loca");
+  std::string cff("\x01\x00\x04\x01", 4);  // header
+  cff += std::string("\x00\x01\x01\x01\x02X", 6);            // Name INDEX: "X"
+  // Top DICT: ROS 0 0 0, then charset at 30 (the bytes after the two empty
+  // INDEXes that follow).
+  std::string top = "\x8B\x8B\x8B\x0C\x1E\x1D";
+  Put32(top, 30);
+  top += '\x0F';
+  cff += std::string("\x00\x01\x01\x01", 4);
+  cff += static_cast<char>(1 + top.size());
+  cff += top;
+  cff += std::string("\x00\x00\x00\x00", 4);  // String and Global Subr INDEXes, empty
+  cff += '\x00';                                 // charset format 0
+  for (std::uint16_t cid : cids) Put16(cff, cid);
+  tables["CFF "] = cff;
+}
+
 namespace {
 
 // Appends the table directory of `tables` placed from `at` on; returns the

@@ -20,6 +20,11 @@ using Tables = std::map<std::string, std::string>;  // tag -> table bytes
 // Without `cmap` the font has no cmap table at all.
 Tables TinyFontTables(const std::vector<TinyGlyph>& glyphs, const std::string& postScriptName, bool cmap = true);
 
+// `tables` with CFF outlines in place of glyf and loca: a CID-keyed CFF
+// table whose charset gives glyph i the CID cids[i-1]. It holds no charstrings:
+// enough for what the PDF side reads, not for drawing.
+void MakeCidKeyedCff(Tables& tables, const std::vector<std::uint16_t>& cids);
+
 // A single font file, or a collection of several faces.
 std::string SfntFile(const Tables& tables);
 std::string CollectionFile(const std::vector<Tables>& faces);

@@ -29,8 +29,9 @@ constexpr std::uint32_t kTrueType = 0x00010000, kCollection = 0x74746366, kCff =
 }  // namespace
 
 bool SubsetFont(std::string_view font, std::uint32_t faceIndex, const std::vector<std::uint16_t>& glyphIds,
-                std::string& out) {
+                bool /*keepIds*/, std::string& out, std::vector<std::uint16_t>& newIds) {
   out.clear();
+  newIds.clear();
   std::uint32_t kind = Read32(font, 0);
   if (kind == kCff || faceIndex > 0xFFFF || font.size() > 0xFFFFFFFFu || glyphIds.size() >= 0xFFFF) return false;
   if (kind != kTrueType && kind != kCollection) return false;
@@ -49,6 +50,7 @@ bool SubsetFont(std::string_view font, std::uint32_t faceIndex, const std::vecto
     if (Read32(subset, 0) == kTrueType && subset != font) out.assign(subset);
   }
   Release(result);
+  if (!out.empty()) newIds = glyphIds;
   return !out.empty();
 }
 

@@ -145,7 +145,7 @@ TEST_F(OfdFontRender, EmbeddedAndSystemGlyphsHaveTheirShapesAndCopyOut) {
   // Every font embedded, each as its kind of program.
   std::string list = Run(u"/usr/bin/pdffonts", {pdf});
   EXPECT_NE(list.find("CID TrueType"), std::string::npos) << list;
-  EXPECT_NE(list.find("CID Type 0C (OT)"), std::string::npos) << list;
+  EXPECT_NE(list.find("CID Type 0C  "), std::string::npos) << list;  // the bare CFF program
   EXPECT_EQ(list.find(" no "), std::string::npos) << list;
 }
 
