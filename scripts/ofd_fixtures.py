@@ -90,7 +90,7 @@ def ofd_xml(doc_root="Doc_0/Document.xml", signatures=None, title="测试文档"
 
 
 def document_xml(pages, public_res=("PublicRes.xml",), document_res=(), templates=(), annotations=None,
-                 box="0 0 210 297"):
+                 box="0 0 210 297", outlines=""):
     res = "".join(f"<ofd:PublicRes>{p}</ofd:PublicRes>" for p in public_res)
     res += "".join(f"<ofd:DocumentRes>{p}</ofd:DocumentRes>" for p in document_res)
     tpl = "".join(f'<ofd:TemplatePage ID="{i}" BaseLoc="{loc}"/>' for i, loc in templates)
@@ -98,7 +98,7 @@ def document_xml(pages, public_res=("PublicRes.xml",), document_res=(), template
     ann = f"<ofd:Annotations>{annotations}</ofd:Annotations>" if annotations else ""
     return (f'<?xml version="1.0" encoding="UTF-8"?>\n<ofd:Document {NS}><ofd:CommonData>'
             f'<ofd:MaxUnitID>999</ofd:MaxUnitID><ofd:PageArea><ofd:PhysicalBox>{box}</ofd:PhysicalBox></ofd:PageArea>'
-            f'{res}{tpl}</ofd:CommonData><ofd:Pages>{pg}</ofd:Pages>{ann}</ofd:Document>')
+            f'{res}{tpl}</ofd:CommonData><ofd:Pages>{pg}</ofd:Pages>{outlines}{ann}</ofd:Document>')
 
 
 def res_xml(body, base_loc=None):
@@ -314,6 +314,42 @@ def missing_image():
     return p
 
 
+def outline_elem(title, dest=None, children="", expanded=None):
+    """An OutlineElem; dest is the Dest's attributes, e.g. 'PageID="1" Type="Fit"'."""
+    exp = f' Expanded="{expanded}"' if expanded is not None else ""
+    act = (f'<ofd:Actions><ofd:Action Event="CLICK"><ofd:Goto><ofd:Dest {dest}/></ofd:Goto></ofd:Action>'
+           '</ofd:Actions>') if dest else ""
+    count = children.count("<ofd:OutlineElem ")
+    return f'<ofd:OutlineElem Title="{title}" Count="{count}"{exp}>{act}{children}</ofd:OutlineElem>'
+
+
+def outlined():
+    """Three pages, the second of its own size and offset box, and an outline
+    of two levels leading to them with each kind of view; one entry names a
+    page the document lacks, one branch is closed."""
+    p = Package()
+    p.add("OFD.xml", ofd_xml(title="大纲"))
+    p.add("Doc_0/PublicRes.xml", res_xml('<ofd:Fonts><ofd:Font ID="1" FontName="宋体"/></ofd:Fonts>'))
+    tree = "".join([
+        outline_elem("第一章", 'PageID="11" Type="XYZ" Left="20" Top="30" Zoom="1.5"', "".join([
+            outline_elem("第一节", 'PageID="12" Type="FitH" Top="50"'),
+            outline_elem("第二节", 'PageID="12" Type="FitR" Left="10" Top="20" Right="110" Bottom="70"'),
+        ])),
+        outline_elem("第二章", 'PageID="13" Type="Fit"', "".join([
+            outline_elem("附表", 'PageID="13" Type="FitV" Left="40"'),
+            outline_elem("缺页", 'PageID="99" Type="Fit"'),
+        ]), expanded="false"),
+        outline_elem("无目标"),
+    ])
+    p.add("Doc_0/Document.xml", document_xml(
+        [(11, "Pages/Page_0/Content.xml"), (12, "Pages/Page_1/Content.xml"), (13, "Pages/Page_2/Content.xml")],
+        box="0 0 100 150", outlines=f"<ofd:Outlines>{tree}</ofd:Outlines>"))
+    for i, area in enumerate([None, "10 20 200 100", None]):
+        p.add(f"Doc_0/Pages/Page_{i}/Content.xml", page_xml(
+            [("", text(i + 1, 1, 5, "10 10 80 10", 0, 5, f"第{i + 1}页"))], area=area))
+    return p
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("outdir")
@@ -329,6 +365,7 @@ def main():
     invoice(1, 4, "png").bytes_to(os.path.join(args.outdir, "seal_v4_png.ofd"))
     invoice(2, 1, "ofd").bytes_to(os.path.join(args.outdir, "seal_v1_ofd.ofd"))
     missing_image().bytes_to(os.path.join(args.outdir, "missing_image.ofd"))
+    outlined().bytes_to(os.path.join(args.outdir, "outline.ofd"))
     if args.font:
         embedded(args.font).bytes_to(os.path.join(args.outdir, "embedded.ofd"))
 

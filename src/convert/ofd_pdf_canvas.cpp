@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kPointsPerMm = 72.0 / 25.4;
-
 void Num(std::string& out, double v) {
   AppendPdfNumber(out, v);
   out += ' ';
@@ -32,6 +30,7 @@ OfdPdfCanvas::~OfdPdfCanvas() = default;
 void OfdPdfCanvas::BeginPage(const OfdBox& box) {
   page_ = OfdPdfPage{};
   content_ = Content{};
+  page_.box = box;
   page_.width = box.w * kPointsPerMm;
   page_.height = box.h * kPointsPerMm;
   // Millimetres, origin at the top-left, y downwards.

@@ -13,8 +13,11 @@
 #include "ofd/ofd_canvas.h"
 #include "ofd/ofd_fonts.h"
 
+inline constexpr double kPointsPerMm = 72.0 / 25.4;
+
 struct OfdPdfPage {
   double width = 0, height = 0;  // points
+  OfdBox box;                    // the OFD page's box, millimetres
   std::string content;           // the content stream, uncompressed
   std::string resources;         // the resource dictionary's entries
 };

@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <cmath>
+#include <map>
+
 #include "base/path.h"
 #include "base/text.h"
 #include "convert/ofd_pdf_canvas.h"
@@ -42,6 +45,81 @@ std::string Stream(std::string dictionary, std::string_view data) {
   return dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + std::string(data) + "\nendstream";
 }
 
+struct OutlinePage {
+  std::int32_t object;
+  const OfdPdfPage* page;
+};
+
+// The PDF destination of an OFD one: its page's millimetres from the top-left
+// become points from the bottom-left; a side not given stays the reader's.
+std::string DestArray(const OfdDest& dest, const OutlinePage& target) {
+  const OfdPdfPage& page = *target.page;
+  auto x = [&](double mm) {
+    std::string s;
+    if (std::isnan(mm)) return std::string("null");
+    AppendPdfNumber(s, (mm - page.box.x) * kPointsPerMm);
+    return s;
+  };
+  auto y = [&](double mm) {
+    std::string s;
+    if (std::isnan(mm)) return std::string("null");
+    AppendPdfNumber(s, page.height - (mm - page.box.y) * kPointsPerMm);
+    return s;
+  };
+  std::string a = "[" + std::to_string(target.object) + " 0 R ";
+  switch (dest.fit) {
+    case OfdDest::Fit::XYZ: {
+      std::string zoom = "null";
+      if (dest.zoom > 0) {
+        zoom.clear();
+        AppendPdfNumber(zoom, dest.zoom);
+      }
+      return a + "/XYZ " + x(dest.left) + " " + y(dest.top) + " " + zoom + "]";
+    }
+    case OfdDest::Fit::FitH: return a + "/FitH " + y(dest.top) + "]";
+    case OfdDest::Fit::FitV: return a + "/FitV " + x(dest.left) + "]";
+    case OfdDest::Fit::FitR:
+      if (!std::isnan(dest.left) && !std::isnan(dest.top) && !std::isnan(dest.right) && !std::isnan(dest.bottom)) {
+        return a + "/FitR " + x(dest.left) + " " + y(dest.bottom) + " " + x(dest.right) + " " + y(dest.top) + "]";
+      }
+      break;
+    case OfdDest::Fit::Fit: break;
+  }
+  return a + "/Fit]";
+}
+
+// One level of outline items under `parent`, linked as siblings, each with
+// its children. Returns how many items show while this level is open; an
+// entry whose page was not converted keeps its title without a destination.
+std::int32_t WriteOutlineLevel(const std::vector<OfdOutline>& items, std::int32_t parent,
+                               const std::map<std::uint32_t, OutlinePage>& pages, OfdPdfCanvas& canvas,
+                               std::vector<PdfFontObject>& objects, std::int32_t& first, std::int32_t& last) {
+  std::vector<std::int32_t> numbers;
+  for (std::size_t i = 0; i < items.size(); ++i) numbers.push_back(canvas.NewObject());
+  first = numbers.front();
+  last = numbers.back();
+  std::int32_t shown = static_cast<std::int32_t>(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const OfdOutline& item = items[i];
+    std::string d = "<< /Title " + HexText(Utf8ToUtf16(item.title)) + " /Parent " + std::to_string(parent) + " 0 R";
+    if (i > 0) d += " /Prev " + std::to_string(numbers[i - 1]) + " 0 R";
+    if (i + 1 < items.size()) d += " /Next " + std::to_string(numbers[i + 1]) + " 0 R";
+    if (!item.children.empty()) {
+      std::int32_t childFirst = 0, childLast = 0;
+      const std::int32_t below = WriteOutlineLevel(item.children, numbers[i], pages, canvas, objects, childFirst, childLast);
+      d += " /First " + std::to_string(childFirst) + " 0 R /Last " + std::to_string(childLast) + " 0 R /Count " +
+           std::to_string(item.expanded ? below : -below);
+      if (item.expanded) shown += below;
+    }
+    if (item.hasDest) {
+      const auto page = pages.find(item.dest.pageId);
+      if (page != pages.end()) d += " /Dest " + DestArray(item.dest, page->second);
+    }
+    objects.push_back({numbers[i], d + " >>"});
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::u16string OfdMissingNote(const std::vector<std::string>& missing) {
@@ -73,6 +151,7 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
   OfdPdfCanvas canvas;
   OfdPageDrawer drawer(package, document, &ReadSeal);
   std::vector<std::pair<OfdPdfPage, std::int32_t>> pages;
+  std::vector<std::uint32_t> pageIds;
   for (std::size_t i = 0; i < document.pages.size(); ++i) {
     const OfdPageDrawer::Result result = drawer.DrawPage(i, canvas, out.missing);
     if (result == OfdPageDrawer::Result::TooLarge) {
@@ -81,6 +160,7 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
     }
     if (result == OfdPageDrawer::Result::PageMissing) continue;
     pages.emplace_back(canvas.EndPage(), canvas.NewObject());
+    pageIds.push_back(document.pages[i].id);
   }
   if (pages.empty()) {
     errorText = kTextOfdDamaged;
@@ -128,7 +208,18 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
   objects.push_back({info, "<< /Producer (Tolvex PDF Tools)" + title + " >>"});
   // The attachment is listed by the page's annotation alone: a name tree
   // entry as well would show it twice, and would not survive a merge.
-  objects.push_back({1, "<< /Type /Catalog /Pages 2 0 R /AF [" + std::to_string(spec) + " 0 R] >>"});
+  std::string outlines;
+  if (!document.outlines.empty()) {
+    std::map<std::uint32_t, OutlinePage> byId;
+    for (std::size_t i = 0; i < pages.size(); ++i) byId.emplace(pageIds[i], OutlinePage{pages[i].second, &pages[i].first});
+    const std::int32_t root = canvas.NewObject();
+    std::int32_t first = 0, last = 0;
+    const std::int32_t shown = WriteOutlineLevel(document.outlines, root, byId, canvas, objects, first, last);
+    objects.push_back({root, "<< /Type /Outlines /First " + std::to_string(first) + " 0 R /Last " +
+                                 std::to_string(last) + " 0 R /Count " + std::to_string(shown) + " >>"});
+    outlines = " /Outlines " + std::to_string(root) + " 0 R /PageMode /UseOutlines";
+  }
+  objects.push_back({1, "<< /Type /Catalog /Pages 2 0 R" + outlines + " /AF [" + std::to_string(spec) + " 0 R] >>"});
   objects.push_back({2, "<< /Type /Pages /Count " + std::to_string(pages.size()) + " /Kids [" + kids + "] >>"});
 
   // Objects by number, a classic cross-reference table.

@@ -1,5 +1,7 @@
 #include "ofd/ofd_document.h"
 
+#include <cmath>
+
 #include "ofd/ofd_limits.h"
 
 namespace {
@@ -58,6 +60,45 @@ void LoadAnnotationList(const OfdPackage& package, std::string_view listEntry, O
   }
 }
 
+// The first Goto with a Dest among an entry's actions.
+bool ReadDest(const XmlElement& entry, OfdDest& dest) {
+  const XmlElement* actions = entry.Child("Actions");
+  if (!actions) return false;
+  for (const XmlElement& action : actions->children) {
+    const XmlElement* go = action.Child("Goto");
+    const XmlElement* d = go ? go->Child("Dest") : nullptr;
+    if (!d) continue;
+    static constexpr std::pair<std::string_view, OfdDest::Fit> kFits[] = {
+        {"XYZ", OfdDest::Fit::XYZ}, {"Fit", OfdDest::Fit::Fit}, {"FitH", OfdDest::Fit::FitH},
+        {"FitV", OfdDest::Fit::FitV}, {"FitR", OfdDest::Fit::FitR}};
+    const std::string_view type = TextAttribute(*d, "Type");
+    for (const auto& [name, fit] : kFits) {
+      if (type == name) dest.fit = fit;
+    }
+    dest.pageId = IdAttribute(*d, "PageID");
+    const double none = std::nan("");
+    dest.left = NumberAttribute(*d, "Left", none);
+    dest.top = NumberAttribute(*d, "Top", none);
+    dest.right = NumberAttribute(*d, "Right", none);
+    dest.bottom = NumberAttribute(*d, "Bottom", none);
+    dest.zoom = NumberAttribute(*d, "Zoom", 0);
+    return true;
+  }
+  return false;
+}
+
+void ReadOutlines(const XmlElement& parent, std::vector<OfdOutline>& out) {
+  for (const XmlElement& e : parent.children) {
+    if (e.name != "OutlineElem") continue;
+    OfdOutline entry;
+    entry.title = TextAttribute(e, "Title");
+    entry.expanded = BoolAttribute(e, "Expanded", true);
+    entry.hasDest = ReadDest(e, entry.dest);
+    ReadOutlines(e, entry.children);
+    out.push_back(std::move(entry));
+  }
+}
+
 }  // namespace
 
 OfdStatus LoadOfdDocument(const OfdPackage& package, OfdDocument& doc) {
@@ -104,6 +145,7 @@ OfdStatus LoadOfdDocument(const OfdPackage& package, OfdDocument& doc) {
     }
   }
   if (doc.pages.empty()) return OfdStatus::Damaged;
+  if (const XmlElement* outlines = document.Child("Outlines")) ReadOutlines(*outlines, doc.outlines);
   const std::string_view annotations = ChildText(document, "Annotations");
   if (!annotations.empty()) {
     const std::string entry = package.Resolve(folder, annotations, folder);

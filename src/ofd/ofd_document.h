@@ -29,6 +29,23 @@ struct OfdStamp {
   std::string signedValue;  // the entry of the seal's DER file, or ""
 };
 
+// Where an outline entry leads: a page by its ID and the view on it, in the
+// page's millimetres (origin at the top-left). A side not given is NaN.
+struct OfdDest {
+  enum class Fit { XYZ, Fit, FitH, FitV, FitR };
+  Fit fit = Fit::XYZ;
+  std::uint32_t pageId = 0;
+  double left, top, right, bottom, zoom;  // zoom: 0 keeps the reader's
+};
+
+struct OfdOutline {
+  std::string title;
+  bool expanded = true;
+  bool hasDest = false;
+  OfdDest dest;
+  std::vector<OfdOutline> children;
+};
+
 struct OfdDocument {
   std::string documentEntry;
   std::string documentFolder;
@@ -39,6 +56,7 @@ struct OfdDocument {
   std::map<std::uint32_t, std::string> annotations;  // page ID → annotation file entry
   std::unique_ptr<OfdResourceScope> resources = std::make_unique<OfdResourceScope>();
   std::vector<OfdStamp> stamps;
+  std::vector<OfdOutline> outlines;  // the document's own, nested as written
   // Every part named but not found (page files, resource files, images,
   // fonts), as written, in the order met.
   std::vector<std::string> missing;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "base/text.h"
 
 #include "pdf/read/document.h"
 #include "support/temp_dir.h"
@@ -75,6 +80,80 @@ TEST(OfdConvert, FixturesConvertWithTheirPagesImagesAndOriginal) {
     EXPECT_EQ(CountOf(out.pdf, "/AFRelationship /Source"), 1);
     EXPECT_EQ(CountOf(out.pdf, "/Subtype /FileAttachment"), 1);
   }
+}
+
+// One line per outline item, depth first: its depth, title, /Count and its
+// destination with the page as an index and numbers rounded to 0.01 pt.
+std::vector<std::string> OutlineLines(const std::string& pdf) {
+  std::vector<std::string> lines;
+  PdfDocument doc;
+  if (!doc.OpenFromBytes(pdf)) return lines;
+  const PdfObject catalog = doc.GetObject(DictFind(doc.Trailer(), "Root")->value.refNum);
+  const PdfObject tree = doc.GetObject(DictFind(catalog, "Pages")->value.refNum);
+  std::map<std::int32_t, std::size_t> pageIndex;
+  for (const PdfObject& kid : DictFind(tree, "Kids")->value.items) pageIndex.emplace(kid.refNum, pageIndex.size());
+  const PdfDictEntry* outlines = DictFind(catalog, "Outlines");
+  if (!outlines) return lines;
+  const PdfObject root = doc.GetObject(outlines->value.refNum);
+  lines.push_back("count " + std::to_string(static_cast<int>(DictFind(root, "Count")->value.number)));
+  std::function<void(const PdfObject&, int)> walk = [&](const PdfObject& parent, int depth) {
+    const PdfDictEntry* first = DictFind(parent, "First");
+    for (std::int32_t n = first ? first->value.refNum : 0; n != 0;) {
+      const PdfObject item = doc.GetObject(n);
+      std::string line = std::to_string(depth) + " ";
+      const std::string& t = DictFind(item, "Title")->value.text;
+      std::u16string title;
+      for (std::size_t i = 2; i + 1 < t.size(); i += 2) {
+        title += static_cast<char16_t>((static_cast<unsigned char>(t[i]) << 8) | static_cast<unsigned char>(t[i + 1]));
+      }
+      line += Utf16ToUtf8(title);
+      if (const PdfDictEntry* count = DictFind(item, "Count")) {
+        line += " count " + std::to_string(static_cast<int>(count->value.number));
+      }
+      if (const PdfDictEntry* dest = DictFind(item, "Dest")) {
+        line += " ->";
+        for (const PdfObject& v : dest->value.items) {
+          char number[32];
+          std::snprintf(number, sizeof number, "%.2f", v.number);
+          line += " ";
+          line += v.kind == PdfKind::Reference ? "p" + std::to_string(pageIndex[v.refNum])
+                  : v.kind == PdfKind::Name    ? v.text
+                  : v.kind == PdfKind::Null    ? std::string("null")
+                                               : std::string(number);
+        }
+      }
+      lines.push_back(line);
+      walk(item, depth + 1);
+      const PdfDictEntry* next = DictFind(item, "Next");
+      n = next ? next->value.refNum : 0;
+    }
+  };
+  walk(root, 0);
+  return lines;
+}
+
+TEST(OfdConvert, OutlineBecomesThePdfsWithViewsOnTheRightPages) {
+  const std::string package = ReadFileBytes(TestDataPath(u"ofd/outline.ofd"));
+  ASSERT_FALSE(package.empty());
+  OfdConversion out;
+  std::u16string error;
+  ASSERT_TRUE(ConvertOfdBytes(package, u"大纲.ofd", out, error));
+  // Page 1 is 100 × 150 mm; page 2 is 200 × 100 mm at (10, 20), so its
+  // coordinates are taken from that corner.
+  const std::vector<std::string> expected = {
+      "count 5",
+      "0 第一章 count 2 -> p0 XYZ 56.69 340.16 1.50",
+      "1 第一节 -> p1 FitH 198.43",
+      "1 第二节 -> p1 FitR 0.00 141.73 283.46 283.46",
+      "0 第二章 count -2 -> p2 Fit",  // closed: its two children hidden
+      "1 附表 -> p2 FitV 113.39",
+      "1 缺页",  // names no page of the document
+      "0 无目标",
+  };
+  EXPECT_EQ(OutlineLines(out.pdf), expected);
+  // Without an outline the PDF has none.
+  ASSERT_TRUE(ConvertOfdBytes(ReadFileBytes(TestDataPath(u"ofd/missing_image.ofd")), u"x.ofd", out, error));
+  EXPECT_EQ(out.pdf.find("/Outlines"), std::string::npos);
 }
 
 TEST(OfdConvert, HostilePackagesEndWithTheDamagedText) {
