@@ -37,6 +37,7 @@ set(_tolvex_mime_.et application/wps-office.et)
 set(_tolvex_mime_.ppt application/vnd.ms-powerpoint)
 set(_tolvex_mime_.pptx application/vnd.openxmlformats-officedocument.presentationml.presentation)
 set(_tolvex_mime_.dps application/wps-office.dps)
+set(_tolvex_mime_.ofd application/ofd)
 set(_tolvex_mime_.pdf application/pdf)
 
 file(READ ${CMAKE_SOURCE_DIR}/src/convert/file_types.h _tolvex_types)
@@ -86,10 +87,12 @@ endforeach()
 
 # The Debian package. Its dependencies on the shared libraries the programs
 # link (Qt 6, zlib, the C++ runtime, libheif with its HEVC and AV1 decoders
-# for the imaging module) come from dpkg-shlibdeps; Qt's image plugins (TIFF,
-# WebP) and its Chinese translation are loaded at run time, so they are named
-# here. LibreOffice is recommended: without it images and PDFs still
-# work and documents fail with a text that names it.
+# for the imaging module, fontconfig and HarfBuzz) come from dpkg-shlibdeps;
+# Qt's image plugins (TIFF, WebP) and its Chinese translation are loaded at
+# run time, so they are named here, as are the Chinese fonts that OFD text is
+# drawn with when a document only names its fonts. LibreOffice is
+# recommended: without it images and PDFs still work and documents fail with
+# a text that names it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvex-pdf-tools)
 set(CPACK_PACKAGE_VENDOR "Tolvex")
@@ -99,6 +102,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, qt6-translations-l10n, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer, libreoffice-calc, libreoffice-impress, python3-uno")
 include(CPack)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that every #include under src/ points down the layer order:
-#   gui/, cli/  ->  app  ->  convert  ->  pdf/merge -> pdf/read -> pdf/log  ->  base
+#   gui/, cli/  ->  app  ->  convert  ->  ofd  ->  pdf/merge -> pdf/read -> pdf/log  ->  base
 # Every layer above base may include the platform seams (platform/*.h); base
 # includes none, so that it holds only pure helpers. A backend's own files
 # (platform/<backend>/...) and the operating system's or Qt's headers may be
@@ -21,9 +21,10 @@ rank() {
     pdf/log/*) echo 2 ;;
     pdf/read/*) echo 3 ;;
     pdf/merge/*) echo 4 ;;
-    convert/*) echo 5 ;;
-    app/*) echo 6 ;;
-    cli/*|gui/*) echo 7 ;;
+    ofd/*) echo 5 ;;
+    convert/*) echo 6 ;;
+    app/*) echo 7 ;;
+    cli/*|gui/*) echo 8 ;;
     *) echo "" ;;
   esac
 }
@@ -85,7 +86,7 @@ while IFS= read -r file; do
       fi
       if [ "$to_rank" -gt "$from_rank" ]; then
         report "$file:$line" "includes \"$target\" of a layer above it"
-      elif [ "$from_rank" -eq 7 ] && [ "$to_rank" -eq 7 ] && [ "$(front_end "$file")" != "$(front_end "$target")" ]; then
+      elif [ "$from_rank" -eq 8 ] && [ "$to_rank" -eq 8 ] && [ "$(front_end "$file")" != "$(front_end "$target")" ]; then
         report "$file:$line" "one front end includes the other's \"$target\""
       fi
     elif [[ "$text" =~ \#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then

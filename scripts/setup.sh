@@ -9,6 +9,8 @@ PACKAGES=(
   cmake ninja-build g++ clang zlib1g-dev libgtest-dev googletest
   # the crypto seam's Linux backend (libcrypto; ICU normalises passwords)
   libssl-dev libicu-dev
+  # the XML seam's Linux backend (OFD packages)
+  libexpat1-dev
   # Windows cross build
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   # Windows tests under Wine
@@ -30,6 +32,8 @@ PACKAGES=(
   dpkg-dev desktop-file-utils valgrind
   # fonts with Chinese glyphs
   fonts-noto-cjk
+  # OFD text: system fonts by fontconfig, subsets by HarfBuzz
+  pkg-config libfontconfig-dev libharfbuzz-dev
   # independent readers and peer tools for end-to-end tests and benchmarks
   qpdf poppler-utils mupdf-tools imagemagick img2pdf ghostscript
   # fixture scripts and generators, and reading qpdf's JSON in the end-to-end tests

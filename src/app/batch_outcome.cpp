@@ -61,7 +61,10 @@ std::u16string ListFirstLines(const std::vector<std::u16string>& lines) {
   return text;
 }
 
-OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
+namespace {
+
+// The outcome's texts before the notes on incomplete inputs.
+OutcomeTexts MainTexts(const BatchOutcome& o) {
   const std::int32_t failCount = static_cast<std::int32_t>(o.failed.size());
   OutcomeTexts texts;
   switch (o.result) {
@@ -91,5 +94,13 @@ OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
   texts.caption = o.result == BatchResult::Merged ? kCaptionMergeDone : kCaptionMergeFailed;
   texts.body = MergeBody(o);
   if (failCount > 0) texts.body += FormatText(u"\n\n转换失败 %d 个：\n%s", failCount, FailedLines(o.failed));
+  return texts;
+}
+
+}  // namespace
+
+OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
+  OutcomeTexts texts = MainTexts(o);
+  if (!o.incomplete.empty()) texts.body += u"\n\n部分内容缺失：\n" + FailedLines(o.incomplete);
   return texts;
 }

@@ -39,6 +39,9 @@ struct BatchOutcome {
   std::int32_t remaining = 0;
   // Conversion failures in input order, then placement failures.
   std::vector<FailedInput> failed;
+  // Inputs converted without some of their parts (an OFD's missing image,
+  // page or font), in input order, each with what was left out.
+  std::vector<FailedInput> incomplete;
   // Converted: the folder of the last PDF placed; empty when none was.
   std::u16string outputFolder;
   // Merged: the file written; MergeNameTaken: the name found taken.

@@ -153,6 +153,9 @@ class InputConversions {
         if (!conversion.pdfInput) state_.tempFiles.push_back(state_.heldPdfs.back() ? u"" : conversion.destination);
         // Its bytes stay held for the merge.
         if (conversion.heldShare) heldShares_.push_back(std::move(conversion.heldShare));
+        if (!conversion.pdfInput && !conversion.error.empty()) {
+          state_.outcome.incomplete.push_back({PathFileName(source), std::move(conversion.error)});
+        }
       } else {
         state_.outcome.failed.push_back({PathFileName(source), std::move(conversion.error)});
       }

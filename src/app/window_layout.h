@@ -199,6 +199,7 @@ inline constexpr FileFilter kOpenFilesFilters[] = {
     {u"Word文件", kFileGroupPatterns<FileGroup::Word>.text},
     {u"Excel文件", kFileGroupPatterns<FileGroup::Excel>.text},
     {u"PPT文件", kFileGroupPatterns<FileGroup::PowerPoint>.text},
+    {u"OFD文件", kFileGroupPatterns<FileGroup::Ofd>.text},
     {u"PDF文件", kFileGroupPatterns<FileGroup::Pdf>.text},
     {u"所有文件", u"*.*"},
 };

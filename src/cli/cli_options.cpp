@@ -57,8 +57,8 @@ std::u16string CliUsage() {
 std::u16string CliHelp() {
   return CliUsage() + u"\n" + u"把图片（" + kFileGroupNames<FileGroup::Image>.text + u"）、Word 文件（" +
          kFileGroupNames<FileGroup::Word>.text + u"）、Excel 文件（" +
-         kFileGroupNames<FileGroup::Excel>.text + u"）和 PPT 文件（" + kFileGroupNames<FileGroup::PowerPoint>.text +
-         u"）转换为 PDF，\n"
+         kFileGroupNames<FileGroup::Excel>.text + u"）、PPT 文件（" + kFileGroupNames<FileGroup::PowerPoint>.text +
+         u"）和 OFD 文件（" + kFileGroupNames<FileGroup::Ofd>.text + u"）转换为 PDF，\n"
          u"也可以把结果和输入的 PDF 按顺序合并为一个 PDF，每个文件一个书签。\n"
          u"输入可以是文件或文件夹（只取文件夹中直接包含的可转换文件），按给出的顺序处理；\n"
          u"同一个参数里的文件按文件名排序，重复的输入只取一次。\n"

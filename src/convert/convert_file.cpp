@@ -3,6 +3,7 @@
 #include "convert/converter_kind.h"
 #include "convert/image_to_pdf.h"
 #include "convert/office_to_pdf.h"
+#include "convert/ofd_to_pdf.h"
 
 bool ConvertFileToPdf(const std::u16string& source, const std::u16string& destination,
                       std::u16string& errorText) {
@@ -15,6 +16,8 @@ bool ConvertFileToPdf(const std::u16string& source, const std::u16string& destin
       return ConvertExcelToPdf(source, destination, errorText);
     case ConverterKind::PowerPoint:
       return ConvertPowerPointToPdf(source, destination, errorText);
+    case ConverterKind::Ofd:
+      return ConvertOfdToPdf(source, destination, errorText);
     case ConverterKind::Unsupported:
       break;
   }

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-enum class ConverterKind { Unsupported, Image, Word, Excel, PowerPoint };
+enum class ConverterKind { Unsupported, Image, Word, Excel, PowerPoint, Ofd };
 
 // Classifies by the last extension of the file name against the rows of
 // kFileTypes (convert/file_types.h), ASCII-folded and compared whole (tif and

@@ -10,7 +10,7 @@
 #include "convert/converter_kind.h"
 
 // The groups of the open-file dialog, in the order it shows them.
-enum class FileGroup { Image, Word, Excel, PowerPoint, Pdf };
+enum class FileGroup { Image, Word, Excel, PowerPoint, Ofd, Pdf };
 
 struct FileType {
   std::u16string_view extension;  // lower case, with its dot
@@ -48,6 +48,7 @@ inline constexpr FileType kFileTypes[] = {
     {u".ppt", ConverterKind::PowerPoint, FileGroup::PowerPoint},
     {u".pptx", ConverterKind::PowerPoint, FileGroup::PowerPoint},
     {u".dps", ConverterKind::PowerPoint, FileGroup::PowerPoint},  // WPS Office's slides
+    {u".ofd", ConverterKind::Ofd, FileGroup::Ofd},
     {u".pdf", ConverterKind::Unsupported, FileGroup::Pdf},
 };
 

@@ -16,14 +16,14 @@ inline constexpr OfficeSuiteTexts kWindowsOfficeSuiteTexts = {
     u"Word",
     u"Excel",
     u"PowerPoint",
-    u"支持：图片 / Word / Excel / PowerPoint / PDF；Word、Excel、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。",
+    u"支持：图片 / Word / Excel / PowerPoint / OFD / PDF；Word、Excel、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。",
 };
 
 inline constexpr OfficeSuiteTexts kLinuxOfficeSuiteTexts = {
     u"LibreOffice",
     u"LibreOffice",
     u"LibreOffice",
-    u"支持：图片 / Word / Excel / PowerPoint / PDF；Word、Excel、PPT 转换需要本机已安装 LibreOffice。",
+    u"支持：图片 / Word / Excel / PowerPoint / OFD / PDF；Word、Excel、PPT 转换需要本机已安装 LibreOffice。",
 };
 
 #ifdef _WIN32

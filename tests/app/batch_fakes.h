@@ -22,6 +22,8 @@ struct FakeEngines {
   // name is listed in failWith (then it fails with that reason, leaving a
   // partial file behind when leavePartial is set).
   std::map<std::u16string, std::u16string> failWith;
+  // Converted, with this note on what was left out (an OFD's missing parts).
+  std::map<std::u16string, std::u16string> noteWith;
   bool leavePartial = false;
   std::vector<std::u16string> convertedDestinations;
 
@@ -69,6 +71,7 @@ inline bool FakeConvert(const std::u16string& source, const std::u16string& dest
     return false;
   }
   f.convertedDestinations.push_back(destination);
+  if (auto note = f.noteWith.find(PathFileName(source)); note != f.noteWith.end()) error = note->second;
   return platform::WriteNewFile(destination, "from:" + Utf16ToUtf8(source));
 }
 

@@ -87,6 +87,15 @@ TEST_F(BatchWorkerTest, FailedConversionsAreListedAndTheBatchGoesOn) {
   RemoveTree(temp);
 }
 
+TEST_F(BatchWorkerTest, InputsConvertedWithoutSomePartsAreNotedBesideTheSuccess) {
+  Fakes().noteWith = {{u"invoice.ofd", u"缺少：Res/seal.png"}};
+  BatchRun run({dir / u"a.jpg", dir / u"invoice.ofd"}, false);
+  EXPECT_EQ(run.outcome.result, BatchResult::Converted);
+  EXPECT_EQ(run.outcome.produced, 2);
+  EXPECT_EQ(run.text(), u"转换完成\n全部转换成功，共 2 个文件。\n\n输出目录：\n" + dir.path() +
+                            u"\n\n部分内容缺失：\ninvoice.ofd  (缺少：Res/seal.png)\n");
+}
+
 TEST_F(BatchWorkerTest, AnOutputWithEveryNameTakenIsAPlacementFailure) {
   ASSERT_TRUE(platform::WriteNewFile(dir / u"a.pdf", "keep"));
   for (int n = 2; n <= 999; ++n) ASSERT_TRUE(platform::WriteNewFile(dir / FormatText(u"a(%d).pdf", n), "keep"));

@@ -76,9 +76,9 @@ TEST(WindowLayout, SupportNoteNamesThisPlatformsOfficeSuite) {
   ASSERT_NE(note, nullptr);
 #ifdef _WIN32
   EXPECT_EQ(std::u16string(note->text),
-            u"支持：图片 / Word / Excel / PowerPoint / PDF；Word、Excel、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。");
+            u"支持：图片 / Word / Excel / PowerPoint / OFD / PDF；Word、Excel、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。");
 #else
-  EXPECT_EQ(std::u16string(note->text), u"支持：图片 / Word / Excel / PowerPoint / PDF；Word、Excel、PPT 转换需要本机已安装 LibreOffice。");
+  EXPECT_EQ(std::u16string(note->text), u"支持：图片 / Word / Excel / PowerPoint / OFD / PDF；Word、Excel、PPT 转换需要本机已安装 LibreOffice。");
 #endif
 }
 

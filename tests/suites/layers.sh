@@ -23,6 +23,9 @@ pdf/read/lexer.cpp|#include "app/merge_phase.h"|engine includes app
 pdf/merge/import.cpp|#include "gui/qt/window_main.h"|engine includes a window
 pdf/read/parser.cpp|#include "pdf/merge/serializer.h"|reader includes the merger
 base/path.cpp|#include "convert/convert_file.h"|base includes convert
+ofd/ses_seal.cpp|#include "convert/convert_file.h"|ofd includes convert
+pdf/merge/import.cpp|#include "ofd/ofd_fonts.h"|the merger includes ofd
+ofd/sfnt_font.cpp|#include <hb.h>|ofd includes a library's header
 base/path.cpp|#include "platform/fs.h"|base includes the file-system seam
 base/format.cpp|#include "platform/interrupt.h"|base includes another seam
 app/input_list.cpp|#include "cli/cli_options.h"|app includes the command line

@@ -287,7 +287,7 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   EXPECT_EQ(Utf8ToUtf16(help.out).rfind(u"用法：tolvex-pdf [-m|--merge]", 0), 0u);
   EXPECT_NE(Utf8ToUtf16(help.out).find(u"退出状态"), std::u16string::npos);
   EXPECT_NE(Utf8ToUtf16(help.out).find(u"\n把图片（jpg/jpeg/png/bmp/gif/tif/tiff/webp/heic/heif/avif）、Word 文件（doc/docx/rtf/txt/wps）、"
-                                       u"Excel 文件（xls/xlsx/xlsm/csv/et）和 PPT 文件（ppt/pptx/dps）转换为 PDF，\n也可以"),
+                                       u"Excel 文件（xls/xlsx/xlsm/csv/et）、PPT 文件（ppt/pptx/dps）和 OFD 文件（ofd）转换为 PDF，\n也可以"),
             std::u16string::npos);
   RunResult version = Run({u"--version"});
   EXPECT_EQ(version.exitCode, 0);

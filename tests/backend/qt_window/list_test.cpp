@@ -79,15 +79,16 @@ TEST_F(QtWindowTest, AddFilesDialogHasItsTitleAndFiltersAndItsChoiceIsAdded) {
     return int(QDialog::Accepted);
   };
   Click(ControlId::AddFiles);
-  ASSERT_EQ(filters.size(), 7);
+  ASSERT_EQ(filters.size(), 8);
   EXPECT_EQ(filters[0], QStringLiteral("支持的文件 (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff *.webp *.heic *.heif *.avif "
-                                       "*.doc *.docx *.rtf *.txt *.wps *.xls *.xlsx *.xlsm *.csv *.et *.ppt *.pptx *.dps *.pdf)"));
+                                       "*.doc *.docx *.rtf *.txt *.wps *.xls *.xlsx *.xlsm *.csv *.et *.ppt *.pptx *.dps *.ofd *.pdf)"));
   EXPECT_EQ(filters[1], QStringLiteral("图片文件 (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff *.webp *.heic *.heif *.avif)"));
   EXPECT_EQ(filters[2], QStringLiteral("Word文件 (*.doc *.docx *.rtf *.txt *.wps)"));
   EXPECT_EQ(filters[3], QStringLiteral("Excel文件 (*.xls *.xlsx *.xlsm *.csv *.et)"));
   EXPECT_EQ(filters[4], QStringLiteral("PPT文件 (*.ppt *.pptx *.dps)"));
-  EXPECT_EQ(filters[5], QStringLiteral("PDF文件 (*.pdf)"));
-  EXPECT_EQ(filters[6], QStringLiteral("所有文件 (*.*)"));
+  EXPECT_EQ(filters[5], QStringLiteral("OFD文件 (*.ofd)"));
+  EXPECT_EQ(filters[6], QStringLiteral("PDF文件 (*.pdf)"));
+  EXPECT_EQ(filters[7], QStringLiteral("所有文件 (*.*)"));
   EXPECT_EQ(Rows(), (Paths{dir / u"A.pdf", dir / u"b.jpg", dir / u"说明.txt"}));
 
   answerDialog = [](QFileDialog&) { return int(QDialog::Rejected); };

@@ -121,9 +121,9 @@ TEST_F(WindowTest, AddFilesReadsTheDialogAndSortsEachBatch) {
   EXPECT_EQ(seen.Flags, static_cast<DWORD>(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST |
                                             OFN_HIDEREADONLY | OFN_ENABLESIZING));
   EXPECT_EQ(filter,
-            L"支持的文件|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.doc;*.docx;*.rtf;*.txt;*.wps;*.xls;*.xlsx;*.xlsm;*.csv;*.et;*.ppt;*.pptx;*.dps;*.pdf|"
+            L"支持的文件|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif;*.doc;*.docx;*.rtf;*.txt;*.wps;*.xls;*.xlsx;*.xlsm;*.csv;*.et;*.ppt;*.pptx;*.dps;*.ofd;*.pdf|"
             L"图片文件|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif|Word文件|*.doc;*.docx;*.rtf;*.txt;*.wps|"
-            L"Excel文件|*.xls;*.xlsx;*.xlsm;*.csv;*.et|PPT文件|*.ppt;*.pptx;*.dps|PDF文件|*.pdf|所有文件|*.*|");
+            L"Excel文件|*.xls;*.xlsx;*.xlsm;*.csv;*.et|PPT文件|*.ppt;*.pptx;*.dps|OFD文件|*.ofd|PDF文件|*.pdf|所有文件|*.*|");
 
   struct Case {
     const char* what;
