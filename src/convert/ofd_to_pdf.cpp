@@ -66,7 +66,9 @@ std::string DestArray(const OfdDest& dest, const OutlinePage& target) {
     AppendPdfNumber(s, page.height - (mm - page.box.y) * kPointsPerMm);
     return s;
   };
-  std::string a = "[" + std::to_string(target.object) + " 0 R ";
+  std::string a = "[";
+  a += std::to_string(target.object);
+  a += " 0 R ";
   switch (dest.fit) {
     case OfdDest::Fit::XYZ: {
       std::string zoom = "null";

@@ -116,7 +116,7 @@ std::vector<std::string> OutlineLines(const std::string& pdf) {
           char number[32];
           std::snprintf(number, sizeof number, "%.2f", v.number);
           line += " ";
-          line += v.kind == PdfKind::Reference ? "p" + std::to_string(pageIndex[v.refNum])
+          line += v.kind == PdfKind::Reference ? std::string("p").append(std::to_string(pageIndex[v.refNum]))
                   : v.kind == PdfKind::Name    ? v.text
                   : v.kind == PdfKind::Null    ? std::string("null")
                                                : std::string(number);
