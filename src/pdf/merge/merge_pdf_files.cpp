@@ -7,11 +7,13 @@
 #include "base/executor.h"
 #include "base/path.h"
 #include "pdf/log/diagnostic_log.h"
+#include "pdf/merge/import.h"
 #include "pdf/merge/merged_writer.h"
 #include "pdf/merge/optional_content.h"
 #include "pdf/merge/page_collection.h"
 #include "pdf/merge/parallel_sources.h"
 #include "pdf/merge/pdf_merger.h"
+#include "pdf/merge/source_catalog_parts.h"
 #include "pdf/read/document.h"
 #include "pdf/read/limits.h"
 #include "platform/fs.h"
@@ -165,7 +167,14 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
       continue;
     }
     std::u16string title = i < titles.size() && !titles[i].empty() ? titles[i] : PathStem(path);
-    state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum});
+    std::vector<OutlineItem> outline = std::move(collected.catalogParts.outline);
+    for (OutlineItem& item : outline) {
+      ShiftImportedReferences(item.dest, shift);
+      ShiftImportedReferences(item.action, shift);
+    }
+    TakeCatalogParts(state.merged, std::move(collected.catalogParts), static_cast<std::int32_t>(before),
+                     static_cast<std::int32_t>(state.pageRefs.size() - before), shift);
+    state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum, std::move(outline)});
     state.mergedSources.push_back(path);
   }
   state.form = std::move(pool.form().form);
@@ -199,6 +208,7 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   DiagnosticLog::Clear();
   EnablePdfDebugFromEnvironment();
   PdfMerger state;
+  state.merged.title = PathStem(outputPath);
   platform::PiecewiseFile spill;  // never committed: removed on every way out
   const std::u16string spillPath = outputPath + u".part";
   if (!CollectAllSources(state, sources, titles, settings, spill, spillPath)) {

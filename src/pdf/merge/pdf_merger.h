@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/merge/byte_buffer.h"
@@ -15,10 +16,53 @@
 #include "pdf/merge/optional_content.h"
 #include "pdf/read/object.h"
 
-// One outline item: a contributing source and the new number of its first page.
+// One item of a source's own outline, in the order of a depth-first walk.
+// References are merged numbers (those of the source's block while it is
+// collected on its own).
+struct OutlineItem {
+  PdfObject title;   // the source's /Title string, its bytes as found
+  PdfObject dest;    // an explicit destination on a merged page, or Null
+  PdfObject action;  // an action other than a plain GoTo, imported, or Null
+  PdfObject colour;  // /C, or Null
+  PdfObject style;   // /F, or Null
+  std::int32_t depth = 0;  // 0: directly under the source's own item
+  bool open = false;
+};
+
+// One outline item of the merged file: a contributing source and the new
+// number of its first page, with the source's own outline below it.
 struct Bookmark {
   std::u16string title;
   std::int32_t pageObjectNumber = 0;
+  std::vector<OutlineItem> outline;
+};
+
+// The catalog parts of one source that the merged catalog gathers.
+struct SourceCatalogParts {
+  std::vector<OutlineItem> outline;
+  // /PageLabels: (page index in the source, label dictionary, direct) in
+  // index order.
+  std::vector<std::pair<std::int32_t, PdfObject>> pageLabels;
+  // /Names /EmbeddedFiles: (name bytes, file specification, imported) in the
+  // order of the source's tree.
+  std::vector<std::pair<std::string, PdfObject>> attachments;
+  PdfObject lang;  // /Lang, a string, or Null
+};
+
+// What the merged catalog gathers from the sources taken over.
+struct MergedCatalogParts {
+  // Per contributing source: where its pages are in the merged file and
+  // its labels (empty for a source without).
+  struct LabelRun {
+    std::int32_t firstPage = 0;
+    std::int32_t pageCount = 0;
+    std::vector<std::pair<std::int32_t, PdfObject>> labels;
+  };
+  std::vector<LabelRun> labelRuns;
+  bool labelled = false;                         // some source had labels
+  std::map<std::string, PdfObject> attachments;  // by name, clashes renamed
+  PdfObject lang;                                // of the first source with one
+  std::u16string title;                          // of the merged document
 };
 
 // Numbers 1 and 2 are the catalog and the page tree root of the merged file;
@@ -71,6 +115,8 @@ struct PdfMerger {
   std::vector<PdfObject> objects;            // imported objects, in numbering order
   std::vector<PdfObject> pageRefs;           // a Reference per collected page, in page order
   std::vector<Bookmark> bookmarks;           // one per contributing source
+  SourceCatalogParts catalogParts;           // of the source collected
+  MergedCatalogParts merged;                 // of every source taken over
   std::vector<std::u16string> mergedSources; // paths that contributed pages, input order
   std::int64_t repeatedPageTreeNodes = 0;    // page-tree nodes met again and skipped, all sources
   bool oversized = false;                    // the merged file would exceed kMaxMergedFileBytes

@@ -1,0 +1,167 @@
+#include "pdf/merge/source_catalog_parts.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "pdf/merge/form_fields.h"
+#include "pdf/merge/import.h"
+#include "pdf/merge/source_values.h"
+#include "pdf/read/limits.h"
+
+namespace {
+
+// Calls `leaf` for every (key, value) pair of the tree below `root` whose
+// pairs are under `pairsKey` (/Names or /Nums), in tree order. Each
+// referenced node is walked once, at most kMaxNameTreeDepth levels deep and
+// kNameTreeVisitAllowance nodes plus one per cross-reference entry.
+void WalkTreeLeaves(PdfDocument& document, const PdfObject& root, std::string_view pairsKey,
+                    const std::function<void(const PdfObject& key, const PdfObject& value)>& leaf) {
+  struct Node {
+    PdfObject value;
+    int depth;
+  };
+  std::vector<Node> pending{{root, 0}};
+  std::set<std::int32_t> seen;
+  std::int64_t visitsLeft = kNameTreeVisitAllowance + static_cast<std::int64_t>(document.Xref().size());
+  while (!pending.empty() && visitsLeft-- > 0) {
+    Node node = std::move(pending.back());
+    pending.pop_back();
+    if (node.value.kind == PdfKind::Reference && !seen.insert(node.value.refNum).second) continue;
+    PdfObject dictionary = ResolvedValue(document, node.value);
+    if (dictionary.kind != PdfKind::Dictionary) continue;
+    PdfObject pairs = ResolvedEntry(document, dictionary, pairsKey);
+    if (pairs.kind == PdfKind::Array) {
+      for (std::size_t i = 0; i + 1 < pairs.items.size(); i += 2) leaf(pairs.items[i], pairs.items[i + 1]);
+    }
+    PdfObject kids = ResolvedEntry(document, dictionary, "Kids");
+    if (kids.kind != PdfKind::Array || node.depth >= kMaxNameTreeDepth) continue;
+    for (auto kid = kids.items.rbegin(); kid != kids.items.rend(); ++kid) pending.push_back(Node{*kid, node.depth + 1});
+  }
+}
+
+// A label dictionary with only what a label says, every value direct:
+// /S a numbering style, /P a prefix, /St a first number of at least 1.
+PdfObject CleanLabel(PdfDocument& document, const PdfObject& value) {
+  PdfObject source = ResolvedValue(document, value);
+  PdfObject label;
+  label.kind = PdfKind::Dictionary;
+  if (source.kind != PdfKind::Dictionary) return label;
+  PdfObject style = ResolvedEntry(document, source, "S");
+  if (style.kind == PdfKind::Name &&
+      (style.text == "D" || style.text == "R" || style.text == "r" || style.text == "A" || style.text == "a")) {
+    DictSet(label, "S", style);
+  }
+  PdfObject prefix = ResolvedEntry(document, source, "P");
+  if (prefix.kind == PdfKind::String) DictSet(label, "P", prefix);
+  PdfObject start = ResolvedEntry(document, source, "St");
+  if (start.kind == PdfKind::Number && start.number >= 1) {
+    DictSet(label, "St", MakeNumber(static_cast<double>(TruncateTo32(start.number))));
+  }
+  return label;
+}
+
+// Pages [first, ...) labelled with their page numbers in the merged file.
+PdfObject PlainNumbers(std::int32_t first) {
+  PdfObject label;
+  label.kind = PdfKind::Dictionary;
+  DictSet(label, "S", MakeName("D"));
+  DictSet(label, "St", MakeNumber(static_cast<double>(first) + 1));
+  return label;
+}
+
+}  // namespace
+
+void ImportCatalogParts(PdfMerger& state, PdfDocument& document, const PdfObject& catalog, RenumberMap& renumber) {
+  SourceCatalogParts& parts = state.catalogParts;
+  parts.pageLabels.clear();
+  parts.attachments.clear();
+  PdfObject labels = ResolvedEntry(document, catalog, "PageLabels");
+  if (labels.kind == PdfKind::Dictionary) {
+    std::map<std::int32_t, PdfObject> byPage;  // the first label given for a page wins
+    WalkTreeLeaves(document, labels, "Nums", [&](const PdfObject& key, const PdfObject& value) {
+      if (key.kind == PdfKind::Number && key.number >= 0) byPage.emplace(TruncateTo32(key.number), CleanLabel(document, value));
+    });
+    for (auto& [page, label] : byPage) parts.pageLabels.emplace_back(page, std::move(label));
+  }
+  PdfObject names = ResolvedEntry(document, catalog, "Names");
+  PdfObject files = names.kind == PdfKind::Dictionary ? ResolvedEntry(document, names, "EmbeddedFiles") : PdfObject();
+  if (files.kind == PdfKind::Dictionary) {
+    std::vector<std::pair<std::string, PdfObject>> found;
+    WalkTreeLeaves(document, files, "Names", [&](const PdfObject& key, const PdfObject& value) {
+      if (key.kind == PdfKind::String) found.emplace_back(key.text, value);
+    });
+    for (auto& [name, value] : found) {
+      parts.attachments.emplace_back(name, ImportValue(state, document, std::move(value), renumber));
+    }
+  }
+  PdfObject lang = ResolvedEntry(document, catalog, "Lang");
+  parts.lang = lang.kind == PdfKind::String && !lang.text.empty() ? lang : PdfObject();
+}
+
+void TakeCatalogParts(MergedCatalogParts& merged, SourceCatalogParts parts, std::int32_t firstPage,
+                      std::int32_t pageCount, std::int32_t shift) {
+  MergedCatalogParts::LabelRun run;
+  run.firstPage = firstPage;
+  run.pageCount = pageCount;
+  for (auto& label : parts.pageLabels) {
+    if (label.first < pageCount) run.labels.push_back(std::move(label));
+  }
+  merged.labelled = merged.labelled || !run.labels.empty();
+  merged.labelRuns.push_back(std::move(run));
+  for (auto& [name, value] : parts.attachments) {
+    ShiftImportedReferences(value, shift);
+    std::string unique = name;
+    for (int suffix = 2; merged.attachments.count(unique) != 0; ++suffix) unique = FieldNameWithSuffix(name, suffix);
+    merged.attachments.emplace(std::move(unique), std::move(value));
+  }
+  if (merged.lang.kind == PdfKind::Null) merged.lang = std::move(parts.lang);
+}
+
+PdfObject MergedPageLabels(const MergedCatalogParts& merged) {
+  if (!merged.labelled) return PdfObject();
+  PdfObject nums;
+  nums.kind = PdfKind::Array;
+  bool plain = false;  // the last range written numbers the pages as the merged file does
+  for (const MergedCatalogParts::LabelRun& run : merged.labelRuns) {
+    if (run.pageCount <= 0) continue;
+    if (run.labels.empty() || run.labels.front().first != 0) {
+      if (!plain) {
+        nums.items.push_back(MakeNumber(run.firstPage));
+        nums.items.push_back(PlainNumbers(run.firstPage));
+      }
+      plain = true;
+    }
+    for (const auto& [page, label] : run.labels) {
+      nums.items.push_back(MakeNumber(static_cast<double>(run.firstPage) + page));
+      nums.items.push_back(label);
+      plain = false;
+    }
+  }
+  PdfObject labels;
+  labels.kind = PdfKind::Dictionary;
+  DictSet(labels, "Nums", nums);
+  return labels;
+}
+
+PdfObject MergedNames(const MergedCatalogParts& merged) {
+  if (merged.attachments.empty()) return PdfObject();
+  PdfObject pairs;
+  pairs.kind = PdfKind::Array;
+  for (const auto& [name, value] : merged.attachments) {
+    PdfObject key;
+    key.kind = PdfKind::String;
+    key.text = name;
+    pairs.items.push_back(std::move(key));
+    pairs.items.push_back(value);
+  }
+  PdfObject tree;
+  tree.kind = PdfKind::Dictionary;
+  DictSet(tree, "Names", pairs);
+  PdfObject names;
+  names.kind = PdfKind::Dictionary;
+  DictSet(names, "EmbeddedFiles", tree);
+  return names;
+}
