@@ -320,11 +320,7 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   offsets.push_back(tailBase + tail.size());
   AppendObject(tail, info, InfoDictionary(documentInfo));
   offsets.push_back(tailBase + tail.size());
-  const PdfObject xmp = MetadataStream(documentInfo);
-  std::string scratch;
-  ByteBuffer stream;
-  AppendObject(stream, metadata, xmp, scratch, ReferenceShift{});
-  tail.append(stream.view());
+  AppendObject(tail, metadata, MetadataStream(documentInfo));
 
   const std::uint64_t xrefOffset = tailBase + tail.size();
   tail.append("xref\n0 ");
