@@ -5,7 +5,8 @@
 # Usage: office_bridge.py SOFFICE PROFILE_URL PIPE_NAME
 # Starts SOFFICE with the private profile, accepting UNO connections on the
 # named pipe only (no socket), then prints "ready". Each line read from
-# standard input is one conversion, "FILTER<TAB>SOURCE_URL<TAB>TARGET_URL";
+# standard input is one conversion, "FILTER<TAB>SETTINGS<TAB>SOURCE_URL<TAB>TARGET_URL"
+# (SETTINGS: the filter's settings to switch on, comma-separated, or empty);
 # each gets one answer line: "ok", "fail", "gone" when LibreOffice itself
 # ended (crashed) on it, or "dead" when it had ended before the request came
 # (nothing was tried). After "gone" or "dead" the bridge exits with 3. End of
@@ -45,7 +46,7 @@ def connect(office, pipe):
             time.sleep(0.02)
 
 
-def convert(desktop, filter_name, source, target):
+def convert(desktop, filter_name, switched_on, source, target):
     doc = None
     try:
         # Hidden, read-only, no macros run (NEVER_EXECUTE), no links updated.
@@ -54,7 +55,9 @@ def convert(desktop, filter_name, source, target):
             prop("UpdateDocMode", 0), prop("Silent", True)))
         if doc is None:
             return False
-        doc.storeToURL(target, (prop("FilterName", filter_name), prop("Overwrite", False)))
+        settings = tuple(prop(name, True) for name in switched_on.split(",") if name)
+        doc.storeToURL(target, (prop("FilterName", filter_name), prop("Overwrite", False),
+                                prop("FilterData", uno.Any("[]com.sun.star.beans.PropertyValue", settings))))
         return True
     except Exception:
         return False
@@ -101,7 +104,7 @@ def main():
         if office.poll() is not None:
             print("dead", flush=True)
             return 3
-        ok = len(parts) == 3 and convert(desktop, *parts)
+        ok = len(parts) == 4 and convert(desktop, *parts)
         if not ok and office.poll() is not None:
             print("gone", flush=True)
             return 3

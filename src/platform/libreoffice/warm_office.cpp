@@ -51,9 +51,10 @@ class WarmOffice {
   ~WarmOffice() { Stop(); }
 
   WarmResult Convert(const std::string& soffice, const std::string& input, const std::string& output,
-                     const char* filter) {
+                     const char* filter, const std::string& switchedOn) {
     if (!enabled_ || startFailed_) return WarmResult::Unavailable;
-    const std::string request = std::string(filter) + "\t" + FileUrl(input) + "\t" + FileUrl(output) + "\n";
+    const std::string request =
+        std::string(filter) + "\t" + switchedOn + "\t" + FileUrl(input) + "\t" + FileUrl(output) + "\n";
     std::string answer;
     // An office that ended between two files (or whose folder was removed
     // under it) has not seen this one: a fresh office gets it, once.
@@ -326,8 +327,8 @@ WarmOffice& Office() {
 }  // namespace
 
 WarmResult WarmConvert(const std::string& soffice, const std::string& input, const std::string& output,
-                       const char* filter) {
-  return Office().Convert(soffice, input, output, filter);
+                       const char* filter, const std::string& switchedOn) {
+  return Office().Convert(soffice, input, output, filter, switchedOn);
 }
 
 void EndWarmOffice() { Office().Reset(); }
