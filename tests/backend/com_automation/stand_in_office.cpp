@@ -118,7 +118,7 @@ std::string Describe(const wchar_t* name, WORD flags, const DISPPARAMS* params) 
     } else {
       line.append("T:").append(std::to_string(v.vt));
     }
-    if (i != 0) line.append(";");
+    if (k != 0) line.append(";");
   }
   return line;
 }
