@@ -199,7 +199,7 @@ PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoo
   if (layers.kind != PdfKind::Null) DictSet(catalog, "OCProperties", layers);
   PdfObject form = state.form.Build();
   if (form.kind != PdfKind::Null) DictSet(catalog, "AcroForm", form);
-  PdfObject labels = MergedPageLabels(state.merged);
+  PdfObject labels = MergedPageLabels(state.merged, static_cast<std::int32_t>(state.pageRefs.size()));
   if (labels.kind != PdfKind::Null) DictSet(catalog, "PageLabels", labels);
   PdfObject names = MergedNames(state.merged);
   if (names.kind != PdfKind::Null) DictSet(catalog, "Names", names);

@@ -51,15 +51,14 @@ struct SourceCatalogParts {
 
 // What the merged catalog gathers from the sources taken over.
 struct MergedCatalogParts {
-  // Per contributing source: where its pages are in the merged file and
-  // its labels (empty for a source without).
+  // Per labelled source, in page order: where its pages are in the merged
+  // file and its labels.
   struct LabelRun {
     std::int32_t firstPage = 0;
     std::int32_t pageCount = 0;
     std::vector<std::pair<std::int32_t, PdfObject>> labels;
   };
   std::vector<LabelRun> labelRuns;
-  bool labelled = false;                         // some source had labels
   std::map<std::string, PdfObject> attachments;  // by name, clashes renamed
   PdfObject lang;                                // of the first source with one
   std::u16string title;                          // of the merged document

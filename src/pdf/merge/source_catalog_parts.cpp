@@ -109,8 +109,8 @@ void TakeCatalogParts(MergedCatalogParts& merged, SourceCatalogParts parts, std:
   for (auto& label : parts.pageLabels) {
     if (label.first < pageCount) run.labels.push_back(std::move(label));
   }
-  merged.labelled = merged.labelled || !run.labels.empty();
-  merged.labelRuns.push_back(std::move(run));
+  // The pages between labelled sources are numbered when the labels are written.
+  if (!run.labels.empty()) merged.labelRuns.push_back(std::move(run));
   for (auto& [name, value] : parts.attachments) {
     ShiftImportedReferences(value, shift);
     std::string unique = name;
@@ -120,26 +120,24 @@ void TakeCatalogParts(MergedCatalogParts& merged, SourceCatalogParts parts, std:
   if (merged.lang.kind == PdfKind::Null) merged.lang = std::move(parts.lang);
 }
 
-PdfObject MergedPageLabels(const MergedCatalogParts& merged) {
-  if (!merged.labelled) return PdfObject();
+PdfObject MergedPageLabels(const MergedCatalogParts& merged, std::int32_t pageCount) {
+  if (merged.labelRuns.empty()) return PdfObject();
   PdfObject nums;
   nums.kind = PdfKind::Array;
-  bool plain = false;  // the last range written numbers the pages as the merged file does
+  auto plain = [&nums](std::int32_t first) {
+    nums.items.push_back(MakeNumber(first));
+    nums.items.push_back(PlainNumbers(first));
+  };
+  std::int32_t next = 0;  // the first page no labelled source has covered
   for (const MergedCatalogParts::LabelRun& run : merged.labelRuns) {
-    if (run.pageCount <= 0) continue;
-    if (run.labels.empty() || run.labels.front().first != 0) {
-      if (!plain) {
-        nums.items.push_back(MakeNumber(run.firstPage));
-        nums.items.push_back(PlainNumbers(run.firstPage));
-      }
-      plain = true;
-    }
+    if (run.firstPage > next || run.labels.front().first != 0) plain(next);
     for (const auto& [page, label] : run.labels) {
       nums.items.push_back(MakeNumber(static_cast<double>(run.firstPage) + page));
       nums.items.push_back(label);
-      plain = false;
     }
+    next = run.firstPage + run.pageCount;
   }
+  if (next < pageCount) plain(next);
   PdfObject labels;
   labels.kind = PdfKind::Dictionary;
   DictSet(labels, "Nums", nums);

@@ -27,8 +27,9 @@ void ImportCatalogParts(PdfMerger& state, PdfDocument& document, const PdfObject
 void TakeCatalogParts(MergedCatalogParts& merged, SourceCatalogParts parts, std::int32_t firstPage,
                       std::int32_t pageCount, std::int32_t shift);
 
-// The merged /PageLabels; Null when no source had labels.
-PdfObject MergedPageLabels(const MergedCatalogParts& merged);
+// The merged /PageLabels of a file of `pageCount` pages; Null when no
+// source had labels.
+PdfObject MergedPageLabels(const MergedCatalogParts& merged, std::int32_t pageCount);
 
 // The merged /Names dictionary (/EmbeddedFiles only); Null without attachments.
 PdfObject MergedNames(const MergedCatalogParts& merged);
