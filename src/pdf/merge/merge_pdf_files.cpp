@@ -168,13 +168,9 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     }
     std::u16string title = i < titles.size() && !titles[i].empty() ? titles[i] : PathStem(path);
     std::vector<OutlineItem> outline = std::move(collected.catalogParts.outline);
-    for (OutlineItem& item : outline) {
-      ShiftImportedReferences(item.dest, shift);
-      ShiftImportedReferences(item.action, shift);
-    }
     TakeCatalogParts(state.merged, std::move(collected.catalogParts), static_cast<std::int32_t>(before),
                      static_cast<std::int32_t>(state.pageRefs.size() - before), shift);
-    state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum, std::move(outline)});
+    state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum, std::move(outline), shift});
     state.mergedSources.push_back(path);
   }
   state.form = std::move(pool.form().form);

@@ -12,6 +12,7 @@ struct Node {
   bool open = false;
   const Bookmark* source = nullptr;   // a source's own item
   const OutlineItem* item = nullptr;  // else an item of its outline
+  std::int32_t shift = 0;             // of the item's references
   std::int64_t parent = -1, prev = -1, next = -1, first = -1, last = -1;  // indices; -1: none (the root as parent)
   std::int64_t visible = 0;  // descendants shown when the item is open
 };
@@ -30,6 +31,7 @@ std::vector<Node> Flatten(const std::vector<Bookmark>& bookmarks) {
       node.depth = item.depth + 1;
       node.open = item.open;
       node.item = &item;
+      node.shift = bookmark.outlineShift;
       nodes.push_back(node);
     }
   }
@@ -98,7 +100,14 @@ void AppendOutline(std::string& out, std::uint64_t base, std::vector<std::uint64
     const Node& node = nodes[static_cast<std::size_t>(k)];
     PdfObject entry;
     entry.kind = PdfKind::Dictionary;
-    DictSet(entry, "Title", node.source ? MakeTextString(node.source->title) : node.item->title);
+    PdfObject title;
+    if (node.source) {
+      title = MakeTextString(node.source->title);
+    } else {
+      title.kind = PdfKind::String;
+      title.text = node.item->title;
+    }
+    DictSet(entry, "Title", title);
     DictSet(entry, "Parent", node.parent >= 0 ? number(node.parent) : Ref(root));
     if (node.prev >= 0) DictSet(entry, "Prev", number(node.prev));
     if (node.next >= 0) DictSet(entry, "Next", number(node.next));
@@ -113,13 +122,16 @@ void AppendOutline(std::string& out, std::uint64_t base, std::vector<std::uint64
       dest.items.push_back(MakeReference(node.source->pageObjectNumber));
       dest.items.push_back(MakeName("Fit"));
       DictSet(entry, "Dest", dest);
-    } else {
-      if (node.item->dest.kind != PdfKind::Null) DictSet(entry, "Dest", node.item->dest);
-      if (node.item->action.kind != PdfKind::Null) DictSet(entry, "A", node.item->action);
-      if (node.item->colour.kind != PdfKind::Null) DictSet(entry, "C", node.item->colour);
-      if (node.item->style.kind != PdfKind::Null) DictSet(entry, "F", node.item->style);
     }
     offsets.push_back(base + out.size());
-    AppendIndirectObject(out, root + 1 + k, entry);
+    AppendDecimal(out, root + 1 + k);
+    out.append(" 0 obj\n");
+    SerializePdfValue(out, entry);
+    if (node.item && !node.item->entries.empty()) {
+      out.resize(out.size() - 2);  // the item's own entries go before ">>"
+      AppendRenumberedText(out, node.item->entries, node.item->referenceSpots, node.shift);
+      out.append(">>");
+    }
+    out.append("\nendobj\n");
   }
 }

@@ -16,15 +16,16 @@
 #include "pdf/merge/optional_content.h"
 #include "pdf/read/object.h"
 
-// One item of a source's own outline, in the order of a depth-first walk.
-// References are merged numbers (those of the source's block while it is
-// collected on its own).
+// One item of a source's own outline, in the order of a depth-first walk,
+// kept as the text it is written with (a long outline costs little memory).
 struct OutlineItem {
-  PdfObject title;   // the source's /Title string, its bytes as found
-  PdfObject dest;    // an explicit destination on a merged page, or Null
-  PdfObject action;  // an action other than a plain GoTo, imported, or Null
-  PdfObject colour;  // /C, or Null
-  PdfObject style;   // /F, or Null
+  std::string title;    // the bytes of the source's /Title string, as found
+  // "/Dest [...] /A ... /C [...] /F n " as the merged file writes them: an
+  // explicit destination on a merged page, an action other than a plain
+  // GoTo, colour and style; the numbers of the references in it, those of
+  // the source's block, start at referenceSpots.
+  std::string entries;
+  std::vector<std::size_t> referenceSpots;
   std::int32_t depth = 0;  // 0: directly under the source's own item
   bool open = false;
 };
@@ -35,6 +36,7 @@ struct Bookmark {
   std::u16string title;
   std::int32_t pageObjectNumber = 0;
   std::vector<OutlineItem> outline;
+  std::int32_t outlineShift = 0;  // raises the references of `outline` to the merge's numbers
 };
 
 // The catalog parts of one source that the merged catalog gathers.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf/merge/import.h"
+#include "pdf/merge/serializer.h"
 #include "pdf/merge/source_values.h"
 #include "pdf/read/limits.h"
 
@@ -54,37 +55,47 @@ void ImportOutline(PdfMerger& state, PdfDocument& document, const PdfObject& cat
     Pending next = std::move(pending.back());
     pending.pop_back();
     if (next.node.kind == PdfKind::Reference && !seen.insert(next.node.refNum).second) continue;
-    PdfObject node = ResolvedValue(document, next.node);
+    // Each item is read once: not kept in the document's cache.
+    PdfObject node = next.node.kind == PdfKind::Reference
+                         ? document.ResolveDeep(document.TakeObjectForImport(next.node.refNum), 1)
+                         : next.node;
     if (node.kind != PdfKind::Dictionary) continue;
 
     OutlineItem item;
     item.depth = next.depth;
-    item.title = ResolvedEntry(document, node, "Title");
-    if (item.title.kind != PdfKind::String) {
-      item.title = PdfObject();
-      item.title.kind = PdfKind::String;
+    PdfObject title = ResolvedEntry(document, node, "Title");
+    if (title.kind == PdfKind::String) item.title = std::move(title.text);
+    PdfObject count = ResolvedEntry(document, node, "Count");
+    item.open = count.kind == PdfKind::Number && count.number > 0;
+
+    PdfObject entries;
+    entries.kind = PdfKind::Dictionary;
+    if (const PdfDictEntry* dest = DictFind(node, "Dest")) {
+      PdfObject target = MergedDestination(state, document, dest->value, renumber, pages);
+      if (target.kind != PdfKind::Null) DictSet(entries, "Dest", target);
+    } else if (const PdfDictEntry* a = DictFind(node, "A")) {
+      PdfObject action = ResolvedValue(document, a->value);
+      const PdfDictEntry* d = DictFind(action, "D");
+      if (IsName(ResolvedEntry(document, action, "S"), "GoTo") && d && !DictFind(action, "Next")) {
+        PdfObject target = MergedDestination(state, document, d->value, renumber, pages);
+        if (target.kind != PdfKind::Null) DictSet(entries, "Dest", target);
+      } else if (action.kind == PdfKind::Dictionary) {
+        DictSet(entries, "A", ImportValue(state, document, a->value, renumber));
+      }
     }
     PdfObject colour = ResolvedEntry(document, node, "C");
     if (colour.kind == PdfKind::Array && colour.items.size() == 3) {
       bool numbers = true;
       for (const PdfObject& c : colour.items) numbers = numbers && c.kind == PdfKind::Number;
-      if (numbers) item.colour = std::move(colour);
+      if (numbers) DictSet(entries, "C", colour);
     }
     PdfObject style = ResolvedEntry(document, node, "F");
-    if (style.kind == PdfKind::Number) item.style = std::move(style);
-    PdfObject count = ResolvedEntry(document, node, "Count");
-    item.open = count.kind == PdfKind::Number && count.number > 0;
-
-    if (const PdfDictEntry* dest = DictFind(node, "Dest")) {
-      item.dest = MergedDestination(state, document, dest->value, renumber, pages);
-    } else if (const PdfDictEntry* a = DictFind(node, "A")) {
-      PdfObject action = ResolvedValue(document, a->value);
-      const PdfDictEntry* d = DictFind(action, "D");
-      if (IsName(ResolvedEntry(document, action, "S"), "GoTo") && d && !DictFind(action, "Next")) {
-        item.dest = MergedDestination(state, document, d->value, renumber, pages);
-      } else if (action.kind == PdfKind::Dictionary) {
-        item.action = ImportValue(state, document, a->value, renumber);
-      }
+    if (style.kind == PdfKind::Number) DictSet(entries, "F", style);
+    if (!entries.entries.empty()) {
+      // "<<" and ">>" around the entries are left out.
+      SerializePdfValue(item.entries, entries, ReferenceShift{kFirstImportedObject, 0, &item.referenceSpots});
+      item.entries = item.entries.substr(2, item.entries.size() - 4);
+      for (std::size_t& spot : item.referenceSpots) spot -= 2;
     }
     items.push_back(std::move(item));
 
