@@ -1,8 +1,5 @@
 #include "pdf/merge/source_catalog_parts.h"
 
-#include <algorithm>
-#include <functional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -12,35 +9,6 @@
 #include "pdf/read/limits.h"
 
 namespace {
-
-// Calls `leaf` for every (key, value) pair of the tree below `root` whose
-// pairs are under `pairsKey` (/Names or /Nums), in tree order. Each
-// referenced node is walked once, at most kMaxNameTreeDepth levels deep and
-// kNameTreeVisitAllowance nodes plus one per cross-reference entry.
-void WalkTreeLeaves(PdfDocument& document, const PdfObject& root, std::string_view pairsKey,
-                    const std::function<void(const PdfObject& key, const PdfObject& value)>& leaf) {
-  struct Node {
-    PdfObject value;
-    int depth;
-  };
-  std::vector<Node> pending{{root, 0}};
-  std::set<std::int32_t> seen;
-  std::int64_t visitsLeft = kNameTreeVisitAllowance + static_cast<std::int64_t>(document.Xref().size());
-  while (!pending.empty() && visitsLeft-- > 0) {
-    Node node = std::move(pending.back());
-    pending.pop_back();
-    if (node.value.kind == PdfKind::Reference && !seen.insert(node.value.refNum).second) continue;
-    PdfObject dictionary = ResolvedValue(document, node.value);
-    if (dictionary.kind != PdfKind::Dictionary) continue;
-    PdfObject pairs = ResolvedEntry(document, dictionary, pairsKey);
-    if (pairs.kind == PdfKind::Array) {
-      for (std::size_t i = 0; i + 1 < pairs.items.size(); i += 2) leaf(pairs.items[i], pairs.items[i + 1]);
-    }
-    PdfObject kids = ResolvedEntry(document, dictionary, "Kids");
-    if (kids.kind != PdfKind::Array || node.depth >= kMaxNameTreeDepth) continue;
-    for (auto kid = kids.items.rbegin(); kid != kids.items.rend(); ++kid) pending.push_back(Node{*kid, node.depth + 1});
-  }
-}
 
 // A label dictionary with only what a label says, every value direct:
 // /S a numbering style, /P a prefix, /St a first number of at least 1.

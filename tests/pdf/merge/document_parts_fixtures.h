@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "merge_test_util.h"
 #include "pdf/merge/serializer.h"
 #include "pdf/merge/source_values.h"
 #include "pdf/read/document.h"
@@ -19,12 +20,6 @@ namespace partstest {
 // One page, no outline, labels or attachments.
 inline std::string Plain() { return pdftest::SimpleDocument(1); }
 
-inline std::string WithRoot(pdftest::PdfBuilder& b) {
-  pdftest::XrefOptions o;
-  o.trailerExtra = "/Root 1 0 R";
-  return b.Build(o);
-}
-
 // Two pages, labelled from the second on only ("A-3").
 inline std::string LabelledLate() {
   pdftest::PdfBuilder b;
@@ -32,7 +27,7 @@ inline std::string LabelledLate() {
   b.AddObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
   b.AddObject(3, "<< /Type /Page >>");
   b.AddObject(4, "<< /Type /Page >>");
-  return WithRoot(b);
+  return mergetest::BuildWithRoot(b);
 }
 
 // An outline of three items a, b (holding c) looping through /Next and
@@ -46,7 +41,7 @@ inline std::string OutlineLoops() {
   b.AddObject(11, "<< /Title (a) /Next 12 0 R /First 11 0 R /Count 1 >>");
   b.AddObject(12, "<< /Title (b) /Next 11 0 R /First 13 0 R /Count 1 >>");
   b.AddObject(13, "<< /Title (c) /First 12 0 R /Next 13 0 R /Dest [3 0 R /Fit] >>");
-  return WithRoot(b);
+  return mergetest::BuildWithRoot(b);
 }
 
 // A page-label tree and an attachment tree whose kids lead back to their
@@ -60,7 +55,7 @@ inline std::string TreeLoops() {
   b.AddObject(11, "<< /Kids [10 0 R] /Nums [0 << /S /R >>] >>");
   b.AddObject(20, "<< /Kids [20 0 R 21 0 R 21 0 R] >>");
   b.AddObject(21, "<< /Kids [20 0 R] /Names [(x) << /Type /Filespec /F (x) >>] >>");
-  return WithRoot(b);
+  return mergetest::BuildWithRoot(b);
 }
 
 // A manual of four pages labelled i, ii, 1, 2; an attached "notes.txt"
@@ -97,7 +92,7 @@ inline std::string Manual() {
   b.AddObject(40, "<< /Names [(notes.txt) 41 0 R] >>");
   b.AddObject(41, "<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /EF << /F 42 0 R >> >>");
   b.AddStream(42, "/Type /EmbeddedFile", "hello");
-  return WithRoot(b);
+  return mergetest::BuildWithRoot(b);
 }
 
 // A merged file read back: its pages and catalog, values resolved.
