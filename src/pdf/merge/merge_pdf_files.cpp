@@ -14,6 +14,7 @@
 #include "pdf/merge/parallel_sources.h"
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/merge/source_catalog_parts.h"
+#include "pdf/merge/structure_tree.h"
 #include "pdf/read/document.h"
 #include "pdf/read/limits.h"
 #include "platform/fs.h"
@@ -90,6 +91,7 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
   }
   // This source's objects are final: keep only their bytes from here on.
   state.numberShift = pool.Collected(index, state.objects.size());
+  NumberStructParents(state);
   FlushFinishedObjects(state);
 }
 
@@ -170,6 +172,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     std::vector<OutlineItem> outline = std::move(collected.catalogParts.outline);
     TakeCatalogParts(state.merged, std::move(collected.catalogParts), static_cast<std::int32_t>(before),
                      static_cast<std::int32_t>(state.pageRefs.size() - before), shift);
+    TakeStructure(state.structure, std::move(collected.structure), shift);
     state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum, std::move(outline), shift});
     state.mergedSources.push_back(path);
   }

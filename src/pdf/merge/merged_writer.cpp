@@ -10,6 +10,7 @@
 #include "pdf/merge/merged_outline.h"
 #include "pdf/merge/serializer.h"
 #include "pdf/merge/source_catalog_parts.h"
+#include "pdf/merge/structure_tree.h"
 #include "pdf/read/limits.h"
 #include "platform/fs.h"
 
@@ -187,7 +188,8 @@ PdfObject MakeDictionary() {
 
 // What the sources had besides their pages comes after the outline, each
 // part only when some source had it; the document's own parts last.
-PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoot, std::int64_t metadata) {
+PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoot, std::int64_t metadata,
+                  std::int64_t structureRoot) {
   PdfObject catalog = MakeDictionary();
   DictSet(catalog, "Type", MakeName("Catalog"));
   DictSet(catalog, "Pages", MakeReference(kPageTreeRootObject));
@@ -204,10 +206,16 @@ PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoo
   PdfObject names = MergedNames(state.merged);
   if (names.kind != PdfKind::Null) DictSet(catalog, "Names", names);
   if (state.merged.lang.kind != PdfKind::Null) DictSet(catalog, "Lang", state.merged.lang);
-  PdfObject preferences = MakeDictionary();
   PdfObject yes;
   yes.kind = PdfKind::Boolean;
   yes.boolValue = true;
+  if (structureRoot != 0) {
+    DictSet(catalog, "StructTreeRoot", MakeReference(static_cast<std::int32_t>(structureRoot)));
+    PdfObject marked = MakeDictionary();
+    DictSet(marked, "Marked", yes);
+    DictSet(catalog, "MarkInfo", marked);
+  }
+  PdfObject preferences = MakeDictionary();
   DictSet(preferences, "DisplayDocTitle", yes);
   DictSet(catalog, "ViewerPreferences", preferences);
   DictSet(catalog, "Metadata", MakeReference(static_cast<std::int32_t>(metadata)));
@@ -297,13 +305,16 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   // The outline, then the document information and its metadata stream.
   const std::int64_t info = bookmarkCount > 0 ? outlineRoot + OutlineObjectCount(state.bookmarks) : outlineRoot;
   const std::int64_t metadata = info + 1;
-  const std::int64_t total = metadata;
+  // The structure tree, when some source was tagged.
+  const std::int64_t structureCount = StructureObjectCount(state.structure);
+  const std::int64_t structureRoot = structureCount > 0 ? metadata + 1 : 0;
+  const std::int64_t total = metadata + structureCount;
 
   MergedFrame frame;
   std::string& head = frame.head;
   head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   const std::uint64_t catalogOffset = head.size();
-  AppendObject(head, 1, Catalog(state, bookmarkCount > 0, outlineRoot, metadata));
+  AppendObject(head, 1, Catalog(state, bookmarkCount > 0, outlineRoot, metadata, structureRoot));
   const std::uint64_t pagesOffset = head.size();
   AppendObject(head, 2, PageTree(state.pageRefs));
 
@@ -321,6 +332,7 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   AppendObject(tail, info, InfoDictionary(documentInfo));
   offsets.push_back(tailBase + tail.size());
   AppendObject(tail, metadata, MetadataStream(documentInfo));
+  AppendStructure(tail, tailBase, offsets, state.structure, structureRoot);
 
   const std::uint64_t xrefOffset = tailBase + tail.size();
   tail.append("xref\n0 ");

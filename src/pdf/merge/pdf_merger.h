@@ -14,6 +14,7 @@
 #include "pdf/merge/form_fields.h"
 #include "pdf/merge/link_targets.h"
 #include "pdf/merge/optional_content.h"
+#include "pdf/merge/structure_tree.h"
 #include "pdf/read/object.h"
 
 // One item of a source's own outline, in the order of a depth-first walk,
@@ -127,6 +128,7 @@ struct PdfMerger {
   LinkTargets links;                // of the source being walked
   OptionalContent optionalContent;  // the sources' layers, for the merged catalog
   MergedForm form;                  // the sources' form fields, for the merged catalog
+  StructureTree structure;          // of the source collected, then of every source taken over
   // For the source being collected (the driver reports and clears them):
   // source numbers that imported as Null, and pages whose /Contents did.
   std::vector<std::int32_t> unresolvedImports;

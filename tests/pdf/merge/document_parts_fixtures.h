@@ -95,6 +95,51 @@ inline std::string Manual() {
   return mergetest::BuildWithRoot(b);
 }
 
+// A tagged source of two pages, their text marked as content of the
+// structure: a /Sect (ID "sect") holding a /P on each page (the first of
+// class /Box), a /Note (a role the source maps to `noteRole`) with marked
+// content on page 2 and the link annotation of page 1, and a /P on a page
+// not in the page tree (object 9). `label` starts every text; `placement`
+// is the /Box class's; `hostile` adds a /K that leads back to the root and to
+// the element itself, an element that is its own parent and a parent tree
+// whose node lists itself below thousands of entries.
+inline std::string Tagged(const std::string& label, const std::string& noteRole, const std::string& placement,
+                          bool hostile = false) {
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 10 0 R /MarkInfo << /Marked true >> >>");
+  b.AddObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 300] "
+                 "/Resources << /Font << /F1 8 0 R >> >> >>");
+  b.AddObject(3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R /StructParents 0 /Annots [7 0 R] >>");
+  b.AddObject(4, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R /StructParents 1 >>");
+  b.AddStream(5, "", "/P << /MCID 0 >> BDC BT /F1 12 Tf 20 250 Td (" + label + " one) Tj ET EMC");
+  b.AddStream(6, "",
+              "/P << /MCID 0 >> BDC BT /F1 12 Tf 20 250 Td (" + label + " two) Tj ET EMC "
+              "/Note << /MCID 1 >> BDC BT /F1 12 Tf 20 200 Td (" + label + " aside) Tj ET EMC");
+  b.AddObject(7, "<< /Type /Annot /Subtype /Link /Rect [20 20 80 40] /StructParent 2 /P 3 0 R "
+                 "/A << /S /URI /URI (https://example.com/) >> >>");
+  b.AddObject(8, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.AddObject(9, "<< /Type /Page /MediaBox [0 0 300 300] >>");
+  b.AddObject(10, "<< /Type /StructTreeRoot /K [11 0 R] /ParentTree 20 0 R /ParentTreeNextKey 3 "
+                  "/RoleMap << /Note /" + noteRole + " >> /ClassMap << /Box << /O /Layout /Placement /" + placement +
+                  " >> >> /IDTree << /Names [(sect) 11 0 R] >> >>");
+  b.AddObject(11, std::string("<< /Type /StructElem /S /Sect /P 10 0 R /ID (sect) /K [12 0 R 13 0 R 14 0 R 16 0 R") +
+                      (hostile ? " 10 0 R 11 0 R 17 0 R" : "") + "] >>");
+  b.AddObject(12, "<< /Type /StructElem /S /P /P 11 0 R /Pg 3 0 R /C /Box /K 0 >>");
+  b.AddObject(13, "<< /Type /StructElem /S /P /P 11 0 R /Pg 4 0 R /K [0] >>");
+  b.AddObject(14, "<< /Type /StructElem /S /Note /P 11 0 R /Pg 4 0 R "
+                  "/K [<< /Type /MCR /MCID 1 >> << /Type /OBJR /Obj 7 0 R /Pg 3 0 R >>] >>");
+  b.AddObject(16, "<< /Type /StructElem /S /P /P 11 0 R /Pg 9 0 R /K 0 /Alt (lost) >>");
+  if (hostile) {
+    b.AddObject(17, "<< /Type /StructElem /S /Span /P 17 0 R /K [17 0 R 11 0 R] >>");
+    std::string nums;
+    for (int key = 0; key < 20000; ++key) nums += std::to_string(key) + " 12 0 R ";
+    b.AddObject(20, "<< /Kids [20 0 R] /Nums [" + nums + "] >>");
+  } else {
+    b.AddObject(20, "<< /Nums [0 [12 0 R] 1 [13 0 R 14 0 R] 2 14 0 R] >>");
+  }
+  return mergetest::BuildWithRoot(b);
+}
+
 // A merged file read back: its pages and catalog, values resolved.
 struct Merged {
   PdfDocument document;

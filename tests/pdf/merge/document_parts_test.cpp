@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,126 @@ TEST_F(DocumentPartsTest, DocumentInformationNamesTheMergeAndTheProgram) {
   EXPECT_NE(xmp.find("<rdf:li xml:lang=\"x-default\">合并</rdf:li>"), std::string::npos) << xmp;
   EXPECT_NE(xmp.find("<xmp:CreateDate>2023-11-14T22:13:20Z</xmp:CreateDate>"), std::string::npos) << xmp;
   EXPECT_EQ(merged.Entry(merged.catalog, "Lang").kind, PdfKind::Null) << "no source had one";
+}
+
+// The structure of the merged file read back from its root: one line per
+// element, depth first below each part ("<depth> <S> <page> <classes> <ID>
+// <kids>", kids as "mcid<n>", "mcr<n>", "objr"), each element's /P checked
+// against the walk.
+std::vector<std::string> StructureLines(partstest::Merged& merged, const PdfObject& part, std::int32_t partNumber) {
+  std::vector<std::string> lines;
+  std::vector<std::tuple<PdfObject, std::int32_t, int>> pending;  // kid, its parent's number, depth
+  PdfObject kids = merged.Entry(part, "K");
+  for (auto it = kids.items.rbegin(); it != kids.items.rend(); ++it) pending.emplace_back(*it, partNumber, 0);
+  while (!pending.empty() && lines.size() < 100) {
+    auto [kid, parent, depth] = pending.back();
+    pending.pop_back();
+    PdfObject element = merged.Entry(mergetest::Dict({{"k", kid}}), "k");
+    EXPECT_EQ(DictFind(element, "P")->value.refNum, parent) << "the /P of " << kid.refNum;
+    std::string line = std::to_string(depth) + " " + merged.Entry(element, "S").text;
+    if (const PdfDictEntry* page = DictFind(element, "Pg")) line += " " + merged.Describe(page->value);
+    if (const PdfDictEntry* classes = DictFind(element, "C")) line += " " + merged.Describe(classes->value);
+    if (const PdfDictEntry* id = DictFind(element, "ID")) line += " " + id->value.text;
+    PdfObject below = merged.Entry(element, "K");
+    for (auto it = below.items.rbegin(); it != below.items.rend(); ++it) {
+      if (it->kind == PdfKind::Reference) pending.emplace_back(*it, kid.refNum, depth + 1);
+    }
+    for (const PdfObject& item : below.items) {
+      if (item.kind == PdfKind::Number) line += " mcid" + merged.Describe(item);
+      if (item.kind == PdfKind::Dictionary) {
+        line += DictFind(item, "Obj") ? std::string(" objr") : " mcr" + merged.Describe(merged.Entry(item, "MCID"));
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Two tagged sources around an untagged one: one /Document with a /Part per
+// tagged source, clashing roles, classes and IDs renamed in the second, and a
+// parent tree in which every key of a page or annotation leads to the
+// elements of that page or annotation.
+TEST_F(DocumentPartsTest, TaggedSourcesShareOneStructureTree) {
+  Merge({{u"a", partstest::Tagged("A", "P", "Block")}, {u"plain", partstest::Plain()},
+         {u"b", partstest::Tagged("B", "Span", "Inline")}});
+  EXPECT_EQ(Text(merged.Entry(merged.Entry(merged.catalog, "MarkInfo"), "Marked")), "true");
+  PdfObject root = merged.Entry(merged.catalog, "StructTreeRoot");
+  PdfObject document = merged.Entry(root, "K");
+  EXPECT_EQ(merged.Entry(document, "S").text, "Document");
+  PdfObject parts = merged.Entry(document, "K");
+  ASSERT_EQ(parts.items.size(), 2u) << "the untagged source has no part";
+  const std::vector<std::vector<std::string>> expected = {
+      {"0 Sect sect", "1 P p1 /Box mcid0", "1 P p2 mcid0", "1 Note p2 mcr1 objr", "1 P"},
+      {"0 Sect sect_2", "1 P p4 /Box_2 mcid0", "1 P p5 mcid0", "1 Note_2 p5 mcr1 objr", "1 P"},
+  };
+  for (std::size_t i = 0; i < 2; ++i) {
+    PdfObject part = ResolvedValue(merged.document, parts.items[i]);
+    EXPECT_EQ(merged.Entry(part, "S").text, "Part");
+    EXPECT_EQ(StructureLines(merged, part, parts.items[i].refNum), expected[i]) << i;
+  }
+  EXPECT_EQ(Text(merged.Entry(root, "RoleMap")), "<</Note /P /Note_2 /Span >>");
+  EXPECT_EQ(Text(merged.Entry(root, "ClassMap")),
+            "<</Box <</O /Layout /Placement /Block >> /Box_2 <</O /Layout /Placement /Inline >> >>");
+  PdfObject ids = merged.Entry(merged.Entry(root, "IDTree"), "Names");
+  ASSERT_EQ(ids.items.size(), 4u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    PdfObject sect = merged.Entry(ResolvedValue(merged.document, parts.items[i]), "K").items[0];
+    EXPECT_EQ(ids.items[2 * i + 1].refNum, sect.refNum) << ids.items[2 * i].text;
+  }
+
+  // The parent tree: keys unique and below the next key; each page's entry
+  // lists, at each MCID, an element of that page holding it; each
+  // annotation's entry is the element referring to it.
+  std::map<std::int32_t, PdfObject> entries;
+  PdfObject nums = merged.Entry(merged.Entry(root, "ParentTree"), "Nums");
+  for (std::size_t i = 0; i + 1 < nums.items.size(); i += 2) {
+    EXPECT_TRUE(entries.emplace(TruncateTo32(nums.items[i].number), nums.items[i + 1]).second) << "key repeated";
+  }
+  ASSERT_FALSE(entries.empty());
+  EXPECT_GT(merged.Entry(root, "ParentTreeNextKey").number, entries.rbegin()->first);
+  int pagesWithKeys = 0;
+  int annotationsWithKeys = 0;
+  for (std::size_t p = 0; p < merged.pages.size(); ++p) {
+    PdfObject page = merged.document.GetObject(merged.pages[p]);
+    PdfObject key = merged.Entry(page, "StructParents");
+    if (key.kind != PdfKind::Number) continue;
+    ++pagesWithKeys;
+    ASSERT_EQ(entries.count(TruncateTo32(key.number)), 1u) << "page " << p + 1;
+    PdfObject list = ResolvedValue(merged.document, entries[TruncateTo32(key.number)]);
+    for (std::size_t mcid = 0; mcid < list.items.size(); ++mcid) {
+      PdfObject element = ResolvedValue(merged.document, list.items[mcid]);
+      EXPECT_EQ(DictFind(element, "Pg")->value.refNum, merged.pages[p]) << "page " << p + 1 << " mcid " << mcid;
+      bool holds = false;
+      for (const PdfObject& kid : merged.Entry(element, "K").items) {
+        const PdfObject number = kid.kind == PdfKind::Dictionary ? merged.Entry(kid, "MCID") : kid;
+        holds = holds || (number.kind == PdfKind::Number && number.number == static_cast<double>(mcid));
+      }
+      EXPECT_TRUE(holds) << "page " << p + 1 << " mcid " << mcid;
+    }
+    for (const PdfObject& annotation : merged.Entry(page, "Annots").items) {
+      PdfObject annotationKey = merged.Entry(ResolvedValue(merged.document, annotation), "StructParent");
+      ++annotationsWithKeys;
+      ASSERT_EQ(entries.count(TruncateTo32(annotationKey.number)), 1u);
+      PdfObject element = ResolvedValue(merged.document, entries[TruncateTo32(annotationKey.number)]);
+      EXPECT_NE(Text(merged.Entry(element, "K")).find("/Obj " + std::to_string(annotation.refNum) + " 0 R"),
+                std::string::npos);
+    }
+  }
+  EXPECT_EQ(pagesWithKeys, 4) << "the plain page has none";
+  EXPECT_EQ(annotationsWithKeys, 2);
+}
+
+// A /K leading back to the root and to the element itself, an element that
+// is its own parent and a parent tree listing itself: each element is
+// written once, and the source's parent tree is never walked.
+TEST_F(DocumentPartsTest, HostileStructureTreesAreCut) {
+  Merge({{u"a", partstest::Tagged("A", "P", "Block", true)}});
+  PdfObject root = merged.Entry(merged.catalog, "StructTreeRoot");
+  PdfObject part = merged.Entry(merged.Entry(root, "K"), "K").items[0];
+  const std::vector<std::string> expected = {"0 Sect sect", "1 P p1 /Box mcid0", "1 P p2 mcid0",
+                                             "1 Note p2 mcr1 objr", "1 P", "1 Span"};
+  EXPECT_EQ(StructureLines(merged, ResolvedValue(merged.document, part), part.refNum), expected);
+  EXPECT_EQ(merged.Entry(merged.Entry(root, "ParentTree"), "Nums").items.size(), 6u);
 }
 
 TEST(DocumentInfo, DatesAndTexts) {
