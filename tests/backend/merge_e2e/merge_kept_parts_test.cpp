@@ -175,6 +175,7 @@ TEST_F(MergeKeptParts, OutlinesLabelsAndAttachmentsOfEverySource) {
       {partstest::Manual(), partstest::LabelledLate()},
       {partstest::OutlineLoops()},
       {partstest::TreeLoops()},
+      {partstest::Tagged("A", "P", "Block", true), partstest::Tagged("B", "Span", "Inline")},
   };
   for (const std::vector<std::string>& sources : others) {
     std::vector<std::u16string> files;
@@ -188,6 +189,54 @@ TEST_F(MergeKeptParts, OutlinesLabelsAndAttachmentsOfEverySource) {
   const std::string info = Shell("pdfinfo " + Q(out)).output;
   EXPECT_NE(info.find("Title:           合并\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Producer:        Tolvex PDF工具 "), std::string::npos) << info;
+}
+
+// pdfinfo reads the structure of two tagged sources in the merged file, below
+// the part of each, as it reads each source: the same elements, roles and
+// attributes (through renamed roles and classes) and texts of their pages.
+TEST_F(MergeKeptParts, TaggedStructureReadsAsInItsSource) {
+  std::vector<std::u16string> paths;
+  for (const auto& [name, bytes] : {std::pair<std::u16string, std::string>{u"a", partstest::Tagged("A", "P", "Block")},
+                                    {u"plain", partstest::Plain()},
+                                    {u"b", partstest::Tagged("B", "Span", "Inline")}}) {
+    paths.push_back(dir / (name + u".pdf"));
+    ASSERT_TRUE(platform::WriteWholeFile(paths.back(), bytes));
+  }
+  const std::u16string out = dir / u"合并.pdf";
+  ASSERT_EQ(MergePdfFiles(paths, {}, out, result), MergeStatus::Ok);
+  ExpectSound(out);
+  const std::string tree = Shell("pdfinfo -struct-text " + Q(out)).output;
+  ASSERT_EQ(tree.rfind("Document\n  Part\n", 0), 0u) << tree;
+  const std::size_t second = tree.find("\n  Part\n", 16);
+  ASSERT_NE(second, std::string::npos) << tree;
+  // A part's lines without the indentation of the document and the part;
+  // object references without their numbers.
+  auto part = [](std::string_view lines) {
+    std::string text;
+    for (std::size_t at = 0; at < lines.size();) {
+      std::size_t end = lines.find('\n', at);
+      if (end == std::string_view::npos) end = lines.size();
+      const std::string_view line = lines.substr(at, end - at);
+      if (line.substr(0, 4) == "    ") text.append(line.substr(4)).append("\n");
+      at = end + 1;
+    }
+    return text;
+  };
+  const std::string first = part(std::string_view(tree).substr(16, second - 16));
+  const std::string last = part(std::string_view(tree).substr(second + 8));
+  auto unnumbered = [](std::string text) {
+    for (std::size_t at = text.find("Object "); at != std::string::npos; at = text.find("Object ", at + 1)) {
+      const std::size_t end = text.find('\n', at);
+      text.replace(at, end == std::string::npos ? std::string::npos : end - at, "Object");
+    }
+    return text;
+  };
+  EXPECT_EQ(unnumbered(first), unnumbered(Shell("pdfinfo -struct-text " + Q(paths[0])).output));
+  // The second source's ID is taken by the first's.
+  std::string renamed = unnumbered(Shell("pdfinfo -struct-text " + Q(paths[2])).output);
+  renamed.replace(renamed.find("<sect>"), 6, "<sect_2>");
+  EXPECT_EQ(unnumbered(last), renamed);
+  EXPECT_NE(last.find("\"B two\""), std::string::npos) << last;
 }
 
 TEST_F(MergeKeptParts, HiddenLayersStayHidden) {
