@@ -40,7 +40,12 @@ struct StructureWalk {
   RenumberMap& renumber;
   std::set<std::int32_t> pages;              // this source's merged pages, by number
   std::map<std::int32_t, std::int32_t> met;  // source number -> element index
-  std::vector<std::pair<std::int32_t, PdfObject>> pending;  // element index, its source dictionary
+  struct Pending {
+    std::int32_t index;
+    PdfObject source;  // the element's dictionary in the source
+    PdfObject page;    // the merged page of its nearest ancestor with one, or Null
+  };
+  std::vector<Pending> pending;
   std::int64_t visitsLeft = 0;
   std::vector<StructKid> rootKids;  // the kids of the source's root
 
@@ -53,8 +58,10 @@ struct StructureWalk {
     return page && page->value.kind == PdfKind::Reference && pages.count(page->value.refNum) != 0;
   }
 
-  // A kid of the element at `owner` (-1: the root), whose /Pg (merged or dropped) is `ownerOnPage`.
-  void Kid(std::int32_t owner, const PdfObject& value, bool ownerOnPage) {
+  // A kid of the element at `owner` (-1: the root), whose merged page is
+  // `ownerPage` (Null when it has none or it was not merged).
+  void Kid(std::int32_t owner, const PdfObject& value, const PdfObject& ownerPage) {
+    const bool ownerOnPage = ownerPage.kind == PdfKind::Reference;
     if (--visitsLeft < 0) return;
     if (value.kind == PdfKind::Number) {
       if (ownerOnPage && owner >= 0) KidsOf(owner).push_back(StructKid{-1, value});
@@ -74,47 +81,51 @@ struct StructureWalk {
       return;
     }
     if (value.kind == PdfKind::Reference && !met.emplace(value.refNum, 0).second) return;  // met before: a loop or a shared kid
-    const std::int32_t index = Element(std::move(kid));
+    const std::int32_t index = Element(std::move(kid), ownerPage);
     if (value.kind == PdfKind::Reference) met[value.refNum] = index;
     KidsOf(owner).push_back(StructKid{index, PdfObject()});
   }
 
-  std::int32_t Element(PdfObject source) {
+  std::int32_t Element(PdfObject source, const PdfObject& page) {
     const std::int32_t index = static_cast<std::int32_t>(state.structure.elements.size());
     state.structure.elements.emplace_back();
-    pending.emplace_back(index, std::move(source));
+    pending.push_back(Pending{index, std::move(source), page});
     return index;
   }
 
-  // Imports the element's own entries and walks its kids.
-  void Fill(std::int32_t index, PdfObject source) {
+  // Imports the element's own entries and walks its kids. An element
+  // without a page of its own is on its ancestor's, and says so.
+  void Fill(std::int32_t index, PdfObject source, const PdfObject& inherited) {
     PdfObject kids;
     if (const PdfDictEntry* k = DictFind(source, "K")) kids = k->value;
     for (const char* key : {"P", "K", "Ref"}) Erase(source, key);
     PdfObject dict = ImportValue(state, document, std::move(source), renumber);
+    if (!DictFind(dict, "Pg") && inherited.kind == PdfKind::Reference) DictSet(dict, "Pg", inherited);
     const bool onPage = OnMergedPage(dict);
     if (!onPage) Erase(dict, "Pg");
+    PdfObject page = onPage ? DictFind(dict, "Pg")->value : PdfObject();
     state.structure.elements[static_cast<std::size_t>(index)].dict = std::move(dict);
-    Kids(index, std::move(kids), onPage);
+    Kids(index, std::move(kids), page);
   }
 
-  void Kids(std::int32_t index, PdfObject kids, bool onPage) {
+  void Kids(std::int32_t index, PdfObject kids, const PdfObject& page) {
     if (kids.kind == PdfKind::Reference) {
       PdfObject resolved = ResolvedValue(document, kids);
       if (resolved.kind == PdfKind::Array) kids = std::move(resolved);
     }
     if (kids.kind == PdfKind::Array) {
-      for (const PdfObject& kid : kids.items) Kid(index, kid, onPage);
+      for (const PdfObject& kid : kids.items) Kid(index, kid, page);
     } else if (kids.kind != PdfKind::Null) {
-      Kid(index, kids, onPage);
+      Kid(index, kids, page);
     }
   }
 
   void Run() {
-    while (!pending.empty() && visitsLeft > 0) {
-      auto [index, source] = std::move(pending.back());
+    // Every element met is filled, past the budget without kids.
+    while (!pending.empty()) {
+      Pending next = std::move(pending.back());
       pending.pop_back();
-      Fill(index, std::move(source));
+      Fill(next.index, std::move(next.source), next.page);
     }
   }
 };
@@ -142,7 +153,7 @@ void ImportStructure(PdfMerger& state, PdfDocument& document, const PdfObject& c
   if (const PdfDictEntry* self = DictFind(catalog, "StructTreeRoot"); self && self->value.kind == PdfKind::Reference) {
     walk.met.emplace(self->value.refNum, -1);
   }
-  if (const PdfDictEntry* k = DictFind(root, "K")) walk.Kids(-1, k->value, false);
+  if (const PdfDictEntry* k = DictFind(root, "K")) walk.Kids(-1, k->value, PdfObject());
   walk.Run();
   std::vector<std::int32_t> part;
   for (const StructKid& kid : walk.rootKids) part.push_back(kid.element);

@@ -96,8 +96,8 @@ inline std::string Manual() {
 }
 
 // A tagged source of two pages, their text marked as content of the
-// structure: a /Document (ID "sect") holding a /P on each page (the first of
-// class /Box) and a /Note (a role the source maps to `noteRole`) with marked
+// structure: a /Document (ID "sect", on page 2) holding a /P on each page
+// (the first of class /Box, the second on its parent's page) and a /Note (a role the source maps to `noteRole`) with marked
 // content on page 2 and the link annotation of page 1. `label` starts every
 // text; `placement` is the /Box class's. `hostile` adds a /P on a page not in
 // the page tree (object 9), a /K that leads back to the root and to the
@@ -122,10 +122,10 @@ inline std::string Tagged(const std::string& label, const std::string& noteRole,
   b.AddObject(10, "<< /Type /StructTreeRoot /K [11 0 R] /ParentTree 20 0 R /ParentTreeNextKey 3 "
                   "/RoleMap << /Note /" + noteRole + " >> /ClassMap << /Box << /O /Layout /Placement /" + placement +
                   " >> >> /IDTree << /Names [(sect) 11 0 R] >> >>");
-  b.AddObject(11, std::string("<< /Type /StructElem /S /Document /P 10 0 R /ID (sect) /K [12 0 R 13 0 R 14 0 R") +
+  b.AddObject(11, std::string("<< /Type /StructElem /S /Document /P 10 0 R /Pg 4 0 R /ID (sect) /K [12 0 R 13 0 R 14 0 R") +
                       (hostile ? " 16 0 R 10 0 R 11 0 R 17 0 R" : "") + "] >>");
   b.AddObject(12, "<< /Type /StructElem /S /P /P 11 0 R /Pg 3 0 R /C /Box /K 0 >>");
-  b.AddObject(13, "<< /Type /StructElem /S /P /P 11 0 R /Pg 4 0 R /K [0] >>");
+  b.AddObject(13, "<< /Type /StructElem /S /P /P 11 0 R /K [0] >>");
   b.AddObject(14, "<< /Type /StructElem /S /Note /P 11 0 R /Pg 4 0 R "
                   "/K [<< /Type /MCR /MCID 1 >> << /Type /OBJR /Obj 7 0 R /Pg 3 0 R >>] >>");
   b.AddObject(16, "<< /Type /StructElem /S /P /P 11 0 R /Pg 9 0 R /K 0 /Alt (lost) >>");

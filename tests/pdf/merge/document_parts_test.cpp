@@ -224,8 +224,8 @@ TEST_F(DocumentPartsTest, TaggedSourcesShareOneStructureTree) {
   PdfObject parts = merged.Entry(document, "K");
   ASSERT_EQ(parts.items.size(), 2u) << "the untagged source has no part";
   const std::vector<std::vector<std::string>> expected = {
-      {"0 Document sect", "1 P p1 /Box mcid0", "1 P p2 mcid0", "1 Note p2 mcr1 objr"},
-      {"0 Document sect_2", "1 P p4 /Box_2 mcid0", "1 P p5 mcid0", "1 Note_2 p5 mcr1 objr"},
+      {"0 Document p2 sect", "1 P p1 /Box mcid0", "1 P p2 mcid0", "1 Note p2 mcr1 objr"},
+      {"0 Document p5 sect_2", "1 P p4 /Box_2 mcid0", "1 P p5 mcid0", "1 Note_2 p5 mcr1 objr"},
   };
   for (std::size_t i = 0; i < 2; ++i) {
     PdfObject part = ResolvedValue(merged.document, parts.items[i]);
@@ -292,8 +292,8 @@ TEST_F(DocumentPartsTest, HostileStructureTreesAreCut) {
   Merge({{u"a", partstest::Tagged("A", "P", "Block", true)}});
   PdfObject root = merged.Entry(merged.catalog, "StructTreeRoot");
   PdfObject part = merged.Entry(merged.Entry(root, "K"), "K").items[0];
-  const std::vector<std::string> expected = {"0 Document sect", "1 P p1 /Box mcid0", "1 P p2 mcid0",
-                                             "1 Note p2 mcr1 objr", "1 P", "1 Span"};
+  const std::vector<std::string> expected = {"0 Document p2 sect", "1 P p1 /Box mcid0", "1 P p2 mcid0",
+                                             "1 Note p2 mcr1 objr", "1 P", "1 Span p2"};
   EXPECT_EQ(StructureLines(merged, ResolvedValue(merged.document, part), part.refNum), expected);
   EXPECT_EQ(merged.Entry(merged.Entry(root, "ParentTree"), "Nums").items.size(), 6u);
 }
