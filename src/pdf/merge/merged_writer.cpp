@@ -174,18 +174,6 @@ void AppendZeroPadded10(std::string& out, std::uint64_t value) {
   out.append(digits);
 }
 
-PdfObject MakeArray() {
-  PdfObject o;
-  o.kind = PdfKind::Array;
-  return o;
-}
-
-PdfObject MakeDictionary() {
-  PdfObject o;
-  o.kind = PdfKind::Dictionary;
-  return o;
-}
-
 // What the sources had besides their pages comes after the outline, each
 // part only when some source had it; the document's own parts last.
 PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoot, std::int64_t metadata,

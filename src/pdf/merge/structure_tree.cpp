@@ -18,18 +18,6 @@ bool NameIs(const PdfObject& dictionary, std::string_view key, std::string_view 
   return entry && entry->value.kind == PdfKind::Name && entry->value.text == name;
 }
 
-PdfObject Dictionary() {
-  PdfObject o;
-  o.kind = PdfKind::Dictionary;
-  return o;
-}
-
-PdfObject Array() {
-  PdfObject o;
-  o.kind = PdfKind::Array;
-  return o;
-}
-
 void Erase(PdfObject& dictionary, std::string_view key) {
   std::erase_if(dictionary.entries, [key](const PdfDictEntry& e) { return e.key == key; });
 }
@@ -262,7 +250,7 @@ void AppendStructure(std::string& out, std::uint64_t base, std::vector<std::uint
     AppendIndirectObject(out, number, value);
   };
   auto structElement = [](const char* role, std::int64_t parent) {
-    PdfObject element = Dictionary();
+    PdfObject element = MakeDictionary();
     DictSet(element, "Type", MakeName("StructElem"));
     DictSet(element, "S", MakeName(role));
     DictSet(element, "P", MakeReference(static_cast<std::int32_t>(parent)));
@@ -311,12 +299,12 @@ void AppendStructure(std::string& out, std::uint64_t base, std::vector<std::uint
     }
   }
 
-  PdfObject root = Dictionary();
+  PdfObject root = MakeDictionary();
   DictSet(root, "Type", MakeName("StructTreeRoot"));
   DictSet(root, "K", MakeReference(static_cast<std::int32_t>(documentElement)));
   DictSet(root, "ParentTree", MakeReference(static_cast<std::int32_t>(parentTree)));
   std::int32_t nextKey = 0;
-  PdfObject nums = Array();
+  PdfObject nums = MakeArray();
   auto objectEntry = objects.begin();
   auto markedEntry = marked.begin();
   while (objectEntry != objects.end() || markedEntry != marked.end()) {
@@ -325,7 +313,7 @@ void AppendStructure(std::string& out, std::uint64_t base, std::vector<std::uint
     const std::int32_t key = takeMarked ? markedEntry->first : objectEntry->first;
     nums.items.push_back(MakeNumber(key));
     if (takeMarked) {
-      PdfObject list = Array();
+      PdfObject list = MakeArray();
       list.items = markedEntry->second;
       nums.items.push_back(std::move(list));
       if (objectEntry != objects.end() && objectEntry->first == key) ++objectEntry;  // the content's entry holds the key
@@ -337,16 +325,16 @@ void AppendStructure(std::string& out, std::uint64_t base, std::vector<std::uint
     nextKey = key + 1;
   }
   DictSet(root, "ParentTreeNextKey", MakeNumber(nextKey));
-  PdfObject roles = Dictionary();
+  PdfObject roles = MakeDictionary();
   for (const auto& [name, role] : tree.roleMap) DictSet(roles, name, MakeName(role));
   if (!roles.entries.empty()) DictSet(root, "RoleMap", roles);
-  PdfObject classes = Dictionary();
+  PdfObject classes = MakeDictionary();
   for (const auto& [name, attributes] : tree.classMap) DictSet(classes, name, attributes);
   if (!classes.entries.empty()) DictSet(root, "ClassMap", classes);
 
   // IDs unique across the sources: a later element's clashing ID gets a suffix.
   std::vector<std::string> elementIds(tree.elements.size());
-  PdfObject idPairs = Array();
+  PdfObject idPairs = MakeArray();
   std::map<std::string, std::int32_t> byId;
   for (std::size_t e = 0; e < tree.elements.size(); ++e) {
     const PdfDictEntry* id = DictFind(tree.elements[e].dict, "ID");
@@ -364,17 +352,17 @@ void AppendStructure(std::string& out, std::uint64_t base, std::vector<std::uint
     idPairs.items.push_back(elementRef(element));
   }
   if (!idPairs.items.empty()) {
-    PdfObject idTree = Dictionary();
+    PdfObject idTree = MakeDictionary();
     DictSet(idTree, "Names", idPairs);
     DictSet(root, "IDTree", idTree);
   }
   write(first, root);
-  PdfObject parentTreeNode = Dictionary();
+  PdfObject parentTreeNode = MakeDictionary();
   DictSet(parentTreeNode, "Nums", nums);
   write(parentTree, parentTreeNode);
 
   PdfObject document = structElement("Document", first);
-  PdfObject partRefs = Array();
+  PdfObject partRefs = MakeArray();
   for (std::size_t p = 0; p < tree.parts.size(); ++p) {
     partRefs.items.push_back(MakeReference(static_cast<std::int32_t>(firstPart + static_cast<std::int64_t>(p))));
   }
@@ -382,7 +370,7 @@ void AppendStructure(std::string& out, std::uint64_t base, std::vector<std::uint
   write(documentElement, document);
   for (std::size_t p = 0; p < tree.parts.size(); ++p) {
     PdfObject part = structElement("Part", documentElement);
-    PdfObject kids = Array();
+    PdfObject kids = MakeArray();
     for (std::int32_t top : tree.parts[p]) kids.items.push_back(elementRef(top));
     DictSet(part, "K", kids);
     write(firstPart + static_cast<std::int64_t>(p), part);
@@ -390,7 +378,7 @@ void AppendStructure(std::string& out, std::uint64_t base, std::vector<std::uint
   for (std::size_t e = 0; e < tree.elements.size(); ++e) {
     const StructElement& element = tree.elements[e];
     PdfObject dict = element.dict;
-    if (dict.kind != PdfKind::Dictionary) dict = Dictionary();
+    if (dict.kind != PdfKind::Dictionary) dict = MakeDictionary();
     if (parents[e] != 0) DictSet(dict, "P", MakeReference(static_cast<std::int32_t>(parents[e])));
     if (!elementIds[e].empty()) {
       PdfObject id;
@@ -398,7 +386,7 @@ void AppendStructure(std::string& out, std::uint64_t base, std::vector<std::uint
       id.text = elementIds[e];
       DictSet(dict, "ID", id);
     }
-    PdfObject kids = Array();
+    PdfObject kids = MakeArray();
     for (const StructKid& kid : element.kids) kids.items.push_back(kid.element >= 0 ? elementRef(kid.element) : kid.content);
     if (!kids.items.empty()) DictSet(dict, "K", kids);
     write(firstElement + static_cast<std::int64_t>(e), dict);
