@@ -71,6 +71,19 @@ FODS
 }
 sheets xlsxformat >"$WORK/bookx.fods"
 sheets xlsformat >"$WORK/book97.fods"
+# A Word file with three headings (levels 1, 2, 1): its PDF has one bookmark each.
+cat >"$WORK/headings.fodt" <<'FODT'
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:body><office:text>
+  <text:h text:outline-level="1">Tolvex headings marker</text:h><text:p>第一章的正文。</text:p>
+  <text:h text:outline-level="2">Section one</text:h><text:p>More text.</text:p>
+  <text:h text:outline-level="1">Chapter two</text:h><text:p>The end.</text:p>
+ </office:text></office:body>
+</office:document>
+FODT
 
 slides pptxformat >"$WORK/slidesx.fodp"
 slides pptformat >"$WORK/slides97.fodp"
@@ -80,6 +93,7 @@ run_soffice() {  # a throwaway profile, so a running LibreOffice is not involved
 }
 run_soffice --convert-to docx --outdir "$WORK" "$WORK/wordx.rtf"
 run_soffice --convert-to doc --outdir "$WORK" "$WORK/word97.rtf"
+run_soffice --convert-to docx --outdir "$WORK" "$WORK/headings.fodt"
 run_soffice --convert-to pptx --outdir "$WORK" "$WORK/slidesx.fodp"
 run_soffice --convert-to ppt --outdir "$WORK" "$WORK/slides97.fodp"
 run_soffice --convert-to xlsx --outdir "$WORK" "$WORK/bookx.fods"
@@ -89,6 +103,7 @@ cp "$WORK/plain.txt" "$OUT/plain.txt"
 cp "$WORK/rich.rtf" "$OUT/rich.rtf"
 cp "$WORK/wordx.docx" "$OUT/document.docx"
 cp "$WORK/word97.doc" "$OUT/document.doc"
+cp "$WORK/headings.docx" "$OUT/headings.docx"
 cp "$WORK/slidesx.pptx" "$OUT/slides.pptx"
 cp "$WORK/slides97.ppt" "$OUT/slides.ppt"
 cp "$WORK/bookx.xlsx" "$OUT/book.xlsx"

@@ -66,8 +66,12 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
       nameTaken = true;  // every name is taken: the merge is not even run
     } else if (state.tempDirCreated) {
       // Written in our private folder first, then moved without replacing:
-      // nothing that appears under the target meanwhile is overwritten.
-      std::u16string staged = PathJoin(state.tempDir, u"merged.pdf");
+      // nothing that appears under the target meanwhile is overwritten. The
+      // staged file has the name the user gave (the document is titled after
+      // it), not the number a taken name may get; never that of a converted
+      // file beside it.
+      std::u16string staged =
+          PathMakeUnique(PathJoin(state.tempDir, PathFileName(plainTarget)), platform::PathExists);
       state.tempFiles.push_back(staged);
       status = MergeInto(state, steps, staged, unlock, result);
       if (status == MergeStatus::Ok && !outputPassword.empty()) {

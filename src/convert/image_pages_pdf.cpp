@@ -4,6 +4,8 @@
 
 #include "convert/icc_profile.h"
 #include "convert/single_image_pdf.h"
+#include "pdf/merge/document_info.h"
+#include "pdf/merge/serializer.h"
 #include "platform/fs.h"
 
 namespace {
@@ -138,13 +140,15 @@ ImageColours ColoursOfComponents(std::int32_t components) {
   return ImageColours::Rgb;
 }
 
-std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
+std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::u16string& title) {
   // The profiles kept follow all the pages, so that a file without one is
   // numbered as it always was.
   std::vector<int> iccObjects(pages.size(), 0);
   int objects = 2 + 3 * static_cast<int>(pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i)
     if (KeepsIccProfile(pages[i].image)) iccObjects[i] = ++objects;
+  const int info = ++objects;
+  const int metadata = ++objects;
   std::string out;
   // Everything but the image data and the palettes fits in well under 2 KiB
   // a page: one allocation, one copy of the data.
@@ -169,7 +173,9 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
   auto endObject = [&]() { out += "\nendobj\n"; };
 
   beginObject(1);
-  out += "<< /Type /Catalog /Pages 2 0 R >>";
+  out += "<< /Type /Catalog /Pages 2 0 R /ViewerPreferences << /DisplayDocTitle true >> /Metadata ";
+  AppendNumber(out, metadata);
+  out += " 0 R >>";
   endObject();
   beginObject(2);
   out += "<< /Type /Pages /Kids [";
@@ -201,6 +207,14 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
     endObject();
   }
 
+  const DocumentInfo document = NewDocumentInfo(title);
+  beginObject(info);
+  SerializePdfValue(out, InfoDictionary(document));
+  endObject();
+  beginObject(metadata);
+  SerializePdfValue(out, MetadataStream(document));
+  endObject();
+
   const auto xref = static_cast<long long>(out.size());
   std::snprintf(buf, sizeof buf, "xref\n0 %d\n0000000000 65535 f \n", objects + 1);
   out += buf;
@@ -208,12 +222,13 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
     std::snprintf(buf, sizeof buf, "%010lld 00000 n \n", offset);
     out += buf;
   }
-  std::snprintf(buf, sizeof buf, "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%lld\n%%%%EOF\n",
-                objects + 1, xref);
+  std::snprintf(buf, sizeof buf, "trailer\n<< /Size %d /Root 1 0 R /Info %d 0 R >>\nstartxref\n%lld\n%%%%EOF\n",
+                objects + 1, info, xref);
   out += buf;
   return out;
 }
 
-bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages) {
-  return platform::WriteWholeFile(destination, BuildImagePagesPdf(pages));
+bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages,
+                        const std::u16string& title) {
+  return platform::WriteWholeFile(destination, BuildImagePagesPdf(pages, title));
 }

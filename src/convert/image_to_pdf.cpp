@@ -35,7 +35,7 @@ PageSize PageOf(std::uint32_t width, std::uint32_t height, Dpi dpi, bool swapped
 // rows as they are, its own colour space and depth, its pHYs resolution.
 // False means: take the decoder's road; `pixels` then holds the size the
 // header declares (0 when it cannot be read).
-bool PassPngThrough(const std::string& data, std::string& pdf, std::uint64_t& pixels) {
+bool PassPngThrough(const std::string& data, const std::u16string& title, std::string& pdf, std::uint64_t& pixels) {
   PngImage png;
   pixels = 0;
   if (!ReadPngImage(data, png)) return false;
@@ -54,14 +54,14 @@ bool PassPngThrough(const std::string& data, std::string& pdf, std::uint64_t& pi
   const PageSize size = ImagePageSize(png.width, png.height, png.dpiX, png.dpiY);
   page.width = size.width;
   page.height = size.height;
-  pdf = BuildImagePagesPdf({page});
+  pdf = BuildImagePagesPdf({page}, title);
   return true;
 }
 
 // The JPEG file embedded as it is; a turn its orientation asks for becomes
 // the page's /Rotate, the page keeping the stored pixels' size. False means:
 // take the re-encoding road.
-bool PassJpegThrough(const std::string& data, std::string& pdf,
+bool PassJpegThrough(const std::string& data, const std::u16string& title, std::string& pdf,
                      const platform::ImageInfo& info, Dpi dpi) {
   // A mirror image is no turn of the page: only redrawing shows it right.
   if (IsMirroredOrientation(info.orientation)) return false;
@@ -87,7 +87,7 @@ bool PassJpegThrough(const std::string& data, std::string& pdf,
   page.width = size.width;
   page.height = size.height;
   page.rotate = PageRotationOf(info.orientation);
-  pdf = BuildImagePagesPdf({page});
+  pdf = BuildImagePagesPdf({page}, title);
   return true;
 }
 
@@ -111,7 +111,8 @@ enum class Redrawn { Built, PageUnreadable, Failed };
 // file), EXIF and the decoder's own come with each page. Each page is drawn
 // with a share of the decode budget: `ticket` may already hold the first
 // page's.
-Redrawn Reencode(platform::DecodedImage& image, std::string& pdf, Dpi jfif, DecodeBudget::Ticket ticket) {
+Redrawn Reencode(platform::DecodedImage& image, const std::u16string& title, std::string& pdf, Dpi jfif,
+                 DecodeBudget::Ticket ticket) {
   const std::uint32_t pages = image.info().pageCount;
   std::vector<RedrawnImage> redrawn(pages);
   std::vector<ImagePage> out(pages);
@@ -143,7 +144,7 @@ Redrawn Reencode(platform::DecodedImage& image, std::string& pdf, Dpi jfif, Deco
     page.width = size.width;
     page.height = size.height;
   }
-  pdf = BuildImagePagesPdf(out);
+  pdf = BuildImagePagesPdf(out, title);
   return Redrawn::Built;
 }
 
@@ -157,8 +158,9 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   const bool jpeg = data.starts_with("\xFF\xD8\xFF");
   const bool png = data.starts_with("\x89PNG\r\n\x1A\n");
   if (!jpeg && !png) std::string().swap(data);
+  const std::u16string title = PathStem(source);
   std::uint64_t pngPixels = 0;
-  if (png && PassPngThrough(data, pdf, pngPixels)) return true;
+  if (png && PassPngThrough(data, title, pdf, pngPixels)) return true;
 
   // A PNG is decoded as soon as it is opened (on some backends), so its
   // share of the decode budget is asked for before, by the header's size;
@@ -176,10 +178,10 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   Dpi jfif;
   if (jpeg) ReadJfifDensity(data, jfif.x, jfif.y);
   const platform::ImageInfo& info = image.info();
-  if (jpeg && PassJpegThrough(data, pdf, info, ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
+  if (jpeg && PassJpegThrough(data, title, pdf, info, ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
     return true;
   std::string().swap(data);  // the canvas needs the room more
-  switch (Reencode(image, pdf, jfif, std::move(ticket))) {
+  switch (Reencode(image, title, pdf, jfif, std::move(ticket))) {
     case Redrawn::Built: return true;
     case Redrawn::PageUnreadable: errorText = kTextImageUndecodable; return false;
     case Redrawn::Failed: break;

@@ -24,6 +24,9 @@ constexpr std::int32_t kExcelPdf = 0;
 // prompt that nobody would answer. No real document uses it.
 constexpr char16_t kNoRealPassword[] = u"#Tolvex-no-pw#";
 
+// Word's CreateBookmarks value for a bookmark per heading.
+constexpr std::int32_t kWordHeadingBookmarks = 1;
+
 // Word's Quit and Close argument: leave changes unsaved (no "save?" prompt).
 constexpr std::int32_t kWordDoNotSave = 0;
 
@@ -72,7 +75,13 @@ bool ExportWordDocument(platform::AutomationObject* application, const std::u16s
     AutomationValue path = AutomationValue::FromText(destination);
     AutomationValue format = AutomationValue::FromInt32(kWordPdf);
     AutomationValue* saveArgs[] = {&path, &format};
-    converted = platform::DispatchCall(document.get(), u"ExportAsFixedFormat", saveArgs) ||
+    // Bookmarks for the headings and structure tags, which a merge keeps; a
+    // Word that knows neither name converts through the calls after it.
+    AutomationValue headings = AutomationValue::FromInt32(kWordHeadingBookmarks);
+    AutomationValue tags = AutomationValue::FromBool(true);
+    const platform::NamedArgument named[] = {{u"CreateBookmarks", &headings}, {u"DocStructureTags", &tags}};
+    converted = platform::DispatchCallWithNames(document.get(), u"ExportAsFixedFormat", saveArgs, named) ||
+                platform::DispatchCall(document.get(), u"ExportAsFixedFormat", saveArgs) ||
                 platform::DispatchCall(document.get(), u"SaveAs2", saveArgs) ||
                 platform::DispatchCall(document.get(), u"SaveAs", saveArgs);
   }
@@ -101,16 +110,18 @@ bool ExportPresentation(platform::AutomationObject* application, const std::u16s
 
   bool converted;
   {
+    AutomationValue exportPath = AutomationValue::FromText(destination);
+    AutomationValue exportFormat = AutomationValue::FromInt32(kPowerPointExportPdf);
+    AutomationValue* exportArgs[] = {&exportPath, &exportFormat};
+    // With structure tags where the suite takes them.
+    AutomationValue tags = AutomationValue::FromBool(true);
+    const platform::NamedArgument named[] = {{u"DocStructureTags", &tags}};
+    converted = platform::DispatchCallWithNames(presentation.get(), u"ExportAsFixedFormat", exportArgs, named);
     AutomationValue path = AutomationValue::FromText(destination);
     AutomationValue format = AutomationValue::FromInt32(kPowerPointSaveAsPdf);
     AutomationValue* saveArgs[] = {&path, &format};
-    converted = platform::DispatchCall(presentation.get(), u"SaveAs", saveArgs);
-    if (!converted) {
-      AutomationValue exportPath = AutomationValue::FromText(destination);
-      AutomationValue exportFormat = AutomationValue::FromInt32(kPowerPointExportPdf);
-      AutomationValue* exportArgs[] = {&exportPath, &exportFormat};
-      converted = platform::DispatchCall(presentation.get(), u"ExportAsFixedFormat", exportArgs);
-    }
+    converted = converted || platform::DispatchCall(presentation.get(), u"SaveAs", saveArgs) ||
+                platform::DispatchCall(presentation.get(), u"ExportAsFixedFormat", exportArgs);
   }
 
   platform::DispatchCall(presentation.get(), u"Close", {});

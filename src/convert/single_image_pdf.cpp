@@ -39,7 +39,8 @@ void AppendPdfNumber(std::string& out, double value) {
 
 std::string BuildSingleImagePdf(std::string_view imageData, std::int32_t pixelWidth,
                                 std::int32_t pixelHeight, bool isJpeg, std::int32_t components,
-                                double pageWidth, double pageHeight, bool invertedCmyk) {
+                                double pageWidth, double pageHeight, bool invertedCmyk,
+                                const std::u16string& title) {
   ImagePage page;
   page.image.data = imageData;
   page.image.width = pixelWidth;
@@ -50,14 +51,14 @@ std::string BuildSingleImagePdf(std::string_view imageData, std::int32_t pixelWi
   page.image.invertedCmyk = invertedCmyk;
   page.width = pageWidth;
   page.height = pageHeight;
-  return BuildImagePagesPdf({page});
+  return BuildImagePagesPdf({page}, title);
 }
 
 bool WriteSingleImagePdf(const std::u16string& destination, std::string_view imageData,
                          std::int32_t pixelWidth, std::int32_t pixelHeight, bool isJpeg,
                          std::int32_t components, double pageWidth, double pageHeight,
-                         bool invertedCmyk) {
+                         bool invertedCmyk, const std::u16string& title) {
   std::string file = BuildSingleImagePdf(imageData, pixelWidth, pixelHeight, isJpeg, components,
-                                         pageWidth, pageHeight, invertedCmyk);
+                                         pageWidth, pageHeight, invertedCmyk, title);
   return platform::WriteWholeFile(destination, file);
 }

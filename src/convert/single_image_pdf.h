@@ -1,8 +1,9 @@
 // The single-image PDF writer: one page exactly the size of one raster image,
 // the image data embedded unchanged; the image-pages writer
-// (image_pages_pdf.h) with one unrotated page. Five objects in a fixed order
-// (catalog, page tree, page, image, content), a classic cross-reference
-// table, nothing else: the bytes depend only on the inputs.
+// (image_pages_pdf.h) with one unrotated page. Seven objects in a fixed order
+// (catalog, page tree, page, image, content, document information and its
+// metadata), a classic cross-reference table, nothing else: the bytes depend
+// only on the inputs and the date (fixed by SOURCE_DATE_EPOCH).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,8 @@ void AppendPdfNumber(std::string& out, double value);
 // components, a /Decode [1 0 1 0 1 0 1 0] array follows the colour space.
 std::string BuildSingleImagePdf(std::string_view imageData, std::int32_t pixelWidth,
                                 std::int32_t pixelHeight, bool isJpeg, std::int32_t components,
-                                double pageWidth, double pageHeight, bool invertedCmyk = false);
+                                double pageWidth, double pageHeight, bool invertedCmyk = false,
+                                const std::u16string& title = u"image");
 
 // Builds the file and writes it to `destination` in one write, creating or
 // truncating it. True only when the file was opened and every byte written; a
@@ -31,4 +33,4 @@ std::string BuildSingleImagePdf(std::string_view imageData, std::int32_t pixelWi
 bool WriteSingleImagePdf(const std::u16string& destination, std::string_view imageData,
                          std::int32_t pixelWidth, std::int32_t pixelHeight, bool isJpeg,
                          std::int32_t components, double pageWidth, double pageHeight,
-                         bool invertedCmyk = false);
+                         bool invertedCmyk = false, const std::u16string& title = u"image");

@@ -106,6 +106,13 @@ enum class InvokeKind : std::uint16_t {
   MethodOrGet = 3,  // a method call that also accepts a property
 };
 
+// An argument given by name, after those given in order: Word's and
+// PowerPoint's exports take their options so. The value stays the caller's.
+struct NamedArgument {
+  std::u16string_view name;
+  AutomationValue* value;
+};
+
 // An object of the automation server. The reference a creator or a call hands
 // out belongs to the receiver, who gives it back with Release (AutomationRef
 // does). Virtual only so that tests can put a scripted fake in its place.
@@ -117,6 +124,14 @@ class AutomationObject {
   // the object does not know fails.
   virtual bool Invoke(std::u16string_view member, InvokeKind kind,
                       std::span<AutomationValue* const> args, AutomationValue* result) = 0;
+  // Calls method `member` with `args` in source order and then `named` by
+  // name, as Invoke does. An object that takes no argument by name (an older
+  // suite that does not know one of the names) fails when `named` is not
+  // empty.
+  virtual bool InvokeWithNames(std::u16string_view member, std::span<AutomationValue* const> args,
+                               std::span<const NamedArgument> named, AutomationValue* result) {
+    return named.empty() && Invoke(member, InvokeKind::MethodOrGet, args, result);
+  }
   virtual void Release() = 0;
   // True for an application whose creation joined an instance that was
   // already running (PowerPoint runs once per user): the user's, never ours
@@ -208,6 +223,13 @@ inline bool DispatchCall(AutomationObject* object, std::u16string_view name,
   if (result.kind() != AutomationValue::Kind::Object || !result.object()) return false;
   *out = result.TakeObject();
   return true;
+}
+
+// DispatchCall with `named` after `args`; any returned value is cleared.
+inline bool DispatchCallWithNames(AutomationObject* object, std::u16string_view name,
+                                  std::span<AutomationValue* const> args, std::span<const NamedArgument> named) {
+  AutomationValue result;
+  return object->InvokeWithNames(name, args, named, &result);
 }
 
 }  // namespace platform

@@ -41,8 +41,10 @@ TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
   ASSERT_EQ(Fakes().mergePaths.size(), 2u);
   EXPECT_EQ(Fakes().mergePaths[0], platform::AbsolutePath(inputs[1]));
   EXPECT_EQ(PathFileName(Fakes().mergePaths[1]), u"0003.pdf");
-  // Written in the batch's own folder first, which is gone afterwards.
+  // Written in the batch's own folder first, which is gone afterwards,
+  // under the target's name: the merged document is titled after it.
   EXPECT_NE(Fakes().mergeOutput, target);
+  EXPECT_EQ(PathFileName(Fakes().mergeOutput), u"转换结果_合并.pdf");
   EXPECT_FALSE(platform::PathExists(PathDirectory(Fakes().mergeOutput)));
   EXPECT_EQ(first.statuses.back(), u"正在合并PDF...");
   EXPECT_EQ(first.outcome.result, BatchResult::Merged);
@@ -52,6 +54,7 @@ TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
 
   BatchRun second(inputs, true);
   EXPECT_EQ(ReadFileBytes(dir / u"sub/转换结果_合并(2).pdf"), "merged");
+  EXPECT_EQ(PathFileName(Fakes().mergeOutput), u"转换结果_合并.pdf") << "the name given, not the number taken";
   EXPECT_EQ(ReadFileBytes(dir / u"sub/Doc.PDF"), "pdf");
 }
 

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/path.h"
 #include "base/text.h"
+#include "pdf/merge/serializer.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"
 #include "support/png_rows.h"
@@ -70,6 +72,12 @@ class ImageConvert : public ::testing::Test {
     EXPECT_EQ(platform::ReadWholeFile(out, bytes), platform::ReadStatus::Ok);
     EXPECT_TRUE(ParseImagePdf(bytes, pdf)) << "unexpected PDF layout";
     lastPdfSize_ = bytes.size();
+    // The document is titled after its image, in both places that say so.
+    std::string title;
+    SerializePdfValue(title, MakeTextString(PathStem(source)));
+    EXPECT_NE(bytes.find("<</Title " + title + " /Producer "), std::string::npos);
+    EXPECT_NE(bytes.find("<rdf:li xml:lang=\"x-default\">" + Utf16ToUtf8(PathStem(source)) + "</rdf:li>"),
+              std::string::npos);
     return true;
   }
 
@@ -116,7 +124,7 @@ TEST_F(ImageConvert, JpegsPassThroughByteForByte) {
       EXPECT_NE(pdf.imageDict.find("/Filter /DCTDecode"), std::string::npos);
       const std::string input = ReadFixture(name.c_str());
       EXPECT_EQ(pdf.stream, input) << "the JPEG is embedded unchanged";
-      EXPECT_LT(lastPdfSize_, input.size() + 1024);
+      EXPECT_LT(lastPdfSize_, input.size() + 2048) << "the image, the page and the document information";
       EXPECT_DOUBLE_EQ(pdf.pageWidth, d.width);
       EXPECT_DOUBLE_EQ(pdf.pageHeight, d.height);
     }

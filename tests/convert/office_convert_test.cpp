@@ -62,7 +62,8 @@ TEST(OfficeConvert, WordHappyPathMakesEveryCallInOrder) {
       "Word.Application#1 get Documents() -> Documents#1",
       "Documents#1 get Count() -> 0",
       "Documents#1 call Open('C:\\文档\\报告 1.docx', false, true, false, '#Tolvex-no-pw#') -> Document#1",
-      "Document#1 call ExportAsFixedFormat('C:\\Temp\\TolvexPdfTools_1_2\\0001.pdf', 17) -> ok",
+      "Document#1 call ExportAsFixedFormat('C:\\Temp\\TolvexPdfTools_1_2\\0001.pdf', 17, CreateBookmarks:=1, "
+      "DocStructureTags:=true) -> ok",
       "Document#1 call Close(0) -> ok",
       "release Document#1",
       "release Documents#1",
@@ -83,7 +84,7 @@ TEST(OfficeConvert, PowerPointHappyPathMakesEveryCallInOrder) {
       "PowerPoint.Application#1 get Presentations() -> Presentations#1",
       "Presentations#1 get Count() -> 0",
       "Presentations#1 call Open('/tmp/幻灯片.pptx', true, false, false) -> Presentation#1",
-      "Presentation#1 call SaveAs('/tmp/out.pdf', 32) -> ok",
+      "Presentation#1 call ExportAsFixedFormat('/tmp/out.pdf', 2, DocStructureTags:=true) -> ok",
       "Presentation#1 call Close() -> ok",
       "release Presentation#1",
       "release Presentations#1",
@@ -155,9 +156,14 @@ TEST_P(WordScripts, ConvertsThroughTheChainAndQuitsOnlyItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     OfficeConvert, WordScripts,
     ::testing::Values(
+        ScriptCase{"no_names_converts_through_the_plain_export",
+                   [](fake::Server& s) { s.refusesNamedArguments = true; }, true, {},
+                   {"call ExportAsFixedFormat with CreateBookmarks:= -> unknown name",
+                    "call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}},
         ScriptCase{"no_export_converts_through_SaveAs2",
                    [](fake::Server& s) { s.templates["Document"].erase("ExportAsFixedFormat"); }, true, {},
-                   {"call ExportAsFixedFormat('out.pdf', 17) -> missing", "call SaveAs2('out.pdf', 17) -> ok",
+                   {"call ExportAsFixedFormat('out.pdf', 17, CreateBookmarks:=1, DocStructureTags:=true) -> missing",
+                    "call ExportAsFixedFormat('out.pdf', 17) -> missing", "call SaveAs2('out.pdf', 17) -> ok",
                     "call Close(0) -> ok"}},
         ScriptCase{"neither_export_nor_SaveAs2_converts_through_SaveAs",
                    [](fake::Server& s) {
@@ -165,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                      s.templates["Document"].erase("SaveAs2");
                    },
                    true, {},
-                   {"call ExportAsFixedFormat('out.pdf', 17) -> missing", "call SaveAs2('out.pdf', 17) -> missing",
+                   {"call ExportAsFixedFormat('out.pdf', 17, CreateBookmarks:=1, DocStructureTags:=true) -> missing",
+                    "call ExportAsFixedFormat('out.pdf', 17) -> missing", "call SaveAs2('out.pdf', 17) -> missing",
                     "call SaveAs('out.pdf', 17) -> ok", "call Close(0) -> ok"}},
         ScriptCase{"all_three_fail",
                    [](fake::Server& s) {
@@ -174,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                      s.templates["Document"]["SaveAs"] = Fail();
                    },
                    false, u"Word 导出PDF失败",
-                   {"call ExportAsFixedFormat('out.pdf', 17) -> fail", "call SaveAs2('out.pdf', 17) -> fail",
+                   {"call ExportAsFixedFormat('out.pdf', 17, CreateBookmarks:=1, DocStructureTags:=true) -> fail",
+                    "call ExportAsFixedFormat('out.pdf', 17) -> fail", "call SaveAs2('out.pdf', 17) -> fail",
                     "call SaveAs('out.pdf', 17) -> fail", "call Close(0) -> ok"}},
         ScriptCase{"open_fails", [](fake::Server& s) { s.templates["Documents"]["Open"] = Fail(); }, false,
                    u"Word 导出PDF失败", {}},
@@ -188,18 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
                    u"Word 导出PDF失败", {}, false},
         ScriptCase{"users_document_open_is_not_quit",
                    [](fake::Server& s) { s.templates["Documents"]["Count"] = ReturnsNumber(1); }, true, {},
-                   {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}, false},
+                   {"call ExportAsFixedFormat('out.pdf', 17, CreateBookmarks:=1, DocStructureTags:=true) -> ok", "call Close(0) -> ok"}, false},
         ScriptCase{"count_unknown_is_not_quit", [](fake::Server& s) { s.templates["Documents"].erase("Count"); },
-                   true, {}, {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}, false},
+                   true, {}, {"call ExportAsFixedFormat('out.pdf', 17, CreateBookmarks:=1, DocStructureTags:=true) -> ok", "call Close(0) -> ok"}, false},
         ScriptCase{"joined_instance_is_not_quit", [](fake::Server& s) { s.joinsRunningInstance = true; }, true, {},
-                   {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> ok"}, false},
+                   {"call ExportAsFixedFormat('out.pdf', 17, CreateBookmarks:=1, DocStructureTags:=true) -> ok", "call Close(0) -> ok"}, false},
         ScriptCase{"refused_properties_and_close_do_not_matter",
                    [](fake::Server& s) {
                      s.templates["Word.Application"].erase("Visible");
                      s.templates["Word.Application"]["DisplayAlerts"] = Fail();
                      s.templates["Document"]["Close"] = Fail();
                    },
-                   true, {}, {"call ExportAsFixedFormat('out.pdf', 17) -> ok", "call Close(0) -> fail"}}),
+                   true, {}, {"call ExportAsFixedFormat('out.pdf', 17, CreateBookmarks:=1, DocStructureTags:=true) -> ok", "call Close(0) -> fail"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PowerPointScripts : public ::testing::TestWithParam<ScriptCase> {};
@@ -215,18 +223,27 @@ TEST_P(PowerPointScripts, ConvertsThroughTheChainAndQuitsOnlyItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     OfficeConvert, PowerPointScripts,
     ::testing::Values(
-        ScriptCase{"refusing_32_converts_through_export_2",
-                   [](fake::Server& s) { s.templates["Presentation"]["SaveAs"] = Fail(); }, true, {},
-                   {"call SaveAs('out.pdf', 32) -> fail", "call ExportAsFixedFormat('out.pdf', 2) -> ok",
+        ScriptCase{"no_names_and_refusing_32_converts_through_export_2",
+                   [](fake::Server& s) {
+                     s.refusesNamedArguments = true;
+                     s.templates["Presentation"]["SaveAs"] = Fail();
+                   },
+                   true, {},
+                   {"call ExportAsFixedFormat with DocStructureTags:= -> unknown name",
+                    "call SaveAs('out.pdf', 32) -> fail", "call ExportAsFixedFormat('out.pdf', 2) -> ok",
                     "call Close() -> ok"}},
+        ScriptCase{"no_names_converts_through_32",
+                   [](fake::Server& s) { s.refusesNamedArguments = true; }, true, {},
+                   {"call ExportAsFixedFormat with DocStructureTags:= -> unknown name",
+                    "call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}},
         ScriptCase{"save_and_export_fail",
                    [](fake::Server& s) {
                      s.templates["Presentation"]["SaveAs"] = Fail();
                      s.templates["Presentation"].erase("ExportAsFixedFormat");
                    },
                    false, u"PowerPoint 导出PDF失败",
-                   {"call SaveAs('out.pdf', 32) -> fail", "call ExportAsFixedFormat('out.pdf', 2) -> missing",
-                    "call Close() -> ok"}},
+                   {"call ExportAsFixedFormat('out.pdf', 2, DocStructureTags:=true) -> missing", "call SaveAs('out.pdf', 32) -> fail",
+                    "call ExportAsFixedFormat('out.pdf', 2) -> missing", "call Close() -> ok"}},
         ScriptCase{"open_fails", [](fake::Server& s) { s.templates["Presentations"]["Open"] = Fail(); }, false,
                    u"PowerPoint 导出PDF失败", {}},
         ScriptCase{"no_presentations",
@@ -234,14 +251,14 @@ INSTANTIATE_TEST_SUITE_P(
                    u"PowerPoint 导出PDF失败", {}, false},
         ScriptCase{"users_presentation_open_is_not_quit",
                    [](fake::Server& s) { s.templates["Presentations"]["Count"] = ReturnsNumber(2); }, true, {},
-                   {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}, false},
+                   {"call ExportAsFixedFormat('out.pdf', 2, DocStructureTags:=true) -> ok", "call Close() -> ok"}, false},
         ScriptCase{"joined_instance_is_not_quit", [](fake::Server& s) { s.joinsRunningInstance = true; }, true, {},
-                   {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}, false},
+                   {"call ExportAsFixedFormat('out.pdf', 2, DocStructureTags:=true) -> ok", "call Close() -> ok"}, false},
         ScriptCase{"count_failing_is_not_quit", [](fake::Server& s) { s.templates["Presentations"]["Count"] = Fail(); },
-                   true, {}, {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> ok"}, false},
+                   true, {}, {"call ExportAsFixedFormat('out.pdf', 2, DocStructureTags:=true) -> ok", "call Close() -> ok"}, false},
         ScriptCase{"close_refused_still_converts",
                    [](fake::Server& s) { s.templates["Presentation"]["Close"] = Fail(); }, true, {},
-                   {"call SaveAs('out.pdf', 32) -> ok", "call Close() -> fail"}}),
+                   {"call ExportAsFixedFormat('out.pdf', 2, DocStructureTags:=true) -> ok", "call Close() -> fail"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ExcelScripts : public ::testing::TestWithParam<ScriptCase> {};
@@ -354,7 +371,8 @@ TEST(OfficeConvert, EachFileOfABatchStartsAndQuitsItsOwnApplication) {
   };
   EXPECT_EQ(lifecycle, expected);
   EXPECT_TRUE(server.Unbalanced().empty());
-  EXPECT_EQ(Calls(server, "Document#3").front(), "call ExportAsFixedFormat('out.pdf', 17) -> fail");
+  EXPECT_EQ(Calls(server, "Document#3").front(),
+            "call ExportAsFixedFormat('out.pdf', 17, CreateBookmarks:=1, DocStructureTags:=true) -> fail");
 }
 
 }  // namespace

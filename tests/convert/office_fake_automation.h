@@ -35,6 +35,8 @@ class Object final : public platform::AutomationObject {
       : server_(server), name_(std::move(name)), members_(members) {}
   bool Invoke(std::u16string_view member, platform::InvokeKind kind,
               std::span<platform::AutomationValue* const> args, platform::AutomationValue* result) override;
+  bool InvokeWithNames(std::u16string_view member, std::span<platform::AutomationValue* const> args,
+                       std::span<const platform::NamedArgument> named, platform::AutomationValue* result) override;
   void Release() override;
   bool JoinedRunningInstance() const override;
 
@@ -42,6 +44,9 @@ class Object final : public platform::AutomationObject {
   int releases = 0;
 
  private:
+  bool Call(std::u16string_view member, platform::InvokeKind kind, std::span<platform::AutomationValue* const> args,
+            std::span<const platform::NamedArgument> named, platform::AutomationValue* result);
+
   Server& server_;
   std::string name_;
   Template members_;
@@ -53,6 +58,7 @@ class Server {
   platform::CreateStatus unknownStatus = platform::CreateStatus::NotRegistered;
   bool createGivesNull = false;  // reports Created but hands out no object
   bool joinsRunningInstance = false;  // the application is one the user already had
+  bool refusesNamedArguments = false;  // an older suite: no argument may be given by name
   std::map<std::string, Template> templates;
   std::vector<std::string> log;
   std::vector<std::unique_ptr<Object>> objects;
@@ -111,8 +117,24 @@ inline std::string Render(const platform::AutomationValue& v) {
   return "empty";
 }
 
+inline bool Object::InvokeWithNames(std::u16string_view member, std::span<platform::AutomationValue* const> args,
+                                    std::span<const platform::NamedArgument> named,
+                                    platform::AutomationValue* result) {
+  if (named.empty() || !server_.refusesNamedArguments) return Call(member, platform::InvokeKind::MethodOrGet, args, named, result);
+  server_.log.push_back(name_ + " call " + Utf16ToUtf8(member) + " with " + Utf16ToUtf8(named[0].name) +
+                        ":= -> unknown name");
+  return false;
+}
+
 inline bool Object::Invoke(std::u16string_view member, platform::InvokeKind kind,
                            std::span<platform::AutomationValue* const> args, platform::AutomationValue* result) {
+  return Call(member, kind, args, {}, result);
+}
+
+// "Name call Member(arg, ..., name:=arg, ...) -> outcome" into the log.
+inline bool Object::Call(std::u16string_view member, platform::InvokeKind kind,
+                         std::span<platform::AutomationValue* const> args,
+                         std::span<const platform::NamedArgument> named, platform::AutomationValue* result) {
   std::string line = name_;
   switch (kind) {
     case platform::InvokeKind::PropertyGet: line += " get "; break;
@@ -123,6 +145,9 @@ inline bool Object::Invoke(std::u16string_view member, platform::InvokeKind kind
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (i) line += ", ";
     line += Render(*args[i]);
+  }
+  for (const platform::NamedArgument& argument : named) {
+    line += ", " + Utf16ToUtf8(argument.name) + ":=" + Render(*argument.value);
   }
   line += ")";
   if (releases != 0) line += " AFTER RELEASE";

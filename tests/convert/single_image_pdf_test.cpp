@@ -60,26 +60,71 @@ TEST(SingleImagePdf, GoldenDctFile) {
   const std::string pdf = BuildSingleImagePdf(jpeg, 640, 480, true, 3, 480, 360);
   const std::string expected =
       "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"
-      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /ViewerPreferences << /DisplayDocTitle true >> /Metadata 7 0 R >>\n"
+      "endobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
       "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 480 360] /Resources << /XObject << "
       "/Im0 4 0 R >> /ProcSet [/PDF /ImageC] >> /Contents 5 0 R >>\nendobj\n"
       "4 0 obj\n<< /Type /XObject /Subtype /Image /Width 640 /Height 480 /ColorSpace /DeviceRGB "
       "/BitsPerComponent 8 /Filter /DCTDecode /Length 1000 >>\nstream\n" +
       jpeg +
-      "\nendstream\nendobj\n"
-      "5 0 obj\n<< /Length 31 >>\nstream\nq\n480 0 0 360 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n"
-      "xref\n0 6\n0000000000 65535 f \n0000000015 00000 n \n0000000064 00000 n \n"
-      "0000000121 00000 n \n0000000275 00000 n \n0000001443 00000 n \n"
-      "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n1523\n%%EOF\n";
+      "\n"
+      "endstream\n"
+      "endobj\n"
+      "5 0 obj\n"
+      "<< /Length 31 >>\n"
+      "stream\n"
+      "q\n"
+      "480 0 0 360 0 0 cm\n"
+      "/Im0 Do\n"
+      "Q\n"
+      "endstream\n"
+      "endobj\n"
+      "6 0 obj\n"
+      "<</Title <FEFF0069006D006100670065> /Producer <FEFF0054006F006C00760065007800200050004400465DE5517700200030002E0031002E0030> /CreationDate <443A32303233313131343232313332305A> /ModDate <443A32303233313131343232313332305A> >>\n"
+      "endobj\n"
+      "7 0 obj\n"
+      "<</Type /Metadata /Subtype /XML /Length 717 >>\n"
+      "stream\n"
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+      "<dc:format>application/pdf</dc:format>\n"
+      "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">image</rdf:li></rdf:Alt></dc:title>\n"
+      "<pdf:Producer>Tolvex PDF\xE5\xB7\xA5\xE5\x85\xB7 0.1.0</pdf:Producer>\n"
+      "<xmp:CreateDate>2023-11-14T22:13:20Z</xmp:CreateDate>\n"
+      "<xmp:ModifyDate>2023-11-14T22:13:20Z</xmp:ModifyDate>\n"
+      "<xmp:MetadataDate>2023-11-14T22:13:20Z</xmp:MetadataDate>\n"
+      "</rdf:Description>\n"
+      "</rdf:RDF>\n"
+      "</x:xmpmeta>\n"
+      "<?xpacket end=\"w\"?>\n"
+      "endstream\n"
+      "endobj\n"
+      "xref\n"
+      "0 8\n"
+      "0000000000 65535 f \n"
+      "0000000015 00000 n \n"
+      "0000000127 00000 n \n"
+      "0000000184 00000 n \n"
+      "0000000338 00000 n \n"
+      "0000001506 00000 n \n"
+      "0000001586 00000 n \n"
+      "0000001826 00000 n \n"
+      "trailer\n"
+      "<< /Size 8 /Root 1 0 R /Info 6 0 R >>\n"
+      "startxref\n"
+      "2623\n"
+      "%%EOF\n";
   EXPECT_EQ(pdf, expected);
-  EXPECT_EQ(pdf.size(), 1707u);
-  const long long offsets[] = {15, 64, 121, 275, 1443};
-  for (int n = 1; n <= 5; ++n) {
+  EXPECT_EQ(pdf.size(), 2859u);
+  const long long offsets[] = {15, 127, 184, 338, 1506, 1586, 1826};
+  for (int n = 1; n <= 7; ++n) {
     EXPECT_EQ(XrefOffset(pdf, n), offsets[n - 1]);
     EXPECT_EQ(pdf.compare(static_cast<std::size_t>(offsets[n - 1]), 8, std::to_string(n) + " 0 obj\n"), 0);
   }
-  EXPECT_EQ(pdf.find("\nxref\n") + 1, 1523u);
+  EXPECT_EQ(pdf.find("\nxref\n") + 1, 2623u);
 }
 
 TEST(SingleImagePdf, GoldenFlateFile) {
@@ -95,16 +140,21 @@ TEST(SingleImagePdf, GoldenFlateFile) {
       idat + "\nendstream\nendobj\n";
   const std::string content =
       "5 0 obj\n<< /Length 39 >>\nstream\nq\n75.7500 0 0 37.5000 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n";
-  ASSERT_EQ(pdf.compare(121, page.size(), page), 0);
-  EXPECT_EQ(XrefOffset(pdf, 4), 283);
-  EXPECT_EQ(pdf.compare(283, image.size(), image), 0);
-  const std::size_t xref = 283 + image.size() + content.size();
-  EXPECT_EQ(pdf.compare(283 + image.size(), content.size(), content), 0);
-  EXPECT_EQ(XrefOffset(pdf, 5), static_cast<long long>(283 + image.size()));
+  ASSERT_EQ(pdf.compare(184, page.size(), page), 0);
+  EXPECT_EQ(XrefOffset(pdf, 4), 346);
+  EXPECT_EQ(pdf.compare(346, image.size(), image), 0);
+  const std::size_t information = 346 + image.size() + content.size();
+  EXPECT_EQ(pdf.compare(346 + image.size(), content.size(), content), 0);
+  EXPECT_EQ(XrefOffset(pdf, 5), static_cast<long long>(346 + image.size()));
+  // The document information and its metadata as in the DCT file: 240 and 797 bytes.
+  EXPECT_EQ(XrefOffset(pdf, 6), static_cast<long long>(information));
+  EXPECT_EQ(XrefOffset(pdf, 7), static_cast<long long>(information + 240));
+  const std::size_t xref = information + 240 + 797;
   const std::string tail = "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
   ASSERT_GT(pdf.size(), tail.size());
   EXPECT_EQ(pdf.substr(pdf.size() - tail.size()), tail);
-  EXPECT_EQ(pdf.size(), xref + 6 * 20 + 9 + std::string("trailer\n<< /Size 6 /Root 1 0 R >>\n").size() + tail.size());
+  EXPECT_EQ(pdf.size(),
+            xref + 8 * 20 + 9 + std::string("trailer\n<< /Size 8 /Root 1 0 R /Info 6 0 R >>\n").size() + tail.size());
   EXPECT_EQ(pdf.find("/Decode "), std::string::npos);
 }
 
@@ -129,9 +179,9 @@ TEST(SingleImagePdf, ColourSpaceAndDecodeArray) {
     const std::string pdf = BuildSingleImagePdf("data", 2, 2, c.jpeg, c.components, 10, 10, c.inverted);
     EXPECT_NE(pdf.find(c.colourPart), std::string::npos) << c.components << " " << c.inverted;
     EXPECT_EQ(pdf.find("/Decode ") != std::string::npos, c.jpeg && c.components == 4 && c.inverted);
-    // Fixed layout whatever the inputs: six xref entries, /Size 6.
-    EXPECT_NE(pdf.find("xref\n0 6\n0000000000 65535 f \n"), std::string::npos);
-    EXPECT_NE(pdf.find("<< /Size 6 /Root 1 0 R >>"), std::string::npos);
+    // Fixed layout whatever the inputs: eight xref entries, /Size 8.
+    EXPECT_NE(pdf.find("xref\n0 8\n0000000000 65535 f \n"), std::string::npos);
+    EXPECT_NE(pdf.find("<< /Size 8 /Root 1 0 R /Info 6 0 R >>"), std::string::npos);
   }
 }
 

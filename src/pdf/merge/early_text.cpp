@@ -26,6 +26,8 @@ bool HoldsMoreThan(const PdfObject& value, std::size_t limit) {
 void KeepAsTextWhenLarge(PdfMerger& state, std::size_t slot) {
   PdfObject& value = state.objects[slot];
   if (value.kind == PdfKind::Stream || !HoldsMoreThan(value, kEarlyTextValues)) return;
+  // Its key in the parent tree is set once its number is final.
+  if (DictFind(value, "StructParent") || DictFind(value, "StructParents")) return;
   EarlyText early;
   SerializePdfValue(early.text, value, ReferenceShift{kFirstImportedObject, 0, &early.referenceSpots});
   state.earlyTexts.emplace(slot, std::move(early));

@@ -8,11 +8,14 @@
 #include "base/executor.h"
 #include "base/path.h"
 #include "pdf/log/diagnostic_log.h"
+#include "pdf/merge/import.h"
 #include "pdf/merge/merged_writer.h"
 #include "pdf/merge/optional_content.h"
 #include "pdf/merge/page_collection.h"
 #include "pdf/merge/parallel_sources.h"
 #include "pdf/merge/pdf_merger.h"
+#include "pdf/merge/source_catalog_parts.h"
+#include "pdf/merge/structure_tree.h"
 #include "pdf/read/document.h"
 #include "pdf/read/limits.h"
 #include "platform/fs.h"
@@ -126,6 +129,7 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
   }
   // This source's objects are final: keep only their bytes from here on.
   state.numberShift = pool.Collected(index, state.objects.size());
+  NumberStructParents(state);
   FlushFinishedObjects(state);
   if (recycle.block) {
     out.file = recycle.block->file;
@@ -228,7 +232,11 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
       continue;
     }
     std::u16string title = i < titles.size() && !titles[i].empty() ? titles[i] : PathStem(path);
-    state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum});
+    std::vector<OutlineItem> outline = std::move(collected.catalogParts.outline);
+    TakeCatalogParts(state.merged, std::move(collected.catalogParts), static_cast<std::int32_t>(before),
+                     static_cast<std::int32_t>(state.pageRefs.size() - before), shift);
+    TakeStructure(state.structure, std::move(collected.structure), shift);
+    state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum, std::move(outline), shift});
     state.mergedSources.push_back(path);
   }
   state.form = std::move(pool.form().form);
@@ -262,6 +270,7 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   DiagnosticLog::Clear();
   EnablePdfDebugFromEnvironment();
   PdfMerger state;
+  state.merged.title = PathStem(outputPath);
   platform::PiecewiseFile spill;  // never committed: removed on every way out
   const std::u16string spillPath = outputPath + u".part";
   const bool collected = CollectAllSources(state, sources, titles, settings, spill, spillPath);

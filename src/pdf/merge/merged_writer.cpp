@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "pdf/log/diagnostic_log.h"
+#include "pdf/merge/document_info.h"
+#include "pdf/merge/merged_outline.h"
 #include "pdf/merge/serializer.h"
+#include "pdf/merge/source_catalog_parts.h"
+#include "pdf/merge/structure_tree.h"
 #include "pdf/read/limits.h"
 #include "platform/fs.h"
 
@@ -24,10 +28,7 @@ constexpr std::size_t kWritePieceBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMovedStreamBytes = 16 * 1024;
 
 void AppendObject(std::string& out, std::int64_t number, const PdfObject& value) {
-  AppendDecimal(out, number);
-  out.append(" 0 obj\n");
-  SerializePdfValue(out, value);
-  out.append("\nendobj\n");
+  AppendIndirectObject(out, number, value);
 }
 
 // One object into the body: its text through `scratch`, a stream's data
@@ -174,35 +175,10 @@ void AppendZeroPadded10(std::string& out, std::uint64_t value) {
   out.append(digits);
 }
 
-PdfObject MakeArray() {
-  PdfObject o;
-  o.kind = PdfKind::Array;
-  return o;
-}
-
-PdfObject MakeDictionary() {
-  PdfObject o;
-  o.kind = PdfKind::Dictionary;
-  return o;
-}
-
-// UTF-16BE with a byte-order mark; surrogate pairs pass through as two units.
-PdfObject OutlineTitle(const std::u16string& title) {
-  PdfObject s;
-  s.kind = PdfKind::String;
-  s.text.reserve(2 + title.size() * 2);
-  s.text.push_back(static_cast<char>(0xFE));
-  s.text.push_back(static_cast<char>(0xFF));
-  for (char16_t unit : title) {
-    s.text.push_back(static_cast<char>(static_cast<unsigned char>(unit >> 8)));
-    s.text.push_back(static_cast<char>(static_cast<unsigned char>(unit & 0xFF)));
-  }
-  return s;
-}
-
-// Layers and form fields of the sources come last, and only when a source
-// had them: a merge without either keeps the catalog it always had.
-PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoot) {
+// What the sources had besides their pages comes after the outline, each
+// part only when some source had it; the document's own parts last.
+PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoot, std::int64_t metadata,
+                  std::int64_t structureRoot) {
   PdfObject catalog = MakeDictionary();
   DictSet(catalog, "Type", MakeName("Catalog"));
   DictSet(catalog, "Pages", MakeReference(kPageTreeRootObject));
@@ -214,6 +190,24 @@ PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoo
   if (layers.kind != PdfKind::Null) DictSet(catalog, "OCProperties", layers);
   PdfObject form = state.form.Build();
   if (form.kind != PdfKind::Null) DictSet(catalog, "AcroForm", form);
+  PdfObject labels = MergedPageLabels(state.merged, static_cast<std::int32_t>(state.pageRefs.size()));
+  if (labels.kind != PdfKind::Null) DictSet(catalog, "PageLabels", labels);
+  PdfObject names = MergedNames(state.merged);
+  if (names.kind != PdfKind::Null) DictSet(catalog, "Names", names);
+  if (state.merged.lang.kind != PdfKind::Null) DictSet(catalog, "Lang", state.merged.lang);
+  PdfObject yes;
+  yes.kind = PdfKind::Boolean;
+  yes.boolValue = true;
+  if (structureRoot != 0) {
+    DictSet(catalog, "StructTreeRoot", MakeReference(static_cast<std::int32_t>(structureRoot)));
+    PdfObject marked = MakeDictionary();
+    DictSet(marked, "Marked", yes);
+    DictSet(catalog, "MarkInfo", marked);
+  }
+  PdfObject preferences = MakeDictionary();
+  DictSet(preferences, "DisplayDocTitle", yes);
+  DictSet(catalog, "ViewerPreferences", preferences);
+  DictSet(catalog, "Metadata", MakeReference(static_cast<std::int32_t>(metadata)));
   return catalog;
 }
 
@@ -226,34 +220,6 @@ PdfObject PageTree(const std::vector<PdfObject>& pageRefs) {
   DictSet(pages, "Kids", kids);
   DictSet(pages, "Count", MakeNumber(static_cast<double>(pageRefs.size())));
   return pages;
-}
-
-// The outline root (number `root`) and its items, appended to `out` with
-// their offsets (relative to the file) pushed to `offsets`.
-void AppendOutline(std::string& out, std::uint64_t base, std::vector<std::uint64_t>& offsets,
-                   const std::vector<Bookmark>& bookmarks, std::int64_t root) {
-  const std::int64_t count = static_cast<std::int64_t>(bookmarks.size());
-  PdfObject outlines = MakeDictionary();
-  DictSet(outlines, "Type", MakeName("Outlines"));
-  DictSet(outlines, "First", MakeReference(static_cast<std::int32_t>(root + 1)));
-  DictSet(outlines, "Last", MakeReference(static_cast<std::int32_t>(root + count)));
-  DictSet(outlines, "Count", MakeNumber(static_cast<double>(count)));
-  offsets.push_back(base + out.size());
-  AppendObject(out, root, outlines);
-  for (std::int64_t i = 0; i < count; ++i) {
-    const Bookmark& bookmark = bookmarks[static_cast<std::size_t>(i)];
-    PdfObject item = MakeDictionary();
-    DictSet(item, "Title", OutlineTitle(bookmark.title));
-    DictSet(item, "Parent", MakeReference(static_cast<std::int32_t>(root)));
-    if (i > 0) DictSet(item, "Prev", MakeReference(static_cast<std::int32_t>(root + i)));
-    if (i < count - 1) DictSet(item, "Next", MakeReference(static_cast<std::int32_t>(root + 2 + i)));
-    PdfObject dest = MakeArray();
-    dest.items.push_back(MakeReference(bookmark.pageObjectNumber));
-    dest.items.push_back(MakeName("Fit"));
-    DictSet(item, "Dest", dest);
-    offsets.push_back(base + out.size());
-    AppendObject(out, root + 1 + i, item);
-  }
 }
 
 }  // namespace
@@ -325,13 +291,19 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   const std::int64_t objectCount = static_cast<std::int64_t>(state.objects.size()) + body.takenObjects;
   const std::int64_t bookmarkCount = static_cast<std::int64_t>(state.bookmarks.size());
   const std::int64_t outlineRoot = objectCount + 3;
-  const std::int64_t total = bookmarkCount > 0 ? objectCount + 3 + bookmarkCount : objectCount + 2;
+  // The outline, then the document information and its metadata stream.
+  const std::int64_t info = bookmarkCount > 0 ? outlineRoot + OutlineObjectCount(state.bookmarks) : outlineRoot;
+  const std::int64_t metadata = info + 1;
+  // The structure tree, when some source was tagged.
+  const std::int64_t structureCount = StructureObjectCount(state.structure);
+  const std::int64_t structureRoot = structureCount > 0 ? metadata + 1 : 0;
+  const std::int64_t total = metadata + structureCount;
 
   MergedFrame frame;
   std::string& head = frame.head;
   head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   const std::uint64_t catalogOffset = head.size();
-  AppendObject(head, 1, Catalog(state, bookmarkCount > 0, outlineRoot));
+  AppendObject(head, 1, Catalog(state, bookmarkCount > 0, outlineRoot, metadata, structureRoot));
   const std::uint64_t pagesOffset = head.size();
   AppendObject(head, 2, PageTree(state.pageRefs));
 
@@ -344,6 +316,12 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   std::string& tail = frame.tail;
   const std::uint64_t tailBase = head.size() + body.chunkBytes + body.bytes.size();
   if (bookmarkCount > 0) AppendOutline(tail, tailBase, offsets, state.bookmarks, outlineRoot);
+  const DocumentInfo documentInfo = NewDocumentInfo(state.merged.title);
+  offsets.push_back(tailBase + tail.size());
+  AppendObject(tail, info, InfoDictionary(documentInfo));
+  offsets.push_back(tailBase + tail.size());
+  AppendObject(tail, metadata, MetadataStream(documentInfo));
+  AppendStructure(tail, tailBase, offsets, state.structure, structureRoot);
 
   const std::uint64_t xrefOffset = tailBase + tail.size();
   tail.append("xref\n0 ");
@@ -355,7 +333,9 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   }
   tail.append("trailer\n<< /Size ");
   AppendDecimal(tail, total + 1);
-  tail.append(" /Root 1 0 R >>\nstartxref\n");
+  tail.append(" /Root 1 0 R /Info ");
+  AppendDecimal(tail, info);
+  tail.append(" 0 R >>\nstartxref\n");
   AppendDecimal(tail, static_cast<std::int64_t>(xrefOffset));
   tail.append("\n%%EOF\n");
   return frame;

@@ -1,9 +1,5 @@
 #include "pdf/merge/named_destinations.h"
 
-#include <set>
-#include <utility>
-#include <vector>
-
 #include "pdf/merge/source_values.h"
 
 void NamedDestinations::Load(PdfDocument& document) {
@@ -23,34 +19,10 @@ void NamedDestinations::Load(PdfDocument& document) {
 }
 
 void NamedDestinations::WalkNameTree(PdfDocument& document, const PdfObject& root) {
-  struct Node {
-    PdfObject value;
-    int depth;
-  };
-  std::vector<Node> pending{{root, 0}};
-  std::set<std::int32_t> seen;  // referenced nodes already walked: a /Kids cycle ends here
-  std::int64_t visitsLeft = kNameTreeVisitAllowance + static_cast<std::int64_t>(document.Xref().size());
-  while (!pending.empty() && visitsLeft-- > 0) {
-    Node node = std::move(pending.back());
-    pending.pop_back();
-    if (node.value.kind == PdfKind::Reference && !seen.insert(node.value.refNum).second) continue;
-    PdfObject dictionary = ResolvedValue(document, node.value);
-    if (dictionary.kind != PdfKind::Dictionary) continue;
-    PdfObject pairs = ResolvedEntry(document, dictionary, "Names");
-    if (pairs.kind == PdfKind::Array) {
-      for (std::size_t i = 0; i + 1 < pairs.items.size(); i += 2) {
-        const PdfObject& key = pairs.items[i];
-        if (key.kind == PdfKind::String) byString_.emplace(key.text, pairs.items[i + 1]);
-      }
-    }
-    PdfObject kids = ResolvedEntry(document, dictionary, "Kids");
-    if (kids.kind != PdfKind::Array || node.depth >= kMaxNameTreeDepth) continue;
-    // Pushed in reverse so that kids are walked in order (the first
-    // definition of a name then wins, as with /Dests).
-    for (auto kid = kids.items.rbegin(); kid != kids.items.rend(); ++kid) {
-      pending.push_back(Node{*kid, node.depth + 1});
-    }
-  }
+  // Kids in order: the first definition of a name wins, as with /Dests.
+  WalkTreeLeaves(document, root, "Names", [this](const PdfObject& key, const PdfObject& value) {
+    if (key.kind == PdfKind::String) byString_.emplace(key.text, value);
+  });
 }
 
 PdfObject NamedDestinations::Resolve(PdfDocument& document, const PdfObject& name) const {

@@ -11,6 +11,9 @@
 #include "pdf/merge/optional_content.h"
 #include "pdf/merge/page_tree_nodes.h"
 #include "pdf/merge/shared_inherited.h"
+#include "pdf/merge/source_catalog_parts.h"
+#include "pdf/merge/source_outline.h"
+#include "pdf/merge/structure_tree.h"
 
 namespace {
 
@@ -124,10 +127,13 @@ bool CollectPagesFromCatalog(PdfMerger& state, PdfDocument& document, CollectFai
   if (!WalkPageTree(state, document, pages->value, InheritedAttributes(), renumber)) {
     return fail(CollectFailure::PageTreeUnreadable);
   }
-  // Layers and form fields, through the same map: the groups and fields the
+  // Layers, form fields, the outline, attachments and the structure, through the same map: the groups and fields the
   // pages use are the objects just imported.
   ImportOptionalContent(state, document, catalog, renumber);
   ImportForm(state, document, catalog, renumber);
+  ImportOutline(state, document, catalog, renumber);
+  ImportCatalogParts(state, document, catalog, renumber);
+  ImportStructure(state, document, catalog, renumber);
   return true;
 }
 

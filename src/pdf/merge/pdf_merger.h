@@ -7,18 +7,64 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/merge/byte_buffer.h"
 #include "pdf/merge/form_fields.h"
 #include "pdf/merge/link_targets.h"
 #include "pdf/merge/optional_content.h"
+#include "pdf/merge/structure_tree.h"
 #include "pdf/read/object.h"
 
-// One outline item: a contributing source and the new number of its first page.
+// One item of a source's own outline, in the order of a depth-first walk,
+// kept as the text it is written with (a long outline costs little memory).
+struct OutlineItem {
+  std::string title;    // the bytes of the source's /Title string, as found
+  // "/Dest [...] /A ... /C [...] /F n " as the merged file writes them: an
+  // explicit destination on a merged page, an action other than a plain
+  // GoTo, colour and style; the numbers of the references in it, those of
+  // the source's block, start at referenceSpots.
+  std::string entries;
+  std::vector<std::size_t> referenceSpots;
+  std::int32_t depth = 0;  // 0: directly under the source's own item
+  bool open = false;
+};
+
+// One outline item of the merged file: a contributing source and the new
+// number of its first page, with the source's own outline below it.
 struct Bookmark {
   std::u16string title;
   std::int32_t pageObjectNumber = 0;
+  std::vector<OutlineItem> outline;
+  std::int32_t outlineShift = 0;  // raises the references of `outline` to the merge's numbers
+};
+
+// The catalog parts of one source that the merged catalog gathers.
+struct SourceCatalogParts {
+  std::vector<OutlineItem> outline;
+  // /PageLabels: (page index in the source, label dictionary, direct) in
+  // index order.
+  std::vector<std::pair<std::int32_t, PdfObject>> pageLabels;
+  // /Names /EmbeddedFiles: (name bytes, file specification, imported) in the
+  // order of the source's tree.
+  std::vector<std::pair<std::string, PdfObject>> attachments;
+  PdfObject lang;  // /Lang, a string, or Null
+};
+
+// What the merged catalog gathers from the sources taken over.
+struct MergedCatalogParts {
+  // Per labelled source, in page order: where its pages are in the merged
+  // file and its labels.
+  struct LabelRun {
+    std::int32_t firstPage = 0;
+    std::int32_t pageCount = 0;
+    std::vector<std::pair<std::int32_t, PdfObject>> labels;
+  };
+  std::vector<LabelRun> labelRuns;
+  std::map<std::string, PdfObject> attachments;  // by name, clashes renamed
+  PdfObject lang;                                // of the first source with one
+  std::u16string title;                          // of the merged document
 };
 
 // Numbers 1 and 2 are the catalog and the page tree root of the merged file;
@@ -71,6 +117,8 @@ struct PdfMerger {
   std::vector<PdfObject> objects;            // imported objects, in numbering order
   std::vector<PdfObject> pageRefs;           // a Reference per collected page, in page order
   std::vector<Bookmark> bookmarks;           // one per contributing source
+  SourceCatalogParts catalogParts;           // of the source collected
+  MergedCatalogParts merged;                 // of every source taken over
   std::vector<std::u16string> mergedSources; // paths that contributed pages, input order
   std::int64_t repeatedPageTreeNodes = 0;    // page-tree nodes met again and skipped, all sources
   bool oversized = false;                    // the merged file would exceed kMaxMergedFileBytes
@@ -85,6 +133,7 @@ struct PdfMerger {
   LinkTargets links;                // of the source being walked
   OptionalContent optionalContent;  // the sources' layers, for the merged catalog
   MergedForm form;                  // the sources' form fields, for the merged catalog
+  StructureTree structure;          // of the source collected, then of every source taken over
   // For the source being collected (the driver reports and clears them):
   // source numbers that imported as Null, and pages whose /Contents did.
   std::vector<std::int32_t> unresolvedImports;

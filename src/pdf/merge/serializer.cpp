@@ -139,3 +139,23 @@ void SerializePdfValue(std::string& out, const PdfObject& value, const Reference
   // so the output stays well-formed.
   out.append("null");
 }
+
+void AppendIndirectObject(std::string& out, std::int64_t number, const PdfObject& value) {
+  AppendDecimal(out, number);
+  out.append(" 0 obj\n");
+  SerializePdfValue(out, value);
+  out.append("\nendobj\n");
+}
+
+PdfObject MakeTextString(const std::u16string& text) {
+  PdfObject s;
+  s.kind = PdfKind::String;
+  s.text.reserve(2 + text.size() * 2);
+  s.text.push_back(static_cast<char>(0xFE));
+  s.text.push_back(static_cast<char>(0xFF));
+  for (char16_t unit : text) {
+    s.text.push_back(static_cast<char>(static_cast<unsigned char>(unit >> 8)));
+    s.text.push_back(static_cast<char>(static_cast<unsigned char>(unit & 0xFF)));
+  }
+  return s;
+}

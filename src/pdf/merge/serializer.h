@@ -41,3 +41,10 @@ void AppendSerializedNumber(std::string& out, double value);
 
 // Appends a decimal integer, whole, independent of the locale.
 void AppendDecimal(std::string& out, std::int64_t value);
+
+// Appends "number 0 obj\n", the value's text and "\nendobj\n".
+void AppendIndirectObject(std::string& out, std::int64_t number, const PdfObject& value);
+
+// A text string as the merged file writes its own: UTF-16BE after a
+// byte-order mark, surrogate pairs as two units.
+PdfObject MakeTextString(const std::u16string& text);

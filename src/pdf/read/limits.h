@@ -139,3 +139,12 @@ inline constexpr std::int64_t kPageTreeVisitsPerXrefEntry = 8;
 // cross-reference entry; a crafted tree is cut there instead of running away.
 inline constexpr int kMaxNameTreeDepth = 64;
 inline constexpr std::int64_t kNameTreeVisitAllowance = 4096;
+
+// A source's outline is read at most this many levels deep and this many
+// items long; an item met again (a /Next or /First loop, an item below
+// itself) ends its branch there.
+inline constexpr int kMaxOutlineDepth = 64;
+inline constexpr std::size_t kMaxOutlineItems = 1000000;
+
+// A source's page-label and attachment trees are read with the bounds of
+// the name tree of destinations above.

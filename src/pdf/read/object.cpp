@@ -61,6 +61,18 @@ PdfObject MakeReference(std::int32_t objectNumber) {
   return o;
 }
 
+PdfObject MakeArray() {
+  PdfObject o;
+  o.kind = PdfKind::Array;
+  return o;
+}
+
+PdfObject MakeDictionary() {
+  PdfObject o;
+  o.kind = PdfKind::Dictionary;
+  return o;
+}
+
 const PdfDictEntry* DictFind(const PdfObject& dictionary, std::string_view key) {
   for (const PdfDictEntry& e : dictionary.entries) {
     if (e.key == key) return &e;

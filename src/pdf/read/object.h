@@ -56,6 +56,8 @@ PdfObject MakeNumber(double value);
 PdfObject MakeName(const char* text);
 PdfObject MakeName(std::string_view text);
 PdfObject MakeReference(std::int32_t objectNumber);  // generation 0
+PdfObject MakeArray();                               // empty
+PdfObject MakeDictionary();                          // empty
 
 // The first entry whose key equals `key` byte for byte, or nullptr.
 const PdfDictEntry* DictFind(const PdfObject& dictionary, std::string_view key);

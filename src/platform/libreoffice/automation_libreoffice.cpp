@@ -60,8 +60,10 @@ class Session {
     lo::RemoveFolderTree(folder_);
   }
 
-  // Runs one conversion of `source` into a new file `destination`.
-  bool ConvertToPdf(const std::u16string& source, const std::u16string& destination) {
+  // Runs one conversion of `source` into a new file `destination`, with the
+  // export filter's settings `switchedOn` (comma-separated) set to true.
+  bool ConvertToPdf(const std::u16string& source, const std::u16string& destination,
+                    const std::string& switchedOn) {
     if (quit_ || PathExists(destination)) return false;
     // soffice gets a copy under a fixed name in our folder: no name of the
     // user's (a leading dash, quotes, any bytes) reaches its command line, and
@@ -82,7 +84,8 @@ class Session {
 
     int exitCode = -1;
     const char* filter = FilterOf(suite_);
-    const lo::WarmResult warm = ok ? lo::WarmConvert(soffice_, input, output, filter, csvOptions) : lo::WarmResult::Failed;
+    const lo::WarmResult warm =
+        ok ? lo::WarmConvert(soffice_, input, output, filter, switchedOn, csvOptions) : lo::WarmResult::Failed;
     if (warm != lo::WarmResult::Unavailable) {
       ok = warm == lo::WarmResult::Converted && IsPdf(output) &&
            MoveFileNoReplace(Utf8ToUtf16(output), destination) == MoveStatus::Moved;
@@ -96,7 +99,7 @@ class Session {
       if (!csvOptions.empty()) argv.push_back("--infilter=CSV:" + csvOptions);
       argv.insert(argv.end(), {
           "--convert-to",
-          std::string("pdf:") + filter,
+          std::string("pdf:") + filter + FilterOptions(switchedOn),
           "--outdir",
           outDir,
           input,
@@ -120,6 +123,22 @@ class Session {
       case Suite::Impress: return "impress_pdf_Export";
     }
     return "";
+  }
+
+  // The settings as the command line's filter options take them:
+  // ":{"UseTaggedPDF":{"type":"boolean","value":"true"},...}", or nothing.
+  static std::string FilterOptions(const std::string& switchedOn) {
+    std::string json;
+    for (std::size_t start = 0; start < switchedOn.size();) {
+      std::size_t end = switchedOn.find(',', start);
+      if (end == std::string::npos) end = switchedOn.size();
+      if (end > start) {
+        json += json.empty() ? ":{" : ",";
+        json += "\"" + switchedOn.substr(start, end - start) + "\":{\"type\":\"boolean\",\"value\":\"true\"}";
+      }
+      start = end + 1;
+    }
+    return json.empty() ? json : json + "}";
   }
 
   std::string Profile() const { return folder_ + "/profile"; }
@@ -149,7 +168,33 @@ class LoDocument final : public AutomationObject {
 
   bool Invoke(std::u16string_view member, InvokeKind kind, std::span<AutomationValue* const> args,
               AutomationValue*) override {
-    if (kind == InvokeKind::PropertyPut || closed_) return false;
+    return kind != InvokeKind::PropertyPut && Call(member, args, {});
+  }
+
+  // The exports' options Word and PowerPoint take by name become the PDF
+  // export filter's: heading bookmarks (Writer exports its headings, Impress
+  // one bookmark per slide) and structure tags.
+  bool InvokeWithNames(std::u16string_view member, std::span<AutomationValue* const> args,
+                       std::span<const NamedArgument> named, AutomationValue*) override {
+    if (!SameMember(member, u"ExportAsFixedFormat")) return named.empty() && Call(member, args, {});
+    std::string switchedOn;
+    for (const NamedArgument& argument : named) {
+      const AutomationValue& value = *argument.value;
+      if (SameMember(argument.name, u"CreateBookmarks") && value.kind() == AutomationValue::Kind::Int32) {
+        if (value.number() != 0) switchedOn += ",ExportBookmarks";
+      } else if (SameMember(argument.name, u"DocStructureTags") && value.kind() == AutomationValue::Kind::Bool) {
+        if (value.flag()) switchedOn += suite_ == Suite::Impress ? ",UseTaggedPDF,ExportBookmarks" : ",UseTaggedPDF";
+      } else {
+        return false;  // a name Word does not take either
+      }
+    }
+    return Call(member, args, switchedOn.empty() ? switchedOn : switchedOn.substr(1));
+  }
+  void Release() override { delete this; }
+
+ private:
+  bool Call(std::u16string_view member, std::span<AutomationValue* const> args, const std::string& switchedOn) {
+    if (closed_) return false;
     if (SameMember(member, u"Close")) {
       closed_ = true;
       return true;
@@ -162,7 +207,7 @@ class LoDocument final : public AutomationObject {
           args[1]->kind() != AutomationValue::Kind::Text) {
         return false;
       }
-      return Convert(args[1]->text());
+      return Convert(args[1]->text(), switchedOn);
     }
     std::int32_t pdfCode = -1;
     if (suite_ == Suite::Writer &&
@@ -180,15 +225,13 @@ class LoDocument final : public AutomationObject {
         args[1]->kind() != AutomationValue::Kind::Int32 || args[1]->number() != pdfCode) {
       return false;
     }
-    return Convert(args[0]->text());
+    return Convert(args[0]->text(), switchedOn);
   }
-  void Release() override { delete this; }
 
- private:
-  bool Convert(const std::u16string& destination) {
+  bool Convert(const std::u16string& destination, const std::string& switchedOn) {
     if (!ran_) {
       ran_ = true;
-      outcome_ = session_->ConvertToPdf(source_, destination);
+      outcome_ = session_->ConvertToPdf(source_, destination, switchedOn);
     }
     return outcome_;
   }

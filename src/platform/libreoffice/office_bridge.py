@@ -8,7 +8,8 @@
 # watch and exits with its status.
 # Starts SOFFICE with the private profile, accepting UNO connections on the
 # named pipe only (no socket), then prints "ready". Each line read from
-# standard input is one conversion, "FILTER<TAB>SOURCE_URL<TAB>TARGET_URL",
+# standard input is one conversion, "FILTER<TAB>SETTINGS<TAB>SOURCE_URL<TAB>TARGET_URL"
+# (SETTINGS: the filter's settings to switch on, comma-separated, or empty),
 # with "<TAB>CSV_OPTIONS" after it for a source the text-CSV filter reads;
 # each gets one answer line: "ok", "fail", "gone" when LibreOffice itself
 # ended (crashed) on it, or "dead" when it had ended before the request came
@@ -107,7 +108,7 @@ def connect(office, pipe):
             time.sleep(0.02)
 
 
-def convert(desktop, filter_name, source, target, csv_options=""):
+def convert(desktop, filter_name, switched_on, source, target, csv_options=""):
     doc = None
     try:
         # Hidden, read-only, no macros run (NEVER_EXECUTE), no links updated.
@@ -118,7 +119,9 @@ def convert(desktop, filter_name, source, target, csv_options=""):
         doc = desktop.loadComponentFromURL(source, "_blank", 0, load)
         if doc is None:
             return False
-        doc.storeToURL(target, (prop("FilterName", filter_name), prop("Overwrite", False)))
+        settings = tuple(prop(name, True) for name in switched_on.split(",") if name)
+        doc.storeToURL(target, (prop("FilterName", filter_name), prop("Overwrite", False),
+                                prop("FilterData", uno.Any("[]com.sun.star.beans.PropertyValue", settings))))
         return True
     except Exception:
         return False
@@ -189,7 +192,7 @@ def main():
             if office.poll() is not None:
                 print("dead", flush=True)
                 return 3
-            ok = len(parts) in (3, 4) and convert(desktop, *parts)
+            ok = len(parts) in (4, 5) and convert(desktop, *parts)
             if not ok and office.poll() is not None:
                 print("gone", flush=True)
                 return 3

@@ -52,9 +52,9 @@ class WarmOffice {
   ~WarmOffice() { Stop(); }
 
   WarmResult Convert(const std::string& soffice, const std::string& input, const std::string& output,
-                     const char* filter, const std::string& csvOptions) {
+                     const char* filter, const std::string& switchedOn, const std::string& csvOptions) {
     if (!enabled_ || startFailed_) return WarmResult::Unavailable;
-    std::string request = std::string(filter) + "\t" + FileUrl(input) + "\t" + FileUrl(output);
+    std::string request = std::string(filter) + "\t" + switchedOn + "\t" + FileUrl(input) + "\t" + FileUrl(output);
     if (!csvOptions.empty()) request += "\t" + csvOptions;
     request += "\n";
     std::string answer;
@@ -339,8 +339,8 @@ WarmOffice& Office() {
 }  // namespace
 
 WarmResult WarmConvert(const std::string& soffice, const std::string& input, const std::string& output,
-                       const char* filter, const std::string& csvOptions) {
-  return Office().Convert(soffice, input, output, filter, csvOptions);
+                       const char* filter, const std::string& switchedOn, const std::string& csvOptions) {
+  return Office().Convert(soffice, input, output, filter, switchedOn, csvOptions);
 }
 
 void EndWarmOffice() { Office().Reset(); }

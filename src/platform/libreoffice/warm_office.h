@@ -30,10 +30,12 @@ enum class WarmResult {
 // Converts the file `input` into the new file `output` (absolute paths) with
 // the export filter `filter` ("writer_pdf_Export", "calc_pdf_Export",
 // "impress_pdf_Export"), starting the office with `soffice` when none runs.
+// `switchedOn` names the filter's settings set to true (comma-separated,
+// "UseTaggedPDF,ExportBookmarks"), the others left as the filter has them.
 // `csvOptions`, when not empty, has the input read by the text-CSV filter
 // with those options (CsvImportOptions).
 WarmResult WarmConvert(const std::string& soffice, const std::string& input, const std::string& output,
-                       const char* filter, const std::string& csvOptions = {});
+                       const char* filter, const std::string& switchedOn = {}, const std::string& csvOptions = {});
 
 // Ends the kept office, if any, and forgets a failed start: the next batch
 // tries again. Called when a batch ends.

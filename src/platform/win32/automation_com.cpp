@@ -47,26 +47,58 @@ class ComObject final : public AutomationObject {
 
   bool Invoke(std::u16string_view member, InvokeKind kind, std::span<AutomationValue* const> args,
               AutomationValue* result) override {
-    std::wstring name(member.begin(), member.end());
-    LPOLESTR names[] = {name.data()};
-    DISPID id = 0;
-    if (FAILED(CallRetryingWhileBusy(
-            [&] { return dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); })))
+    return Call(member, kind, args, {}, result);
+  }
+
+  bool InvokeWithNames(std::u16string_view member, std::span<AutomationValue* const> args,
+                       std::span<const NamedArgument> named, AutomationValue* result) override {
+    return Call(member, InvokeKind::MethodOrGet, args, named, result);
+  }
+
+  void Release() override { delete this; }
+  bool JoinedRunningInstance() const override { return joined_; }
+  void MarkJoined() { joined_ = true; }
+
+ private:
+  // One IDispatch call: the member's and the named arguments' DISPIDs come
+  // from one lookup, which fails when the server does not know one of them.
+  bool Call(std::u16string_view member, InvokeKind kind, std::span<AutomationValue* const> args,
+            std::span<const NamedArgument> named, AutomationValue* result) {
+    std::vector<std::wstring> names;
+    names.emplace_back(member.begin(), member.end());
+    for (const NamedArgument& argument : named) names.emplace_back(argument.name.begin(), argument.name.end());
+    std::vector<LPOLESTR> namePointers;
+    for (std::wstring& name : names) namePointers.push_back(name.data());
+    std::vector<DISPID> ids(names.size(), 0);
+    if (FAILED(CallRetryingWhileBusy([&] {
+          return dispatch_->GetIDsOfNames(IID_NULL, namePointers.data(), static_cast<UINT>(namePointers.size()),
+                                          LOCALE_USER_DEFAULT, ids.data());
+        })))
       return false;
 
-    // The values as VARIANTs, each cleared by its owner; Invoke takes them
-    // last argument first, so a second array holds shallow copies reversed.
+    // The values as VARIANTs, each cleared by its owner. Invoke takes the
+    // named ones first, in the order of their DISPIDs, then the others last
+    // argument first: a second array holds shallow copies in that order.
     const std::size_t count = args.size();
-    std::vector<Variant> values(count);
+    const std::size_t namedCount = named.size();
+    std::vector<Variant> values(count + namedCount);
     for (std::size_t i = 0; i < count; ++i) {
       if (!ToVariant(*args[i], values[i].v)) return false;
     }
-    std::vector<VARIANT> reversed(count);
-    for (std::size_t i = 0; i < count; ++i) reversed[i] = values[count - 1 - i].v;
+    for (std::size_t i = 0; i < namedCount; ++i) {
+      if (!ToVariant(*named[i].value, values[count + i].v)) return false;
+    }
+    std::vector<VARIANT> ordered(count + namedCount);
+    for (std::size_t i = 0; i < namedCount; ++i) ordered[i] = values[count + i].v;
+    for (std::size_t i = 0; i < count; ++i) ordered[namedCount + i] = values[count - 1 - i].v;
 
     DISPPARAMS params{};
-    params.cArgs = static_cast<UINT>(count);
-    params.rgvarg = count ? reversed.data() : nullptr;
+    params.cArgs = static_cast<UINT>(count + namedCount);
+    params.rgvarg = ordered.empty() ? nullptr : ordered.data();
+    if (namedCount > 0) {
+      params.cNamedArgs = static_cast<UINT>(namedCount);
+      params.rgdispidNamedArgs = ids.data() + 1;
+    }
     DISPID namedPut = DISPID_PROPERTYPUT;
     WORD flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
     if (kind == InvokeKind::PropertyGet) flags = DISPATCH_PROPERTYGET;
@@ -76,6 +108,7 @@ class ComObject final : public AutomationObject {
       params.cNamedArgs = 1;
       params.rgdispidNamedArgs = &namedPut;
     }
+    const DISPID id = ids[0];
     Variant out;
     // A cancel ends the application we started, as its time limit does: the
     // call blocked on it then returns with a failure. Installed before the
@@ -91,11 +124,6 @@ class ComObject final : public AutomationObject {
     return true;
   }
 
-  void Release() override { delete this; }
-  bool JoinedRunningInstance() const override { return joined_; }
-  void MarkJoined() { joined_ = true; }
-
- private:
   IDispatch* dispatch_;
   bool joined_ = false;
   // Held until the last object of the application goes; released after the

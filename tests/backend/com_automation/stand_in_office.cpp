@@ -11,6 +11,7 @@
 //                     a second creation joins the instance of the first
 //      busy           rejects IDispatch calls (as Office does while busy) for N ms from
 //                     the first one, then serves as normal (N=0: for ever)
+//      no-names       knows no argument by name (an older Office), else normal
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
@@ -24,7 +25,7 @@
 
 namespace {
 
-enum class Mode { Normal, HangOpen, UserDocument, Busy, Shared };
+enum class Mode { Normal, HangOpen, UserDocument, Busy, Shared, NoNames };
 
 // How long Open hangs, and how long a server with no object waits for a
 // client before it ends by itself (so that no stand-in outlives its test).
@@ -81,11 +82,34 @@ const Member kMembers[] = {
     {Kind::Application, L"EnableEvents", 8},  {Kind::Application, L"AutomationSecurity", 9},
 };
 
-// "Name|flags|S:text;B:-1;I:17" with the arguments in source order.
+// The arguments the exports take by name.
+struct NamedParameter {
+  const wchar_t* name;
+  DISPID id;
+};
+const NamedParameter kNamedParameters[] = {{L"CreateBookmarks", 100}, {L"DocStructureTags", 101}};
+
+const wchar_t* NamedParameterName(DISPID id) {
+  for (const NamedParameter& p : kNamedParameters) {
+    if (p.id == id) return p.name;
+  }
+  return L"?";
+}
+
+// "Name|flags|S:text;B:-1;I:17;CreateBookmarks=I:1" with the arguments in
+// source order, those given by name after them.
 std::string Describe(const wchar_t* name, WORD flags, const DISPPARAMS* params) {
   std::string line = Utf8(name, static_cast<int>(lstrlenW(name)));
   line.append("|").append(std::to_string(flags)).append("|");
-  for (UINT i = params->cArgs; i-- > 0;) {
+  // A put's value is named only as the property's new value.
+  const UINT named = params->cNamedArgs == 1 && params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT ? 0 : params->cNamedArgs;
+  for (UINT k = params->cArgs; k-- > 0;) {
+    // Positional ones last argument first behind the named ones, then those in order.
+    const UINT i = k >= named ? k : named - 1 - k;
+    if (i < named) {
+      const wchar_t* parameter = NamedParameterName(params->rgdispidNamedArgs[i]);
+      line.append(Utf8(parameter, static_cast<int>(lstrlenW(parameter)))).append("=");
+    }
     const VARIANT& v = params->rgvarg[i];
     if (v.vt == VT_BSTR) {
       line.append("S:").append(Utf8(v.bstrVal, static_cast<int>(SysStringLen(v.bstrVal))));
@@ -96,7 +120,7 @@ std::string Describe(const wchar_t* name, WORD flags, const DISPPARAMS* params) 
     } else {
       line.append("T:").append(std::to_string(v.vt));
     }
-    if (i != 0) line.append(";");
+    if (k != 0) line.append(";");
   }
   return line;
 }
@@ -112,14 +136,22 @@ class StandIn final : public platform::ComImplementation<IDispatch, IID_IDispatc
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    for (const Member& m : kMembers) {
-      if (count == 1 && m.kind == kind_ && lstrcmpW(names[0], m.name) == 0) {
-        ids[0] = m.id;
-        return S_OK;
-      }
-    }
+    // The member, then the names of its arguments given by name (the exports'
+    // options), which an older Office does not know.
     ids[0] = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
+    for (const Member& m : kMembers) {
+      if (m.kind == kind_ && lstrcmpW(names[0], m.name) == 0) ids[0] = m.id;
+    }
+    HRESULT known = ids[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
+    for (UINT i = 1; i < count; ++i) {
+      ids[i] = DISPID_UNKNOWN;
+      for (const NamedParameter& p : kNamedParameters) {
+        if (g_server.mode != Mode::NoNames && (ids[0] == 20) && lstrcmpW(names[i], p.name) == 0) ids[i] = p.id;
+      }
+      if (ids[i] == DISPID_UNKNOWN) known = DISP_E_UNKNOWNNAME;
+    }
+    if (known != S_OK) LogLine("unknown name");
+    return known;
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT*) override {
@@ -242,6 +274,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                       : m == L"user-document" ? Mode::UserDocument
                       : m == L"busy"          ? Mode::Busy
                       : m == L"shared"        ? Mode::Shared
+                      : m == L"no-names"      ? Mode::NoNames
                                               : Mode::Normal;
     }
   }

@@ -332,4 +332,41 @@ TEST_F(StandInOffice, ExcelOpensSilentlyAndExportsTheWholeWorkbook) {
   EXPECT_LT(security, firstOpen) << Joined(calls);
 }
 
+// Word's export is asked for heading bookmarks and structure tags by name,
+// PowerPoint's for structure tags; an Office that knows no argument by name
+// (its lookup of the names fails) converts through the export without them.
+TEST_F(StandInOffice, ExportOptionsGoByNameAndAnOfficeWithoutThemStillConverts) {
+  struct Row {
+    const wchar_t* mode;
+    std::vector<std::string> wordExports;
+    std::vector<std::string> slideExports;
+  };
+  const std::u16string w = dir / u"w.pdf";
+  const std::u16string p = dir / u"p.pdf";
+  const std::string wordDest = "ExportAsFixedFormat|3|S:" + Utf16ToUtf8(w) + ";I:17";
+  const std::string slideDest = "ExportAsFixedFormat|3|S:" + Utf16ToUtf8(p) + ";I:2";
+  const Row rows[] = {
+      {L"normal", {wordDest + ";CreateBookmarks=I:1;DocStructureTags=B:-1"}, {slideDest + ";DocStructureTags=B:-1"}},
+      {L"no-names", {wordDest}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Utf16ToUtf8(std::u16string(row.mode, row.mode + wcslen(row.mode))));
+    Register(kWord, row.mode);
+    Register(kPowerPoint, row.mode);
+    DeleteFileW(reinterpret_cast<const wchar_t*>(w.c_str()));
+    DeleteFileW(reinterpret_cast<const wchar_t*>(p.c_str()));
+    std::u16string error;
+    ASSERT_TRUE(ConvertWordToPdf(dir / kWord.sourceName, w, error)) << Utf16ToUtf8(error);
+    std::vector<std::string> calls = TakeCalls();
+    EXPECT_EQ(CallsNamed(calls, "ExportAsFixedFormat|"), row.wordExports) << Joined(calls);
+    EXPECT_EQ(Saw(calls, "unknown name"), row.wordExports.front() == wordDest) << Joined(calls);
+    ASSERT_TRUE(ConvertPowerPointToPdf(dir / kPowerPoint.sourceName, p, error)) << Utf16ToUtf8(error);
+    calls = TakeCalls();
+    EXPECT_EQ(CallsNamed(calls, "ExportAsFixedFormat|"), row.slideExports) << Joined(calls);
+    if (row.slideExports.empty()) {
+      EXPECT_TRUE(Saw(calls, "SaveAs|3|S:" + Utf16ToUtf8(p) + ";I:32")) << Joined(calls);
+    }
+  }
+}
+
 }  // namespace

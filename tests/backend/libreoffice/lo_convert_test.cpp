@@ -14,6 +14,8 @@
 #include "base/path.h"
 #include "convert/office_to_pdf.h"
 #include "lo_test_support.h"
+#include "pdf/merge/document_parts_fixtures.h"
+#include "pdf/merge/merge_pdf_files.h"
 #include "platform/libreoffice/warm_office.h"
 
 extern char** environ;
@@ -88,6 +90,36 @@ TEST(LibreOffice, CsvKeepsItsCharacterSetWithoutTheKeptOffice) {
   platform::libreoffice::SetWarmOfficeEnabledForTesting(true);
   ASSERT_TRUE(ok) << Utf16ToUtf8(error);
   EXPECT_NE(PdfText(dir / u"gbk.pdf").find("中文表格"), std::string::npos) << PdfText(dir / u"gbk.pdf");
+}
+
+// A Word file comes out tagged with a bookmark per heading, and a merge
+// keeps them under the file's own; the slides of a presentation come out
+// tagged with a bookmark each.
+TEST(LibreOffice, HeadingsBecomeBookmarksThatAMergeKeeps) {
+  TempDir dir;
+  const std::u16string word = dir / u"标题.docx";
+  ASSERT_TRUE(CopyTo(TestDataPath(u"office/headings.docx"), word));
+  std::u16string error;
+  ASSERT_TRUE(ConvertWordToPdf(word, dir / u"标题.pdf", error)) << Utf16ToUtf8(error);
+  const std::u16string slides = dir / u"slides.pptx";
+  ASSERT_TRUE(CopyTo(TestDataPath(u"office/slides.pptx"), slides));
+  ASSERT_TRUE(ConvertPowerPointToPdf(slides, dir / u"slides.pdf", error)) << Utf16ToUtf8(error);
+  for (const char16_t* name : {u"标题.pdf", u"slides.pdf"}) {
+    partstest::Merged converted;
+    ASSERT_TRUE(converted.Open(ReadFileBytes(dir / name)));
+    EXPECT_EQ(converted.Entry(converted.catalog, "StructTreeRoot").kind, PdfKind::Dictionary) << "tagged";
+  }
+  MergeResult result;
+  ASSERT_EQ(MergePdfFiles({dir / u"标题.pdf", dir / u"slides.pdf"}, {}, dir / u"合并.pdf", result), MergeStatus::Ok);
+  partstest::Merged merged;
+  ASSERT_TRUE(merged.Open(ReadFileBytes(dir / u"合并.pdf")));
+  std::vector<std::string> outline = merged.Outline();
+  for (std::string& line : outline) line = line.substr(0, line.find(" p"));  // without the view
+  const std::vector<std::string> expected = {
+      "0 标题 3", "1 Tolvex headings marker 1", "2 Section one 0", "1 Chapter two 0",
+      "0 slides 2", "1 Slide 1 0", "1 Slide 2 0",
+  };
+  EXPECT_EQ(outline, expected);
 }
 
 TEST(LibreOffice, FilesItCannotOpenGiveTheExportFailedText) {

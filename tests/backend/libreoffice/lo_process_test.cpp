@@ -92,8 +92,11 @@ TEST_F(StandInSoffice, CommandLineIsAFixedVectorWithAPrivateProfile) {
   EXPECT_EQ(args[0].rfind(tmpUrl, 0), 0u) << args[0];
   EXPECT_EQ(args[0].substr(args[0].size() - 8), "/profile");
   const std::vector<std::string> middle(args.begin() + 1, args.begin() + 6);
-  EXPECT_EQ(middle, (std::vector<std::string>{"--headless", "--norestore", "--convert-to",
-                                               "pdf:writer_pdf_Export", "--outdir"}));
+  // Word's bookmarks for headings and structure tags, as the export filter's settings.
+  const std::string filter =
+      "pdf:writer_pdf_Export:{\"ExportBookmarks\":{\"type\":\"boolean\",\"value\":\"true\"},"
+      "\"UseTaggedPDF\":{\"type\":\"boolean\",\"value\":\"true\"}}";
+  EXPECT_EQ(middle, (std::vector<std::string>{"--headless", "--norestore", "--convert-to", filter, "--outdir"}));
   EXPECT_EQ(args[7].substr(0, 1), "/");
   EXPECT_EQ(args[7].substr(args[7].size() - 8), "/in.docx") << "the user's name never reaches soffice";
   EXPECT_EQ(args[8], "profile-exists");
@@ -108,7 +111,9 @@ TEST_F(StandInSoffice, PresentationsUseImpressExport) {
   ASSERT_TRUE(ConvertPowerPointToPdf(work / u"s.PPT", work / u"out.pdf", error));
   std::vector<std::string> args = Args();
   ASSERT_GE(args.size(), 8u);
-  EXPECT_EQ(args[4], "pdf:impress_pdf_Export");
+  EXPECT_EQ(args[4],
+            "pdf:impress_pdf_Export:{\"UseTaggedPDF\":{\"type\":\"boolean\",\"value\":\"true\"},"
+            "\"ExportBookmarks\":{\"type\":\"boolean\",\"value\":\"true\"}}");
   EXPECT_EQ(args[7].substr(args[7].size() - 7), "/in.ppt");
   ExpectNothingLeft();
 }

@@ -1,6 +1,7 @@
 // What a merged file keeps besides the pages, read back by independent
 // readers: links that land on the right merged page and form fields that stay
-// apart (qpdf --json), hidden layers that stay hidden and encrypted sources
+// apart, each source's outline below its own item, page labels and attached
+// files (qpdf --json), the document information (pdfinfo), hidden layers that stay hidden and encrypted sources
 // that render exactly like their unencrypted original (pdftoppm, pdftotext).
 // Fixtures: scripts/make_merge_fixtures.sh, scripts/make_encrypted_fixtures.sh.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "base/text.h"
 #include "e2e_shell.h"
+#include "pdf/merge/document_parts_fixtures.h"
 #include "pdf/merge/merge_pdf_files.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
@@ -47,6 +49,15 @@ for i, p in enumerate(pages):
         print("link %d %d %d" % (i + 1, target, page_of(a.get("/P"))))
 for f in j.get("acroform", {}).get("fields", []):
     print("field %s %d" % (f["fullname"], f["pageposfrom1"]))
+def outline(items, depth):
+    for o in items:
+        print("outline %d %s %s %d" % (depth, o["title"], "open" if o["open"] else "closed", o["destpageposfrom1"] or 0))
+        outline(o["kids"], depth + 1)
+outline(j.get("outlines", []), 0)
+for l in j.get("pagelabels", []):
+    print("label %d %s" % (l["index"], " ".join("%s=%s" % kv for kv in sorted(l["label"].items()))))
+for name in sorted(j.get("attachments", {})):
+    print("attachment %s" % name)
 catalog = value(objs["trailer"]["value"]["/Root"])
 oc = value(catalog.get("/OCProperties"))
 if oc:
@@ -118,7 +129,7 @@ TEST_F(MergeKeptParts, TwoCopiesOfATableOfContentsAndAForm) {
   const std::vector<std::string> expected = {
       "link 1 2 1",          "link 1 3 1",          "link 1 2 1",           "link 4 5 4",
       "link 4 6 4",          "link 4 5 4",          "field person.first 2", "field person.last 2",
-      "field person_2.first 5", "field person_2.last 5",
+      "field person_2.first 5", "field person_2.last 5", "outline 0 一 open 1", "outline 0 二 open 4",
   };
   EXPECT_EQ(Summary(out), expected);
   const std::string text = Text(out);
@@ -130,6 +141,102 @@ TEST_F(MergeKeptParts, TwoCopiesOfATableOfContentsAndAForm) {
     EXPECT_EQ(Render(out, page), original) << "page " << page;
     EXPECT_EQ(Render(out, page + 3), original) << "page " << page + 3;
   }
+}
+
+// A manual's outline, labels and attached file, as qpdf reads them back.
+TEST_F(MergeKeptParts, OutlinesLabelsAndAttachmentsOfEverySource) {
+  std::vector<std::u16string> paths;
+  for (const auto& [name, bytes] : {std::pair<std::u16string, std::string>{u"手册", partstest::Manual()},
+                                    {u"plain", partstest::Plain()},
+                                    {u"again", partstest::Manual()}}) {
+    paths.push_back(dir / (name + u".pdf"));
+    ASSERT_TRUE(platform::WriteWholeFile(paths.back(), bytes));
+    ExpectSound(paths.back());
+  }
+  const std::u16string out = dir / u"合并.pdf";
+  ASSERT_EQ(MergePdfFiles(paths, {}, out, result), MergeStatus::Ok);
+  ExpectSound(out);
+  const std::vector<std::string> expected = {
+      "outline 0 手册 open 1",          "outline 1 Preface open 1",       "outline 1 Part One open 3",
+      "outline 2 By name open 2",       "outline 2 By string open 4",     "outline 2 章 open 0",
+      "outline 1 Lost page closed 0",   "outline 2 Under lost open 4",    "outline 1 Closed closed 0",
+      "outline 2 Inside closed open 4", "outline 0 plain open 5",         "outline 0 again open 6",
+      "outline 1 Preface open 6",       "outline 1 Part One open 8",      "outline 2 By name open 7",
+      "outline 2 By string open 9",     "outline 2 章 open 0",            "outline 1 Lost page closed 0",
+      "outline 2 Under lost open 9",    "outline 1 Closed closed 0",      "outline 2 Inside closed open 9",
+      "label 0 /S=/r /St=1",            "label 2 /S=/D /St=1",            "label 4 /S=/D /St=5",
+      "label 5 /S=/r /St=1",            "label 7 /S=/D /St=1",            "attachment notes.txt",
+      "attachment notes.txt_2",
+  };
+  EXPECT_EQ(Summary(out), expected);
+  // Every other merge of the merger's tests of these parts is sound too.
+  const std::vector<std::vector<std::string>> others = {
+      {partstest::Plain(), partstest::Manual(), partstest::Plain()},
+      {partstest::Manual(), partstest::LabelledLate()},
+      {partstest::OutlineLoops()},
+      {partstest::TreeLoops()},
+      {partstest::Tagged("A", "P", "Block", true), partstest::Tagged("B", "Span", "Inline")},
+  };
+  for (const std::vector<std::string>& sources : others) {
+    std::vector<std::u16string> files;
+    for (const std::string& bytes : sources) {
+      files.push_back(dir / (u"other" + Utf8ToUtf16(std::to_string(files.size())) + u".pdf"));
+      ASSERT_TRUE(platform::WriteWholeFile(files.back(), bytes));
+    }
+    ASSERT_EQ(MergePdfFiles(files, {}, dir / u"other.pdf", result), MergeStatus::Ok);
+    ExpectSound(dir / u"other.pdf");
+  }
+  const std::string info = Shell("pdfinfo " + Q(out)).output;
+  EXPECT_NE(info.find("Title:           合并\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Producer:        Tolvex PDF工具 "), std::string::npos) << info;
+}
+
+// pdfinfo reads the structure of two tagged sources in the merged file, below
+// the part of each, as it reads each source: the same elements, roles and
+// attributes (through renamed roles and classes) and texts of their pages.
+TEST_F(MergeKeptParts, TaggedStructureReadsAsInItsSource) {
+  std::vector<std::u16string> paths;
+  for (const auto& [name, bytes] : {std::pair<std::u16string, std::string>{u"a", partstest::Tagged("A", "P", "Block")},
+                                    {u"plain", partstest::Plain()},
+                                    {u"b", partstest::Tagged("B", "Span", "Inline")}}) {
+    paths.push_back(dir / (name + u".pdf"));
+    ASSERT_TRUE(platform::WriteWholeFile(paths.back(), bytes));
+  }
+  const std::u16string out = dir / u"合并.pdf";
+  ASSERT_EQ(MergePdfFiles(paths, {}, out, result), MergeStatus::Ok);
+  ExpectSound(out);
+  const std::string tree = Shell("pdfinfo -struct-text " + Q(out)).output;
+  ASSERT_EQ(tree.rfind("Document\n  Part\n", 0), 0u) << tree;
+  const std::size_t second = tree.find("\n  Part\n", 16);
+  ASSERT_NE(second, std::string::npos) << tree;
+  // A part's lines without the indentation of the document and the part;
+  // object references without their numbers.
+  auto part = [](std::string_view lines) {
+    std::string text;
+    for (std::size_t at = 0; at < lines.size();) {
+      std::size_t end = lines.find('\n', at);
+      if (end == std::string_view::npos) end = lines.size();
+      const std::string_view line = lines.substr(at, end - at);
+      if (line.substr(0, 4) == "    ") text.append(line.substr(4)).append("\n");
+      at = end + 1;
+    }
+    return text;
+  };
+  const std::string first = part(std::string_view(tree).substr(16, second - 16));
+  const std::string last = part(std::string_view(tree).substr(second + 8));
+  auto unnumbered = [](std::string text) {
+    for (std::size_t at = text.find("Object "); at != std::string::npos; at = text.find("Object ", at + 1)) {
+      const std::size_t end = text.find('\n', at);
+      text.replace(at, end == std::string::npos ? std::string::npos : end - at, "Object");
+    }
+    return text;
+  };
+  EXPECT_EQ(unnumbered(first), unnumbered(Shell("pdfinfo -struct-text " + Q(paths[0])).output));
+  // The second source's ID is taken by the first's.
+  std::string renamed = unnumbered(Shell("pdfinfo -struct-text " + Q(paths[2])).output);
+  renamed.replace(renamed.find("<sect>"), 6, "<sect_2>");
+  EXPECT_EQ(unnumbered(last), renamed);
+  EXPECT_NE(last.find("\"B two\""), std::string::npos) << last;
 }
 
 TEST_F(MergeKeptParts, HiddenLayersStayHidden) {

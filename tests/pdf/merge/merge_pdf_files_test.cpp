@@ -43,8 +43,8 @@ TEST_F(MergePdfFilesTest, OnePageSourceGivesTheExampleFile) {
   std::u16string out = dir / u"merged.pdf";
   ASSERT_EQ(MergePdfFiles({in}, {u"a"}, out, result), MergeStatus::Ok);
   std::string merged = Read(out);
-  // The example: 552 bytes, the page carrying the media box it inherited.
-  EXPECT_EQ(merged.size(), 552u);
+  // The example: 1709 bytes, the page carrying the media box it inherited.
+  EXPECT_EQ(merged.size(), 1709u);
   EXPECT_EQ(merged, mergetest::kOnePageFile);
   EXPECT_EQ(result.pageCount, 1);
   EXPECT_EQ(result.bookmarkCount, 1);
@@ -76,7 +76,8 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
   ASSERT_TRUE(kids);
   ASSERT_EQ(kids->value.items.size(), 15u);
   // Bookmarks: the first source's title, then the third's file name without extension.
-  const int outlineRoot = static_cast<int>(check.Xref().size()) - 2;  // N+3, with items N+4 and N+5
+  // N+3, with items N+4 and N+5, then the document information and metadata.
+  const int outlineRoot = static_cast<int>(check.Xref().size()) - 4;
   PdfObject second = check.GetObject(outlineRoot + 2);
   EXPECT_EQ(mergetest::Text(DictFind(second, "Title")->value), "<FEFF4E09002E00660069006E0061006C>");
   EXPECT_EQ(mergetest::Text(DictFind(check.GetObject(outlineRoot + 1), "Title")->value), "<FEFF00460069007200730074>");
@@ -115,8 +116,11 @@ TEST_F(MergePdfFilesTest, SourcesInMemoryMergeLikeTheirFiles) {
   std::u16string first = Put(u"一.pdf", pdftest::SimpleDocument(3));
   std::u16string broken = Put(u"坏.pdf", "not a PDF");
   std::u16string third = Put(u"三.pdf", pdftest::SimpleDocument(2));
-  ASSERT_EQ(MergePdfFiles({first, broken, third}, {u"甲"}, dir / u"files.pdf", result), MergeStatus::Ok);
+  // One output name for both: the document is titled after it.
+  const std::u16string out = dir / u"merged.pdf";
+  ASSERT_EQ(MergePdfFiles({first, broken, third}, {u"甲"}, out, result), MergeStatus::Ok);
   const MergeResult fromFiles = result;
+  const std::string filesMerged = Read(out);
 
   const std::u16string notOnDisk = dir / u"converted/三.pdf";
   std::vector<MergeSource> sources = {
@@ -124,8 +128,8 @@ TEST_F(MergePdfFilesTest, SourcesInMemoryMergeLikeTheirFiles) {
       {broken, std::make_shared<const std::string>("not a PDF")},
       {notOnDisk, std::make_shared<const std::string>(Read(third))},
   };
-  ASSERT_EQ(MergePdfSources(sources, {u"甲"}, dir / u"memory.pdf", result), MergeStatus::Ok);
-  EXPECT_EQ(Read(dir / u"memory.pdf"), Read(dir / u"files.pdf"));
+  ASSERT_EQ(MergePdfSources(sources, {u"甲"}, out, result), MergeStatus::Ok);
+  EXPECT_EQ(Read(out), filesMerged);
   EXPECT_EQ(result.pageCount, fromFiles.pageCount);
   EXPECT_EQ(result.mergedSources, (std::vector<std::u16string>{first, notOnDisk}));
   EXPECT_EQ(result.diagnostics, fromFiles.diagnostics);
@@ -138,9 +142,11 @@ TEST_F(MergePdfFilesTest, TheSizeLimitIsCheckedBeforeAnythingIsWritten) {
   const std::u16string first = Put(u"一.pdf", pdftest::SimpleDocument(3));
   const std::u16string broken = Put(u"坏.pdf", "not a PDF");
   const std::vector<MergeSource> sources = {{first, nullptr}, {broken, nullptr}};
-  ASSERT_EQ(MergePdfSources(sources, {}, dir / u"full.pdf", result), MergeStatus::Ok);
-  const std::uint64_t size = Read(dir / u"full.pdf").size();
   const std::u16string out = dir / u"limited.pdf";
+  ASSERT_EQ(MergePdfSources(sources, {}, out, result), MergeStatus::Ok);
+  const std::string full = Read(out);
+  const std::uint64_t size = full.size();
+  platform::RemoveFile(out);
   struct Case {
     std::uint64_t limit;
     MergeStatus status;
@@ -158,7 +164,7 @@ TEST_F(MergePdfFilesTest, TheSizeLimitIsCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(result.diagnostics.back(), c.lastLine) << c.limit;
     EXPECT_EQ(platform::PathExists(out), c.status == MergeStatus::Ok) << c.limit;
     if (c.status == MergeStatus::Ok) {
-      EXPECT_EQ(Read(out), Read(dir / u"full.pdf"));
+      EXPECT_EQ(Read(out), full);
     }
     platform::RemoveFile(out);
   }
@@ -239,10 +245,11 @@ TEST_F(MergePdfFilesTest, ASourceChangedBeforeTheWriteFailsAndTouchesNothing) {
 TEST_F(MergePdfFilesTest, ASourceCanBeTheOutput) {
   const std::u16string first = Put(u"一.pdf", LargeStreamSource('a'));
   const std::u16string second = Put(u"二.pdf", LargeStreamSource('b'));
-  ASSERT_EQ(MergePdfFiles({first, second, first}, {}, dir / u"elsewhere.pdf", result), MergeStatus::Ok);
+  TempDir elsewhere;  // the same name, so the same title
+  ASSERT_EQ(MergePdfFiles({first, second, first}, {}, elsewhere / u"一.pdf", result), MergeStatus::Ok);
   ASSERT_EQ(MergePdfFiles({first, second, first}, {}, first, result), MergeStatus::Ok);
   EXPECT_EQ(result.pageCount, 3);
-  EXPECT_EQ(Read(first), Read(dir / u"elsewhere.pdf"));
+  EXPECT_EQ(Read(first), Read(elsewhere / u"一.pdf"));
 }
 
 TEST_F(MergePdfFilesTest, DebugSwitchAndFreshLogPerMerge) {

@@ -15,11 +15,12 @@ using mergetest::Str;
 // The state that importing one page with an inherited media box leaves.
 PdfMerger OnePageState() {
   PdfMerger state;
+  state.merged.title = u"merged";
   state.objects.push_back(Dict({{"Type", MakeName("Page")},
                                 {"MediaBox", Arr({MakeNumber(0), MakeNumber(0), MakeNumber(612), MakeNumber(792)})},
                                 {"Parent", MakeReference(2)}}));
   state.pageRefs.push_back(MakeReference(3));
-  state.bookmarks.push_back(Bookmark{u"a", 3});
+  state.bookmarks.push_back(Bookmark{u"a", 3, {}});
   return state;
 }
 
@@ -72,7 +73,7 @@ class MergedWriterTest : public ::testing::Test {
 
 TEST_F(MergedWriterTest, OnePageExampleToTheByte) {
   std::string file = Written(OnePageState());
-  EXPECT_EQ(file.size(), 552u);
+  EXPECT_EQ(file.size(), 1709u);
   EXPECT_EQ(file, mergetest::kOnePageFile);
 }
 
@@ -100,7 +101,7 @@ TEST_F(MergedWriterTest, ObjectsWrittenOutEarlyGiveTheSameBytes) {
   EXPECT_EQ(ObjectBody(expected, 5), "1.5");
   EXPECT_EQ(ObjectBody(expected, 6), "<</Length 20000 >>\nstream\n" + std::string(20000, 'L') + "\nendstream");
   EXPECT_EQ(Written(early), expected);
-  ExpectOffsetsPointAtHeaders(expected, 9);
+  ExpectOffsetsPointAtHeaders(expected, 11);
 }
 
 // The way a merge assembles its file: each source collected into a state of
@@ -116,9 +117,9 @@ TEST_F(MergedWriterTest, SourceBlocksGiveTheFileOfOneState) {
   PdfMerger whole;
   whole.objects = {page(4), Stream("first"), page(6), Stream(large), Str("(s)")};
   whole.pageRefs = {MakeReference(3), MakeReference(5)};
-  whole.bookmarks = {Bookmark{u"一", 3}, Bookmark{u"二", 5}};
+  whole.bookmarks = {Bookmark{u"一", 3, {}}, Bookmark{u"二", 5, {}}};
   const std::string expected = Written(whole);
-  ExpectOffsetsPointAtHeaders(expected, 10);
+  ExpectOffsetsPointAtHeaders(expected, 12);
   EXPECT_EQ(ObjectBody(expected, 5), "<</Type /Page /Parent 2 0 R /Contents 6 0 R >>");
 
   for (bool spilled : {false, true}) {
@@ -149,9 +150,9 @@ TEST_F(MergedWriterTest, CrossReferenceOffsetsPointAtObjectHeaders) {
   state.objects.push_back(Stream(std::string(3000, 'x')));
   state.objects.push_back(PdfObject());
   std::string file = Written(state);
-  ExpectOffsetsPointAtHeaders(file, 7);
+  ExpectOffsetsPointAtHeaders(file, 9);
   EXPECT_EQ(ObjectBody(file, 5), "null");
-  EXPECT_NE(file.find("<< /Size 8 /Root 1 0 R >>"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 10 /Root 1 0 R /Info 8 0 R >>"), std::string::npos);
 
   // A page tree of 40,000 pages in front of objects written long before it.
   PdfMerger big;
@@ -160,9 +161,9 @@ TEST_F(MergedWriterTest, CrossReferenceOffsetsPointAtObjectHeaders) {
     big.pageRefs.push_back(MakeReference(i + 3));
     if (i == 20000) FlushFinishedObjects(big);
   }
-  big.bookmarks.push_back(Bookmark{u"big", 3});
+  big.bookmarks.push_back(Bookmark{u"big", 3, {}});
   std::string large = Written(big);
-  ExpectOffsetsPointAtHeaders(large, 40004);
+  ExpectOffsetsPointAtHeaders(large, 40006);
   EXPECT_EQ(large.compare(0, 15, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"), 0);
   EXPECT_EQ(ObjectBody(large, 40003), "<</Type /Outlines /First 40004 0 R /Last 40004 0 R /Count 1 >>");
 }
@@ -171,18 +172,21 @@ TEST_F(MergedWriterTest, ThreeBookmarksAfterTenObjects) {
   PdfMerger state;
   for (int i = 0; i < 10; ++i) state.objects.push_back(MakeNumber(i));
   for (int page : {3, 7, 12}) state.pageRefs.push_back(MakeReference(page));
-  state.bookmarks = {Bookmark{u"一", 3}, Bookmark{u"b", 7}, Bookmark{u"\U0001F600", 12}};
+  state.bookmarks = {Bookmark{u"一", 3, {}}, Bookmark{u"b", 7, {}}, Bookmark{u"\U0001F600", 12, {}}};
   std::string file = Written(state);
-  EXPECT_EQ(ObjectBody(file, 1), "<</Type /Catalog /Pages 2 0 R /Outlines 13 0 R /PageMode /UseOutlines >>");
+  EXPECT_EQ(ObjectBody(file, 1),
+            "<</Type /Catalog /Pages 2 0 R /Outlines 13 0 R /PageMode /UseOutlines "
+            "/ViewerPreferences <</DisplayDocTitle true >> /Metadata 18 0 R >>");
   EXPECT_EQ(ObjectBody(file, 2), "<</Type /Pages /Kids [3 0 R 7 0 R 12 0 R] /Count 3 >>");
   EXPECT_EQ(ObjectBody(file, 13), "<</Type /Outlines /First 14 0 R /Last 16 0 R /Count 3 >>");
   EXPECT_EQ(ObjectBody(file, 14), "<</Title <FEFF4E00> /Parent 13 0 R /Next 15 0 R /Dest [3 0 R /Fit] >>");
   EXPECT_EQ(ObjectBody(file, 15),
             "<</Title <FEFF0062> /Parent 13 0 R /Prev 14 0 R /Next 16 0 R /Dest [7 0 R /Fit] >>");
   EXPECT_EQ(ObjectBody(file, 16), "<</Title <FEFFD83DDE00> /Parent 13 0 R /Prev 15 0 R /Dest [12 0 R /Fit] >>");
-  EXPECT_EQ(ObjectBody(file, 17), "(missing)");
-  EXPECT_NE(file.find("xref\n0 17\n"), std::string::npos);
-  EXPECT_NE(file.find("<< /Size 17 /Root 1 0 R >>"), std::string::npos);
+  EXPECT_EQ(ObjectBody(file, 17).compare(0, 9, "<</Title "), 0) << "the document information";
+  EXPECT_EQ(ObjectBody(file, 19), "(missing)");
+  EXPECT_NE(file.find("xref\n0 19\n"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 19 /Root 1 0 R /Info 17 0 R >>"), std::string::npos);
 }
 
 TEST_F(MergedWriterTest, NoBookmarksMeansNoOutline) {
@@ -190,10 +194,12 @@ TEST_F(MergedWriterTest, NoBookmarksMeansNoOutline) {
   state.bookmarks.clear();
   state.bookmarks.shrink_to_fit();
   std::string file = Written(state);
-  EXPECT_EQ(ObjectBody(file, 1), "<</Type /Catalog /Pages 2 0 R >>");
-  EXPECT_EQ(ObjectBody(file, 4), "(missing)");
-  EXPECT_NE(file.find("xref\n0 4\n"), std::string::npos);
-  EXPECT_NE(file.find("<< /Size 4 /Root 1 0 R >>"), std::string::npos);
+  EXPECT_EQ(ObjectBody(file, 1),
+            "<</Type /Catalog /Pages 2 0 R /ViewerPreferences <</DisplayDocTitle true >> /Metadata 5 0 R >>");
+  EXPECT_EQ(ObjectBody(file, 4).compare(0, 9, "<</Title "), 0) << "the document information";
+  EXPECT_EQ(ObjectBody(file, 6), "(missing)");
+  EXPECT_NE(file.find("xref\n0 6\n"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 6 /Root 1 0 R /Info 4 0 R >>"), std::string::npos);
   EXPECT_EQ(file.substr(file.size() - 6), "%%EOF\n");
 }
 

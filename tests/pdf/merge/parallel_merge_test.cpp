@@ -121,8 +121,8 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
   MergeResult one;
   MergeSettings settings;
   settings.workers = 1;
-  ASSERT_EQ(MergePdfSources(sources, titles, dir / u"one.pdf", settings, one), MergeStatus::Ok);
-  const std::string expected = ReadFileBytes(dir / u"one.pdf");
+  ASSERT_EQ(MergePdfSources(sources, titles, dir / u"merged.pdf", settings, one), MergeStatus::Ok);
+  const std::string expected = ReadFileBytes(dir / u"merged.pdf");
 
   // The one-worker file itself: pages in source order, each source's large
   // array (written as text, then renumbered) still naming its own marker and
@@ -174,8 +174,8 @@ TEST_F(ParallelMergeTest, AnyWorkerCountGivesTheSameFileAndLines) {
     settings.bodyInMemoryBytes = run.inMemory;
     const std::string label = Cat({Num(static_cast<int>(run.workers)), " workers, held ", Num(static_cast<int>(run.held)),
                                    ", in memory ", Num(static_cast<int>(run.inMemory))});
-    ASSERT_EQ(MergePdfSources(sources, titles, dir / u"many.pdf", settings, many), MergeStatus::Ok) << label;
-    EXPECT_EQ(ReadFileBytes(dir / u"many.pdf"), expected) << label;
+    ASSERT_EQ(MergePdfSources(sources, titles, dir / u"merged.pdf", settings, many), MergeStatus::Ok) << label;
+    EXPECT_EQ(ReadFileBytes(dir / u"merged.pdf"), expected) << label;
     EXPECT_FALSE(platform::PathExists(dir / u"many.pdf.part")) << label << ": the scratch file is gone";
     EXPECT_EQ(many.diagnostics, one.diagnostics) << label;
     EXPECT_EQ(many.mergedSources, one.mergedSources);
