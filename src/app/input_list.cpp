@@ -4,19 +4,10 @@
 
 #include "app/listed_paths.h"
 #include "app/window_layout.h"
+#include "base/natural_order.h"
 #include "base/path.h"
-#include "base/text.h"
 #include "convert/file_types.h"
 #include "platform/fs.h"
-
-namespace {
-
-// Code unit order over unsigned 16-bit values; a prefix sorts first.
-bool KeyLess(const std::u16string& a, const std::u16string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
-}
-
-}  // namespace
 
 void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list) {
   ListedPaths listed(list);
@@ -25,15 +16,15 @@ void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16strin
 
 void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list, ListedPaths& listed) {
   struct Keyed {
-    std::u16string key;
+    std::u16string name;
     std::u16string path;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(batch.size());
-  for (std::u16string& p : batch) keyed.push_back({ToLowerAscii(PathFileName(p)), std::move(p)});
+  for (std::u16string& p : batch) keyed.push_back({PathFileName(p), std::move(p)});
   // Stable: equal names keep their batch order.
   std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const Keyed& a, const Keyed& b) { return KeyLess(a.key, b.key); });
+                   [](const Keyed& a, const Keyed& b) { return NaturalLess(a.name, b.name); });
 
   // Duplicates follow the file system's rule (ListedPathKey).
   listed.Reserve(listed.Size() + keyed.size());

@@ -12,8 +12,8 @@ class ListedPaths;
 
 enum class MoveKind { Up = 1, Down = 2, Top = 3, Bottom = 4 };
 
-// The add step on any list: sorts `batch` by folded file name (stable; code
-// unit order, shorter prefix first) and appends each entry that names no
+// The add step on any list: sorts `batch` by file name in natural order
+// (base/natural_order.h; stable) and appends each entry that names no
 // listed path by the file system's rule (platform::PathIdentityKey: exact on
 // Linux, ASCII case-folded on Windows). Existing entries keep their places. No extension or
 // existence check.

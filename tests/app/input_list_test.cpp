@@ -64,8 +64,8 @@ TEST_F(InputListTest, AddPathsSortsEachBatchByFoldedNameAndDropsDuplicates) {
 #endif
       {"folders are not part of the key", {}, {u"b\\1.jpg", u"a\\2.jpg", u"c\\1.png"},
        {u"b\\1.jpg", u"c\\1.png", u"a\\2.jpg"}},
-      {"digits compare as text, a prefix sorts first", {}, {u"2.jpg", u"10.jpg", u"1.jpg", u"1.jpgx"},
-       {u"1.jpg", u"1.jpgx", u"10.jpg", u"2.jpg"}},
+      {"digit runs compare by value, a prefix sorts first", {}, {u"2.jpg", u"10.jpg", u"1.jpg", u"1.jpgx"},
+       {u"1.jpg", u"1.jpgx", u"2.jpg", u"10.jpg"}},
       {"code units compare unsigned", {}, {u"é.jpg", u"z.jpg", u"Z.png"},
        {u"z.jpg", u"Z.png", u"é.jpg"}},
       {"same name in two folders: both", {}, {u"b/a.jpg", u"a/a.jpg"}, {u"b/a.jpg", u"a/a.jpg"}},
