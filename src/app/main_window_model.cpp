@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/conversion_job.h"
+#include "app/merge_name.h"
 
 JobDoneText SplitJobDoneText(std::u16string_view payload) {
   std::size_t lf = payload.find(u'\n');
@@ -120,6 +121,14 @@ void MainWindowModel::StartConversion() {
       windowShell_.ShowMessage(kTextAddFilesFirst, kCaptionHint, MessageIcon::Warning);
       return;
     case StartCheck::Ready: break;
+  }
+  if (windowShell_.IsMergeChecked()) {
+    // Refused before anything is converted, not after the whole batch.
+    const MergeNameCheck check = CheckMergeName(windowShell_.MergeNameText());
+    if (check != MergeNameCheck::Ok) {
+      windowShell_.ShowMessage(MergeNameProblemText(check), kCaptionHint, MessageIcon::Warning);
+      return;
+    }
   }
   std::unique_ptr<ConversionJob> job =
       BuildConversionJob(inputFiles_, windowShell_.IsMergeChecked(), windowShell_.MergeNameText());

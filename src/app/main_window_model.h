@@ -70,8 +70,9 @@ class MainWindowModel {
   // Rebuilds the list view from the list; any selection is lost.
   void RefreshListBox();
 
-  // Command::Convert: refuses while busy; warns about an empty list;
-  // otherwise builds the job (a copy of the list, the merge flag and at most
+  // Command::Convert: refuses while busy; warns about an empty list, and
+  // with merging ticked about a merge name CheckMergeName refuses (its
+  // text, caption kCaptionHint, warning icon); otherwise builds the job (a copy of the list, the merge flag and at most
   // kMergeNameMax characters of the merge name), enters the busy state
   // (the convert button reads kTextCancelButton and stays enabled, the
   // progress bar shows 0 of N, kTextWorking) and starts the worker. When no

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/merge_name.h"
 #include "base/format.h"
 #include "convert/file_types.h"
 
@@ -102,6 +103,10 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
   if (outputGiven) options.merge = true;
   if (options.nameGiven && outputGiven) return fail(u"-n/--name 与 -o/--output 不能同时使用。");
   if (options.nameGiven && !options.merge) return fail(u"-n/--name 只在合并时使用，请同时给出 -m/--merge。");
+  if (options.nameGiven) {
+    const MergeNameCheck check = CheckMergeName(options.name);
+    if (check != MergeNameCheck::Ok) return fail(std::u16string(MergeNameProblemText(check)));
+  }
   if (options.inputs.empty()) return fail(u"没有给出输入文件或文件夹。");
   return options;
 }

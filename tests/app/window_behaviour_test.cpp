@@ -85,7 +85,7 @@ TEST(WindowLayout, SupportNoteNamesThisPlatformsOfficeSuite) {
 TEST_F(WindowTest, StartConversionEntersTheBusyStateWithACopyOfTheInputs) {
   List({u"a.jpg", u"b.pdf"});
   shell.mergeChecked = true;
-  shell.mergeName = u"  年度 报告 ";  // taken unchanged
+  shell.mergeName = u"  年度 报告";  // taken unchanged
   model.StartConversion();
   EXPECT_TRUE(model.Busy());
   EXPECT_TRUE(shell.convertEnabled);  // as the cancel button
@@ -96,7 +96,7 @@ TEST_F(WindowTest, StartConversionEntersTheBusyStateWithACopyOfTheInputs) {
   EXPECT_EQ(shell.workers[0].files,
             (std::vector<std::u16string>{platform::AbsolutePath(u"a.jpg"), platform::AbsolutePath(u"b.pdf")}));
   EXPECT_TRUE(shell.workers[0].merge);
-  EXPECT_EQ(shell.workers[0].mergeName, u"  年度 报告 ");
+  EXPECT_EQ(shell.workers[0].mergeName, u"  年度 报告");
   EXPECT_TRUE(shell.messages.empty());
 
   // While busy: another start does nothing; the list may change meanwhile.
