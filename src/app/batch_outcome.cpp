@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/own_outputs.h"
 #include "base/format.h"
 
 namespace {
@@ -10,6 +11,7 @@ constexpr std::size_t kShownLines = 12;
 
 constexpr char16_t kCaptionConvertDone[] = u"转换完成";
 constexpr char16_t kCaptionConvertPartial[] = u"部分转换失败";
+constexpr char16_t kCaptionConvertFailed[] = u"转换失败";
 constexpr char16_t kCaptionMergeDone[] = u"合并完成";
 constexpr char16_t kCaptionMergeFailed[] = u"合并失败";
 constexpr char16_t kCaptionCancelled[] = u"已取消";
@@ -46,32 +48,19 @@ std::u16string MergeBody(const BatchOutcome& o) {
   return body;
 }
 
-}  // namespace
-
-std::u16string ListFirstLines(const std::vector<std::u16string>& lines) {
-  std::u16string text;
-  for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i) {
-    std::u16string_view line = lines[i];
-    while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
-    if (line.empty()) continue;
-    text += line;
-    text += u'\n';
-  }
-  if (lines.size() > kShownLines) text += FormatText(u"…（共 %d 条）\n", static_cast<std::int32_t>(lines.size()));
-  return text;
-}
-
-OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
+OutcomeTexts TextsOfResult(const BatchOutcome& o) {
   const std::int32_t failCount = static_cast<std::int32_t>(o.failed.size());
+  const bool anySkipped = !o.skippedInputs.empty() || o.ownOutputsSkipped > 0;
   OutcomeTexts texts;
   switch (o.result) {
     case BatchResult::Converted:
       texts.caption = kCaptionConvertDone;
-      texts.body = FormatText(u"全部转换成功，共 %d 个文件。", o.produced);
+      texts.body = anySkipped ? FormatText(u"成功：%d 个", o.produced)
+                              : FormatText(u"全部转换成功，共 %d 个文件。", o.produced);
       if (!o.outputFolder.empty()) texts.body += u"\n\n输出目录：\n" + o.outputFolder;
       return texts;
     case BatchResult::ConvertedPartly:
-      texts.caption = kCaptionConvertPartial;
+      texts.caption = o.produced == 0 ? kCaptionConvertFailed : kCaptionConvertPartial;
       texts.body = FormatText(u"成功：%d 个\n失败：%d 个\n\n失败文件：\n%s", o.produced, failCount, FailedLines(o.failed));
       return texts;
     case BatchResult::Cancelled:
@@ -92,4 +81,32 @@ OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
   texts.body = MergeBody(o);
   if (failCount > 0) texts.body += FormatText(u"\n\n转换失败 %d 个：\n%s", failCount, FailedLines(o.failed));
   return texts;
+}
+
+}  // namespace
+
+std::u16string ListFirstLines(const std::vector<std::u16string>& lines) {
+  std::u16string text;
+  for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i) {
+    std::u16string_view line = lines[i];
+    while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    text += line;
+    text += u'\n';
+  }
+  if (lines.size() > kShownLines) text += FormatText(u"…（共 %d 条）\n", static_cast<std::int32_t>(lines.size()));
+  return text;
+}
+
+OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
+  OutcomeTexts texts = TextsOfResult(o);
+  if (!o.skippedInputs.empty())
+    texts.body += FormatText(u"\n\n跳过：%d 个\n%s", static_cast<std::int32_t>(o.skippedInputs.size()),
+                             FailedLines(o.skippedInputs));
+  if (o.ownOutputsSkipped > 0) texts.body += u"\n\n" + OwnOutputsSkippedText(o.ownOutputsSkipped);
+  return texts;
+}
+
+bool IsFailureCaption(std::u16string_view caption) {
+  return caption == kCaptionConvertFailed || caption == kCaptionConvertPartial || caption == kCaptionMergeFailed;
 }

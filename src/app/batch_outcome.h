@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/log/failure_codes.h"
@@ -34,11 +35,15 @@ struct BatchOutcome {
   std::int32_t produced = 0;
   // Merge sources that gave no page.
   std::int32_t skipped = 0;
+  // PDFs left out as this program's own outputs of other inputs (app/own_outputs.h).
+  std::int32_t ownOutputsSkipped = 0;
   // Cancelled, MergeCancelled: inputs never finished (the one in progress
   // when the cancel came and those after it).
   std::int32_t remaining = 0;
   // Conversion failures in input order, then placement failures.
   std::vector<FailedInput> failed;
+  // Inputs refused before the batch (missing, unsupported), with why.
+  std::vector<FailedInput> skippedInputs;
   // Converted: the folder of the last PDF placed; empty when none was.
   std::u16string outputFolder;
   // Merged: the file written; MergeNameTaken: the name found taken.
@@ -61,6 +66,10 @@ struct OutcomeTexts {
 // The caption and body of the result box (the job-done text is caption, one
 // line feed, body).
 OutcomeTexts BatchOutcomeTexts(const BatchOutcome& outcome);
+
+// True for the captions of a batch that failed in whole or in part, whose
+// box carries the warning icon.
+bool IsFailureCaption(std::u16string_view caption);
 
 // The first 12 lines without their trailing line breaks (empty ones dropped),
 // each followed by one line feed, and "…（共 %d 条）\n" when there were more.

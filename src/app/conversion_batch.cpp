@@ -6,6 +6,7 @@
 #include "app/input_conversions.h"
 #include "app/merge_phase.h"
 #include "app/output_place.h"
+#include "app/own_outputs.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "platform/fs.h"
@@ -104,7 +105,12 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
     state.tempDirCreated = CreateBatchTempFolder(platform::TempPath(), platform::ProcessId(),
                                                  platform::TickCount64(), state.tempDir);
     const bool merging = job.merge || !job.mergeOutputPath.empty();
-    ConvertInputs(job, steps, sink, merging, state);
+    // This program's own outputs of other inputs would give pages twice.
+    ConversionJob kept = job;
+    state.outcome.ownOutputsSkipped = DropOwnOutputs(kept.files);
+    state.outcome.skippedInputs = job.skippedInputs;
+    if (state.outcome.ownOutputsSkipped > 0) Report(sink.status, OwnOutputsSkippedText(state.outcome.ownOutputsSkipped));
+    ConvertInputs(kept, steps, sink, merging, state);
     if (CancelRequested(job)) state.cancelled = true;  // also during the last file
     if (merging && !state.cancelled) {
       RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps, job.cancel.get());

@@ -6,6 +6,7 @@
 
 #include "app/conversion_job.h"
 #include "app/merge_name.h"
+#include "app/own_outputs.h"
 
 JobDoneText SplitJobDoneText(std::u16string_view payload) {
   std::size_t lf = payload.find(u'\n');
@@ -45,8 +46,11 @@ std::vector<int> MainWindowModel::ValidSelection() const {
 void MainWindowModel::RefreshListBox() { windowShell_.SetListRows(inputFiles_); }
 
 void MainWindowModel::AddPaths(const std::vector<std::u16string>& batch) {
+  const std::size_t before = inputFiles_.size();
   AppendNewPaths(batch, inputFiles_);
+  const std::int32_t own = DropOwnOutputs(inputFiles_, before);
   RefreshListBox();
+  if (own > 0) windowShell_.SetStatusText(OwnOutputsSkippedText(own));
 }
 
 void MainWindowModel::AddDroppedPaths(std::vector<std::u16string> paths) {
@@ -190,7 +194,8 @@ void MainWindowModel::OnJobDone(const std::u16string* payload) {
     windowShell_.SetStatusText(kStatusReady);
     // Modal: the batch still counts as running until the box is dismissed.
     if (place.folder.empty()) {
-      windowShell_.ShowMessage(done.text, done.caption, MessageIcon::Information);
+      windowShell_.ShowMessage(done.text, done.caption,
+                               IsFailureCaption(done.caption) ? MessageIcon::Warning : MessageIcon::Information);
     } else if (windowShell_.ShowResultMessage(done.text, done.caption)) {
       windowShell_.OpenOutputFolder(place);
     }

@@ -52,7 +52,9 @@ class MainWindowModel {
   // Command::Convert starts a batch, or cancels the running one.
   void Run(Command command);
 
-  // AppendNewPaths onto the list, then refreshes the list view.
+  // AppendNewPaths onto the list, leaving out the added PDFs that are this
+  // program's own outputs of listed inputs (DropOwnOutputs; the status line
+  // then says how many), then refreshes the list view.
   void AddPaths(const std::vector<std::u16string>& batch);
   // ExpandDroppedPaths; nothing usable sets the status line to
   // kStatusNothingDropped, otherwise AddPaths.

@@ -38,17 +38,15 @@ PlaceStatus PlaceMergedFile(const std::u16string& staged, const std::u16string& 
 }
 
 // The merge of every usable PDF into `staged`: the ones held in memory go to
-// the merger as they are, the same bytes as when read back from a file.
+// the merger as they are, the same bytes as when read back from a file; each
+// with the input it was made from, for the merged file's mark.
 MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, const std::u16string& staged,
                       MergeResult& result) {
-  bool anyHeld = false;
-  for (const auto& held : state.heldPdfs) anyHeld = anyHeld || held;
-  if (!steps.mergeSources || (!anyHeld && steps.merge))
-    return steps.merge(state.pdfPaths, state.titles, staged, result);
+  if (!steps.mergeSources) return steps.merge(state.pdfPaths, state.titles, staged, result);
   std::vector<MergeSource> sources;
   sources.reserve(state.pdfPaths.size());
   for (std::size_t k = 0; k < state.pdfPaths.size(); ++k)
-    sources.push_back({state.pdfPaths[k], k < state.heldPdfs.size() ? state.heldPdfs[k] : nullptr});
+    sources.emplace_back(state.pdfPaths[k], k < state.heldPdfs.size() ? state.heldPdfs[k] : nullptr, state.sources[k]);
   return steps.mergeSources(sources, state.titles, staged, result);
 }
 

@@ -14,6 +14,7 @@ CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
     platform::FileAttributes attributes;
     if (argument.empty() || !platform::QueryAttributes(argument, &attributes)) {
       inputs.notes.push_back(FormatText(u"跳过不存在的输入：%s", argument));
+      inputs.skippedInputs.push_back({argument, u"文件不存在"});
       ++inputs.skipped;
       continue;
     }
@@ -22,6 +23,7 @@ CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
       ScanFolder(argument, batch);
       if (batch.empty()) {
         inputs.notes.push_back(FormatText(u"该文件夹中没有可转换的文件，已跳过：%s", argument));
+        inputs.skippedInputs.push_back({argument, u"文件夹中没有可转换的文件"});
         ++inputs.skipped;
         continue;
       }

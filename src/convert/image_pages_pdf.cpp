@@ -4,6 +4,7 @@
 
 #include "convert/icc_profile.h"
 #include "convert/single_image_pdf.h"
+#include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 
 namespace {
@@ -138,7 +139,7 @@ ImageColours ColoursOfComponents(std::int32_t components) {
   return ImageColours::Rgb;
 }
 
-std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
+std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::vector<std::u16string>& inputNames) {
   // The profiles kept follow all the pages, so that a file without one is
   // numbered as it always was.
   std::vector<int> iccObjects(pages.size(), 0);
@@ -158,6 +159,9 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
   // Sixteen bits per component came with PDF 1.5.
   out += sixteenBits ? "%PDF-1.5\n" : "%PDF-1.4\n";
   out += "%\xE2\xE3\xCF\xD3\n";
+  const int markNumber = ++objects;
+  const auto markOffset = static_cast<long long>(out.size());
+  out += ToolMarkObject(markNumber, inputNames);
   std::vector<long long> offsets;
   offsets.reserve(static_cast<std::size_t>(objects));
   char buf[96];
@@ -201,6 +205,7 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
     endObject();
   }
 
+  offsets.push_back(markOffset);
   const auto xref = static_cast<long long>(out.size());
   std::snprintf(buf, sizeof buf, "xref\n0 %d\n0000000000 65535 f \n", objects + 1);
   out += buf;
@@ -208,12 +213,13 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages) {
     std::snprintf(buf, sizeof buf, "%010lld 00000 n \n", offset);
     out += buf;
   }
-  std::snprintf(buf, sizeof buf, "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%lld\n%%%%EOF\n",
-                objects + 1, xref);
+  std::snprintf(buf, sizeof buf, "trailer\n<< /Size %d /Root 1 0 R /Info %d 0 R >>\nstartxref\n%lld\n%%%%EOF\n",
+                objects + 1, markNumber, xref);
   out += buf;
   return out;
 }
 
-bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages) {
-  return platform::WriteWholeFile(destination, BuildImagePagesPdf(pages));
+bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages,
+                        const std::vector<std::u16string>& inputNames) {
+  return platform::WriteWholeFile(destination, BuildImagePagesPdf(pages, inputNames));
 }

@@ -1,10 +1,10 @@
 // The image-pages writer: one page per raster image, each page exactly the
 // size given for it, each image's data embedded unchanged. Objects in a fixed
-// order (catalog, page tree, then page, image and content for each page, then
-// the ICC profiles kept, one object each), a classic cross-reference table,
-// nothing else: the bytes depend only on the inputs, and a single unrotated
-// page without a profile gives the same file as the single-image writer
-// always has.
+// order (the program's mark right behind the header, numbered last; catalog,
+// page tree, then page, image and content for each page, then the ICC
+// profiles kept, one object each), a classic cross-reference table, nothing
+// else: the bytes depend only on the inputs, and a single unrotated page
+// without a profile gives the same file as the single-image writer.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +49,12 @@ struct ImagePage {
 // else RGB.
 ImageColours ColoursOfComponents(std::int32_t components);
 
-// The whole file as bytes. `pages` must not be empty.
-std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages);
+// The whole file as bytes, with the program's mark naming `inputNames`
+// (pdf/merge/tool_mark.h). `pages` must not be empty.
+std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::vector<std::u16string>& inputNames = {});
 
 // Builds the file and writes it to `destination` in one write, creating or
 // truncating it. True only when the file was opened and every byte written; a
 // failed write leaves the file as far as it got (the caller may write again).
-bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages);
+bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages,
+                        const std::vector<std::u16string>& inputNames = {});

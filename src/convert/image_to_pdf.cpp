@@ -35,7 +35,8 @@ PageSize PageOf(std::uint32_t width, std::uint32_t height, Dpi dpi, bool swapped
 // rows as they are, its own colour space and depth, its pHYs resolution.
 // False means: take the decoder's road; `pixels` then holds the size the
 // header declares (0 when it cannot be read).
-bool PassPngThrough(const std::string& data, std::string& pdf, std::uint64_t& pixels) {
+bool PassPngThrough(const std::string& data, const std::vector<std::u16string>& inputNames, std::string& pdf,
+                    std::uint64_t& pixels) {
   PngImage png;
   pixels = 0;
   if (!ReadPngImage(data, png)) return false;
@@ -54,14 +55,14 @@ bool PassPngThrough(const std::string& data, std::string& pdf, std::uint64_t& pi
   const PageSize size = ImagePageSize(png.width, png.height, png.dpiX, png.dpiY);
   page.width = size.width;
   page.height = size.height;
-  pdf = BuildImagePagesPdf({page});
+  pdf = BuildImagePagesPdf({page}, inputNames);
   return true;
 }
 
 // The JPEG file embedded as it is; a turn its orientation asks for becomes
 // the page's /Rotate, the page keeping the stored pixels' size. False means:
 // take the re-encoding road.
-bool PassJpegThrough(const std::string& data, std::string& pdf,
+bool PassJpegThrough(const std::string& data, const std::vector<std::u16string>& inputNames, std::string& pdf,
                      const platform::ImageInfo& info, Dpi dpi) {
   // A mirror image is no turn of the page: only redrawing shows it right.
   if (IsMirroredOrientation(info.orientation)) return false;
@@ -87,7 +88,7 @@ bool PassJpegThrough(const std::string& data, std::string& pdf,
   page.width = size.width;
   page.height = size.height;
   page.rotate = PageRotationOf(info.orientation);
-  pdf = BuildImagePagesPdf({page});
+  pdf = BuildImagePagesPdf({page}, inputNames);
   return true;
 }
 
@@ -98,7 +99,8 @@ enum class Redrawn { Built, PageUnreadable, Failed };
 // file), EXIF and the decoder's own come with each page. Each page is drawn
 // with a share of the decode budget: `ticket` may already hold the first
 // page's.
-Redrawn Reencode(platform::DecodedImage& image, std::string& pdf, Dpi jfif, DecodeBudget::Ticket ticket) {
+Redrawn Reencode(platform::DecodedImage& image, const std::vector<std::u16string>& inputNames, std::string& pdf, Dpi jfif,
+                 DecodeBudget::Ticket ticket) {
   const std::uint32_t pages = image.info().pageCount;
   std::vector<RedrawnImage> redrawn(pages);
   std::vector<ImagePage> out(pages);
@@ -129,7 +131,7 @@ Redrawn Reencode(platform::DecodedImage& image, std::string& pdf, Dpi jfif, Deco
     page.width = size.width;
     page.height = size.height;
   }
-  pdf = BuildImagePagesPdf(out);
+  pdf = BuildImagePagesPdf(out, inputNames);
   return Redrawn::Built;
 }
 
@@ -139,10 +141,12 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   const FileType* type = FindFileType(PathExtensionLower(source));
   const bool jpeg = type && type->jpeg;
   const bool png = type && type->extension == u".png";
+  // The mark names the input the file is made from (pdf/merge/tool_mark.h).
+  const std::vector<std::u16string> inputNames = {PathFileName(source)};
   std::string data;
   if ((jpeg || png) && platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok) data.clear();
   std::uint64_t pngPixels = 0;
-  if (png && PassPngThrough(data, pdf, pngPixels)) return true;
+  if (png && PassPngThrough(data, inputNames, pdf, pngPixels)) return true;
 
   // A PNG is decoded as soon as it is opened (on some backends), so its
   // share of the decode budget is asked for before, by the header's size;
@@ -160,10 +164,10 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   Dpi jfif;
   if (jpeg) ReadJfifDensity(data, jfif.x, jfif.y);
   const platform::ImageInfo& info = image.info();
-  if (jpeg && PassJpegThrough(data, pdf, info, ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
+  if (jpeg && PassJpegThrough(data, inputNames, pdf, info, ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
     return true;
   std::string().swap(data);  // the canvas needs the room more
-  switch (Reencode(image, pdf, jfif, std::move(ticket))) {
+  switch (Reencode(image, inputNames, pdf, jfif, std::move(ticket))) {
     case Redrawn::Built: return true;
     case Redrawn::PageUnreadable: errorText = kTextImageUndecodable; return false;
     case Redrawn::Failed: break;

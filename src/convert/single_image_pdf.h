@@ -1,8 +1,9 @@
 // The single-image PDF writer: one page exactly the size of one raster image,
 // the image data embedded unchanged; the image-pages writer
-// (image_pages_pdf.h) with one unrotated page. Five objects in a fixed order
-// (catalog, page tree, page, image, content), a classic cross-reference
-// table, nothing else: the bytes depend only on the inputs.
+// (image_pages_pdf.h) with one unrotated page. Six objects in a fixed order
+// (the program's mark naming no input, catalog, page tree, page, image,
+// content), a classic cross-reference table, nothing else: the bytes depend
+// only on the inputs.
 #pragma once
 
 #include <cstdint>

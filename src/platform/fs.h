@@ -36,6 +36,11 @@ struct FileStamp {
 // `stamp`, the stamp of the file read is stored there.
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp = nullptr);
 
+// Reads at most `maxBytes` from the start of the regular file at `path`
+// into `data` (all of a shorter file). Ok also for an empty file; the other
+// statuses as for ReadWholeFile, `data` then empty.
+ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data);
+
 // A regular file's bytes mapped read-only: the system brings in only the
 // pages that are read, and holds them as part of its file cache. On Windows
 // nobody may write the file while it is mapped. On Linux a page the file no

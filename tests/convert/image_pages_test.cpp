@@ -217,7 +217,7 @@ TEST_F(ImagePages, IccProfilesAreKeptWhereTheirColoursFit) {
     ASSERT_EQ(platform::ReadWholeFile(dir_ / u"out.pdf", pdf), platform::ReadStatus::Ok);
     if (!c.profile) {
       EXPECT_EQ(pdf.find("/ICCBased"), std::string::npos);
-      EXPECT_NE(pdf.find("trailer\n<< /Size 6 "), std::string::npos) << "five objects, as without a profile";
+      EXPECT_NE(pdf.find("trailer\n<< /Size 7 "), std::string::npos) << "five objects and the mark, as without a profile";
       continue;
     }
     const std::string profile = ReadFixture(c.profile);
@@ -226,7 +226,7 @@ TEST_F(ImagePages, IccProfilesAreKeptWhereTheirColoursFit) {
                                " /Length " + std::to_string(profile.size()) + " >>\nstream\n" + profile +
                                "\nendstream\nendobj\n";
     EXPECT_NE(pdf.find(object), std::string::npos);
-    EXPECT_NE(pdf.find("trailer\n<< /Size 7 "), std::string::npos);
+    EXPECT_NE(pdf.find("trailer\n<< /Size 8 "), std::string::npos);
   }
 }
 

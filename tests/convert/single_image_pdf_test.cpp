@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
 
@@ -51,15 +52,25 @@ TEST(PdfNumber, IntegersPlainEverythingElseFourDecimals) {
 // The xref entry of object n (1-based) read back as an offset.
 long long XrefOffset(const std::string& pdf, int n) {
   std::size_t xref = pdf.find("\nxref\n") + 1;
-  std::size_t entry = xref + std::string("xref\n0 6\n").size() + 20 * static_cast<std::size_t>(n);
+  std::size_t entry = xref + std::string("xref\n0 7\n").size() + 20 * static_cast<std::size_t>(n);
   return std::stoll(pdf.substr(entry, 10));
+}
+
+// The mark naming no input, right behind the header: every offset after it
+// moves by its length.
+const std::string kMark = ToolMarkObject(6, {});
+const std::size_t kShift = kMark.size();
+
+std::string Entry(std::size_t offset) {
+  std::string digits = std::to_string(offset);
+  return std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
 }
 
 TEST(SingleImagePdf, GoldenDctFile) {
   const std::string jpeg(1000, '\x5A');
   const std::string pdf = BuildSingleImagePdf(jpeg, 640, 480, true, 3, 480, 360);
   const std::string expected =
-      "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"
+      "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n" + kMark +
       "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
       "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 480 360] /Resources << /XObject << "
@@ -69,17 +80,18 @@ TEST(SingleImagePdf, GoldenDctFile) {
       jpeg +
       "\nendstream\nendobj\n"
       "5 0 obj\n<< /Length 31 >>\nstream\nq\n480 0 0 360 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n"
-      "xref\n0 6\n0000000000 65535 f \n0000000015 00000 n \n0000000064 00000 n \n"
-      "0000000121 00000 n \n0000000275 00000 n \n0000001443 00000 n \n"
-      "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n1523\n%%EOF\n";
+      "xref\n0 7\n0000000000 65535 f \n" +
+      Entry(15 + kShift) + Entry(64 + kShift) + Entry(121 + kShift) + Entry(275 + kShift) + Entry(1443 + kShift) +
+      Entry(15) + "trailer\n<< /Size 7 /Root 1 0 R /Info 6 0 R >>\nstartxref\n" + std::to_string(1523 + kShift) +
+      "\n%%EOF\n";
   EXPECT_EQ(pdf, expected);
-  EXPECT_EQ(pdf.size(), 1707u);
   const long long offsets[] = {15, 64, 121, 275, 1443};
   for (int n = 1; n <= 5; ++n) {
-    EXPECT_EQ(XrefOffset(pdf, n), offsets[n - 1]);
-    EXPECT_EQ(pdf.compare(static_cast<std::size_t>(offsets[n - 1]), 8, std::to_string(n) + " 0 obj\n"), 0);
+    const auto at = static_cast<long long>(offsets[n - 1] + kShift);
+    EXPECT_EQ(XrefOffset(pdf, n), at);
+    EXPECT_EQ(pdf.compare(static_cast<std::size_t>(at), 8, std::to_string(n) + " 0 obj\n"), 0);
   }
-  EXPECT_EQ(pdf.find("\nxref\n") + 1, 1523u);
+  EXPECT_EQ(pdf.find("\nxref\n") + 1, 1523u + kShift);
 }
 
 TEST(SingleImagePdf, GoldenFlateFile) {
@@ -95,16 +107,18 @@ TEST(SingleImagePdf, GoldenFlateFile) {
       idat + "\nendstream\nendobj\n";
   const std::string content =
       "5 0 obj\n<< /Length 39 >>\nstream\nq\n75.7500 0 0 37.5000 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n";
-  ASSERT_EQ(pdf.compare(121, page.size(), page), 0);
-  EXPECT_EQ(XrefOffset(pdf, 4), 283);
-  EXPECT_EQ(pdf.compare(283, image.size(), image), 0);
-  const std::size_t xref = 283 + image.size() + content.size();
-  EXPECT_EQ(pdf.compare(283 + image.size(), content.size(), content), 0);
-  EXPECT_EQ(XrefOffset(pdf, 5), static_cast<long long>(283 + image.size()));
+  ASSERT_EQ(pdf.compare(121 + kShift, page.size(), page), 0);
+  const std::size_t imageAt = 283 + kShift;
+  EXPECT_EQ(XrefOffset(pdf, 4), static_cast<long long>(imageAt));
+  EXPECT_EQ(pdf.compare(imageAt, image.size(), image), 0);
+  const std::size_t xref = imageAt + image.size() + content.size();
+  EXPECT_EQ(pdf.compare(imageAt + image.size(), content.size(), content), 0);
+  EXPECT_EQ(XrefOffset(pdf, 5), static_cast<long long>(imageAt + image.size()));
   const std::string tail = "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
   ASSERT_GT(pdf.size(), tail.size());
   EXPECT_EQ(pdf.substr(pdf.size() - tail.size()), tail);
-  EXPECT_EQ(pdf.size(), xref + 6 * 20 + 9 + std::string("trailer\n<< /Size 6 /Root 1 0 R >>\n").size() + tail.size());
+  EXPECT_EQ(pdf.size(),
+            xref + 7 * 20 + 9 + std::string("trailer\n<< /Size 7 /Root 1 0 R /Info 6 0 R >>\n").size() + tail.size());
   EXPECT_EQ(pdf.find("/Decode "), std::string::npos);
 }
 
@@ -129,9 +143,9 @@ TEST(SingleImagePdf, ColourSpaceAndDecodeArray) {
     const std::string pdf = BuildSingleImagePdf("data", 2, 2, c.jpeg, c.components, 10, 10, c.inverted);
     EXPECT_NE(pdf.find(c.colourPart), std::string::npos) << c.components << " " << c.inverted;
     EXPECT_EQ(pdf.find("/Decode ") != std::string::npos, c.jpeg && c.components == 4 && c.inverted);
-    // Fixed layout whatever the inputs: six xref entries, /Size 6.
-    EXPECT_NE(pdf.find("xref\n0 6\n0000000000 65535 f \n"), std::string::npos);
-    EXPECT_NE(pdf.find("<< /Size 6 /Root 1 0 R >>"), std::string::npos);
+    // Fixed layout whatever the inputs: seven xref entries, /Size 7.
+    EXPECT_NE(pdf.find("xref\n0 7\n0000000000 65535 f \n"), std::string::npos);
+    EXPECT_NE(pdf.find("<< /Size 7 /Root 1 0 R /Info 6 0 R >>"), std::string::npos);
   }
 }
 

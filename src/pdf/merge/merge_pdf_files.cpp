@@ -167,6 +167,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     std::u16string title = i < titles.size() && !titles[i].empty() ? titles[i] : PathStem(path);
     state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum});
     state.mergedSources.push_back(path);
+    state.markNames.push_back(PathFileName(sources[i].inputPath.empty() ? path : sources[i].inputPath));
   }
   state.form = std::move(pool.form().form);
   return !state.pageRefs.empty();
@@ -179,7 +180,7 @@ MergeStatus MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
                           MergeResult& result) {
   std::vector<MergeSource> sources;
   sources.reserve(pdfPaths.size());
-  for (const std::u16string& path : pdfPaths) sources.push_back(MergeSource{path, nullptr});
+  for (const std::u16string& path : pdfPaths) sources.emplace_back(path);
   return MergePdfSources(sources, titles, outputPath, result);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/log/failure_codes.h"
@@ -28,8 +29,14 @@ struct MergeResult {
 // memory (a converted image). `path` names it in bookmarks, diagnostics and
 // mergedSources either way; with `bytes` set the file is not read.
 struct MergeSource {
+  MergeSource(std::u16string sourcePath, std::shared_ptr<const std::string> sourceBytes = nullptr,
+              std::u16string madeFrom = {})
+      : path(std::move(sourcePath)), bytes(std::move(sourceBytes)), inputPath(std::move(madeFrom)) {}
   std::u16string path;
   std::shared_ptr<const std::string> bytes;
+  // The input the PDF was made from (a converted image's own file), named in
+  // the merged file's mark (tool_mark.h); empty: `path` is the input.
+  std::u16string inputPath;
 };
 
 // `titles` runs parallel to `pdfPaths` and may be shorter; a source without a

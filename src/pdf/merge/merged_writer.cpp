@@ -7,6 +7,7 @@
 
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/merge/serializer.h"
+#include "pdf/merge/tool_mark.h"
 #include "pdf/read/limits.h"
 #include "platform/fs.h"
 
@@ -325,10 +326,13 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   const std::int64_t bookmarkCount = static_cast<std::int64_t>(state.bookmarks.size());
   const std::int64_t outlineRoot = objectCount + 3;
   const std::int64_t total = bookmarkCount > 0 ? objectCount + 3 + bookmarkCount : objectCount + 2;
+  const std::int64_t markNumber = total + 1;
 
   MergedFrame frame;
   std::string& head = frame.head;
   head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  const std::uint64_t markOffset = head.size();
+  head += ToolMarkObject(markNumber, state.markNames);
   const std::uint64_t catalogOffset = head.size();
   AppendObject(head, 1, Catalog(state, bookmarkCount > 0, outlineRoot));
   const std::uint64_t pagesOffset = head.size();
@@ -344,17 +348,21 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   const std::uint64_t tailBase = head.size() + body.chunkBytes + body.bytes.size();
   if (bookmarkCount > 0) AppendOutline(tail, tailBase, offsets, state.bookmarks, outlineRoot);
 
+  offsets.push_back(markOffset);
+
   const std::uint64_t xrefOffset = tailBase + tail.size();
   tail.append("xref\n0 ");
-  AppendDecimal(tail, total + 1);
+  AppendDecimal(tail, markNumber + 1);
   tail.append("\n0000000000 65535 f \n");
   for (std::uint64_t offset : offsets) {
     AppendZeroPadded10(tail, offset);
     tail.append(" 00000 n \n");
   }
   tail.append("trailer\n<< /Size ");
-  AppendDecimal(tail, total + 1);
-  tail.append(" /Root 1 0 R >>\nstartxref\n");
+  AppendDecimal(tail, markNumber + 1);
+  tail.append(" /Root 1 0 R /Info ");
+  AppendDecimal(tail, markNumber);
+  tail.append(" 0 R >>\nstartxref\n");
   AppendDecimal(tail, static_cast<std::int64_t>(xrefOffset));
   tail.append("\n%%EOF\n");
   return frame;

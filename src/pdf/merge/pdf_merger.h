@@ -72,6 +72,7 @@ struct PdfMerger {
   std::vector<PdfObject> pageRefs;           // a Reference per collected page, in page order
   std::vector<Bookmark> bookmarks;           // one per contributing source
   std::vector<std::u16string> mergedSources; // paths that contributed pages, input order
+  std::vector<std::u16string> markNames;     // of those, the inputs' file names for the mark (tool_mark.h)
   std::int64_t repeatedPageTreeNodes = 0;    // page-tree nodes met again and skipped, all sources
   bool oversized = false;                    // the merged file would exceed kMaxMergedFileBytes
   // objects[0, body.offsets.size()) have been written into `body` and are

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -48,6 +49,24 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
     return ReadStatus::ReadFailed;
   }
   if (stamp) *stamp = StampOf(st);
+  return ReadStatus::Ok;
+}
+
+ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  data.clear();
+  struct stat st;
+  Fd fd(OpenRegularForReading(Native(path), st));
+  if (fd.fd < 0) return ReadStatus::OpenFailed;
+  const std::size_t size = std::min<std::size_t>(maxBytes, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
+  data.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd.fd, data.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  data.resize(done);
   return ReadStatus::Ok;
 }
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/win32/fs_private.h"
 #include "platform/win32/wide.h"
 
@@ -38,6 +40,24 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
     return ReadStatus::ReadFailed;
   }
   if (stamp && !StampOf(file.h, *stamp)) *stamp = FileStamp();
+  return ReadStatus::Ok;
+}
+
+ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  data.clear();
+  Handle file(OpenDiskFileForReading(path));
+  if (!file.valid()) return ReadStatus::OpenFailed;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.h, &size)) return ReadStatus::BadSize;
+  const auto wanted = static_cast<DWORD>(std::min<unsigned long long>(
+      {maxBytes, static_cast<unsigned long long>(size.QuadPart), 0x7FFFFFFFull}));
+  data.resize(wanted);
+  DWORD read = 0;
+  if (wanted > 0 && !ReadFile(file.h, data.data(), wanted, &read, nullptr)) {
+    data.clear();
+    return ReadStatus::ReadFailed;
+  }
+  data.resize(read);
   return ReadStatus::Ok;
 }
 

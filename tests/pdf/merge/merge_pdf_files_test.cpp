@@ -43,9 +43,9 @@ TEST_F(MergePdfFilesTest, OnePageSourceGivesTheExampleFile) {
   std::u16string out = dir / u"merged.pdf";
   ASSERT_EQ(MergePdfFiles({in}, {u"a"}, out, result), MergeStatus::Ok);
   std::string merged = Read(out);
-  // The example: 552 bytes, the page carrying the media box it inherited.
-  EXPECT_EQ(merged.size(), 552u);
-  EXPECT_EQ(merged, mergetest::kOnePageFile);
+  // The example, the page carrying the media box it inherited, the mark
+  // naming the source.
+  EXPECT_EQ(merged, mergetest::OnePageFile({u"source.pdf"}));
   EXPECT_EQ(result.pageCount, 1);
   EXPECT_EQ(result.bookmarkCount, 1);
   EXPECT_EQ(result.mergedSources, std::vector<std::u16string>{in});
@@ -76,7 +76,7 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
   ASSERT_TRUE(kids);
   ASSERT_EQ(kids->value.items.size(), 15u);
   // Bookmarks: the first source's title, then the third's file name without extension.
-  const int outlineRoot = static_cast<int>(check.Xref().size()) - 2;  // N+3, with items N+4 and N+5
+  const int outlineRoot = static_cast<int>(check.Xref().size()) - 3;  // N+3, with items N+4 and N+5, then the mark
   PdfObject second = check.GetObject(outlineRoot + 2);
   EXPECT_EQ(mergetest::Text(DictFind(second, "Title")->value), "<FEFF4E09002E00660069006E0061006C>");
   EXPECT_EQ(mergetest::Text(DictFind(check.GetObject(outlineRoot + 1), "Title")->value), "<FEFF00460069007200730074>");

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/merge/serializer.h"
+#include "pdf/merge/tool_mark.h"
 #include "pdf/read/document.h"
 #include "support/pdf_builder.h"
 
@@ -71,36 +73,30 @@ inline std::string BuildWithRoot(pdftest::PdfBuilder& b) {
 
 // The merged file of one source whose root /Pages holds /Kids [3 0 R] /Count 1
 // /MediaBox [0 0 612 792], page 3 being /Type /Page /Parent 2 0 R, titled "a".
-inline const std::string kOnePageFile =
-    "%PDF-1.4\n"
-    "%\xE2\xE3\xCF\xD3\n"
-    "1 0 obj\n"
-    "<</Type /Catalog /Pages 2 0 R /Outlines 4 0 R /PageMode /UseOutlines >>\n"
-    "endobj\n"
-    "2 0 obj\n"
-    "<</Type /Pages /Kids [3 0 R] /Count 1 >>\n"
-    "endobj\n"
-    "3 0 obj\n"
-    "<</Type /Page /MediaBox [0 0 612 792] /Parent 2 0 R >>\n"
-    "endobj\n"
-    "4 0 obj\n"
-    "<</Type /Outlines /First 5 0 R /Last 5 0 R /Count 1 >>\n"
-    "endobj\n"
-    "5 0 obj\n"
-    "<</Title <FEFF0061> /Parent 4 0 R /Dest [3 0 R /Fit] >>\n"
-    "endobj\n"
-    "xref\n"
-    "0 6\n"
-    "0000000000 65535 f \n"
-    "0000000015 00000 n \n"
-    "0000000102 00000 n \n"
-    "0000000158 00000 n \n"
-    "0000000228 00000 n \n"
-    "0000000298 00000 n \n"
-    "trailer\n"
-    "<< /Size 6 /Root 1 0 R >>\n"
-    "startxref\n"
-    "369\n"
-    "%%EOF\n";
+// The example merge of one one-page source, whose mark names `inputs`: the
+// mark follows the header, so its length moves every offset behind it.
+inline std::string OnePageFile(const std::vector<std::u16string>& inputs) {
+  const char* const objects[] = {
+      "1 0 obj\n<</Type /Catalog /Pages 2 0 R /Outlines 4 0 R /PageMode /UseOutlines >>\nendobj\n",
+      "2 0 obj\n<</Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n",
+      "3 0 obj\n<</Type /Page /MediaBox [0 0 612 792] /Parent 2 0 R >>\nendobj\n",
+      "4 0 obj\n<</Type /Outlines /First 5 0 R /Last 5 0 R /Count 1 >>\nendobj\n",
+      "5 0 obj\n<</Title <FEFF0061> /Parent 4 0 R /Dest [3 0 R /Fit] >>\nendobj\n",
+  };
+  std::string file = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n" + ToolMarkObject(6, inputs);
+  std::string table = "xref\n0 7\n0000000000 65535 f \n";
+  auto entry = [&table](std::size_t offset) {
+    std::string digits = std::to_string(offset);
+    table += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+  };
+  for (const char* object : objects) {
+    entry(file.size());
+    file += object;
+  }
+  entry(15);  // the mark, numbered last
+  const std::size_t xref = file.size();
+  return file + table + "trailer\n<< /Size 7 /Root 1 0 R /Info 6 0 R >>\nstartxref\n" + std::to_string(xref) +
+         "\n%%EOF\n";
+}
 
 }  // namespace mergetest

@@ -72,8 +72,7 @@ class MergedWriterTest : public ::testing::Test {
 
 TEST_F(MergedWriterTest, OnePageExampleToTheByte) {
   std::string file = Written(OnePageState());
-  EXPECT_EQ(file.size(), 552u);
-  EXPECT_EQ(file, mergetest::kOnePageFile);
+  EXPECT_EQ(file, mergetest::OnePageFile({}));
 }
 
 // Objects flushed as they become final, large stream data among them (a
@@ -100,7 +99,7 @@ TEST_F(MergedWriterTest, ObjectsWrittenOutEarlyGiveTheSameBytes) {
   EXPECT_EQ(ObjectBody(expected, 5), "1.5");
   EXPECT_EQ(ObjectBody(expected, 6), "<</Length 20000 >>\nstream\n" + std::string(20000, 'L') + "\nendstream");
   EXPECT_EQ(Written(early), expected);
-  ExpectOffsetsPointAtHeaders(expected, 9);
+  ExpectOffsetsPointAtHeaders(expected, 10);
 }
 
 // The way a merge assembles its file: each source collected into a state of
@@ -118,7 +117,7 @@ TEST_F(MergedWriterTest, SourceBlocksGiveTheFileOfOneState) {
   whole.pageRefs = {MakeReference(3), MakeReference(5)};
   whole.bookmarks = {Bookmark{u"一", 3}, Bookmark{u"二", 5}};
   const std::string expected = Written(whole);
-  ExpectOffsetsPointAtHeaders(expected, 10);
+  ExpectOffsetsPointAtHeaders(expected, 11);
   EXPECT_EQ(ObjectBody(expected, 5), "<</Type /Page /Parent 2 0 R /Contents 6 0 R >>");
 
   for (bool spilled : {false, true}) {
@@ -149,9 +148,9 @@ TEST_F(MergedWriterTest, CrossReferenceOffsetsPointAtObjectHeaders) {
   state.objects.push_back(Stream(std::string(3000, 'x')));
   state.objects.push_back(PdfObject());
   std::string file = Written(state);
-  ExpectOffsetsPointAtHeaders(file, 7);
+  ExpectOffsetsPointAtHeaders(file, 8);
   EXPECT_EQ(ObjectBody(file, 5), "null");
-  EXPECT_NE(file.find("<< /Size 8 /Root 1 0 R >>"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 9 /Root 1 0 R /Info 8 0 R >>"), std::string::npos);
 
   // A page tree of 40,000 pages in front of objects written long before it.
   PdfMerger big;
@@ -162,7 +161,7 @@ TEST_F(MergedWriterTest, CrossReferenceOffsetsPointAtObjectHeaders) {
   }
   big.bookmarks.push_back(Bookmark{u"big", 3});
   std::string large = Written(big);
-  ExpectOffsetsPointAtHeaders(large, 40004);
+  ExpectOffsetsPointAtHeaders(large, 40005);
   EXPECT_EQ(large.compare(0, 15, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"), 0);
   EXPECT_EQ(ObjectBody(large, 40003), "<</Type /Outlines /First 40004 0 R /Last 40004 0 R /Count 1 >>");
 }
@@ -180,9 +179,11 @@ TEST_F(MergedWriterTest, ThreeBookmarksAfterTenObjects) {
   EXPECT_EQ(ObjectBody(file, 15),
             "<</Title <FEFF0062> /Parent 13 0 R /Prev 14 0 R /Next 16 0 R /Dest [7 0 R /Fit] >>");
   EXPECT_EQ(ObjectBody(file, 16), "<</Title <FEFFD83DDE00> /Parent 13 0 R /Prev 15 0 R /Dest [12 0 R /Fit] >>");
-  EXPECT_EQ(ObjectBody(file, 17), "(missing)");
-  EXPECT_NE(file.find("xref\n0 17\n"), std::string::npos);
-  EXPECT_NE(file.find("<< /Size 17 /Root 1 0 R >>"), std::string::npos);
+  // The mark comes last in numbering, first in the file.
+  EXPECT_EQ(file.find("\n17 0 obj\n<< /Producer "), std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3").size());
+  EXPECT_EQ(ObjectBody(file, 18), "(missing)");
+  EXPECT_NE(file.find("xref\n0 18\n"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 18 /Root 1 0 R /Info 17 0 R >>"), std::string::npos);
 }
 
 TEST_F(MergedWriterTest, NoBookmarksMeansNoOutline) {
@@ -191,9 +192,9 @@ TEST_F(MergedWriterTest, NoBookmarksMeansNoOutline) {
   state.bookmarks.shrink_to_fit();
   std::string file = Written(state);
   EXPECT_EQ(ObjectBody(file, 1), "<</Type /Catalog /Pages 2 0 R >>");
-  EXPECT_EQ(ObjectBody(file, 4), "(missing)");
-  EXPECT_NE(file.find("xref\n0 4\n"), std::string::npos);
-  EXPECT_NE(file.find("<< /Size 4 /Root 1 0 R >>"), std::string::npos);
+  EXPECT_EQ(ObjectBody(file, 5), "(missing)");
+  EXPECT_NE(file.find("xref\n0 5\n"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 5 /Root 1 0 R /Info 4 0 R >>"), std::string::npos);
   EXPECT_EQ(file.substr(file.size() - 6), "%%EOF\n");
 }
 
@@ -208,7 +209,7 @@ TEST_F(MergedWriterTest, WritesReplacesAndFails) {
   ASSERT_TRUE(platform::WriteWholeFile(out, std::string(5000, 'o')));
   PdfMerger first = OnePageState();
   EXPECT_TRUE(WriteMergedPdf(first, out)) << "an existing file is replaced";
-  EXPECT_EQ(ReadFileBytes(out), mergetest::kOnePageFile);
+  EXPECT_EQ(ReadFileBytes(out), mergetest::OnePageFile({}));
 
   PdfMerger third = OnePageState();
   EXPECT_FALSE(WriteMergedPdf(third, dir / u"missing-folder/out.pdf"));

@@ -1,0 +1,117 @@
+#include "pdf/merge/tool_mark.h"
+
+#include <cstddef>
+
+#include "pdf/read/lexer.h"
+#include "pdf/read/parser.h"
+#include "platform/fs.h"
+
+#ifndef TOLVEX_VERSION
+#define TOLVEX_VERSION "0"
+#endif
+
+namespace {
+
+constexpr char kSourcesKey[] = "TolvexSources";
+// The first read holds the mark of any usual batch; a mark that names
+// thousands of inputs is read again, once, up to the longest it can be.
+constexpr std::size_t kFirstRead = 64 * 1024;
+constexpr std::size_t kLongestRead = 8 * 1024 * 1024;
+
+void AppendHexText(std::string& out, std::u16string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "<FEFF";
+  for (char16_t unit : text)
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
+  out += '>';
+}
+
+// A text string's bytes as UTF-16BE with its byte-order mark; false for any other form.
+bool DecodeText(const std::string& bytes, std::u16string& text) {
+  if (bytes.size() < 2 || bytes.size() % 2 != 0 || static_cast<unsigned char>(bytes[0]) != 0xFE ||
+      static_cast<unsigned char>(bytes[1]) != 0xFF)
+    return false;
+  text.clear();
+  for (std::size_t i = 2; i < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
+                                         static_cast<unsigned char>(bytes[i + 1])));
+  return true;
+}
+
+// Past the line at `pos`: the header's two lines come before the mark.
+std::size_t NextLine(std::string_view head, std::size_t pos) {
+  const std::size_t end = head.find_first_of("\r\n", pos);
+  if (end == std::string_view::npos) return head.size();
+  std::size_t next = end + 1;
+  if (head[end] == '\r' && next < head.size() && head[next] == '\n') ++next;
+  return next;
+}
+
+}  // namespace
+
+std::u16string ToolProducer() {
+  std::u16string producer = u"Tolvex PDF工具 ";
+  for (const char* c = TOLVEX_VERSION; *c; ++c) producer.push_back(static_cast<char16_t>(*c));
+  return producer;
+}
+
+std::string ToolMarkObject(std::int64_t number, const std::vector<std::u16string>& inputNames) {
+  std::string out = std::to_string(number) + " 0 obj\n<< /Producer ";
+  AppendHexText(out, ToolProducer());
+  out += " /";
+  out += kSourcesKey;
+  out += " [";
+  for (std::size_t i = 0; i < inputNames.size(); ++i) {
+    if (i > 0) out += ' ';
+    AppendHexText(out, inputNames[i]);
+  }
+  out += "] >>\nendobj\n";
+  return out;
+}
+
+bool ParseToolMark(std::string_view head, std::vector<std::u16string>& inputNames) {
+  inputNames.clear();
+  if (head.substr(0, 5) != "%PDF-") return false;
+  PdfLexer lexer(head);
+  lexer.pos = NextLine(head, NextLine(head, 0));
+  double number = 0, generation = 0;
+  lexer.SkipWhitespace();
+  if (!lexer.ReadNumber(number)) return false;
+  lexer.SkipWhitespace();
+  if (!lexer.ReadNumber(generation)) return false;
+  lexer.SkipWhitespace();
+  if (!lexer.LookingAt("obj")) return false;
+  lexer.pos += 3;
+  lexer.SkipWhitespace();
+  PdfObject mark;
+  if (!ParseDictionary(lexer, mark)) return false;
+  // The parser takes a string cut short by the end of the bytes read: only a
+  // dictionary followed by its endobj is whole.
+  lexer.SkipWhitespace();
+  if (!lexer.LookingAt("endobj")) return false;
+  const PdfDictEntry* producer = DictFind(mark, "Producer");
+  const PdfDictEntry* sources = DictFind(mark, kSourcesKey);
+  std::u16string producerText;
+  if (!producer || producer->value.kind != PdfKind::String || !DecodeText(producer->value.text, producerText) ||
+      !producerText.starts_with(u"Tolvex PDF工具 "))
+    return false;
+  if (!sources || sources->value.kind != PdfKind::Array) return false;
+  std::vector<std::u16string> names;
+  for (const PdfObject& item : sources->value.items) {
+    std::u16string name;
+    if (item.kind != PdfKind::String || !DecodeText(item.text, name)) return false;
+    names.push_back(std::move(name));
+  }
+  inputNames = std::move(names);
+  return true;
+}
+
+bool ReadToolMark(const std::u16string& path, std::vector<std::u16string>& inputNames) {
+  inputNames.clear();
+  std::string head;
+  if (platform::ReadFileHead(path, kFirstRead, head) != platform::ReadStatus::Ok) return false;
+  if (ParseToolMark(head, inputNames)) return true;
+  if (head.size() < kFirstRead || head.find("/TolvexSources") == std::string::npos) return false;
+  if (platform::ReadFileHead(path, kLongestRead, head) != platform::ReadStatus::Ok) return false;
+  return ParseToolMark(head, inputNames);
+}

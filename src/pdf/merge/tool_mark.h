@@ -1,0 +1,32 @@
+// The mark every PDF this program writes carries in its /Info: /Producer
+// "Tolvex PDF工具 <version>" and /TolvexSources, the file names (no folders)
+// of the inputs the file was made from. A batch that meets one of its own
+// outputs beside the inputs it came from leaves it out instead of taking its
+// pages twice.
+//
+// The writers put the mark's object right behind the header, so that reading
+// it costs one read of the file's first bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "Tolvex PDF工具 <version>".
+std::u16string ToolProducer();
+
+// The mark as object `number`: "<number> 0 obj\n<< /Producer … /TolvexSources
+// [ … ] >>\nendobj\n", every text a UTF-16BE hex string, so the bytes depend
+// only on the names.
+std::string ToolMarkObject(std::int64_t number, const std::vector<std::u16string>& inputNames);
+
+// The input names of a mark at the start of `head` (the first bytes of a
+// file: the header, then the mark's object as ToolMarkObject writes it).
+// False when `head` holds no complete mark, also when the file was made by
+// another program or with another /Producer.
+bool ParseToolMark(std::string_view head, std::vector<std::u16string>& inputNames);
+
+// ParseToolMark over the first bytes of the file at `path` (one read, longer
+// only for a mark that names very many inputs). False when it cannot be read.
+bool ReadToolMark(const std::u16string& path, std::vector<std::u16string>& inputNames);
