@@ -29,9 +29,9 @@ struct MergeResult {
 // memory (a converted image). `path` names it in bookmarks, diagnostics and
 // mergedSources either way; with `bytes` set the file is not read.
 struct MergeSource {
-  MergeSource(std::u16string sourcePath, std::shared_ptr<const std::string> sourceBytes = nullptr,
-              std::u16string madeFrom = {})
-      : path(std::move(sourcePath)), bytes(std::move(sourceBytes)), inputPath(std::move(madeFrom)) {}
+  MergeSource(const std::u16string& sourcePath, std::shared_ptr<const std::string> sourceBytes = nullptr,
+              const std::u16string& madeFrom = {})
+      : path(sourcePath), bytes(std::move(sourceBytes)), inputPath(madeFrom) {}
   std::u16string path;
   std::shared_ptr<const std::string> bytes;
   // The input the PDF was made from (a converted image's own file), named in

@@ -13,6 +13,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 #include "tolvex_pdf.h"
 #include "support/temp_dir.h"
@@ -152,7 +153,7 @@ TEST_F(CliTest, FailuresAreListedWithTheirReasons) {
   // Nothing produced at all.
   RunResult none = Run({dir / u"bad.jpg"});
   EXPECT_EQ(none.exitCode, 2);
-  EXPECT_EQ(Utf8ToUtf16(none.out), u"部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nbad.jpg  (无法解码图片)\n");
+  EXPECT_EQ(Utf8ToUtf16(none.out), u"转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nbad.jpg  (无法解码图片)\n");
 }
 
 TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
@@ -302,15 +303,20 @@ TEST_F(CliTest, MissingInputsAreSkippedAndCounted) {
   EXPECT_EQ(some.exitCode, 1);
   EXPECT_EQ(Lines(some.err).front(), u"跳过不存在的输入：" + (dir / u"missing.jpg"));
   EXPECT_TRUE(LooksLikePdf(dir / u"badge.pdf"));
+  // Named in the result, which never says that everything converted.
+  const std::u16string result = Utf8ToUtf16(some.out);
+  EXPECT_EQ(result.find(u"全部转换成功"), std::u16string::npos) << some.out;
+  EXPECT_NE(result.find(u"跳过：1 个\n" + dir / u"missing.jpg" + u"  (文件不存在)"), std::u16string::npos) << some.out;
 
   RunResult none = Run({dir / u"missing.jpg"});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(Lines(none.err).back(), u"没有可转换的文件。");
 
-  // A file already listed through its folder is not taken twice.
+  // A file already listed through its folder is not taken twice, nor is
+  // the PDF the first run made of it.
   RunResult twice = Run({u"-m", dir.path(), dir / u"badge.gif"});
   EXPECT_EQ(twice.exitCode, 0) << twice.err;
-  EXPECT_EQ(Lines(twice.err), (std::vector<std::u16string>{u"正在转换 (1/2)：badge.gif", u"正在转换 (2/2)：badge.pdf",
+  EXPECT_EQ(Lines(twice.err), (std::vector<std::u16string>{u"已跳过 1 个由本工具生成的PDF", u"正在转换 (1/1)：badge.gif",
                                                            u"正在合并PDF..."}));
 }
 
@@ -469,5 +475,58 @@ TEST_F(CliTest, ATerminalGetsOneUpdatingProgressLine) {
   EXPECT_EQ(Utf8ToUtf16(piped.err), u"正在转换 (1/2)：a-long-name.jpg\n正在转换 (2/2)：b.png\n");
 }
 #endif
+
+// Run as a new user would: convert a folder, then merge it, then merge it
+// again. What the program wrote beside the inputs is never taken a second time.
+TEST_F(CliTest, TwoRunsOverAFolderGiveEachPageOnce) {
+  const std::u16string folder = dir / u"r";
+  ASSERT_TRUE(platform::CreateFolder(folder));
+  CopySample(u"03-badge.gif", folder + u"/a.gif");
+  CopySample(u"02-logo.png", folder + u"/b.png");
+  RunResult convert = Run({folder});
+  ASSERT_EQ(convert.exitCode, 0) << convert.err;
+  ASSERT_TRUE(LooksLikePdf(folder + u"/a.pdf"));
+
+  const std::vector<std::u16string> inputs = {u"a.gif", u"b.png"};
+  for (const std::u16string merged : {u"转换结果_合并.pdf", u"转换结果_合并(2).pdf"}) {
+    SCOPED_TRACE(Utf16ToUtf8(merged));
+    RunResult merge = Run({u"-m", folder});
+    EXPECT_EQ(merge.exitCode, 0) << merge.err;
+    std::vector<std::u16string> named;
+    ASSERT_TRUE(ReadToolMark(folder + u"/" + merged, named));
+    EXPECT_EQ(named, inputs);
+    EXPECT_NE(Utf8ToUtf16(merge.err).find(u"已跳过 "), std::u16string::npos);
+#ifndef _WIN32
+    EXPECT_EQ(QpdfPages(folder + u"/" + merged), 2);
+    EXPECT_EQ(QpdfOutlineTitles(folder + u"/" + merged), (std::vector<std::string>{"a", "b"}));
+#endif
+  }
+}
+
+TEST_F(CliTest, ABadMergeNameStopsTheBatchBeforeAnythingIsConverted) {
+  CopySample(u"03-badge.gif", dir / u"a.gif");
+  for (const std::u16string name : {u"a/b", u"../up", u"CON", u"报告?"}) {
+    RunResult r = Run({u"-m", u"-n", name, dir.path()});
+    EXPECT_EQ(r.exitCode, 64) << Utf16ToUtf8(name);
+    EXPECT_NE(Utf8ToUtf16(r.err).find(u"tolvex-pdf：合并文件名"), std::u16string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  EXPECT_EQ(Names(dir.path()), std::vector<std::u16string>{u"a.gif"}) << "nothing converted";
+  EXPECT_TRUE(Names(tmpRoot.path()).empty());
+}
+
+TEST_F(CliTest, AFolderMergesInTheOrderFileManagersShow) {
+  for (const char16_t* n : {u"10", u"2", u"11", u"1", u"3"})
+    CopySample(u"03-badge.gif", dir / (u"扫描" + std::u16string(n) + u".gif"));
+  RunResult r = Run({u"-m", dir.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::u16string> named;
+  ASSERT_TRUE(ReadToolMark(dir / u"转换结果_合并.pdf", named));
+  EXPECT_EQ(named, (std::vector<std::u16string>{u"扫描1.gif", u"扫描2.gif", u"扫描3.gif", u"扫描10.gif", u"扫描11.gif"}));
+#ifndef _WIN32
+  EXPECT_EQ(QpdfOutlineTitles(dir / u"转换结果_合并.pdf"),
+            (std::vector<std::string>{"扫描1", "扫描2", "扫描3", "扫描10", "扫描11"}));
+#endif
+}
 
 }  // namespace
