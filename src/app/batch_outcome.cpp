@@ -28,6 +28,13 @@ std::u16string FailedLines(const std::vector<FailedInput>& failed) {
   return text;
 }
 
+// The first lines of a list of skipped merge sources, as ListFirstLines.
+std::u16string SkippedLines(const std::vector<FailedInput>& skipped) {
+  std::vector<std::u16string> lines;
+  for (const FailedInput& s : skipped) lines.push_back(s.name + u"  (" + s.reason + u")");
+  return ListFirstLines(lines);
+}
+
 std::u16string MergeBody(const BatchOutcome& o) {
   switch (o.result) {
     case BatchResult::MergeNoStaging: return u"无法创建临时文件夹，未写出合并结果。";
@@ -37,14 +44,19 @@ std::u16string MergeBody(const BatchOutcome& o) {
     case BatchResult::Merged: {
       std::u16string body = FormatText(u"已生成：\n%s\n\n共 %d 页 / %d 个书签（并入 %d 个文件）", o.outputPath,
                                        o.pageCount, o.bookmarkCount, o.mergedSources);
-      if (o.skipped >= 1) body += FormatText(u"\n\n有 %d 个文件无法解析，已跳过：\n%s", o.skipped, ListFirstLines(o.diagnostics));
+      if (!o.mergeSkipped.empty())
+        body += FormatText(u"\n\n有 %d 个文件无法解析，已跳过：\n%s", static_cast<std::int32_t>(o.mergeSkipped.size()),
+                           SkippedLines(o.mergeSkipped));
+      // A list above already ends its last line.
+      if (!o.repaired.empty())
+        body += FormatText(u"%s已修复 %d 个损坏的文件：\n%s", o.mergeSkipped.empty() ? u"\n\n" : u"\n",
+                           static_cast<std::int32_t>(o.repaired.size()), ListFirstLines(o.repaired));
       return body;
     }
     default: break;
   }
   std::u16string body = FailureText(o.result == BatchResult::MergeNoPages ? MergeStatus::NoPages : o.mergeStatus);
-  std::u16string lines = ListFirstLines(o.diagnostics);
-  if (!lines.empty()) body += u"\n\n" + lines;
+  if (!o.mergeSkipped.empty()) body += u"\n\n" + SkippedLines(o.mergeSkipped);
   return body;
 }
 

@@ -55,7 +55,11 @@ struct BatchOutcome {
   // MergeNoPages, MergeWriteFailed: how the merge ended (its text is the
   // table's, pdf/log/failure_codes.h).
   MergeStatus mergeStatus = MergeStatus::Ok;
-  std::vector<std::u16string> diagnostics;  // the merge's diagnostic lines
+  std::vector<std::u16string> diagnostics;  // the merge's diagnostic lines, for the log only
+  // Merge sources that gave no page (the input's name, the plain reason),
+  // and the names of the damaged ones whose pages were recovered.
+  std::vector<FailedInput> mergeSkipped;
+  std::vector<std::u16string> repaired;
 };
 
 struct OutcomeTexts {

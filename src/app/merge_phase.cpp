@@ -107,6 +107,12 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
   outcome.outputPath = target;
   outcome.exactOutput = exactTarget;
   outcome.diagnostics = std::move(result.diagnostics);
+  // Named by the inputs, never by the converted files the merge read.
+  for (const SkippedSource& skipped : result.skippedSources)
+    if (skipped.index < state.sources.size())
+      outcome.mergeSkipped.push_back({PathFileName(state.sources[skipped.index]), std::u16string(FailureText(skipped.why))});
+  for (std::size_t index : result.recoveredSources)
+    if (index < state.sources.size()) outcome.repaired.push_back(PathFileName(state.sources[index]));
   if (noStaging) {
     outcome.result = BatchResult::MergeNoStaging;
   } else if (nameTaken) {

@@ -30,7 +30,7 @@ ValueMatch TakeValue(const std::vector<std::u16string>& arguments, std::size_t& 
 }  // namespace
 
 std::u16string CliUsage() {
-  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [--] 输入...\n";
+  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [-v|--verbose] [--] 输入...\n";
 }
 
 std::u16string CliHelp() {
@@ -45,6 +45,7 @@ std::u16string CliHelp() {
          u"  -m, --merge          合并为一个 PDF，写在第一个可用输入所在的文件夹\n"
          u"  -n, --name 名称      合并文件的名称（默认“转换结果”，生成“名称_合并.pdf”），与 -m 一起使用\n"
          u"  -o, --output 文件    合并到这个文件（隐含 -m）；文件已存在时不写出\n"
+         u"  -v, --verbose        把合并的诊断信息写到标准错误\n"
          u"      --               之后的参数都是输入\n"
          u"  -h, --help           显示本帮助\n"
          u"      --version        显示版本\n"
@@ -84,6 +85,10 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
     }
     if (a == u"-m" || a == u"--merge") {
       options.merge = true;
+      continue;
+    }
+    if (a == u"-v" || a == u"--verbose") {
+      options.verbose = true;
       continue;
     }
     ValueMatch name = TakeValue(arguments, i, u"-n", u"--name", options.name);

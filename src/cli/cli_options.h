@@ -1,4 +1,4 @@
-// The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE] [--] INPUT...
+// The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE] [-v|--verbose] [--] INPUT...
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@ struct CliOptions {
   enum class Action { Run, Help, Version, UsageError };
   Action action = Action::Run;
   bool merge = false;
+  bool verbose = false;  // the merge's diagnostic lines to standard error
   bool nameGiven = false;
   std::u16string name;
   std::u16string output;  // empty: beside the first input

@@ -95,6 +95,9 @@ int RunCli(const std::vector<std::u16string>& arguments) {
     return kExitNothingProduced;
   }
 
+  if (options.verbose)
+    for (const std::u16string& line : outcome.diagnostics)
+      WriteText(Stream::Err, !line.empty() && line.back() == u'\n' ? line : line + u"\n");
   return ExitStatusFor(outcome, inputs.skipped);
 }
 

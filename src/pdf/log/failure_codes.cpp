@@ -29,6 +29,30 @@ std::u16string_view FailureText(CollectFailure failure) {
   return u"";
 }
 
+std::u16string_view FailureText(SourceSkip skip) {
+  switch (skip) {
+    case SourceSkip::NeedsPassword: return u"需要打开密码";
+    case SourceSkip::NotPdf: return u"不是PDF文件";
+    case SourceSkip::Damaged: return u"文件已损坏，无法恢复";
+    case SourceSkip::Unreadable: return u"无法读取";
+  }
+  return u"";
+}
+
+SourceSkip SkipOfOpenFailure(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::Encrypted: return SourceSkip::NeedsPassword;
+    case OpenFailure::NotPdf: return SourceSkip::NotPdf;
+    case OpenFailure::NoStartxref:
+    case OpenFailure::BrokenXref: return SourceSkip::Damaged;
+    case OpenFailure::None:
+    case OpenFailure::CannotOpen:
+    case OpenFailure::InvalidSize:
+    case OpenFailure::Unreadable: break;
+  }
+  return SourceSkip::Unreadable;
+}
+
 std::u16string FailureText(MergeStatus status) {
   switch (status) {
     case MergeStatus::Ok: return u"";

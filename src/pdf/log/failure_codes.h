@@ -4,6 +4,7 @@
 // gives its code. Callers tell failures apart by their codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,24 @@ enum class CollectFailure : std::uint8_t {
   ScanFoundNoPages,     // the scan for page objects gave no page
 };
 
+// Why a merge source gave no page, as the user is told it.
+enum class SourceSkip : std::uint8_t {
+  NeedsPassword,  // encrypted, and the empty user password does not open it
+  NotPdf,         // not a PDF at all
+  Damaged,        // a PDF, but neither its table nor the recovery found a page
+  Unreadable,     // cannot be opened or read (missing, no access, empty, too large)
+};
+
+// A merge source that gave no page: its place in the merge's list, and why.
+struct SkippedSource {
+  std::size_t index = 0;
+  SourceSkip why = SourceSkip::Unreadable;
+  friend bool operator==(const SkippedSource&, const SkippedSource&) = default;
+};
+
+// The source's skip for an open that failed.
+SourceSkip SkipOfOpenFailure(OpenFailure failure);
+
 // How a merge ended. The number is part of the text a user reads of a
 // failure, so each status keeps its value.
 enum class MergeStatus : std::int32_t {
@@ -43,6 +62,7 @@ enum class MergeStatus : std::int32_t {
 // The fixed text of a failure; empty for OpenFailure::None.
 std::u16string_view FailureText(OpenFailure failure);
 std::u16string_view FailureText(CollectFailure failure);
+std::u16string_view FailureText(SourceSkip skip);
 
 // The result box's line for a merge that wrote no file: NoPages has its own;
 // every other status names its number (so does a value outside the

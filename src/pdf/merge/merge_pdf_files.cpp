@@ -80,10 +80,14 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
     out.opened = static_cast<bool>(opened);
     if (!opened) {
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, FailureText(opened.failure));
+      out.skip = SkipOfOpenFailure(opened.failure);
       return;
     }
     LogOpenRecovery(document, path);
     out.contributed = CollectSourcePages(state, document, path) && !state.pageRefs.empty();
+    out.skip = document.RefusedAsEncrypted() ? SourceSkip::NeedsPassword : SourceSkip::Damaged;
+    out.recovered = state.recovered || document.TableRecovery() != PdfDocument::Recovery::None ||
+                    document.HeaderMismatchObject() != 0;
     LogImportHoles(state, document, path);
   }
   // This source's objects are final: keep only their bytes from here on.
@@ -143,6 +147,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
   for (std::size_t i = 0; i < sources.size(); ++i) {
     std::unique_ptr<CollectedSource> source = pool.Take();
     for (std::u16string& line : source->diagnostics) DiagnosticLog::Append(std::move(line));
+    if (!source->contributed) state.skippedSources.push_back({i, source->skip});
     if (!source->opened) continue;
     const std::u16string& path = sources[i].path;
     PdfMerger& collected = source->state;
@@ -168,6 +173,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum});
     state.mergedSources.push_back(path);
     state.markNames.push_back(PathFileName(sources[i].inputPath.empty() ? path : sources[i].inputPath));
+    if (source->recovered) state.recoveredSources.push_back(i);
   }
   state.form = std::move(pool.form().form);
   return !state.pageRefs.empty();
@@ -202,7 +208,10 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   PdfMerger state;
   platform::PiecewiseFile spill;  // never committed: removed on every way out
   const std::u16string spillPath = outputPath + u".part";
-  if (!CollectAllSources(state, sources, titles, settings, spill, spillPath)) {
+  const bool collected = CollectAllSources(state, sources, titles, settings, spill, spillPath);
+  result.skippedSources = state.skippedSources;
+  result.recoveredSources = state.recoveredSources;
+  if (!collected) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeStatus::NoPages;
     return result.status;

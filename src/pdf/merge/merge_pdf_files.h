@@ -23,6 +23,10 @@ struct MergeResult {
   std::int32_t bookmarkCount = 0;
   std::vector<std::u16string> mergedSources;  // paths that contributed pages, in input order
   std::vector<std::u16string> diagnostics;    // the diagnostic lines of this merge
+  // Sources that gave no page, with why, and sources whose pages came by the
+  // recovery road (a damaged file repaired), as indices into the sources, in order.
+  std::vector<SkippedSource> skippedSources;
+  std::vector<std::size_t> recoveredSources;
 };
 
 // One input of a merge: a file on disk, or a PDF the batch already holds in

@@ -29,6 +29,8 @@ struct CollectedSource {
   std::vector<std::u16string> diagnostics;  // its lines, in the order they were logged
   bool opened = false;
   bool contributed = false;  // some page of it was collected
+  SourceSkip skip = SourceSkip::Unreadable;  // why it gave no page, when it gave none
+  bool recovered = false;  // its pages came by the recovery road
 };
 
 class ParallelSources {

@@ -176,7 +176,11 @@ TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
   const std::u16string head = u"合并完成\n已生成：\n" + merged +
                               u"\n\n共 6 页 / 4 个书签（并入 4 个文件）\n\n有 1 个文件无法解析，已跳过：\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
-  EXPECT_NE(out.find(u"[PdfMerger] 跳过无法解析的文件: " + (dir / u"broken.pdf") + u" ("), std::u16string::npos) << Utf16ToUtf8(out);
+  // Named with a plain reason; the engine's own lines stay out of the result.
+  EXPECT_NE(out.find(u"已跳过：\nbroken.pdf  (文件已损坏，无法恢复)\n\n已修复 1 个损坏的文件：\ndamaged.pdf\n"),
+            std::u16string::npos)
+      << Utf16ToUtf8(out);
+  EXPECT_EQ(out.find(u"[PdfMerger]"), std::u16string::npos) << Utf16ToUtf8(out);
   EXPECT_TRUE(LooksLikePdf(merged));
 #ifndef _WIN32
   EXPECT_TRUE(QpdfChecks(merged));
@@ -208,7 +212,7 @@ TEST_F(CliTest, ABatchOfManyImagesEndsCleanly) {
   EXPECT_TRUE(LooksLikePdf(dir / u"all.pdf"));
 }
 
-TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
+TEST_F(CliTest, TwentySkippedSourcesShowTwelveAndTheirCountTheLogAllOfThem) {
   // The batch makes every input absolute, so the lines carry the folder: a
   // short folder of this test's own keeps the twelve lines inside the 1023
   // characters of the formatted notice, whatever the length of the test's
@@ -224,17 +228,24 @@ TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
   CopySample(u"07-two-pages.pdf", PathJoin(folder, u"z.pdf"));
   args.push_back(u"z.pdf");
   RunResult r = Run(args, {}, folder);
+  args.insert(args.begin(), u"-v");
+  RunResult verbose = Run(args, {}, folder);
   RemoveTree(folder);
   EXPECT_EQ(r.exitCode, 1);
+  // With -v the engine's lines go to standard error, every one of them.
+  const std::u16string log = Utf8ToUtf16(verbose.err);
+  for (const char16_t* name : {u"b01.pdf (", u"b13.pdf (", u"b20.pdf ("})
+    EXPECT_NE(log.find(u"[PdfMerger] 跳过无法解析的文件: " + PathJoin(folder, name)), std::u16string::npos)
+        << Utf16ToUtf8(name);
+  EXPECT_EQ(Utf8ToUtf16(r.err).find(u"[PdfMerger]"), std::u16string::npos);
   std::vector<std::u16string> lines = Lines(r.out);
   int shown = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::u16string& l) {
-    return l.rfind(u"[PdfMerger] 跳过无法解析的文件: ", 0) == 0;
+    return l.size() > 10 && l.rfind(u"b", 0) == 0 && l.ends_with(u".pdf  (不是PDF文件)");
   }));
   EXPECT_EQ(shown, 12);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), u"…（共 20 条）");
-  EXPECT_NE(Utf8ToUtf16(r.out).find(u"[PdfMerger] 跳过无法解析的文件: " + PathJoin(folder, u"b12.pdf (")),
-            std::u16string::npos);
+  EXPECT_NE(Utf8ToUtf16(r.out).find(u"\nb12.pdf  (不是PDF文件)\n"), std::u16string::npos);
   EXPECT_EQ(Utf8ToUtf16(r.out).find(u"b13.pdf"), std::u16string::npos);
   EXPECT_NE(Utf8ToUtf16(r.out).find(u"共 2 页 / 1 个书签（并入 1 个文件）\n\n有 20 个文件无法解析"), std::u16string::npos);
 }

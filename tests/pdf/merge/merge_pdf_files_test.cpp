@@ -67,6 +67,8 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
   EXPECT_EQ(result.mergedSources, (std::vector<std::u16string>{first, third}));
   ASSERT_EQ(result.diagnostics.size(), 1u);
   EXPECT_EQ(result.diagnostics[0], u"[PdfMerger] 跳过无法解析的文件: " + broken + u" (不是PDF文件)\n");
+  EXPECT_EQ(result.skippedSources, (std::vector<SkippedSource>{{1, SourceSkip::NotPdf}}));
+  EXPECT_TRUE(result.recoveredSources.empty());
 
   std::string merged = Read(out);
   PdfDocument check;
