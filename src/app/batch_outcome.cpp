@@ -112,10 +112,14 @@ std::u16string ListFirstLines(const std::vector<std::u16string>& lines) {
 
 OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
   OutcomeTexts texts = TextsOfResult(o);
+  // One empty line before each part; a list above already ends its last line.
+  auto append = [&texts](const std::u16string& part) {
+    texts.body += texts.body.ends_with(u'\n') ? u"\n" : u"\n\n";
+    texts.body += part;
+  };
   if (!o.skippedInputs.empty())
-    texts.body += FormatText(u"\n\n跳过：%d 个\n%s", static_cast<std::int32_t>(o.skippedInputs.size()),
-                             FailedLines(o.skippedInputs));
-  if (o.ownOutputsSkipped > 0) texts.body += u"\n\n" + OwnOutputsSkippedText(o.ownOutputsSkipped);
+    append(FormatText(u"跳过：%d 个\n%s", static_cast<std::int32_t>(o.skippedInputs.size()), FailedLines(o.skippedInputs)));
+  if (o.ownOutputsSkipped > 0) append(OwnOutputsSkippedText(o.ownOutputsSkipped));
   return texts;
 }
 

@@ -27,10 +27,21 @@ void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16strin
 // missing or unreadable folder appends nothing.
 void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch);
 
-// Expands dropped items into a batch: paths whose attributes cannot be read
-// are skipped, folders are scanned one level deep, files are taken whatever
-// their type. Empty when nothing was usable.
-std::vector<std::u16string> ExpandDroppedPaths(std::vector<std::u16string> paths);
+// Expands dropped items into a batch: folders are scanned one level deep,
+// files are taken when their type is convertible. Paths whose attributes
+// cannot be read (missing) and files of other types go to `refused` by
+// file name. Empty when nothing was usable.
+std::vector<std::u16string> ExpandDroppedPaths(std::vector<std::u16string> paths,
+                                               std::vector<std::u16string>& refused);
+
+// Keeps the entries of `batch` with a convertible extension; the file names
+// of the others go to `refused`.
+void KeepConvertible(std::vector<std::u16string>& batch, std::vector<std::u16string>& refused);
+
+// The status line for inputs refused when added: "已忽略 %d 个不支持的文件："
+// and the first three names, "、" between them, "等" after them when there
+// were more. Empty for none.
+std::u16string RefusedInputsText(const std::vector<std::u16string>& refused);
 
 // The rows of `list` in `rows` (ascending, without repeats, each valid) moved
 // as a block. Kinds other than Up, Down and Top act as Bottom.

@@ -46,23 +46,35 @@ std::vector<int> MainWindowModel::ValidSelection() const {
 void MainWindowModel::RefreshListBox() { windowShell_.SetListRows(inputFiles_); }
 
 void MainWindowModel::AddPaths(const std::vector<std::u16string>& batch) {
+  std::vector<std::u16string> refused;
+  AddPaths(batch, refused);
+}
+
+void MainWindowModel::AddPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& refused) {
+  if (busy_) return;  // the batch works on the list as it was started
+  KeepConvertible(batch, refused);
   const std::size_t before = inputFiles_.size();
-  AppendNewPaths(batch, inputFiles_);
+  AppendNewPaths(std::move(batch), inputFiles_);
   const std::int32_t own = DropOwnOutputs(inputFiles_, before);
   RefreshListBox();
-  if (own > 0) windowShell_.SetStatusText(OwnOutputsSkippedText(own));
+  std::u16string status = RefusedInputsText(refused);
+  if (own > 0) status += (status.empty() ? u"" : u"；") + OwnOutputsSkippedText(own);
+  if (!status.empty()) windowShell_.SetStatusText(status);
 }
 
 void MainWindowModel::AddDroppedPaths(std::vector<std::u16string> paths) {
-  std::vector<std::u16string> batch = ExpandDroppedPaths(std::move(paths));
+  if (busy_) return;
+  std::vector<std::u16string> refused;
+  std::vector<std::u16string> batch = ExpandDroppedPaths(std::move(paths), refused);
   if (batch.empty()) {
     windowShell_.SetStatusText(kStatusNothingDropped);
     return;
   }
-  AddPaths(batch);
+  AddPaths(std::move(batch), refused);
 }
 
 void MainWindowModel::MoveSelection(MoveKind kind) {
+  if (busy_) return;
   std::vector<int> rows = ValidSelection();
   if (rows.empty()) return;
   std::vector<std::u16string> remembered;
@@ -89,6 +101,7 @@ void MainWindowModel::MoveSelection(int kind) {
 }
 
 void MainWindowModel::RemoveSelection() {
+  if (busy_) return;
   std::vector<int> rows = ValidSelection();
   if (rows.empty()) return;
   RemoveRows(inputFiles_, rows);
@@ -96,17 +109,20 @@ void MainWindowModel::RemoveSelection() {
 }
 
 void MainWindowModel::ClearList() {
+  if (busy_) return;
   inputFiles_.clear();
   RefreshListBox();
 }
 
 void MainWindowModel::AddFiles() {
+  if (busy_) return;
   std::vector<std::u16string> paths;
   if (!windowShell_.ChooseFiles(&paths)) return;
   AddPaths(paths);
 }
 
 void MainWindowModel::AddFolder() {
+  if (busy_) return;
   std::u16string folder;
   if (!windowShell_.ChooseFolder(&folder)) return;
   std::vector<std::u16string> batch;

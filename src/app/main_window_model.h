@@ -48,16 +48,20 @@ class MainWindowModel {
   // True once this batch was asked to stop.
   bool CancelRequested() const { return cancel_ && cancel_->Requested(); }
 
-  // A command from a control. List operations are allowed during a batch;
+  // A command from a control. The list is locked during a batch (until its
+  // result box is dismissed): list operations then do nothing.
   // Command::Convert starts a batch, or cancels the running one.
   void Run(Command command);
 
-  // AppendNewPaths onto the list, leaving out the added PDFs that are this
-  // program's own outputs of listed inputs (DropOwnOutputs; the status line
-  // then says how many), then refreshes the list view.
+  // AppendNewPaths of the entries with a convertible type onto the list,
+  // leaving out the added PDFs that are this program's own outputs of
+  // listed inputs (DropOwnOutputs), then refreshes the list view. The status
+  // line names what was refused (RefusedInputsText, with `refused` given
+  // before) and says how many own outputs were left out.
   void AddPaths(const std::vector<std::u16string>& batch);
-  // ExpandDroppedPaths; nothing usable sets the status line to
-  // kStatusNothingDropped, otherwise AddPaths.
+  void AddPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& refused);
+  // ExpandDroppedPaths (missing paths and other types refused); nothing
+  // usable sets the status line to kStatusNothingDropped, otherwise AddPaths.
   void AddDroppedPaths(std::vector<std::u16string> paths);
   // Moves the selected rows as a block and restores the selection by path.
   // Kinds other than Up, Down and Top (as numbers 1..3) act as Bottom.

@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "convert/file_types.h"
 #include "platform/fs.h"
 
 CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
@@ -27,6 +28,12 @@ CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
         ++inputs.skipped;
         continue;
       }
+    } else if (!FindFileType(PathExtensionLower(argument))) {
+      // Refused here, not after the batch.
+      inputs.notes.push_back(FormatText(u"跳过不支持的文件：%s", argument));
+      inputs.skippedInputs.push_back({argument, u"不支持的文件类型"});
+      ++inputs.skipped;
+      continue;
     } else {
       batch.push_back(argument);
     }

@@ -143,10 +143,13 @@ TEST_F(CliTest, FailuresAreListedWithTheirReasons) {
   EXPECT_EQ(r.exitCode, 1);
   std::u16string expected = u"部分转换失败\n成功：3 个\n失败：";
 #ifdef _WIN32
-  expected += u"3 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\nslides.pptx  (未安装 PowerPoint)\n";
+  expected += u"2 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nslides.pptx  (未安装 PowerPoint)\n";
 #else
-  expected += u"2 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\n";
+  expected += u"1 个\n\n失败文件：\nbad.jpg  (无法解码图片)\n";
 #endif
+  // Refused when the arguments are read, not converted and failed.
+  expected += u"\n跳过：1 个\n" + dir / u"notes.zip" + u"  (不支持的文件类型)\n";
+  EXPECT_EQ(Lines(r.err).front(), u"跳过不支持的文件：" + dir / u"notes.zip");
   EXPECT_EQ(Utf8ToUtf16(r.out), expected);
   for (const char16_t* out : {u"good.pdf", u"grad.pdf", u"scan.pdf"}) EXPECT_TRUE(LooksLikePdf(dir / out)) << Utf16ToUtf8(out);
 
