@@ -58,7 +58,10 @@ void MainWindowModel::AddPaths(std::vector<std::u16string> batch, std::vector<st
   const std::int32_t own = DropOwnOutputs(inputFiles_, before);
   RefreshListBox();
   std::u16string status = RefusedInputsText(refused);
-  if (own > 0) status += (status.empty() ? u"" : u"；") + OwnOutputsSkippedText(own);
+  if (own > 0) {
+    if (!status.empty()) status += u"；";
+    status += OwnOutputsSkippedText(own);
+  }
   if (!status.empty()) windowShell_.SetStatusText(status);
 }
 

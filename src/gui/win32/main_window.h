@@ -68,8 +68,9 @@ class MainWindow final : public WindowShell {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // The whole program after the DPI and OLE set-up: font, class, window,
-  // elevation warning, message loop, clean-up. Returns the exit code.
-  int Run(HINSTANCE instance, int showCommand);
+  // elevation warning, `paths` listed as a drop of them, message loop,
+  // clean-up. Returns the exit code.
+  int Run(HINSTANCE instance, int showCommand, const std::vector<std::u16string>& paths = {});
 
   // Creates the fixed-size main window (780 x 580 client area) of the
   // registered class, with the UI font (made now when there is none yet);
@@ -170,4 +171,4 @@ HFONT CreateUiFont();
 bool RegisterMainWindowClass(HINSTANCE instance);
 
 // The program's window with the system's own calls: MainWindow::Run.
-int RunMainWindow(HINSTANCE instance, int showCommand);
+int RunMainWindow(HINSTANCE instance, int showCommand, const std::vector<std::u16string>& paths = {});
