@@ -9,6 +9,7 @@
 #include "app/own_outputs.h"
 #include "base/format.h"
 #include "base/path.h"
+#include "platform/conversion_abort.h"
 #include "platform/fs.h"
 #include "platform/automation.h"
 #include "platform/interrupt.h"
@@ -98,8 +99,12 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
   {
     platform::WorkerThreadEnvironment environment;
     platform::ClearOfficeAbort();
+    platform::ClearConversionAbort();
     // A cancel that came before this point still counts.
-    if (CancelRequested(job)) platform::RequestOfficeAbort();
+    if (CancelRequested(job)) {
+      platform::RequestOfficeAbort();
+      platform::RequestConversionAbort();
+    }
     // Folders an earlier run killed outright could not remove.
     platform::SweepStaleFoldersOnce();
     state.tempDirCreated = CreateBatchTempFolder(platform::TempPath(), platform::ProcessId(),

@@ -181,6 +181,7 @@ void MainWindowModel::CancelConversion() {
   if (!workerRunning_ || !cancel_ || cancel_->Requested()) return;
   cancel_->Request();
   windowShell_.EnableConvertButton(false);
+  windowShell_.SetStatusText(kStatusCancelling);
 }
 
 void MainWindowModel::OnStatusText(const std::u16string* text) {

@@ -145,6 +145,8 @@ inline constexpr const char16_t* kStatusDropRegistrationFailed =
 inline constexpr const char16_t* kStatusElevated =
     u"注意：本程序以管理员身份运行，Windows 会拦截从资源管理器拖入的文件，请用“添加文件/添加文件夹”按钮。";
 inline constexpr const char16_t* kStatusReady = u"就绪";
+// At once when the user cancels a batch.
+inline constexpr const char16_t* kStatusCancelling = u"正在取消…";
 constexpr void WriteNothingDropped(TextWriter& w) {
   w.Put(u"拖入的内容里没有可转换的文件（支持 ");
   WriteAllExtensionNames(w);

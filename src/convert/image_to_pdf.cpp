@@ -15,6 +15,7 @@
 #include "convert/jpeg_frame.h"
 #include "convert/png_image.h"
 #include "convert/redrawn_image.h"
+#include "platform/conversion_abort.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"
 
@@ -156,8 +157,10 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
     std::string().swap(data);
     if (pngPixels > 0) ticket = ProcessDecodeBudget().Acquire(pngPixels * kDecodedBytesPerPixel);
   }
+  // The decoder reads the whole image in one call: a cancel is looked for
+  // before and after it.
   platform::DecodedImage image;
-  if (!image.Open(source)) {
+  if (platform::ConversionAbortRequested() || !image.Open(source) || platform::ConversionAbortRequested()) {
     errorText = kTextImageUndecodable;
     return false;
   }

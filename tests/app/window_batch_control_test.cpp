@@ -28,6 +28,7 @@ TEST_F(WindowTest, TheBarAndTheButtonFollowABatchThroughACancel) {
   EXPECT_TRUE(shell.lastCancel->Requested());
   EXPECT_TRUE(model.CancelRequested());
   EXPECT_FALSE(shell.convertEnabled);
+  EXPECT_EQ(shell.status, u"正在取消…");  // at once, before the worker has stopped
   EXPECT_EQ(shell.workers.size(), 1u);  // no second batch
   model.Run(Command::Convert);
   EXPECT_EQ(shell.workers.size(), 1u);

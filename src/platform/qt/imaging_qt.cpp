@@ -31,13 +31,24 @@
 #include <algorithm>
 
 #include "base/jfif_density.h"
+#include "platform/conversion_abort.h"
 #include "base/text.h"
 #include "platform/qt/exif_tags.h"
 
 namespace platform {
 
+// The decoders read their file block by block as they decode it: a cancelled
+// batch makes the next read fail, which ends the decode early.
+class CancellableFile : public QFile {
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (ConversionAbortRequested()) return -1;
+    return QFile::readData(data, maxSize);
+  }
+};
+
 struct DecodedImage::Impl {
-  QFile file;          // open until the image is decoded; kept for a file of pages
+  CancellableFile file;  // open until the image is decoded; kept for a file of pages
   QImage image;        // empty until decoded: the selected page
   bool decoded = false;
   std::uint32_t pageCount = 1;
