@@ -22,6 +22,22 @@ using detail::Native;
 using detail::OpenRegularForReading;
 using detail::StampOf;
 
+namespace {
+
+// Reads until `size` bytes are in or the file ends or fails; the count read.
+std::size_t ReadUpTo(int fd, char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp) {
   struct stat st;
   Fd fd(OpenRegularForReading(Native(path), st));
@@ -37,13 +53,7 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   if (data.capacity() < size) std::string().swap(data);
   data.reserve(size);
   data.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(fd.fd, data.data() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  const std::size_t done = ReadUpTo(fd.fd, data.data(), size);
   if (done != size) {
     data.clear();
     return ReadStatus::ReadFailed;
@@ -59,14 +69,7 @@ ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::s
   if (fd.fd < 0) return ReadStatus::OpenFailed;
   const std::size_t size = std::min<std::size_t>(maxBytes, static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
   data.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(fd.fd, data.data() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  data.resize(done);
+  data.resize(ReadUpTo(fd.fd, data.data(), size));
   return ReadStatus::Ok;
 }
 

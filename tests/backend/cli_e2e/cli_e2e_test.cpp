@@ -443,15 +443,17 @@ TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
     });
   };
   const std::uint64_t start = platform::TickCount64();
-  RunResult r = RunProgram(TolvexPdfPath(), {dir / u"a.jpg", dir / u"b.docx", dir / u"c.png"}, options);
+  // The document first: it holds the batch's thread, so no image has started
+  // when the interrupt comes (one in flight would be ended by it as well).
+  RunResult r = RunProgram(TolvexPdfPath(), {dir / u"b.docx", dir / u"a.jpg", dir / u"c.png"}, options);
   interrupter.join();
   const std::uint64_t took = platform::TickCount64() - start;
 
   ASSERT_EQ(ran, "started") << "the stand-in soffice never ran: " << r.err;
   EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
   EXPECT_LT(took, 60000u) << "the sleeping conversion was not ended";
-  EXPECT_EQ(Utf8ToUtf16(r.out), u"已取消\n成功：1 个\n失败：0 个\n未处理：2 个\n\n输出目录：\n" + dir.path() + u"\n");
-  EXPECT_TRUE(LooksLikePdf(dir / u"a.pdf"));
+  EXPECT_EQ(Utf8ToUtf16(r.out), u"已取消\n成功：0 个\n失败：0 个\n未处理：3 个\n");
+  EXPECT_FALSE(platform::PathExists(dir / u"a.pdf"));
   EXPECT_FALSE(platform::PathExists(dir / u"b.pdf"));
   EXPECT_FALSE(platform::PathExists(dir / u"c.pdf"));
   for (const std::u16string& name : Names(tmpRoot.path()))
