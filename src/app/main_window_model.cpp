@@ -213,10 +213,10 @@ void MainWindowModel::OnJobDone(const std::u16string* payload) {
     JobDoneText done = SplitJobDoneText(*payload);
     windowShell_.SetStatusText(kStatusReady);
     // Modal: the batch still counts as running until the box is dismissed.
+    const MessageIcon icon = IsFailureCaption(done.caption) ? MessageIcon::Warning : MessageIcon::Information;
     if (place.folder.empty()) {
-      windowShell_.ShowMessage(done.text, done.caption,
-                               IsFailureCaption(done.caption) ? MessageIcon::Warning : MessageIcon::Information);
-    } else if (windowShell_.ShowResultMessage(done.text, done.caption)) {
+      windowShell_.ShowMessage(done.text, done.caption, icon);
+    } else if (windowShell_.ShowResultMessage(done.text, done.caption, icon)) {
       windowShell_.OpenOutputFolder(place);
     }
   }

@@ -39,9 +39,10 @@ class WindowShell {
   // A modal question owned by the main window (question icon, Yes and No);
   // true for Yes.
   virtual bool AskYesNo(std::u16string_view text, std::u16string_view caption) = 0;
-  // The result box of a batch that placed something: information icon, OK
-  // and kTextOpenOutputFolder. True when the user chose the latter.
-  virtual bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) = 0;
+  // The result box of a batch that placed something: `icon` (Warning for a
+  // batch that failed in part), OK and kTextOpenOutputFolder. True when the
+  // user chose the latter.
+  virtual bool ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) = 0;
   // Opens the folder in the system's file manager, with the file selected
   // where the platform allows. Never through a shell command line.
   virtual void OpenOutputFolder(const OutputPlace& place) = 0;

@@ -139,8 +139,18 @@ TEST_F(WindowTest, TheResultBoxOffersToOpenTheOutputPlace) {
     if (c.resultBoxes) {
       EXPECT_EQ(shell.resultBoxes[0].caption, u"合并完成");
       EXPECT_EQ(shell.resultBoxes[0].text, u"已生成：\n/x/转换结果_合并.pdf");
+      EXPECT_EQ(shell.resultBoxes[0].icon, MessageIcon::Information);
     }
   }
+
+  // A batch that failed in part still offers its folder, under the warning icon.
+  shell.resultBoxes.clear();
+  model.StartConversion();
+  model.OnOutputPlace({u"/x/", u""});
+  std::u16string partly = u"部分转换失败\n成功：1 个\n失败：1 个";
+  model.OnJobDone(&partly);
+  ASSERT_EQ(shell.resultBoxes.size(), 1u);
+  EXPECT_EQ(shell.resultBoxes[0], (ShownMessage{u"成功：1 个\n失败：1 个", u"部分转换失败", MessageIcon::Warning}));
 }
 
 }  // namespace

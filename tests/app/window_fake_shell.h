@@ -91,8 +91,8 @@ class FakeShell : public WindowShell {
     questions.push_back({std::u16string(text), std::u16string(caption), MessageIcon::Information});
     return answerYes;
   }
-  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) override {
-    resultBoxes.push_back({std::u16string(text), std::u16string(caption), MessageIcon::Information});
+  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override {
+    resultBoxes.push_back({std::u16string(text), std::u16string(caption), icon});
     return chooseOpenFolder;
   }
   void OpenOutputFolder(const OutputPlace& place) override { opened.push_back(place); }

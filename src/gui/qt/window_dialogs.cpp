@@ -76,8 +76,9 @@ bool TolvexMainWindow::AskYesNo(std::u16string_view text, std::u16string_view ca
   return box.exec() == QMessageBox::Yes;
 }
 
-bool TolvexMainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption) {
-  QMessageBox box(QMessageBox::Information, ToQString(caption), ToQString(text), QMessageBox::Ok, this);
+bool TolvexMainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information, ToQString(caption),
+                  ToQString(text), QMessageBox::Ok, this);
   QPushButton* open = box.addButton(ToQString(kTextOpenOutputFolder), QMessageBox::ActionRole);
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();

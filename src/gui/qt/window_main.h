@@ -77,7 +77,7 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   void SetStatusText(std::u16string_view text) override;
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
   bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
-  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) override;
+  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
   // The folder through QDesktopServices (the desktop's file manager; it
   // cannot be asked to select the file).
   void OpenOutputFolder(const OutputPlace& place) override;

@@ -107,7 +107,7 @@ class MainWindow final : public WindowShell {
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
   bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
   // A task dialog with OK and IDC_RESULT_OPEN_FOLDER (calls.taskDialog).
-  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) override;
+  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
   // The folder, or `explorer /select,"file"` for a merged file, through
   // calls.shellExecute with the full path of explorer.exe: no shell command
   // line is ever built.

@@ -48,7 +48,7 @@ bool MainWindow::AskYesNo(std::u16string_view text, std::u16string_view caption)
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
-bool MainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption) {
+bool MainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) {
   const std::u16string content(text), title(caption);
   const TASKDIALOG_BUTTON buttons[] = {
       {IDC_RESULT_OPEN_FOLDER, reinterpret_cast<const wchar_t*>(kTextOpenOutputFolder)}};
@@ -58,14 +58,14 @@ bool MainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
   config.dwCommonButtons = TDCBF_OK_BUTTON;
   config.pszWindowTitle = WidePtr(title);
-  config.pszMainIcon = TD_INFORMATION_ICON;
+  config.pszMainIcon = icon == MessageIcon::Warning ? TD_WARNING_ICON : TD_INFORMATION_ICON;
   config.pszContent = WidePtr(content);
   config.cButtons = 1;
   config.pButtons = buttons;
   config.nDefaultButton = IDOK;
   int chosen = IDOK;
   if (FAILED(calls_.taskDialog(&config, &chosen, nullptr, nullptr))) {
-    ShowMessage(text, caption, MessageIcon::Information);
+    ShowMessage(text, caption, icon);
     return false;
   }
   return chosen == IDC_RESULT_OPEN_FOLDER;

@@ -80,10 +80,10 @@ class TestShell : public WindowShell {
     questions.push_back({std::u16string(t), std::u16string(c), MessageIcon::Information});
     return answerYes;
   }
-  bool ShowResultMessage(std::u16string_view t, std::u16string_view c) override {
-    if (realBoxes) return window->ShowResultMessage(t, c);
+  bool ShowResultMessage(std::u16string_view t, std::u16string_view c, MessageIcon icon) override {
+    if (realBoxes) return window->ShowResultMessage(t, c, icon);
     ++openOffers;
-    boxes.push_back({std::u16string(t), std::u16string(c), MessageIcon::Information});
+    boxes.push_back({std::u16string(t), std::u16string(c), icon});
     if (whileBoxOpen) whileBoxOpen(boxes.back());
     return chooseOpenFolder;
   }

@@ -33,7 +33,9 @@ HRESULT WINAPI RecordTaskDialog(const TASKDIALOGCONFIG* config, int* button, int
   for (UINT i = 0; i < config->cButtons; ++i) custom.push_back(FromWide(config->pButtons[i].pszButtonText));
   if (config->dwCommonButtons != TDCBF_OK_BUTTON) custom.push_back(u"<not OK alone>");
   WindowTest::taskDialogButtons.push_back(custom);
-  const UINT icon = config->pszMainIcon == TD_INFORMATION_ICON ? MB_ICONINFORMATION : 0;
+  const UINT icon = config->pszMainIcon == TD_INFORMATION_ICON ? MB_ICONINFORMATION
+                    : config->pszMainIcon == TD_WARNING_ICON   ? MB_ICONWARNING
+                                                               : 0;
   ShownBox box{config->hwndParent, FromWide(config->pszContent), FromWide(config->pszWindowTitle), icon};
   WindowTest::boxes.push_back(box);
   if (WindowTest::onBox) {
