@@ -55,7 +55,9 @@ std::u16string MergeBody(const BatchOutcome& o) {
     }
     default: break;
   }
-  std::u16string body = FailureText(o.result == BatchResult::MergeNoPages ? MergeStatus::NoPages : o.mergeStatus);
+  std::u16string body = o.result == BatchResult::MergeWriteFailed && o.writeFailure != platform::WriteFailure::Other
+                            ? FormatText(u"写出合并结果失败：%s。", WriteFailureText(o.writeFailure))
+                            : FailureText(o.result == BatchResult::MergeNoPages ? MergeStatus::NoPages : o.mergeStatus);
   if (!o.mergeSkipped.empty()) body += u"\n\n" + SkippedLines(o.mergeSkipped);
   return body;
 }
@@ -121,6 +123,16 @@ OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
     append(FormatText(u"跳过：%d 个\n%s", static_cast<std::int32_t>(o.skippedInputs.size()), FailedLines(o.skippedInputs)));
   if (o.ownOutputsSkipped > 0) append(OwnOutputsSkippedText(o.ownOutputsSkipped));
   return texts;
+}
+
+std::u16string_view WriteFailureText(platform::WriteFailure why) {
+  switch (why) {
+    case platform::WriteFailure::NoAccess: return u"目标文件夹只读或无权限";
+    case platform::WriteFailure::DiskFull: return u"磁盘空间不足";
+    case platform::WriteFailure::InUse: return kTextFileInUse;
+    case platform::WriteFailure::Other: break;
+  }
+  return u"写出失败";
 }
 
 bool IsFailureCaption(std::u16string_view caption) {

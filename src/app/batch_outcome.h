@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/log/failure_codes.h"
+#include "platform/fs.h"
 
 enum class BatchResult : std::uint8_t {
   Converted,         // without merging: every input converted and placed ("转换完成")
@@ -55,6 +56,9 @@ struct BatchOutcome {
   // MergeNoPages, MergeWriteFailed: how the merge ended (its text is the
   // table's, pdf/log/failure_codes.h).
   MergeStatus mergeStatus = MergeStatus::Ok;
+  // MergeWriteFailed: why the file could not be written or placed, as far as
+  // the system told.
+  platform::WriteFailure writeFailure = platform::WriteFailure::Other;
   std::vector<std::u16string> diagnostics;  // the merge's diagnostic lines, for the log only
   // Merge sources that gave no page (the input's name, the plain reason),
   // and the names of the damaged ones whose pages were recovered.
@@ -70,6 +74,10 @@ struct OutcomeTexts {
 // The caption and body of the result box (the job-done text is caption, one
 // line feed, body).
 OutcomeTexts BatchOutcomeTexts(const BatchOutcome& outcome);
+
+// Why a write failed, in the words a user reads: the folder is read-only,
+// the disk is full, another program holds the file; "写出失败" otherwise.
+std::u16string_view WriteFailureText(platform::WriteFailure why);
 
 // True for the captions of a batch that failed in whole or in part, whose
 // box carries the warning icon.

@@ -37,12 +37,13 @@ void PlaceOutputs(BatchState& state) {
     std::u16string& staged = state.tempFiles[temp++];
     std::u16string folder = PathDirectory(state.sources[k]);
     std::u16string target = PathMakeUnique(PathJoin(folder, state.titles[k] + u".pdf"), platform::PathExists);
+    platform::ClearWriteFailure();
     if (platform::MoveFileNoReplace(state.pdfPaths[k], target) == platform::MoveStatus::Moved) {
       staged.clear();
       ++outcome.produced;
       outcome.outputFolder = folder;
     } else {
-      outcome.failed.push_back({PathFileName(state.sources[k]), kTextPlaceFailed});
+      outcome.failed.push_back({PathFileName(state.sources[k]), std::u16string(WriteFailureText(platform::LastWriteFailure()))});
     }
   }
   if (state.cancelled) {

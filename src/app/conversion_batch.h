@@ -13,8 +13,6 @@
 #include "app/conversion_steps.h"
 #include "app/input_conversions.h"
 
-// Reason given for a converted input whose PDF could not be placed beside it.
-inline constexpr char16_t kTextPlaceFailed[] = u"写出失败";
 
 // Every status text and, last, the job-done text (BatchOutcomeTexts of the
 // outcome) go to `sink`; the outcome is returned as well.

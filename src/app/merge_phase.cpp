@@ -74,6 +74,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
   MergeStatus status = MergeStatus::NoPages;
   bool nameTaken = false;
   bool noStaging = false;
+  platform::ClearWriteFailure();
   if (!state.pdfPaths.empty()) {
     if (platform::PathExists(target)) {
       nameTaken = true;  // every name is taken: the merge is not even run
@@ -128,5 +129,6 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
   } else {
     outcome.result = status == MergeStatus::NoPages ? BatchResult::MergeNoPages : BatchResult::MergeWriteFailed;
     outcome.mergeStatus = status;
+    if (status == MergeStatus::WriteFailed) outcome.writeFailure = platform::LastWriteFailure();
   }
 }

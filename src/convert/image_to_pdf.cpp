@@ -136,6 +136,13 @@ Redrawn Reencode(platform::DecodedImage& image, const std::vector<std::u16string
   return Redrawn::Built;
 }
 
+// A file another program holds open without sharing reading (Windows) is
+// not an image that fails to decode; asked only once the decoder failed.
+bool HeldByAnotherProgram(const std::u16string& source) {
+  std::string probe;
+  return platform::ReadFileHead(source, 1, probe) == platform::ReadStatus::InUse;
+}
+
 }  // namespace
 
 bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std::u16string& errorText) {
@@ -161,7 +168,7 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   // before and after it.
   platform::DecodedImage image;
   if (platform::ConversionAbortRequested() || !image.Open(source) || platform::ConversionAbortRequested()) {
-    errorText = kTextImageUndecodable;
+    errorText = HeldByAnotherProgram(source) ? kTextFileInUse : kTextImageUndecodable;
     return false;
   }
   Dpi jfif;

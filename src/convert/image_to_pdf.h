@@ -3,14 +3,17 @@
 
 #include <string>
 
+#include "pdf/log/failure_codes.h"
+
 inline constexpr char16_t kTextImageUndecodable[] = u"无法解码图片";
 inline constexpr char16_t kTextImageToPdfFailed[] = u"图片转PDF失败";
 
 // Converts one image file (JPEG passed through byte for byte; anything else
 // flattened onto white and embedded as PNG-predicted Flate data) into a
 // one-page PDF at `destination`. On failure `errorText` is replaced by
-// kTextImageUndecodable or kTextImageToPdfFailed (also when the file cannot
-// be written); on success it is left untouched.
+// kTextImageUndecodable, kTextFileInUse (another program holds the file) or
+// kTextImageToPdfFailed (also when the file cannot be written); on success
+// it is left untouched.
 bool ConvertImageToPdf(const std::u16string& source, const std::u16string& destination,
                        std::u16string& errorText);
 

@@ -16,6 +16,9 @@ enum class ReadStatus {
   OpenFailed,  // missing, not readable, or not a regular file (a folder, FIFO, socket, device)
   BadSize,     // empty, or 4 GiB and more (a 32-bit size cannot hold it)
   ReadFailed,  // the read delivered less than the size
+  // Windows: another program holds the file open without sharing reading
+  // (a sharing violation). Linux has no such lock, so never there.
+  InUse,
 };
 
 // What tells one version of a file from another: the file itself (volume
@@ -40,6 +43,22 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
 // into `data` (all of a shorter file). Ok also for an empty file; the other
 // statuses as for ReadWholeFile, `data` then empty.
 ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data);
+
+// Why a create, write or move of a file failed, as far as the system says.
+enum class WriteFailure : std::uint8_t {
+  Other,
+  NoAccess,  // the folder or file is read-only, or we have no right to write there
+  DiskFull,  // no space left on the volume, or the user's quota is spent
+  InUse,     // another program holds the file (Windows: a sharing violation)
+};
+
+// The cause of the last failed create, write, commit or move on this thread
+// (WriteWholeFile, WriteNewFile, PiecewiseFile, MoveFileNoReplace), as errno
+// is: read it right after the failure. ClearWriteFailure sets it to Other, so
+// that a failure that was no write (a check that refused) is not taken for
+// an earlier one.
+WriteFailure LastWriteFailure();
+void ClearWriteFailure();
 
 // A regular file's bytes mapped read-only: the system brings in only the
 // pages that are read, and holds them as part of its file cache. On Windows

@@ -73,4 +73,26 @@ TEST(BatchOutcomeTexts, CaptionsAndSkipsTellTheTruth) {
 }
 
 
+TEST(BatchOutcomeTexts, AWriteThatFailedSaysWhy) {
+  const struct {
+    platform::WriteFailure why;
+    std::u16string mergeBody, reason;
+  } cases[] = {
+      {platform::WriteFailure::NoAccess, u"写出合并结果失败：目标文件夹只读或无权限。", u"目标文件夹只读或无权限"},
+      {platform::WriteFailure::DiskFull, u"写出合并结果失败：磁盘空间不足。", u"磁盘空间不足"},
+      {platform::WriteFailure::InUse, u"写出合并结果失败：文件被其他程序占用。", u"文件被其他程序占用"},
+      {platform::WriteFailure::Other, u"写出合并结果失败，请检查目标目录是否可写。", u"写出失败"},
+  };
+  for (const auto& c : cases) {
+    BatchOutcome merged;
+    merged.result = BatchResult::MergeWriteFailed;
+    merged.mergeStatus = MergeStatus::WriteFailed;
+    merged.writeFailure = c.why;
+    const OutcomeTexts texts = BatchOutcomeTexts(merged);
+    EXPECT_EQ(texts.caption, u"合并失败");
+    EXPECT_EQ(texts.body, c.mergeBody);
+    EXPECT_EQ(WriteFailureText(c.why), c.reason);
+  }
+}
+
 }  // namespace

@@ -85,9 +85,9 @@ TEST_F(MergePhaseTest, FailureTexts) {
   const Case cases[] = {
       {"no pages", MergeStatus::NoPages, {u"[PdfMerger] 未找到页面: x\n"}, u"没有可合并的页面（源文件均无法解析）。\n\nin.pdf  (不是PDF文件)\n",
        BatchResult::MergeNoPages},
-      {"write failed, no lines", MergeStatus::WriteFailed, {}, u"写出合并结果失败（错误码 3），请检查目标目录是否可写。",
+      {"write failed, no lines", MergeStatus::WriteFailed, {}, u"写出合并结果失败，请检查目标目录是否可写。",
        BatchResult::MergeWriteFailed},
-      {"other status", MergeStatus::NothingToDo, {u"d\n"}, u"写出合并结果失败（错误码 1），请检查目标目录是否可写。",
+      {"other status", MergeStatus::NothingToDo, {u"d\n"}, u"写出合并结果失败，请检查目标目录是否可写。",
        BatchResult::MergeWriteFailed},
   };
   ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", "p"));

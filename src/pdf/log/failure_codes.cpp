@@ -1,11 +1,11 @@
 #include "pdf/log/failure_codes.h"
 
-#include "base/format.h"
 
 std::u16string_view FailureText(OpenFailure failure) {
   switch (failure) {
     case OpenFailure::None: return u"";
     case OpenFailure::CannotOpen: return u"无法打开文件";
+    case OpenFailure::InUse: return kTextFileInUse;
     case OpenFailure::InvalidSize: return u"文件大小无效";
     case OpenFailure::Unreadable: return u"读取失败";
     case OpenFailure::NotPdf: return u"不是PDF文件";
@@ -34,6 +34,7 @@ std::u16string_view FailureText(SourceSkip skip) {
     case SourceSkip::NeedsPassword: return u"需要打开密码";
     case SourceSkip::NotPdf: return u"不是PDF文件";
     case SourceSkip::Damaged: return u"文件已损坏，无法恢复";
+    case SourceSkip::InUse: return kTextFileInUse;
     case SourceSkip::Unreadable: return u"无法读取";
   }
   return u"";
@@ -43,6 +44,7 @@ SourceSkip SkipOfOpenFailure(OpenFailure failure) {
   switch (failure) {
     case OpenFailure::Encrypted: return SourceSkip::NeedsPassword;
     case OpenFailure::NotPdf: return SourceSkip::NotPdf;
+    case OpenFailure::InUse: return SourceSkip::InUse;
     case OpenFailure::NoStartxref:
     case OpenFailure::BrokenXref: return SourceSkip::Damaged;
     case OpenFailure::None:
@@ -60,5 +62,5 @@ std::u16string FailureText(MergeStatus status) {
     case MergeStatus::NothingToDo:
     case MergeStatus::WriteFailed: break;
   }
-  return FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。", static_cast<std::int32_t>(status));
+  return u"写出合并结果失败，请检查目标目录是否可写。";
 }

@@ -29,7 +29,10 @@ bool CopyToNew(const std::string& from, const std::string& to) {
   Fd in(OpenRegularForReading(from, st));
   if (in.fd < 0) return false;
   Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777));
-  if (out.fd < 0) return false;
+  if (out.fd < 0) {
+    detail::NoteWriteFailure(errno);
+    return false;
+  }
   char buf[1 << 16];
   bool ok = true;
   for (;;) {
@@ -38,11 +41,13 @@ bool CopyToNew(const std::string& from, const std::string& to) {
     if (n < 0) ok = false;
     if (n <= 0) break;
     if (!WriteAll(out.fd, std::string_view(buf, static_cast<std::size_t>(n)))) {
+      detail::NoteWriteFailure(errno);
       ok = false;
       break;
     }
   }
   int closed = ::close(out.fd);
+  if (closed != 0) detail::NoteWriteFailure(errno);
   out.fd = -1;
   if (!ok || closed != 0) {
     ::unlink(to.c_str());  // the half copy is ours; the source stays
@@ -96,6 +101,7 @@ MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& t
     ::unlink(src.c_str());
     return MoveStatus::Moved;
   }
+  detail::NoteWriteFailure(err);
   return MoveStatus::Failed;
 }
 

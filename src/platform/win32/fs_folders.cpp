@@ -41,6 +41,7 @@ MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& t
   }
   DWORD err = GetLastError();
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return MoveStatus::TargetExists;
+  detail::NoteWriteFailure();
   return MoveStatus::Failed;
 }
 

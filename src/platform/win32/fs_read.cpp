@@ -16,13 +16,23 @@ using detail::Handle;
 using detail::OpenDiskFileForReading;
 using detail::StampOf;
 
+namespace {
+
+// Why a disk file could not be opened for reading.
+ReadStatus OpenFailure() {
+  const DWORD err = GetLastError();
+  return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ? ReadStatus::InUse : ReadStatus::OpenFailed;
+}
+
+}  // namespace
+
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp) {
   // Whatever `data` held is overwritten, not cleared first: only bytes past
   // its old size are filled before the read (a reused buffer costs no fill).
   std::string held = std::move(data);
   data.clear();
   Handle file(OpenDiskFileForReading(path));
-  if (!file.valid()) return ReadStatus::OpenFailed;
+  if (!file.valid()) return OpenFailure();
   DWORD high = 0;
   DWORD size = GetFileSize(file.h, &high);
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0 ||
@@ -46,7 +56,7 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
 ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
   data.clear();
   Handle file(OpenDiskFileForReading(path));
-  if (!file.valid()) return ReadStatus::OpenFailed;
+  if (!file.valid()) return OpenFailure();
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.h, &size)) return ReadStatus::BadSize;
   const auto wanted = static_cast<DWORD>(std::min<unsigned long long>(

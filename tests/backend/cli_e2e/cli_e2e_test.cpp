@@ -273,8 +273,15 @@ TEST_F(CliTest, OutputOptionWritesExactlyThereAndNeverOverAFile) {
   // A folder that does not exist: the merge works, the file cannot be placed.
   RunResult nowhere = Run({u"-o", dir / u"no-such-folder/x.pdf", dir / u"two.pdf"});
   EXPECT_EQ(nowhere.exitCode, 2);
-  EXPECT_EQ(Utf8ToUtf16(nowhere.out), u"合并失败\n写出合并结果失败（错误码 3），请检查目标目录是否可写。\n");
+  EXPECT_EQ(Utf8ToUtf16(nowhere.out), u"合并失败\n写出合并结果失败，请检查目标目录是否可写。\n");
   EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "the staged merge stayed behind";
+#ifndef _WIN32
+  // A folder nobody may write in (the superuser neither) is named as such.
+  RunResult refusedFolder = Run({u"-o", u"/sys/tolvex-merged.pdf", dir / u"two.pdf"});
+  EXPECT_EQ(refusedFolder.exitCode, 2);
+  EXPECT_EQ(Utf8ToUtf16(refusedFolder.out), u"合并失败\n写出合并结果失败：目标文件夹只读或无权限。\n");
+  EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "the staged merge stayed behind";
+#endif
 }
 
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {

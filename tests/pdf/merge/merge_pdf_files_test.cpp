@@ -12,6 +12,7 @@
 #include "merge_test_util.h"
 #include "pdf/log/diagnostic_log.h"
 #include "platform/fs.h"
+#include "support/held_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -69,6 +70,17 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
   EXPECT_EQ(result.diagnostics[0], u"[PdfMerger] 跳过无法解析的文件: " + broken + u" (不是PDF文件)\n");
   EXPECT_EQ(result.skippedSources, (std::vector<SkippedSource>{{1, SourceSkip::NotPdf}}));
   EXPECT_TRUE(result.recoveredSources.empty());
+#ifdef _WIN32
+  {
+    HeldFile held(third);  // another program holds it
+    ASSERT_TRUE(held.held());
+    MergeResult without;
+    ASSERT_EQ(MergePdfFiles({first, third}, {}, dir / u"held.pdf", without), MergeStatus::Ok);
+    EXPECT_EQ(without.pageCount, 10);
+    EXPECT_EQ(without.skippedSources, (std::vector<SkippedSource>{{1, SourceSkip::InUse}}));
+    EXPECT_EQ(FailureText(SourceSkip::InUse), u"文件被其他程序占用");
+  }
+#endif
 
   std::string merged = Read(out);
   PdfDocument check;
