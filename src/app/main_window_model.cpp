@@ -216,8 +216,18 @@ void MainWindowModel::OnJobDone(const std::u16string* payload) {
     const MessageIcon icon = IsFailureCaption(done.caption) ? MessageIcon::Warning : MessageIcon::Information;
     if (place.folder.empty()) {
       windowShell_.ShowMessage(done.text, done.caption, icon);
-    } else if (windowShell_.ShowResultMessage(done.text, done.caption, icon)) {
-      windowShell_.OpenOutputFolder(place);
+    } else {
+      switch (windowShell_.ShowResultMessage(done.text, done.caption, icon, !place.selectedFile.empty())) {
+        case ResultChoice::OpenFolder:
+          if (!windowShell_.OpenOutputFolder(place))
+            windowShell_.ShowPathMessage(kTextCannotOpenFolder, kCaptionNotice, place.folder);
+          break;
+        case ResultChoice::OpenPdf:
+          if (!windowShell_.OpenFile(place.selectedFile))
+            windowShell_.ShowPathMessage(kTextCannotOpenPdf, kCaptionNotice, place.selectedFile);
+          break;
+        case ResultChoice::Ok: break;
+      }
     }
   }
   windowShell_.FinishWorker();

@@ -97,9 +97,10 @@ class MainWindowModel {
   void OnOutputPlace(OutputPlace place);
   // The worker's last report: the bar hidden, the button's text back; with a
   // payload, "就绪" on the status line and the result box (information icon;
-  // with kTextOpenOutputFolder when the batch gave an output place, which the
-  // shell then opens on request; the batch counts as running until the box
-  // is dismissed). With or without one: the worker is finished, the busy
+  // with kTextOpenOutputFolder when the batch gave an output place, and
+  // kTextOpenPdf when that is a merged file, which the shell then opens on
+  // request, or names in a box when it cannot; the batch counts as running
+  // until the boxes are dismissed). With or without one: the worker is finished, the busy
   // state cleared and the convert button enabled again. After a close that
   // was agreed to during the batch, no box: the window closes.
   void OnJobDone(const std::u16string* payload);

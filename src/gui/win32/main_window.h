@@ -106,12 +106,18 @@ class MainWindow final : public WindowShell {
   void SetStatusText(std::u16string_view text) override;
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
   bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
-  // A task dialog with OK and IDC_RESULT_OPEN_FOLDER (calls.taskDialog).
-  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
+  // A task dialog with OK, IDC_RESULT_OPEN_FOLDER and, when offered,
+  // IDC_RESULT_OPEN_PDF (calls.taskDialog).
+  ResultChoice ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon,
+                                 bool offerPdf) override;
   // The folder, or `explorer /select,"file"` for a merged file, through
   // calls.shellExecute with the full path of explorer.exe: no shell command
-  // line is ever built.
-  void OpenOutputFolder(const OutputPlace& place) override;
+  // line is ever built. False when calls.shellExecute says it failed.
+  bool OpenOutputFolder(const OutputPlace& place) override;
+  // The file's "open" verb through calls.shellExecute: its default viewer.
+  bool OpenFile(const std::u16string& path) override;
+  // ShowPathDialog (gui/win32/path_dialog.h).
+  void ShowPathMessage(std::u16string_view text, std::u16string_view caption, std::u16string_view path) override;
   void CloseWindow() override;
   void EnableConvertButton(bool enabled) override;
   void SetConvertButtonText(std::u16string_view text) override;

@@ -14,6 +14,7 @@ int WindowTest::yesNoAnswer = IDNO;
 std::vector<std::vector<std::u16string>> WindowTest::taskDialogButtons;
 int WindowTest::taskDialogAnswer = IDOK;
 std::vector<WindowTest::ShellCall> WindowTest::shellCalls;
+INT_PTR WindowTest::shellResult = 42;
 
 namespace {
 
@@ -48,7 +49,7 @@ HRESULT WINAPI RecordTaskDialog(const TASKDIALOGCONFIG* config, int* button, int
 
 HINSTANCE WINAPI RecordShellExecute(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR, INT) {
   WindowTest::shellCalls.push_back({FromWide(file), FromWide(parameters)});
-  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));  // above 32: success
+  return reinterpret_cast<HINSTANCE>(WindowTest::shellResult);
 }
 
 BOOL WINAPI AnswerOpenFile(OPENFILENAMEW* dialog) {
@@ -113,6 +114,7 @@ void WindowTest::SetUp() {
   taskDialogButtons.clear();
   taskDialogAnswer = IDOK;
   shellCalls.clear();
+  shellResult = 42;
   window = std::make_unique<MainWindow>(TestSystemCalls());
   ASSERT_NE(window->Create(GetModuleHandleW(nullptr)), nullptr);
   DrainMessages();
