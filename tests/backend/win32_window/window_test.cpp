@@ -301,6 +301,46 @@ TEST_F(WindowTest, ConvertWithAnEmptyListWarns) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
 }
 
+// Merging, a name the rule refuses is named in a warning at once, before any
+// worker starts; unticked, the name is not looked at.
+TEST_F(WindowTest, ABadMergeNameIsRefusedBeforeAnythingStarts) {
+  Model().AddPaths({u"C:\\x\\a.jpg"});
+  CheckDlgButton(Main(), IDC_MERGE, BST_CHECKED);
+  const struct {
+    const wchar_t* name;
+    const char16_t* text;
+  } cases[] = {
+      {L"a/b", u"合并文件名不能包含下列字符：\\ / : * ? \" < > |"},
+      {L"报告?", u"合并文件名不能包含下列字符：\\ / : * ? \" < > |"},
+      {L"   ", u"合并文件名不能为空。"},
+      {L"com3.txt", u"合并文件名不能是系统保留的设备名（CON、PRN、AUX、NUL、COM1–COM9、LPT1–LPT9）。"},
+      {L"结果.", u"合并文件名不能以点或空格结尾。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(FromWide(c.name)));
+    boxes.clear();
+    SetDlgItemTextW(Main(), IDC_MERGE_NAME, c.name);
+    Command(IDC_CONVERT);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, Main());
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].caption, u"提示");
+    EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_FALSE(Model().Busy());
+    EXPECT_EQ(window->WorkerThread(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
+  }
+
+  // Unticked, the same name starts the batch.
+  boxes.clear();
+  idleWorker = true;
+  SetDlgItemTextW(Main(), IDC_MERGE_NAME, L"a/b");
+  CheckDlgButton(Main(), IDC_MERGE, BST_UNCHECKED);
+  Command(IDC_CONVERT);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(Model().Busy());
+}
+
 TEST_F(WindowTest, ListBackgroundFollowsTheDropHighlight) {
   HDC dc = GetDC(window->ListBox());
   auto colourMessage = [&] {
