@@ -1,6 +1,8 @@
 #include "convert/office_to_pdf.h"
 
+#include "base/path.h"
 #include "convert/office_suite_texts.h"
+#include "pdf/merge/appended_mark.h"
 #include "platform/automation.h"
 
 using platform::AutomationRef;
@@ -162,8 +164,13 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, st
   if (!converted) {
     errorText = name;
     errorText += u" 导出PDF失败";
+    return false;
   }
-  return converted;
+  // Marked like every PDF the program writes, so that a later batch that
+  // holds the document leaves this file out; a file the mark cannot be added
+  // to is still the conversion's result.
+  AppendToolMark(destination, {PathFileName(source)});
+  return true;
 }
 
 }  // namespace

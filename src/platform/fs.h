@@ -43,6 +43,8 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
 // into `data` (all of a shorter file). Ok also for an empty file; the other
 // statuses as for ReadWholeFile, `data` then empty.
 ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data);
+// The same for the last `maxBytes` of the file (all of a shorter file).
+ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data);
 
 // Why a create, write or move of a file failed, as far as the system says.
 enum class WriteFailure : std::uint8_t {

@@ -9,6 +9,7 @@
 
 #include "app/merge_phase.h"
 #include "convert/image_pages_pdf.h"
+#include "pdf/merge/appended_mark.h"
 #include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 #include "support/pdf_builder.h"
@@ -88,6 +89,13 @@ TEST_F(OwnOutputsTest, OnlyOutputsOfInputsInTheListAreLeftOut) {
   // A mark naming the file itself, or nothing, takes nothing out.
   files = {a, Put(u"a.pdf", Marked({u"a.pdf"})), Put(u"x_合并.pdf", Marked({}))};
   EXPECT_EQ(DropOwnOutputs(files), 0);
+  // An office suite's file, the mark appended at its end.
+  std::string update;
+  ASSERT_TRUE(ComposeMarkUpdate(pdftest::SimpleDocument(1), {u"报告.docx"}, update));
+  const std::u16string doc = Put(u"报告.docx", "PK");
+  files = {doc, Put(u"报告.pdf", pdftest::SimpleDocument(1) + update)};
+  EXPECT_EQ(DropOwnOutputs(files), 1);
+  EXPECT_EQ(files, std::vector<std::u16string>{doc});
   EXPECT_EQ(OwnOutputsSkippedText(2), u"已跳过 2 个由本工具生成的PDF");
 }
 

@@ -17,6 +17,9 @@ constexpr char kSourcesKey[] = "TolvexSources";
 // thousands of inputs is read again, once, up to the longest it can be.
 constexpr std::size_t kFirstRead = 64 * 1024;
 constexpr std::size_t kLongestRead = 8 * 1024 * 1024;
+// An appended mark names the one input of an office file, and is followed
+// only by its cross-reference section and trailer.
+constexpr std::size_t kTailRead = 16 * 1024;
 
 void AppendHexText(std::string& out, std::u16string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -55,7 +58,8 @@ std::u16string ToolProducer() {
   return producer;
 }
 
-std::string ToolMarkObject(std::int64_t number, const std::vector<std::u16string>& inputNames) {
+std::string ToolMarkObject(std::int64_t number, const std::vector<std::u16string>& inputNames,
+                           std::string_view otherEntries) {
   std::string out = std::to_string(number) + " 0 obj\n<< /Producer ";
   AppendHexText(out, ToolProducer());
   out += " /";
@@ -65,15 +69,18 @@ std::string ToolMarkObject(std::int64_t number, const std::vector<std::u16string
     if (i > 0) out += ' ';
     AppendHexText(out, inputNames[i]);
   }
-  out += "] >>\nendobj\n";
+  out += ']';
+  out += otherEntries;
+  out += " >>\nendobj\n";
   return out;
 }
 
-bool ParseToolMark(std::string_view head, std::vector<std::u16string>& inputNames) {
-  inputNames.clear();
-  if (head.substr(0, 5) != "%PDF-") return false;
-  PdfLexer lexer(head);
-  lexer.pos = NextLine(head, NextLine(head, 0));
+namespace {
+
+// The mark's object "N G obj << … >> endobj" starting at `pos` of `bytes`.
+bool ParseMarkObject(std::string_view bytes, std::size_t pos, std::vector<std::u16string>& inputNames) {
+  PdfLexer lexer(bytes);
+  lexer.pos = pos;
   double number = 0, generation = 0;
   lexer.SkipWhitespace();
   if (!lexer.ReadNumber(number)) return false;
@@ -106,12 +113,43 @@ bool ParseToolMark(std::string_view head, std::vector<std::u16string>& inputName
   return true;
 }
 
+}  // namespace
+
+bool ParseToolMark(std::string_view head, std::vector<std::u16string>& inputNames) {
+  inputNames.clear();
+  if (head.substr(0, 5) != "%PDF-") return false;
+  return ParseMarkObject(head, NextLine(head, NextLine(head, 0)), inputNames);
+}
+
+bool ParseAppendedToolMark(std::string_view tail, std::vector<std::u16string>& inputNames) {
+  inputNames.clear();
+  // The last update only: one end-of-file marker after the mark, none
+  // written by a later update of another program.
+  const std::size_t key = tail.rfind(kSourcesKey);
+  if (key == std::string_view::npos) return false;
+  const std::size_t eof = tail.find("%%EOF", key);
+  if (eof == std::string_view::npos || tail.find("%%EOF", eof + 5) != std::string_view::npos) return false;
+  const std::size_t obj = tail.rfind(" obj", key);
+  if (obj == std::string_view::npos) return false;
+  const std::size_t line = tail.find_last_of("\r\n", obj);
+  if (line == std::string_view::npos) return false;
+  return ParseMarkObject(tail, line + 1, inputNames);
+}
+
 bool ReadToolMark(const std::u16string& path, std::vector<std::u16string>& inputNames) {
   inputNames.clear();
   std::string head;
   if (platform::ReadFileHead(path, kFirstRead, head) != platform::ReadStatus::Ok) return false;
   if (ParseToolMark(head, inputNames)) return true;
-  if (head.size() < kFirstRead || head.find("/TolvexSources") == std::string::npos) return false;
+  // The whole file was read: an office suite's file carries the mark in an
+  // update at its end.
+  if (head.size() < kFirstRead) return ParseAppendedToolMark(head, inputNames);
+  if (head.find(kSourcesKey) == std::string::npos) {
+    std::string tail;
+    return platform::ReadFileTail(path, kTailRead, tail) == platform::ReadStatus::Ok &&
+           ParseAppendedToolMark(tail, inputNames);
+  }
+  // A mark at the front that names very many inputs.
   if (platform::ReadFileHead(path, kLongestRead, head) != platform::ReadStatus::Ok) return false;
   return ParseToolMark(head, inputNames);
 }

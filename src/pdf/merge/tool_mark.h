@@ -5,7 +5,9 @@
 // pages twice.
 //
 // The writers put the mark's object right behind the header, so that reading
-// it costs one read of the file's first bytes.
+// it costs one read of the file's first bytes. A file an office suite wrote
+// gets it in an update appended at its end (pdf/merge/appended_mark.h),
+// read with one more read of the file's last bytes.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,10 @@ std::u16string ToolProducer();
 
 // The mark as object `number`: "<number> 0 obj\n<< /Producer … /TolvexSources
 // [ … ] >>\nendobj\n", every text a UTF-16BE hex string, so the bytes depend
-// only on the names.
-std::string ToolMarkObject(std::int64_t number, const std::vector<std::u16string>& inputNames);
+// only on the names. `otherEntries` (" /Key value …", serialized) follow the
+// mark's own within the dictionary.
+std::string ToolMarkObject(std::int64_t number, const std::vector<std::u16string>& inputNames,
+                           std::string_view otherEntries = {});
 
 // The input names of a mark at the start of `head` (the first bytes of a
 // file: the header, then the mark's object as ToolMarkObject writes it).
@@ -27,6 +31,11 @@ std::string ToolMarkObject(std::int64_t number, const std::vector<std::u16string
 // another program or with another /Producer.
 bool ParseToolMark(std::string_view head, std::vector<std::u16string>& inputNames);
 
+// The same for the last bytes of a file whose last update holds the mark
+// (the mark's object, then its section and trailer, one end-of-file marker).
+bool ParseAppendedToolMark(std::string_view tail, std::vector<std::u16string>& inputNames);
+
 // ParseToolMark over the first bytes of the file at `path` (one read, longer
-// only for a mark that names very many inputs). False when it cannot be read.
+// only for a mark that names very many inputs), then ParseAppendedToolMark
+// over its last bytes. False when it cannot be read.
 bool ReadToolMark(const std::u16string& path, std::vector<std::u16string>& inputNames);

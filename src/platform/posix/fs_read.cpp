@@ -73,6 +73,19 @@ ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::s
   return ReadStatus::Ok;
 }
 
+ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  data.clear();
+  struct stat st;
+  Fd fd(OpenRegularForReading(Native(path), st));
+  if (fd.fd < 0) return ReadStatus::OpenFailed;
+  const auto fileSize = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  const std::size_t size = std::min(maxBytes, fileSize);
+  if (::lseek(fd.fd, static_cast<off_t>(fileSize - size), SEEK_SET) < 0) return ReadStatus::ReadFailed;
+  data.resize(size);
+  data.resize(ReadUpTo(fd.fd, data.data(), size));
+  return ReadStatus::Ok;
+}
+
 namespace {
 
 // The mappings alive, for the bus-error handler: a read of a page past the

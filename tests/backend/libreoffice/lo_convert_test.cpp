@@ -12,6 +12,8 @@
 #include "base/path.h"
 #include "convert/office_to_pdf.h"
 #include "lo_test_support.h"
+#include "pdf/merge/tool_mark.h"
+#include "support/process.h"
 
 extern char** environ;
 
@@ -41,6 +43,13 @@ TEST_P(LibreOfficeFixtures, ConvertToPdfWithTheirText) {
   const std::string text = PdfText(destination);
   EXPECT_NE(text.find(f.marker), std::string::npos) << text;
   EXPECT_TRUE(platform::PathExists(source)) << "the source must stay";
+  // The suite's file carries the program's mark, and stays sound for another reader.
+  std::vector<std::u16string> names;
+  ASSERT_TRUE(ReadToolMark(destination, names));
+  EXPECT_EQ(names, std::vector<std::u16string>{PathFileName(f.file)});
+  RunResult check = RunProgram(u"/usr/bin/qpdf", {u"--check", destination});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
