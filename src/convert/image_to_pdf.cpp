@@ -152,7 +152,11 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   // The mark names the input the file is made from (pdf/merge/tool_mark.h).
   const std::vector<std::u16string> inputNames = {PathFileName(source)};
   std::string data;
-  if ((jpeg || png) && platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok) data.clear();
+  // Read in blocks, a cancel looked for between them: a large image's first
+  // read alone can take longer than a cancel may.
+  if ((jpeg || png) &&
+      platform::ReadWholeFile(source, data, nullptr, &platform::ConversionAbortRequested) != platform::ReadStatus::Ok)
+    data.clear();
   std::uint64_t pngPixels = 0;
   if (png && PassPngThrough(data, inputNames, pdf, pngPixels)) return true;
 

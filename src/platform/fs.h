@@ -36,8 +36,12 @@ struct FileStamp {
 // Reads the whole file into `data` with shared read access. Only a regular
 // file is read; anything else fails at once (it is never opened in a way
 // that could wait for a writer). On failure `data` is left empty. With
-// `stamp`, the stamp of the file read is stored there.
-ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp = nullptr);
+// `stamp`, the stamp of the file read is stored there. With `stop`, the file
+// is read in blocks of kStoppableReadBlock and `stop` asked before each: when
+// it says true the read ends as ReadFailed.
+inline constexpr std::size_t kStoppableReadBlock = 4 << 20;
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp = nullptr,
+                         bool (*stop)() = nullptr);
 
 // Reads at most `maxBytes` from the start of the regular file at `path`
 // into `data` (all of a shorter file). Ok also for an empty file; the other

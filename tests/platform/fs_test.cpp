@@ -43,6 +43,30 @@ TEST(FileSystem, ReadWholeFileStatuses) {
 // refuses is not mapped either. On Windows the file cannot be written while
 // mapped; on Linux a file shortened meanwhile reads as zeros past its new
 // end, the mapping says it is damaged, and the process goes on.
+// A stop asked before each block ends a long read between two of them.
+int g_stopAsked = 0;
+int g_stopAfter = 0;
+bool StopAfterSomeBlocks() { return ++g_stopAsked > g_stopAfter; }
+
+TEST(FileSystem, AStoppableReadAsksBeforeEachBlock) {
+  TempDir dir;
+  const std::u16string path = dir / u"large.png";
+  std::string bytes(platform::kStoppableReadBlock * 2 + 17, 'x');
+  bytes.back() = 'y';
+  ASSERT_TRUE(platform::WriteWholeFile(path, bytes));
+  std::string data;
+  g_stopAsked = 0;
+  g_stopAfter = 100;
+  ASSERT_EQ(platform::ReadWholeFile(path, data, nullptr, &StopAfterSomeBlocks), platform::ReadStatus::Ok);
+  EXPECT_EQ(data, bytes);
+  EXPECT_EQ(g_stopAsked, 3);
+  g_stopAsked = 0;
+  g_stopAfter = 1;
+  EXPECT_EQ(platform::ReadWholeFile(path, data, nullptr, &StopAfterSomeBlocks), platform::ReadStatus::ReadFailed);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(g_stopAsked, 2) << "stopped after the first block";
+}
+
 TEST(FileSystem, MapWholeFile) {
   TempDir dir;
   EXPECT_EQ(platform::MapWholeFile(dir / u"missing.pdf"), nullptr);

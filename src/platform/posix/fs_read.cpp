@@ -38,7 +38,7 @@ std::size_t ReadUpTo(int fd, char* data, std::size_t size) {
 
 }  // namespace
 
-ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp) {
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp, bool (*stop)()) {
   struct stat st;
   Fd fd(OpenRegularForReading(Native(path), st));
   if (fd.fd < 0 || st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull) {
@@ -53,7 +53,14 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   if (data.capacity() < size) std::string().swap(data);
   data.reserve(size);
   data.resize(size);
-  const std::size_t done = ReadUpTo(fd.fd, data.data(), size);
+  std::size_t done = 0;
+  while (done < size) {
+    if (stop && stop()) break;
+    const std::size_t block = stop ? std::min(size - done, kStoppableReadBlock) : size - done;
+    const std::size_t got = ReadUpTo(fd.fd, data.data() + done, block);
+    done += got;
+    if (got < block) break;
+  }
   if (done != size) {
     data.clear();
     return ReadStatus::ReadFailed;

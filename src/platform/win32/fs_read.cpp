@@ -26,7 +26,7 @@ ReadStatus OpenFailure() {
 
 }  // namespace
 
-ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp) {
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp, bool (*stop)()) {
   // Whatever `data` held is overwritten, not cleared first: only bytes past
   // its old size are filled before the read (a reused buffer costs no fill).
   std::string held = std::move(data);
@@ -44,8 +44,15 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   held = std::string();
   data.reserve(size);
   data.resize(size);
-  DWORD read = 0;
-  if (!ReadFile(file.h, data.data(), size, &read, nullptr) || read != size) {
+  DWORD done = 0;
+  while (done < size) {
+    if (stop && stop()) break;
+    const DWORD block = stop ? std::min<DWORD>(size - done, static_cast<DWORD>(kStoppableReadBlock)) : size - done;
+    DWORD read = 0;
+    if (!ReadFile(file.h, data.data() + done, block, &read, nullptr) || read == 0) break;
+    done += read;
+  }
+  if (done != size) {
     data.clear();
     return ReadStatus::ReadFailed;
   }

@@ -67,6 +67,8 @@ TEST_P(CliInterrupt, EndsLibreOfficeRemovesEveryFolderAndExitsWith128PlusTheSign
   interrupter.join();
   ASSERT_FALSE(pids.empty()) << "soffice never ran: " << r.err;
   EXPECT_EQ(r.exitCode, s.exitCode) << r.err;
+  // The first Ctrl-C cancels, and says so before the batch has stopped.
+  EXPECT_EQ(r.err.find("正在取消…") != std::string::npos, s.number == SIGINT) << r.err;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << "it waited for soffice";
 
   const pid_t leader = static_cast<pid_t>(std::stol(pids.substr(0, pids.find(' '))));
