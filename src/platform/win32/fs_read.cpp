@@ -60,14 +60,20 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   return ReadStatus::Ok;
 }
 
-ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+namespace {
+
+// At most `maxBytes` from the start of the file, or from its end.
+ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, bool fromEnd, std::string& data) {
   data.clear();
   Handle file(OpenDiskFileForReading(path));
   if (!file.valid()) return OpenFailure();
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.h, &size)) return ReadStatus::BadSize;
-  const auto wanted = static_cast<DWORD>(std::min<unsigned long long>(
-      {maxBytes, static_cast<unsigned long long>(size.QuadPart), 0x7FFFFFFFull}));
+  const auto fileSize = static_cast<unsigned long long>(size.QuadPart);
+  const auto wanted = static_cast<DWORD>(std::min<unsigned long long>({maxBytes, fileSize, 0x7FFFFFFFull}));
+  LARGE_INTEGER from{};
+  from.QuadPart = static_cast<LONGLONG>(fileSize - wanted);
+  if (fromEnd && !SetFilePointerEx(file.h, from, nullptr, FILE_BEGIN)) return ReadStatus::ReadFailed;
   data.resize(wanted);
   DWORD read = 0;
   if (wanted > 0 && !ReadFile(file.h, data.data(), wanted, &read, nullptr)) {
@@ -78,25 +84,14 @@ ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::s
   return ReadStatus::Ok;
 }
 
+}  // namespace
+
+ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  return ReadFilePart(path, maxBytes, false, data);
+}
+
 ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data) {
-  data.clear();
-  Handle file(OpenDiskFileForReading(path));
-  if (!file.valid()) return OpenFailure();
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.h, &size)) return ReadStatus::BadSize;
-  const auto fileSize = static_cast<unsigned long long>(size.QuadPart);
-  const auto wanted = static_cast<DWORD>(std::min<unsigned long long>({maxBytes, fileSize, 0x7FFFFFFFull}));
-  LARGE_INTEGER from{};
-  from.QuadPart = static_cast<LONGLONG>(fileSize - wanted);
-  if (!SetFilePointerEx(file.h, from, nullptr, FILE_BEGIN)) return ReadStatus::ReadFailed;
-  data.resize(wanted);
-  DWORD read = 0;
-  if (wanted > 0 && !ReadFile(file.h, data.data(), wanted, &read, nullptr)) {
-    data.clear();
-    return ReadStatus::ReadFailed;
-  }
-  data.resize(read);
-  return ReadStatus::Ok;
+  return ReadFilePart(path, maxBytes, true, data);
 }
 
 namespace {
