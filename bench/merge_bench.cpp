@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<MergeSource> inputs;
-  for (const std::string& path : BenchInputs(argc, argv, 2)) inputs.push_back(MergeSource{Utf8ToUtf16(path), nullptr});
+  for (const std::string& path : BenchInputs(argc, argv, 2)) inputs.emplace_back(Utf8ToUtf16(path));
   MergeResult result;
   const MergeStatus status = MergePdfSources(inputs, {}, Utf8ToUtf16(argv[1]), settings, result);
   std::fprintf(stderr, "status=%d pages=%d bookmarks=%d sources=%zu diagnostics=%zu\n", static_cast<int>(status),

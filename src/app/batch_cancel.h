@@ -8,8 +8,9 @@
 
 class BatchCancel {
  public:
-  // Marks the batch cancelled and ends an office conversion in progress
-  // through its time-limit road (platform/office_abort.h).
+  // Marks the batch cancelled, ends an office conversion in progress
+  // through its time-limit road (platform/office_abort.h) and the image
+  // conversions in progress between their pieces (convert/conversion_abort.h).
   void Request() noexcept;
   bool Requested() const noexcept { return requested_.load(); }
 

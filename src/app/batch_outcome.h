@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/log/failure_codes.h"
+#include "platform/fs.h"
 
 enum class BatchResult : std::uint8_t {
   Converted,         // without merging: every input converted and placed ("转换完成")
@@ -34,6 +36,8 @@ struct BatchOutcome {
   std::int32_t produced = 0;
   // Merge sources that gave no page.
   std::int32_t skipped = 0;
+  // PDFs left out as this program's own outputs of other inputs (app/own_outputs.h).
+  std::int32_t ownOutputsSkipped = 0;
   // Cancelled, MergeCancelled: inputs never finished (the one in progress
   // when the cancel came and those after it).
   std::int32_t remaining = 0;
@@ -42,6 +46,8 @@ struct BatchOutcome {
   // Inputs converted without some of their parts (an OFD's missing image,
   // page or font), in input order, each with what was left out.
   std::vector<FailedInput> incomplete;
+  // Inputs refused before the batch (missing, unsupported), with why.
+  std::vector<FailedInput> skippedInputs;
   // Converted: the folder of the last PDF placed; empty when none was.
   std::u16string outputFolder;
   // Merged: the file written; MergeNameTaken: the name found taken.
@@ -53,7 +59,14 @@ struct BatchOutcome {
   // MergeNoPages, MergeWriteFailed: how the merge ended (its text is the
   // table's, pdf/log/failure_codes.h).
   MergeStatus mergeStatus = MergeStatus::Ok;
-  std::vector<std::u16string> diagnostics;  // the merge's diagnostic lines
+  // MergeWriteFailed: why the file could not be written or placed, as far as
+  // the system told.
+  platform::WriteFailure writeFailure = platform::WriteFailure::Other;
+  std::vector<std::u16string> diagnostics;  // the merge's diagnostic lines, for the log only
+  // Merge sources that gave no page (the input's name, the plain reason),
+  // and the names of the damaged ones whose pages were recovered.
+  std::vector<FailedInput> mergeSkipped;
+  std::vector<std::u16string> repaired;
 };
 
 struct OutcomeTexts {
@@ -64,6 +77,14 @@ struct OutcomeTexts {
 // The caption and body of the result box (the job-done text is caption, one
 // line feed, body).
 OutcomeTexts BatchOutcomeTexts(const BatchOutcome& outcome);
+
+// Why a write failed, in the words a user reads: the folder is read-only,
+// the disk is full, another program holds the file; "写出失败" otherwise.
+std::u16string_view WriteFailureText(platform::WriteFailure why);
+
+// True for the captions of a batch that failed in whole or in part, whose
+// box carries the warning icon.
+bool IsFailureCaption(std::u16string_view caption);
 
 // The first 12 lines without their trailing line breaks (empty ones dropped),
 // each followed by one line feed, and "…（共 %d 条）\n" when there were more.

@@ -7,9 +7,11 @@
 #include "app/input_conversions.h"
 #include "app/merge_phase.h"
 #include "app/output_place.h"
+#include "app/own_outputs.h"
 #include "app/place_file.h"
 #include "base/format.h"
 #include "base/path.h"
+#include "platform/conversion_abort.h"
 #include "platform/fs.h"
 #include "platform/automation.h"
 #include "platform/interrupt.h"
@@ -50,12 +52,13 @@ void PlaceOutputs(BatchState& state, const ConversionSteps& steps, std::u16strin
     }
     std::u16string folder = PathDirectory(state.sources[k]);
     std::u16string target;
+    platform::ClearWriteFailure();
     if (PlaceFile(placed, PathJoin(folder, state.titles[k] + u".pdf"), false, target) == PlaceStatus::Placed) {
       state.tempFiles[placedAt].clear();
       ++outcome.produced;
       outcome.outputFolder = folder;
     } else {
-      outcome.failed.push_back({PathFileName(state.sources[k]), kTextPlaceFailed});
+      outcome.failed.push_back({PathFileName(state.sources[k]), std::u16string(WriteFailureText(platform::LastWriteFailure()))});
     }
   }
   if (state.cancelled) {
@@ -113,15 +116,24 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
     platform::WorkerThreadEnvironment environment;
     platform::ClearOfficeAbort();
     platform::SetOfficeTimeLimitSeconds(job.officeTimeLimitSeconds);
+    platform::ClearConversionAbort();
     // A cancel that came before this point still counts.
-    if (CancelRequested(job)) platform::RequestOfficeAbort();
+    if (CancelRequested(job)) {
+      platform::RequestOfficeAbort();
+      platform::RequestConversionAbort();
+    }
     // Folders an earlier run killed outright could not remove.
     platform::SweepStaleFoldersOnce();
     state.tempDirCreated = CreateBatchTempFolder(platform::TempPath(), platform::ProcessId(),
                                                  platform::TickCount64(), state.tempDir);
     const bool merging = job.merge || !job.mergeOutputPath.empty();
     BatchUnlock unlock(job.openPasswords, sink.askPassword, job.cancel.get());
-    ConvertInputs(job, steps, sink, merging, state);
+    // This program's own outputs of other inputs would give pages twice.
+    ConversionJob kept = job;
+    state.outcome.ownOutputsSkipped = DropOwnOutputs(kept.files);
+    state.outcome.skippedInputs = job.skippedInputs;
+    if (state.outcome.ownOutputsSkipped > 0) Report(sink.status, OwnOutputsSkippedText(state.outcome.ownOutputsSkipped));
+    ConvertInputs(kept, steps, sink, merging, state);
     if (CancelRequested(job)) state.cancelled = true;  // also during the last file
     if (merging && !state.cancelled) {
       RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps, job.cancel.get(), &unlock,

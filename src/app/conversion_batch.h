@@ -13,8 +13,7 @@
 #include "app/conversion_steps.h"
 #include "app/input_conversions.h"
 
-// Reason given for a converted input whose PDF could not be placed beside it.
-inline constexpr char16_t kTextPlaceFailed[] = u"写出失败";
+// Reason given for a converted input whose PDF could not be protected.
 inline constexpr char16_t kTextProtectFailed[] = u"加密输出失败";
 
 // Every status text and, last, the job-done text (BatchOutcomeTexts of the

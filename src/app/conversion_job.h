@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "app/batch_cancel.h"
+#include "app/batch_outcome.h"
 #include "app/secret_text.h"
 
 struct ConversionJob {
   std::vector<std::u16string> files;  // absolute copy of the input list; the batch never sees the live one
+  // Inputs refused before the batch (the command line's missing ones), named in its result.
+  std::vector<FailedInput> skippedInputs;
   bool merge = false;
   std::u16string mergeName;  // at most kMergeNameMax code units, untrimmed, unchecked
   // The command line's -o: when set, the merged file goes exactly here (and

@@ -19,7 +19,8 @@ inline constexpr char16_t kTextNoTempFolder[] = u"无法创建临时文件夹";
 // <tempDir>NNNN.pdf, NNNN the input's place in the list; with `merging`
 // and the memory steps, images held as bytes up to steps.heldBytesMax) and
 // the failures. A cancel stops the starting of inputs; what was in flight
-// ends, and only the inputs before the first one not done are kept (as if
+// ends (an image conversion between its pieces, an office one through its
+// time limit), and only the inputs before the first one not done are kept (as if
 // they had been converted one after another): state.cancelled is set and
 // state.outcome.remaining counts the rest.
 void ConvertInputs(const ConversionJob& job, const ConversionSteps& steps, const ConversionSink& sink,

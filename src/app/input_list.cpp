@@ -4,19 +4,11 @@
 
 #include "app/listed_paths.h"
 #include "app/window_layout.h"
+#include "base/natural_order.h"
+#include "base/format.h"
 #include "base/path.h"
-#include "base/text.h"
 #include "convert/file_types.h"
 #include "platform/fs.h"
-
-namespace {
-
-// Code unit order over unsigned 16-bit values; a prefix sorts first.
-bool KeyLess(const std::u16string& a, const std::u16string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
-}
-
-}  // namespace
 
 void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list) {
   ListedPaths listed(list);
@@ -25,15 +17,15 @@ void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16strin
 
 void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& list, ListedPaths& listed) {
   struct Keyed {
-    std::u16string key;
+    std::u16string name;
     std::u16string path;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(batch.size());
-  for (std::u16string& p : batch) keyed.push_back({ToLowerAscii(PathFileName(p)), std::move(p)});
+  for (std::u16string& p : batch) keyed.push_back({PathFileName(p), std::move(p)});
   // Stable: equal names keep their batch order.
   std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const Keyed& a, const Keyed& b) { return KeyLess(a.key, b.key); });
+                   [](const Keyed& a, const Keyed& b) { return NaturalLess(a.name, b.name); });
 
   // Duplicates follow the file system's rule (ListedPathKey).
   listed.Reserve(listed.Size() + keyed.size());
@@ -53,18 +45,41 @@ void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch
   }
 }
 
-std::vector<std::u16string> ExpandDroppedPaths(std::vector<std::u16string> paths) {
+std::vector<std::u16string> ExpandDroppedPaths(std::vector<std::u16string> paths,
+                                               std::vector<std::u16string>& refused) {
   std::vector<std::u16string> batch;
   for (std::u16string& path : paths) {
     platform::FileAttributes attributes;
-    if (!platform::QueryAttributes(path, &attributes)) continue;
-    if (attributes.isFolder) {
+    if (!platform::QueryAttributes(path, &attributes)) {
+      refused.push_back(PathFileName(path));
+    } else if (attributes.isFolder) {
       ScanFolder(path, batch);
     } else {
       batch.push_back(std::move(path));
     }
   }
+  KeepConvertible(batch, refused);
   return batch;
+}
+
+void KeepConvertible(std::vector<std::u16string>& batch, std::vector<std::u16string>& refused) {
+  std::erase_if(batch, [&refused](const std::u16string& path) {
+    if (FindFileType(PathExtensionLower(path))) return false;
+    refused.push_back(PathFileName(path));
+    return true;
+  });
+}
+
+std::u16string RefusedInputsText(const std::vector<std::u16string>& refused) {
+  constexpr std::size_t kNamed = 3;
+  if (refused.empty()) return u"";
+  std::u16string names;
+  for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i) {
+    if (i > 0) names += u"、";
+    names += refused[i];
+  }
+  if (refused.size() > kNamed) names += u"等";
+  return FormatText(u"已忽略 %d 个不支持的文件：%s", static_cast<std::int32_t>(refused.size()), names);
 }
 
 void MoveRows(std::vector<std::u16string>& list, const std::vector<int>& rows, MoveKind kind) {

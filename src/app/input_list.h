@@ -12,8 +12,8 @@ class ListedPaths;
 
 enum class MoveKind { Up = 1, Down = 2, Top = 3, Bottom = 4 };
 
-// The add step on any list: sorts `batch` by folded file name (stable; code
-// unit order, shorter prefix first) and appends each entry that names no
+// The add step on any list: sorts `batch` by file name in natural order
+// (base/natural_order.h; stable) and appends each entry that names no
 // listed path by the file system's rule (platform::PathIdentityKey: exact on
 // Linux, ASCII case-folded on Windows). Existing entries keep their places. No extension or
 // existence check.
@@ -27,10 +27,21 @@ void AppendNewPaths(std::vector<std::u16string> batch, std::vector<std::u16strin
 // missing or unreadable folder appends nothing.
 void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch);
 
-// Expands dropped items into a batch: paths whose attributes cannot be read
-// are skipped, folders are scanned one level deep, files are taken whatever
-// their type. Empty when nothing was usable.
-std::vector<std::u16string> ExpandDroppedPaths(std::vector<std::u16string> paths);
+// Expands dropped items into a batch: folders are scanned one level deep,
+// files are taken when their type is convertible. Paths whose attributes
+// cannot be read (missing) and files of other types go to `refused` by
+// file name. Empty when nothing was usable.
+std::vector<std::u16string> ExpandDroppedPaths(std::vector<std::u16string> paths,
+                                               std::vector<std::u16string>& refused);
+
+// Keeps the entries of `batch` with a convertible extension; the file names
+// of the others go to `refused`.
+void KeepConvertible(std::vector<std::u16string>& batch, std::vector<std::u16string>& refused);
+
+// The status line for inputs refused when added: "已忽略 %d 个不支持的文件："
+// and the first three names, "、" between them, "等" after them when there
+// were more. Empty for none.
+std::u16string RefusedInputsText(const std::vector<std::u16string>& refused);
 
 // The rows of `list` in `rows` (ascending, without repeats, each valid) moved
 // as a block. Kinds other than Up, Down and Top act as Bottom.

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/conversion_job.h"
+#include "app/merge_name.h"
+#include "app/own_outputs.h"
 
 JobDoneText SplitJobDoneText(std::u16string_view payload) {
   std::size_t lf = payload.find(u'\n');
@@ -44,20 +46,38 @@ std::vector<int> MainWindowModel::ValidSelection() const {
 void MainWindowModel::RefreshListBox() { windowShell_.SetListRows(inputFiles_); }
 
 void MainWindowModel::AddPaths(const std::vector<std::u16string>& batch) {
-  AppendNewPaths(batch, inputFiles_);
+  std::vector<std::u16string> refused;
+  AddPaths(batch, refused);
+}
+
+void MainWindowModel::AddPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& refused) {
+  if (busy_) return;  // the batch works on the list as it was started
+  KeepConvertible(batch, refused);
+  const std::size_t before = inputFiles_.size();
+  AppendNewPaths(std::move(batch), inputFiles_);
+  const std::int32_t own = DropOwnOutputs(inputFiles_, before);
   RefreshListBox();
+  std::u16string status = RefusedInputsText(refused);
+  if (own > 0) {
+    if (!status.empty()) status += u"；";
+    status += OwnOutputsSkippedText(own);
+  }
+  if (!status.empty()) windowShell_.SetStatusText(status);
 }
 
 void MainWindowModel::AddDroppedPaths(std::vector<std::u16string> paths) {
-  std::vector<std::u16string> batch = ExpandDroppedPaths(std::move(paths));
+  if (busy_) return;
+  std::vector<std::u16string> refused;
+  std::vector<std::u16string> batch = ExpandDroppedPaths(std::move(paths), refused);
   if (batch.empty()) {
     windowShell_.SetStatusText(kStatusNothingDropped);
     return;
   }
-  AddPaths(batch);
+  AddPaths(std::move(batch), refused);
 }
 
 void MainWindowModel::MoveSelection(MoveKind kind) {
+  if (busy_) return;
   std::vector<int> rows = ValidSelection();
   if (rows.empty()) return;
   std::vector<std::u16string> remembered;
@@ -84,6 +104,7 @@ void MainWindowModel::MoveSelection(int kind) {
 }
 
 void MainWindowModel::RemoveSelection() {
+  if (busy_) return;
   std::vector<int> rows = ValidSelection();
   if (rows.empty()) return;
   RemoveRows(inputFiles_, rows);
@@ -91,17 +112,20 @@ void MainWindowModel::RemoveSelection() {
 }
 
 void MainWindowModel::ClearList() {
+  if (busy_) return;
   inputFiles_.clear();
   RefreshListBox();
 }
 
 void MainWindowModel::AddFiles() {
+  if (busy_) return;
   std::vector<std::u16string> paths;
   if (!windowShell_.ChooseFiles(&paths)) return;
   AddPaths(paths);
 }
 
 void MainWindowModel::AddFolder() {
+  if (busy_) return;
   std::u16string folder;
   if (!windowShell_.ChooseFolder(&folder)) return;
   std::vector<std::u16string> batch;
@@ -120,6 +144,14 @@ void MainWindowModel::StartConversion() {
       windowShell_.ShowMessage(kTextAddFilesFirst, kCaptionHint, MessageIcon::Warning);
       return;
     case StartCheck::Ready: break;
+  }
+  if (windowShell_.IsMergeChecked()) {
+    // Refused before anything is converted, not after the whole batch.
+    const MergeNameCheck check = CheckMergeName(windowShell_.MergeNameText());
+    if (check != MergeNameCheck::Ok) {
+      windowShell_.ShowMessage(MergeNameProblemText(check), kCaptionHint, MessageIcon::Warning);
+      return;
+    }
   }
   SecretText outputPassword;
   if (windowShell_.IsEncryptOutputChecked() && !windowShell_.AskOutputPassword(&outputPassword)) return;
@@ -152,6 +184,7 @@ void MainWindowModel::CancelConversion() {
   if (!workerRunning_ || !cancel_ || cancel_->Requested()) return;
   cancel_->Request();
   windowShell_.EnableConvertButton(false);
+  windowShell_.SetStatusText(kStatusCancelling);
   if (pendingPassword_) {
     windowShell_.ClosePasswordDialog();
     std::exchange(pendingPassword_, nullptr)->Answer({});
@@ -205,10 +238,21 @@ void MainWindowModel::OnJobDone(const std::u16string* payload) {
     JobDoneText done = SplitJobDoneText(*payload);
     windowShell_.SetStatusText(kStatusReady);
     // Modal: the batch still counts as running until the box is dismissed.
+    const MessageIcon icon = IsFailureCaption(done.caption) ? MessageIcon::Warning : MessageIcon::Information;
     if (place.folder.empty()) {
-      windowShell_.ShowMessage(done.text, done.caption, MessageIcon::Information);
-    } else if (windowShell_.ShowResultMessage(done.text, done.caption)) {
-      windowShell_.OpenOutputFolder(place);
+      windowShell_.ShowMessage(done.text, done.caption, icon);
+    } else {
+      switch (windowShell_.ShowResultMessage(done.text, done.caption, icon, !place.selectedFile.empty())) {
+        case ResultChoice::OpenFolder:
+          if (!windowShell_.OpenOutputFolder(place))
+            windowShell_.ShowPathMessage(kTextCannotOpenFolder, kCaptionNotice, place.folder);
+          break;
+        case ResultChoice::OpenPdf:
+          if (!windowShell_.OpenFile(place.selectedFile))
+            windowShell_.ShowPathMessage(kTextCannotOpenPdf, kCaptionNotice, place.selectedFile);
+          break;
+        case ResultChoice::Ok: break;
+      }
     }
   }
   windowShell_.FinishWorker();

@@ -49,14 +49,20 @@ class MainWindowModel {
   // True once this batch was asked to stop.
   bool CancelRequested() const { return cancel_ && cancel_->Requested(); }
 
-  // A command from a control. List operations are allowed during a batch;
+  // A command from a control. The list is locked during a batch (until its
+  // result box is dismissed): list operations then do nothing.
   // Command::Convert starts a batch, or cancels the running one.
   void Run(Command command);
 
-  // AppendNewPaths onto the list, then refreshes the list view.
+  // AppendNewPaths of the entries with a convertible type onto the list,
+  // leaving out the added PDFs that are this program's own outputs of
+  // listed inputs (DropOwnOutputs), then refreshes the list view. The status
+  // line names what was refused (RefusedInputsText, with `refused` given
+  // before) and says how many own outputs were left out.
   void AddPaths(const std::vector<std::u16string>& batch);
-  // ExpandDroppedPaths; nothing usable sets the status line to
-  // kStatusNothingDropped, otherwise AddPaths.
+  void AddPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& refused);
+  // ExpandDroppedPaths (missing paths and other types refused); nothing
+  // usable sets the status line to kStatusNothingDropped, otherwise AddPaths.
   void AddDroppedPaths(std::vector<std::u16string> paths);
   // Moves the selected rows as a block and restores the selection by path.
   // Kinds other than Up, Down and Top (as numbers 1..3) act as Bottom.
@@ -71,8 +77,9 @@ class MainWindowModel {
   // Rebuilds the list view from the list; any selection is lost.
   void RefreshListBox();
 
-  // Command::Convert: refuses while busy; warns about an empty list;
-  // otherwise builds the job (a copy of the list, the merge flag and at most
+  // Command::Convert: refuses while busy; warns about an empty list, and
+  // with merging ticked about a merge name CheckMergeName refuses (its
+  // text, caption kCaptionHint, warning icon); otherwise builds the job (a copy of the list, the merge flag and at most
   // kMergeNameMax characters of the merge name), enters the busy state
   // (the convert button reads kTextCancelButton and stays enabled, the
   // progress bar shows 0 of N, kTextWorking) and starts the worker. When no
@@ -101,9 +108,10 @@ class MainWindowModel {
   void OnOutputPlace(OutputPlace place);
   // The worker's last report: the bar hidden, the button's text back; with a
   // payload, "就绪" on the status line and the result box (information icon;
-  // with kTextOpenOutputFolder when the batch gave an output place, which the
-  // shell then opens on request; the batch counts as running until the box
-  // is dismissed). With or without one: the worker is finished, the busy
+  // with kTextOpenOutputFolder when the batch gave an output place, and
+  // kTextOpenPdf when that is a merged file, which the shell then opens on
+  // request, or names in a box when it cannot; the batch counts as running
+  // until the boxes are dismissed). With or without one: the worker is finished, the busy
   // state cleared and the convert button enabled again. After a close that
   // was agreed to during the batch, no box: the window closes.
   void OnJobDone(const std::u16string* payload);

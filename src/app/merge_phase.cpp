@@ -15,7 +15,8 @@ std::u16string MergedName(const std::u16string& mergeName) {
 }
 
 // The merge of every usable PDF into `staged`: the ones held in memory go to
-// the merger as they are, the same bytes as when read back from a file.
+// the merger as they are, the same bytes as when read back from a file; each
+// with the input it was made from, for the merged file's mark.
 MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, const std::u16string& staged,
                       BatchUnlock* unlock, MergeResult& result) {
   bool anyHeld = false;
@@ -25,7 +26,7 @@ MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, con
   std::vector<MergeSource> sources;
   sources.reserve(state.pdfPaths.size());
   for (std::size_t k = 0; k < state.pdfPaths.size(); ++k)
-    sources.push_back({state.pdfPaths[k], k < state.heldPdfs.size() ? state.heldPdfs[k] : nullptr});
+    sources.emplace_back(state.pdfPaths[k], k < state.heldPdfs.size() ? state.heldPdfs[k] : nullptr, state.sources[k]);
   if (!steps.mergeWithSettings) return steps.mergeSources(sources, state.titles, staged, result);
   MergeSettings settings;
   if (unlock) {
@@ -61,6 +62,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
   MergeStatus status = MergeStatus::NoPages;
   bool nameTaken = false;
   bool noStaging = false;
+  platform::ClearWriteFailure();
   if (!state.pdfPaths.empty()) {
     if (platform::PathExists(target)) {
       nameTaken = true;  // every name is taken: the merge is not even run
@@ -109,6 +111,12 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
   outcome.outputPath = target;
   outcome.exactOutput = exactTarget;
   outcome.diagnostics = std::move(result.diagnostics);
+  // Named by the inputs, never by the converted files the merge read.
+  for (const SkippedSource& skipped : result.skippedSources)
+    if (skipped.index < state.sources.size())
+      outcome.mergeSkipped.push_back({PathFileName(state.sources[skipped.index]), std::u16string(FailureText(skipped.why))});
+  for (std::size_t index : result.recoveredSources)
+    if (index < state.sources.size()) outcome.repaired.push_back(PathFileName(state.sources[index]));
   if (noStaging) {
     outcome.result = BatchResult::MergeNoStaging;
   } else if (nameTaken) {
@@ -124,5 +132,6 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
   } else {
     outcome.result = status == MergeStatus::NoPages ? BatchResult::MergeNoPages : BatchResult::MergeWriteFailed;
     outcome.mergeStatus = status;
+    if (status == MergeStatus::WriteFailed) outcome.writeFailure = platform::LastWriteFailure();
   }
 }

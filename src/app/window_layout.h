@@ -148,6 +148,8 @@ inline constexpr const char16_t* kStatusDropRegistrationFailed =
 inline constexpr const char16_t* kStatusElevated =
     u"注意：本程序以管理员身份运行，Windows 会拦截从资源管理器拖入的文件，请用“添加文件/添加文件夹”按钮。";
 inline constexpr const char16_t* kStatusReady = u"就绪";
+// At once when the user cancels a batch.
+inline constexpr const char16_t* kStatusCancelling = u"正在取消…";
 constexpr void WriteNothingDropped(TextWriter& w) {
   w.Put(u"拖入的内容里没有可转换的文件（支持 ");
   WriteAllExtensionNames(w);
@@ -167,6 +169,11 @@ inline constexpr const char16_t* kTextCancelButton = u"取消";
 inline constexpr const char16_t* kTextCancelAndExit = u"正在转换，是否取消并退出？";
 // The result box's second button, beside OK.
 inline constexpr const char16_t* kTextOpenOutputFolder = u"打开输出文件夹";
+// The third, for a merged file: the file in the system's default viewer.
+inline constexpr const char16_t* kTextOpenPdf = u"打开PDF";
+// When nothing opens the folder or the file, where it is, to copy.
+inline constexpr const char16_t* kTextCannotOpenFolder = u"无法打开输出文件夹，它位于：";
+inline constexpr const char16_t* kTextCannotOpenPdf = u"无法打开PDF文件，它位于：";
 inline constexpr const char16_t* kTextRegisterFailed = u"窗口注册失败。";
 inline constexpr const char16_t* kTextCreateFailed = u"窗口创建失败。";
 

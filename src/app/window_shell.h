@@ -18,6 +18,9 @@ class SecretText;
 
 enum class MessageIcon { Information, Warning, Error };
 
+// The button that closed a result box.
+enum class ResultChoice { Ok, OpenFolder, OpenPdf };
+
 class WindowShell {
  public:
   virtual ~WindowShell() = default;
@@ -41,12 +44,22 @@ class WindowShell {
   // A modal question owned by the main window (question icon, Yes and No);
   // true for Yes.
   virtual bool AskYesNo(std::u16string_view text, std::u16string_view caption) = 0;
-  // The result box of a batch that placed something: information icon, OK
-  // and kTextOpenOutputFolder. True when the user chose the latter.
-  virtual bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) = 0;
+  // The result box of a batch that placed something: `icon` (Warning for a
+  // batch that failed in part), OK, kTextOpenOutputFolder and, with
+  // `offerPdf` (a merged file), kTextOpenPdf. Says which one closed it
+  // (closing the box otherwise is Ok).
+  virtual ResultChoice ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon,
+                                         bool offerPdf) = 0;
   // Opens the folder in the system's file manager, with the file selected
-  // where the platform allows. Never through a shell command line.
-  virtual void OpenOutputFolder(const OutputPlace& place) = 0;
+  // where the platform allows. Never through a shell command line. False
+  // when nothing could open it (no file manager, no handler for folders).
+  virtual bool OpenOutputFolder(const OutputPlace& place) = 0;
+  // Opens the file in the program the system opens its type with; false when
+  // there is none or it could not be started.
+  virtual bool OpenFile(const std::u16string& path) = 0;
+  // A modal box (information icon, OK) with `text`, then `path` as text the
+  // user can select and copy.
+  virtual void ShowPathMessage(std::u16string_view text, std::u16string_view caption, std::u16string_view path) = 0;
   // Closes the main window for good (the model has agreed to it).
   virtual void CloseWindow() = 0;
 

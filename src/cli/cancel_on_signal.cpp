@@ -1,6 +1,7 @@
 #include "cli/cancel_on_signal.h"
 
 #include <atomic>
+#include <functional>
 #include <utility>
 
 #ifdef _WIN32
@@ -14,6 +15,15 @@ namespace {
 // Read by the handler, which may run on any thread (or, on Windows, on a
 // thread the system makes for it); BatchCancel::Request is lock-free.
 std::atomic<BatchCancel*> g_cancel{nullptr};
+// Called after the first request; set while a handler is installed.
+std::function<void()> g_cancelled;
+std::atomic<bool> g_told{false};
+
+void RequestCancel(BatchCancel* cancel) {
+  if (!cancel) return;
+  cancel->Request();
+  if (g_cancelled && !g_told.exchange(true)) g_cancelled();
+}
 
 #ifdef _WIN32
 
@@ -35,7 +45,7 @@ constexpr DWORD kBatchStopWaitMs = 3000;
 BOOL WINAPI CancelOnConsoleControl(DWORD event) {
   BatchCancel* cancel = g_cancel.load();
   if (event == CTRL_C_EVENT) {
-    if (cancel) cancel->Request();
+    RequestCancel(cancel);
     return TRUE;
   }
   if (event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT && event != CTRL_LOGOFF_EVENT &&
@@ -48,7 +58,7 @@ BOOL WINAPI CancelOnConsoleControl(DWORD event) {
   // remove the folders and end the process.
   g_ending.store(true);
   if (cancel) {
-    cancel->Request();
+    RequestCancel(cancel);
     WaitForSingleObject(g_batchEnded, kBatchStopWaitMs);
   }
   return FALSE;
@@ -60,15 +70,16 @@ namespace {
 
 // Called on the interruption cleanup's thread (platform/interrupt.h), which
 // takes SIGINT: the first Ctrl-C cancels, a second one cleans up and exits.
-void OnInterrupt() {
-  if (BatchCancel* cancel = g_cancel.load()) cancel->Request();
-}
+void OnInterrupt() { RequestCancel(g_cancel.load()); }
 
 }  // namespace
 
 #endif
 
-CancelOnSignal::CancelOnSignal(std::shared_ptr<BatchCancel> cancel) : cancel_(std::move(cancel)) {
+CancelOnSignal::CancelOnSignal(std::shared_ptr<BatchCancel> cancel, std::function<void()> cancelled)
+    : cancel_(std::move(cancel)) {
+  g_cancelled = std::move(cancelled);
+  g_told.store(false);
   g_cancel.store(cancel_.get());
 #ifdef _WIN32
   if (!g_batchEnded) g_batchEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -86,6 +97,7 @@ CancelOnSignal::~CancelOnSignal() {
   platform::SetInterruptCancel(nullptr);
 #endif
   g_cancel.store(nullptr);
+  g_cancelled = nullptr;
 }
 
 void CancelOnSignal::BatchEnded() {

@@ -11,6 +11,7 @@
 // ends the process.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/batch_cancel.h"
@@ -29,7 +30,9 @@ class CancelOnSignal {
  public:
   // Installs the handler for `cancel`, which the object keeps alive; the
   // previous handling comes back when the object goes. One at a time.
-  explicit CancelOnSignal(std::shared_ptr<BatchCancel> cancel);
+  // `cancelled` runs once, on the handler's thread, right after the first
+  // request (to say so before the batch has stopped).
+  explicit CancelOnSignal(std::shared_ptr<BatchCancel> cancel, std::function<void()> cancelled = {});
   ~CancelOnSignal();
   CancelOnSignal(const CancelOnSignal&) = delete;
   CancelOnSignal& operator=(const CancelOnSignal&) = delete;

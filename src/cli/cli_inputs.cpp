@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "convert/file_types.h"
 #include "platform/fs.h"
 
 CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
@@ -14,6 +15,7 @@ CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
     platform::FileAttributes attributes;
     if (argument.empty() || !platform::QueryAttributes(argument, &attributes)) {
       inputs.notes.push_back(FormatText(u"跳过不存在的输入：%s", argument));
+      inputs.skippedInputs.push_back({argument, u"文件不存在"});
       ++inputs.skipped;
       continue;
     }
@@ -22,9 +24,16 @@ CliInputs ExpandInputs(const std::vector<std::u16string>& arguments) {
       ScanFolder(argument, batch);
       if (batch.empty()) {
         inputs.notes.push_back(FormatText(u"该文件夹中没有可转换的文件，已跳过：%s", argument));
+        inputs.skippedInputs.push_back({argument, u"文件夹中没有可转换的文件"});
         ++inputs.skipped;
         continue;
       }
+    } else if (!FindFileType(PathExtensionLower(argument))) {
+      // Refused here, not after the batch.
+      inputs.notes.push_back(FormatText(u"跳过不支持的文件：%s", argument));
+      inputs.skippedInputs.push_back({argument, u"不支持的文件类型"});
+      ++inputs.skipped;
+      continue;
     } else {
       batch.push_back(argument);
     }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/merge_name.h"
 #include "base/format.h"
 #include "convert/file_types.h"
 
@@ -50,7 +51,7 @@ bool ParseSeconds(const std::u16string& text, std::uint32_t& seconds) {
 }  // namespace
 
 std::u16string CliUsage() {
-  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [--office-timeout 秒数]\n"
+  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [-v|--verbose] [--office-timeout 秒数]\n"
          u"                  [--password-file 文件 | --password-stdin] [--encrypt-password-file 文件] [--] 输入...\n";
 }
 
@@ -67,6 +68,7 @@ std::u16string CliHelp() {
          u"  -m, --merge          合并为一个 PDF，写在第一个可用输入所在的文件夹\n"
          u"  -n, --name 名称      合并文件的名称（默认“转换结果”，生成“名称_合并.pdf”），与 -m 一起使用\n"
          u"  -o, --output 文件    合并到这个文件（隐含 -m）；文件已存在时不写出\n"
+         u"  -v, --verbose        把合并的诊断信息写到标准错误\n"
          u"      --password-file 文件\n"
          u"                       需要打开密码的 PDF 依次试用文件中的密码（每行一个，UTF-8）\n"
          u"      --password-stdin 同上，密码从标准输入读取\n"
@@ -115,6 +117,10 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
       options.merge = true;
       continue;
     }
+    if (a == u"-v" || a == u"--verbose") {
+      options.verbose = true;
+      continue;
+    }
     if (a == u"--password-stdin") {
       options.passwordStdin = true;
       continue;
@@ -158,6 +164,10 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
     return fail(u"--password-file 与 --password-stdin 不能同时使用。");
   if (options.nameGiven && outputGiven) return fail(u"-n/--name 与 -o/--output 不能同时使用。");
   if (options.nameGiven && !options.merge) return fail(u"-n/--name 只在合并时使用，请同时给出 -m/--merge。");
+  if (options.nameGiven) {
+    const MergeNameCheck check = CheckMergeName(options.name);
+    if (check != MergeNameCheck::Ok) return fail(std::u16string(MergeNameProblemText(check)));
+  }
   if (options.inputs.empty()) return fail(u"没有给出输入文件或文件夹。");
   return options;
 }

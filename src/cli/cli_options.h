@@ -1,5 +1,5 @@
 // The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE]
-// [--office-timeout SECONDS] [--password-file FILE | --password-stdin]
+// [-v|--verbose] [--office-timeout SECONDS] [--password-file FILE | --password-stdin]
 // [--encrypt-password-file FILE] [--] INPUT...
 #pragma once
 
@@ -11,6 +11,7 @@ struct CliOptions {
   enum class Action { Run, Help, Version, UsageError };
   Action action = Action::Run;
   bool merge = false;
+  bool verbose = false;  // the merge's diagnostic lines to standard error
   bool nameGiven = false;
   std::u16string name;
   std::u16string output;  // empty: beside the first input

@@ -1,5 +1,6 @@
 // tolvex-pdf: one batch, as the window's "一键转换为PDF" runs it, from the
 // command line. Progress to standard error, the result to standard output.
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "app/conversion_job.h"
 #include "app/conversion_sink.h"
 #include "app/conversion_steps.h"
+#include "app/window_layout.h"
 #include "base/format.h"
 #include "base/text.h"
 #include "cli/cancel_on_signal.h"
@@ -69,6 +71,7 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   }
 
   auto job = BuildConversionJob(inputs.files, options.merge, options.name);
+  job->skippedInputs = inputs.skippedInputs;
   // Absolute as the inputs are (BuildConversionJob), so that what is printed
   // names the file wherever the caller stands.
   job->mergeOutputPath = options.output.empty() ? options.output : platform::AbsolutePath(options.output);
@@ -91,11 +94,17 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   job->officeTimeLimitSeconds = options.officeTimeoutSeconds;
   ConversionSink sink;
   ProgressLine progress(IsTerminal(Stream::Err));
+  // The worker and a cancel's handler both write the progress line.
+  std::mutex progressLock;
+  const std::shared_ptr<BatchCancel> cancel = job->cancel;
   // Without passwords given, a terminal is asked; a script without one
   // skips locked files.
   if (options.passwordFile.empty() && !options.passwordStdin && InputIsTerminal()) {
-    sink.askPassword = [&progress, cancel = job->cancel](const PasswordRequest& request) {
-      progress.Finish();
+    sink.askPassword = [&progress, &progressLock, cancel](const PasswordRequest& request) {
+      {
+        std::lock_guard<std::mutex> hold(progressLock);
+        progress.Finish();
+      }
       if (request.wrongBefore) WriteToTerminal(u"密码不正确\n");
       PasswordAnswer answer;
       answer.given = ReadHiddenLine(FormatText(u"请输入 %s 的打开密码：", request.fileName), answer.password,
@@ -105,8 +114,12 @@ int RunCli(const std::vector<std::u16string>& arguments) {
       return answer;
     };
   }
-  sink.status = [&progress](std::u16string text) { progress.Show(text); };
-  sink.jobDone = [&progress](std::u16string text) {
+  sink.status = [&progress, &progressLock, cancel](std::u16string text) {
+    std::lock_guard<std::mutex> hold(progressLock);
+    if (!cancel->Requested()) progress.Show(text);  // "正在取消…" stays until the batch ends
+  };
+  sink.jobDone = [&progress, &progressLock](std::u16string text) {
+    std::lock_guard<std::mutex> hold(progressLock);
     progress.Finish();
     // Bodies that end in a list already end their last line.
     if (text.empty() || text.back() != u'\n') text.push_back(u'\n');
@@ -116,7 +129,10 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   // The batch runs on a worker thread of its own, as under the window: that
   // thread carries the COM apartment and the imaging backend.
   BatchOutcome outcome;
-  CancelOnSignal cancelOnInterrupt(job->cancel);
+  CancelOnSignal cancelOnInterrupt(job->cancel, [&progress, &progressLock] {
+    std::lock_guard<std::mutex> hold(progressLock);
+    progress.Show(kStatusCancelling);
+  });
   try {
     std::thread worker([&] { outcome = RunConversionBatch(*job, sink, DefaultConversionSteps()); });
     worker.join();
@@ -126,6 +142,9 @@ int RunCli(const std::vector<std::u16string>& arguments) {
     return kExitNothingProduced;
   }
 
+  if (options.verbose)
+    for (const std::u16string& line : outcome.diagnostics)
+      WriteText(Stream::Err, !line.empty() && line.back() == u'\n' ? line : line + u"\n");
   return ExitStatusFor(outcome, inputs.skipped);
 }
 

@@ -6,6 +6,7 @@
 #include "convert/single_image_pdf.h"
 #include "pdf/merge/document_info.h"
 #include "pdf/merge/serializer.h"
+#include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 
 namespace {
@@ -140,15 +141,19 @@ ImageColours ColoursOfComponents(std::int32_t components) {
   return ImageColours::Rgb;
 }
 
-std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::u16string& title) {
+std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::u16string& title,
+                               const std::vector<std::u16string>& inputNames) {
   // The profiles kept follow all the pages, so that a file without one is
   // numbered as it always was.
   std::vector<int> iccObjects(pages.size(), 0);
   int objects = 2 + 3 * static_cast<int>(pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i)
     if (KeepsIccProfile(pages[i].image)) iccObjects[i] = ++objects;
-  const int info = ++objects;
   const int metadata = ++objects;
+  // The document information, numbered last, is written right behind the
+  // header: the program's mark is read back from there.
+  const int info = ++objects;
+  const DocumentInfo document = NewDocumentInfo(title, inputNames);
   std::string out;
   // Everything but the image data and the palettes fits in well under 2 KiB
   // a page: one allocation, one copy of the data.
@@ -162,6 +167,8 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::u
   // Sixteen bits per component came with PDF 1.5.
   out += sixteenBits ? "%PDF-1.5\n" : "%PDF-1.4\n";
   out += "%\xE2\xE3\xCF\xD3\n";
+  const auto infoOffset = static_cast<long long>(out.size());
+  out += ToolMarkObject(info, document);
   std::vector<long long> offsets;
   offsets.reserve(static_cast<std::size_t>(objects));
   char buf[96];
@@ -207,13 +214,10 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::u
     endObject();
   }
 
-  const DocumentInfo document = NewDocumentInfo(title);
-  beginObject(info);
-  SerializePdfValue(out, InfoDictionary(document));
-  endObject();
   beginObject(metadata);
   SerializePdfValue(out, MetadataStream(document));
   endObject();
+  offsets.push_back(infoOffset);
 
   const auto xref = static_cast<long long>(out.size());
   std::snprintf(buf, sizeof buf, "xref\n0 %d\n0000000000 65535 f \n", objects + 1);
@@ -229,6 +233,6 @@ std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::u
 }
 
 bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages,
-                        const std::u16string& title) {
-  return platform::WriteWholeFile(destination, BuildImagePagesPdf(pages, title));
+                        const std::u16string& title, const std::vector<std::u16string>& inputNames) {
+  return platform::WriteWholeFile(destination, BuildImagePagesPdf(pages, title, inputNames));
 }

@@ -1,11 +1,11 @@
 // The image-pages writer: one page per raster image, each page exactly the
 // size given for it, each image's data embedded unchanged. Objects in a fixed
-// order (catalog, page tree, then page, image and content for each page, then
-// the ICC profiles kept, one object each, then the document information and
-// its metadata stream), a classic cross-reference table, nothing else: the
-// bytes depend only on the inputs (and the date, fixed by SOURCE_DATE_EPOCH),
-// and a single unrotated page without a profile gives the same file as the
-// single-image writer.
+// order (the document information right behind the header, numbered last;
+// catalog, page tree, then page, image and content for each page, then the
+// ICC profiles kept, one object each, then the metadata stream), a classic
+// cross-reference table, nothing else: the bytes depend only on the inputs
+// (and the date, fixed by SOURCE_DATE_EPOCH), and a single unrotated page
+// without a profile gives the same file as the single-image writer.
 #pragma once
 
 #include <cstdint>
@@ -51,11 +51,13 @@ struct ImagePage {
 ImageColours ColoursOfComponents(std::int32_t components);
 
 // The whole file as bytes, its document information titled `title` (the
-// input's name without extension). `pages` must not be empty.
-std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::u16string& title);
+// input's name without extension) and carrying the program's mark naming
+// `inputNames` (pdf/merge/tool_mark.h). `pages` must not be empty.
+std::string BuildImagePagesPdf(const std::vector<ImagePage>& pages, const std::u16string& title,
+                               const std::vector<std::u16string>& inputNames);
 
 // Builds the file and writes it to `destination` in one write, creating or
 // truncating it. True only when the file was opened and every byte written; a
 // failed write leaves the file as far as it got (the caller may write again).
 bool WriteImagePagesPdf(const std::u16string& destination, const std::vector<ImagePage>& pages,
-                        const std::u16string& title);
+                        const std::u16string& title, const std::vector<std::u16string>& inputNames);

@@ -15,6 +15,7 @@
 #include "convert/jpeg_frame.h"
 #include "convert/png_image.h"
 #include "convert/redrawn_image.h"
+#include "platform/conversion_abort.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"
 
@@ -35,7 +36,8 @@ PageSize PageOf(std::uint32_t width, std::uint32_t height, Dpi dpi, bool swapped
 // rows as they are, its own colour space and depth, its pHYs resolution.
 // False means: take the decoder's road; `pixels` then holds the size the
 // header declares (0 when it cannot be read).
-bool PassPngThrough(const std::string& data, const std::u16string& title, std::string& pdf, std::uint64_t& pixels) {
+bool PassPngThrough(const std::string& data, const std::u16string& title, const std::vector<std::u16string>& inputNames,
+                    std::string& pdf, std::uint64_t& pixels) {
   PngImage png;
   pixels = 0;
   if (!ReadPngImage(data, png)) return false;
@@ -54,14 +56,15 @@ bool PassPngThrough(const std::string& data, const std::u16string& title, std::s
   const PageSize size = ImagePageSize(png.width, png.height, png.dpiX, png.dpiY);
   page.width = size.width;
   page.height = size.height;
-  pdf = BuildImagePagesPdf({page}, title);
+  pdf = BuildImagePagesPdf({page}, title, inputNames);
   return true;
 }
 
 // The JPEG file embedded as it is; a turn its orientation asks for becomes
 // the page's /Rotate, the page keeping the stored pixels' size. False means:
 // take the re-encoding road.
-bool PassJpegThrough(const std::string& data, const std::u16string& title, std::string& pdf,
+bool PassJpegThrough(const std::string& data, const std::u16string& title, const std::vector<std::u16string>& inputNames,
+                     std::string& pdf,
                      const platform::ImageInfo& info, Dpi dpi) {
   // A mirror image is no turn of the page: only redrawing shows it right.
   if (IsMirroredOrientation(info.orientation)) return false;
@@ -87,7 +90,7 @@ bool PassJpegThrough(const std::string& data, const std::u16string& title, std::
   page.width = size.width;
   page.height = size.height;
   page.rotate = PageRotationOf(info.orientation);
-  pdf = BuildImagePagesPdf({page}, title);
+  pdf = BuildImagePagesPdf({page}, title, inputNames);
   return true;
 }
 
@@ -111,7 +114,8 @@ enum class Redrawn { Built, PageUnreadable, Failed };
 // file), EXIF and the decoder's own come with each page. Each page is drawn
 // with a share of the decode budget: `ticket` may already hold the first
 // page's.
-Redrawn Reencode(platform::DecodedImage& image, const std::u16string& title, std::string& pdf, Dpi jfif,
+Redrawn Reencode(platform::DecodedImage& image, const std::u16string& title,
+                 const std::vector<std::u16string>& inputNames, std::string& pdf, Dpi jfif,
                  DecodeBudget::Ticket ticket) {
   const std::uint32_t pages = image.info().pageCount;
   std::vector<RedrawnImage> redrawn(pages);
@@ -144,23 +148,35 @@ Redrawn Reencode(platform::DecodedImage& image, const std::u16string& title, std
     page.width = size.width;
     page.height = size.height;
   }
-  pdf = BuildImagePagesPdf(out, title);
+  pdf = BuildImagePagesPdf(out, title, inputNames);
   return Redrawn::Built;
+}
+
+// A file another program holds open without sharing reading (Windows) is
+// not an image that fails to decode; asked only once the decoder failed.
+bool HeldByAnotherProgram(const std::u16string& source) {
+  std::string probe;
+  return platform::ReadFileHead(source, 1, probe) == platform::ReadStatus::InUse;
 }
 
 }  // namespace
 
 bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std::u16string& errorText) {
   std::string data;
-  if (MayBePassedThrough(PathExtensionLower(source)) && platform::ReadWholeFile(source, data) != platform::ReadStatus::Ok)
+  // Read in blocks, a cancel looked for between them: a large image's first
+  // read alone can take longer than a cancel may.
+  if (MayBePassedThrough(PathExtensionLower(source)) &&
+      platform::ReadWholeFile(source, data, nullptr, &platform::ConversionAbortRequested) != platform::ReadStatus::Ok)
     data.clear();
   // The content decides, whatever the name says.
   const bool jpeg = data.starts_with("\xFF\xD8\xFF");
   const bool png = data.starts_with("\x89PNG\r\n\x1A\n");
   if (!jpeg && !png) std::string().swap(data);
   const std::u16string title = PathStem(source);
+  // The mark names the input the file is made from (pdf/merge/tool_mark.h).
+  const std::vector<std::u16string> inputNames = {PathFileName(source)};
   std::uint64_t pngPixels = 0;
-  if (png && PassPngThrough(data, title, pdf, pngPixels)) return true;
+  if (png && PassPngThrough(data, title, inputNames, pdf, pngPixels)) return true;
 
   // A PNG is decoded as soon as it is opened (on some backends), so its
   // share of the decode budget is asked for before, by the header's size;
@@ -170,18 +186,23 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
     std::string().swap(data);
     if (pngPixels > 0) ticket = ProcessDecodeBudget().Acquire(pngPixels * kDecodedBytesPerPixel);
   }
+  // The decoder reads the whole image in one call: a cancel is looked for
+  // before and after it.
   platform::DecodedImage image;
-  if (!image.Open(source)) {
-    errorText = image.codecMissing() ? kTextImageCodecMissing : kTextImageUndecodable;
+  if (platform::ConversionAbortRequested() || !image.Open(source) || platform::ConversionAbortRequested()) {
+    errorText = image.codecMissing()               ? kTextImageCodecMissing
+                : HeldByAnotherProgram(source) ? kTextFileInUse
+                                               : kTextImageUndecodable;
     return false;
   }
   Dpi jfif;
   if (jpeg) ReadJfifDensity(data, jfif.x, jfif.y);
   const platform::ImageInfo& info = image.info();
-  if (jpeg && PassJpegThrough(data, title, pdf, info, ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
+  if (jpeg && PassJpegThrough(data, title, inputNames, pdf, info,
+                              ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
     return true;
   std::string().swap(data);  // the canvas needs the room more
-  switch (Reencode(image, title, pdf, jfif, std::move(ticket))) {
+  switch (Reencode(image, title, inputNames, pdf, jfif, std::move(ticket))) {
     case Redrawn::Built: return true;
     case Redrawn::PageUnreadable: errorText = kTextImageUndecodable; return false;
     case Redrawn::Failed: break;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "pdf/log/failure_codes.h"
+
 inline constexpr char16_t kTextImageUndecodable[] = u"无法解码图片";
 inline constexpr char16_t kTextImageToPdfFailed[] = u"图片转PDF失败";
 inline constexpr char16_t kTextImageCodecMissing[] = u"系统缺少该图片格式的解码组件（HEIF/AVIF 图像扩展）";
@@ -11,8 +13,9 @@ inline constexpr char16_t kTextImageCodecMissing[] = u"系统缺少该图片格�
 // flattened onto white and embedded as PNG-predicted Flate data) into a
 // one-page PDF at `destination`. On failure `errorText` is replaced by
 // kTextImageUndecodable, kTextImageCodecMissing (a WebP or HEIF photo the
-// system has no codec for) or kTextImageToPdfFailed (also when the file
-// cannot be written); on success it is left untouched.
+// system has no codec for), kTextFileInUse (another program holds the file)
+// or kTextImageToPdfFailed (also when the file cannot be written); on success
+// it is left untouched.
 bool ConvertImageToPdf(const std::u16string& source, const std::u16string& destination,
                        std::u16string& errorText);
 

@@ -13,6 +13,9 @@
 #include "ofd/ofd_document.h"
 #include "ofd/ofd_page_draw.h"
 #include "ofd/ses_seal.h"
+#include "pdf/merge/document_info.h"
+#include "pdf/merge/serializer.h"
+#include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 
 namespace {
@@ -204,10 +207,17 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
   }
   canvas.FinishFonts();
   for (PdfFontObject& o : canvas.objects()) objects.push_back(std::move(o));
-  std::string title;
-  if (!document.title.empty()) title = " /Title " + HexText(Utf8ToUtf16(document.title));
+  // The document information carries the program's mark naming the package;
+  // it is written right behind the header, where the mark is read back from.
+  const DocumentInfo documentInfo =
+      NewDocumentInfo(document.title.empty() ? PathStem(name) : Utf8ToUtf16(document.title), {name});
   const std::int32_t info = canvas.NewObject();
-  objects.push_back({info, "<< /Producer (Tolvex PDF Tools)" + title + " >>"});
+  const std::int32_t metadata = canvas.NewObject();
+  {
+    std::string body;
+    SerializePdfValue(body, MetadataStream(documentInfo));
+    objects.push_back({metadata, std::move(body)});
+  }
   // The attachment is listed by the page's annotation alone: a name tree
   // entry as well would show it twice, and would not survive a merge.
   std::string outlines;
@@ -221,7 +231,8 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
                                  std::to_string(last) + " 0 R /Count " + std::to_string(shown) + " >>"});
     outlines = " /Outlines " + std::to_string(root) + " 0 R /PageMode /UseOutlines";
   }
-  objects.push_back({1, "<< /Type /Catalog /Pages 2 0 R" + outlines + " /AF [" + std::to_string(spec) + " 0 R] >>"});
+  objects.push_back({1, "<< /Type /Catalog /Pages 2 0 R" + outlines + " /Metadata " + std::to_string(metadata) +
+                            " 0 R /AF [" + std::to_string(spec) + " 0 R] >>"});
   objects.push_back({2, "<< /Type /Pages /Count " + std::to_string(pages.size()) + " /Kids [" + kids + "] >>"});
 
   // Objects by number, a classic cross-reference table.
@@ -233,7 +244,10 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
   std::string& pdf = out.pdf;
   pdf = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   std::vector<std::size_t> offsets(static_cast<std::size_t>(count), 0);
+  offsets[static_cast<std::size_t>(info)] = pdf.size();
+  pdf += ToolMarkObject(info, documentInfo);
   for (std::int32_t n = 1; n < count; ++n) {
+    if (n == info) continue;
     const PdfFontObject* o = byNumber[static_cast<std::size_t>(n)];
     offsets[static_cast<std::size_t>(n)] = pdf.size();
     pdf += std::to_string(n) + " 0 obj\n";

@@ -1,7 +1,9 @@
 #include "convert/office_to_pdf.h"
 
-#include "convert/office_suite_texts.h"
 #include "base/format.h"
+#include "base/path.h"
+#include "convert/office_suite_texts.h"
+#include "pdf/merge/appended_mark.h"
 #include "platform/automation.h"
 #include "platform/office_limit.h"
 
@@ -237,15 +239,21 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, st
     if (application.get()->JoinedRunningInstance()) quit.ours = false;
   }
   application.Reset();
-  if (converted) return true;
-  if (platform::OfficeTimeLimitReached()) {
-    errorText = FormatText(u"%s 导出PDF超时（%d 秒）", std::u16string(name),
-                           static_cast<int>(platform::OfficeTimeLimitSeconds()));
-  } else {
-    errorText = name;
-    errorText += u" 导出PDF失败";
+  if (!converted) {
+    if (platform::OfficeTimeLimitReached()) {
+      errorText = FormatText(u"%s 导出PDF超时（%d 秒）", std::u16string(name),
+                             static_cast<int>(platform::OfficeTimeLimitSeconds()));
+    } else {
+      errorText = name;
+      errorText += u" 导出PDF失败";
+    }
+    return false;
   }
-  return converted;
+  // Marked like every PDF the program writes, so that a later batch that
+  // holds the document leaves this file out; a file the mark cannot be added
+  // to is still the conversion's result.
+  AppendToolMark(destination, {PathFileName(source)});
+  return true;
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "convert/png_row_deflater.h"
+#include "platform/conversion_abort.h"
 
 namespace {
 
 constexpr std::size_t kMaxPaletteColours = 256;
+// A cancel is looked for once a band of this many rows has been read.
+constexpr std::uint32_t kRowsBetweenChecks = 64;
 
 // The colours of a canvas in order of first appearance, looked up in an
 // open-addressed table; Add refuses the colour after the 256th. Scans,
@@ -88,7 +91,14 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, Redrawn
       static_cast<std::int32_t>(image.info().height) <= 0)
     return false;
   platform::RgbCanvas canvas;  // released on every path out
-  if (!platform::DrawOnWhiteCanvas(image, canvas, orientation)) return false;
+  if (platform::ConversionAbortRequested() || !platform::DrawOnWhiteCanvas(image, canvas, orientation)) return false;
+  // Rows read after a cancel are passed over, not looked at.
+  bool aborted = platform::ConversionAbortRequested();
+  std::uint32_t rowsRead = 0;
+  auto abortedNow = [&aborted, &rowsRead] {
+    if (!aborted && ++rowsRead % kRowsBetweenChecks == 0) aborted = platform::ConversionAbortRequested();
+    return aborted;
+  };
 
   // First pass: palette indices, given up at the 257th colour.
   PaletteBuilder palette;
@@ -98,7 +108,7 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, Redrawn
   bool fewColours = true;
   std::uint32_t w = 0, h = 0;
   if (!platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) {
-        if (!fewColours) return;
+        if (!fewColours || abortedNow()) return;
         const std::size_t rgbBytes = static_cast<std::size_t>(w) * 3;
         if (indices.empty()) {
           indices.resize(static_cast<std::size_t>(w) * h);
@@ -125,7 +135,7 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, Redrawn
         }
       }))
     return false;
-  if (w == 0 || h == 0) return false;
+  if (w == 0 || h == 0 || aborted) return false;
   out = RedrawnImage{};
   out.width = w;
   out.height = h;
@@ -138,7 +148,10 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, Redrawn
 
   // Second pass: the RGB samples themselves.
   PngRowDeflater deflater(static_cast<std::size_t>(w) * 3, RowFilter::RgbUpOrAverage);
-  if (!platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) { deflater.AddRow(rgb); }))
+  rowsRead = 0;
+  if (!platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) {
+        if (!abortedNow()) deflater.AddRow(rgb);
+      }))
     return false;
-  return deflater.Finish(out.rows);
+  return !aborted && deflater.Finish(out.rows);
 }

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/conversion_abort.h"
+
+
 namespace {
 
 // The farthest back a deflate match reaches.
@@ -202,6 +205,10 @@ void SegmentedDeflater::Submit(bool last) {
 }
 
 void SegmentedDeflater::Compress(Segment& segment) {
+  if (platform::ConversionAbortRequested()) {
+    segment.ok = false;  // the batch is cancelled: the stream fails, nothing more is compressed
+    return;
+  }
   std::unique_ptr<Compressor> compressor;
   {
     std::lock_guard<std::mutex> lock(compressorsMutex_);

@@ -51,7 +51,7 @@ std::string BuildSingleImagePdf(std::string_view imageData, std::int32_t pixelWi
   page.image.invertedCmyk = invertedCmyk;
   page.width = pageWidth;
   page.height = pageHeight;
-  return BuildImagePagesPdf({page}, title);
+  return BuildImagePagesPdf({page}, title, {});
 }
 
 bool WriteSingleImagePdf(const std::u16string& destination, std::string_view imageData,

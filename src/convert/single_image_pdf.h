@@ -1,9 +1,10 @@
 // The single-image PDF writer: one page exactly the size of one raster image,
 // the image data embedded unchanged; the image-pages writer
 // (image_pages_pdf.h) with one unrotated page. Seven objects in a fixed order
-// (catalog, page tree, page, image, content, document information and its
-// metadata), a classic cross-reference table, nothing else: the bytes depend
-// only on the inputs and the date (fixed by SOURCE_DATE_EPOCH).
+// (the document information naming no input right behind the header, then
+// catalog, page tree, page, image, content and the metadata stream), a
+// classic cross-reference table, nothing else: the bytes depend only on the
+// inputs and the date (fixed by SOURCE_DATE_EPOCH).
 #pragma once
 
 #include <cstdint>

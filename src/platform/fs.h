@@ -16,6 +16,9 @@ enum class ReadStatus {
   OpenFailed,  // missing, not readable, or not a regular file (a folder, FIFO, socket, device)
   BadSize,     // empty, or 4 GiB and more (a 32-bit size cannot hold it)
   ReadFailed,  // the read delivered less than the size
+  // Windows: another program holds the file open without sharing reading
+  // (a sharing violation). Linux has no such lock, so never there.
+  InUse,
 };
 
 // What tells one version of a file from another: the file itself (volume
@@ -33,8 +36,35 @@ struct FileStamp {
 // Reads the whole file into `data` with shared read access. Only a regular
 // file is read; anything else fails at once (it is never opened in a way
 // that could wait for a writer). On failure `data` is left empty. With
-// `stamp`, the stamp of the file read is stored there.
-ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp = nullptr);
+// `stamp`, the stamp of the file read is stored there. With `stop`, the file
+// is read in blocks of kStoppableReadBlock and `stop` asked before each: when
+// it says true the read ends as ReadFailed.
+inline constexpr std::size_t kStoppableReadBlock = 4 << 20;
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp = nullptr,
+                         bool (*stop)() = nullptr);
+
+// Reads at most `maxBytes` from the start of the regular file at `path`
+// into `data` (all of a shorter file). Ok also for an empty file; the other
+// statuses as for ReadWholeFile, `data` then empty.
+ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data);
+// The same for the last `maxBytes` of the file (all of a shorter file).
+ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data);
+
+// Why a create, write or move of a file failed, as far as the system says.
+enum class WriteFailure : std::uint8_t {
+  Other,
+  NoAccess,  // the folder or file is read-only, or we have no right to write there
+  DiskFull,  // no space left on the volume, or the user's quota is spent
+  InUse,     // another program holds the file (Windows: a sharing violation)
+};
+
+// The cause of the last failed create, write, commit or move on this thread
+// (WriteWholeFile, WriteNewFile, PiecewiseFile, MoveFileNoReplace), as errno
+// is: read it right after the failure. ClearWriteFailure sets it to Other, so
+// that a failure that was no write (a check that refused) is not taken for
+// an earlier one.
+WriteFailure LastWriteFailure();
+void ClearWriteFailure();
 
 // A regular file's bytes mapped read-only: the system brings in only the
 // pages that are read, and holds them as part of its file cache. On Windows

@@ -204,7 +204,7 @@ TEST(BatchTempFolder, UncreatableFolderFailsTheConversionsNotTheBatch) {
   SetTestEnv("TEMP", nullptr);
 
   EXPECT_TRUE(Fakes().convertedDestinations.empty());
-  EXPECT_EQ(run.text(), u"部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\na.jpg  (无法创建临时文件夹)\n");
+  EXPECT_EQ(run.text(), u"转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\na.jpg  (无法创建临时文件夹)\n");
   EXPECT_FALSE(platform::PathExists(missing));
   EXPECT_FALSE(Fakes().mergeCalled);
   EXPECT_EQ(merging.text(), u"合并失败\n无法创建临时文件夹，未写出合并结果。");

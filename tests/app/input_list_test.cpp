@@ -64,12 +64,13 @@ TEST_F(InputListTest, AddPathsSortsEachBatchByFoldedNameAndDropsDuplicates) {
 #endif
       {"folders are not part of the key", {}, {u"b\\1.jpg", u"a\\2.jpg", u"c\\1.png"},
        {u"b\\1.jpg", u"c\\1.png", u"a\\2.jpg"}},
-      {"digits compare as text, a prefix sorts first", {}, {u"2.jpg", u"10.jpg", u"1.jpg", u"1.jpgx"},
-       {u"1.jpg", u"1.jpgx", u"10.jpg", u"2.jpg"}},
+      {"digit runs compare by value, a prefix sorts first", {}, {u"2.jpg", u"10.jpg", u"1.jpg", u"1.jpg.pdf"},
+       {u"1.jpg", u"1.jpg.pdf", u"2.jpg", u"10.jpg"}},
       {"code units compare unsigned", {}, {u"é.jpg", u"z.jpg", u"Z.png"},
        {u"z.jpg", u"Z.png", u"é.jpg"}},
       {"same name in two folders: both", {}, {u"b/a.jpg", u"a/a.jpg"}, {u"b/a.jpg", u"a/a.jpg"}},
-      {"no extension or existence check", {}, {u"/nowhere/notes.zip"}, {u"/nowhere/notes.zip"}},
+      {"no existence check, but only convertible types", {}, {u"/nowhere/notes.zip", u"/nowhere/a.doc"},
+       {u"/nowhere/a.doc"}},
   };
   for (const AddCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,10 +158,10 @@ TEST_F(InputListTest, OperationsWithoutSelectionOrRowsChangeNothing) {
 }
 
 TEST_F(InputListTest, RemoveSelectionKeepsTheRestInOrderWithNothingSelected) {
-  List({u"r0", u"r1", u"r2", u"r3", u"r4"});
+  List({u"r0.jpg", u"r1.jpg", u"r2.jpg", u"r3.jpg", u"r4.jpg"});
   shell.Select({1, 3, 4});
   model.RemoveSelection();
-  ExpectList({u"r0", u"r2"});
+  ExpectList({u"r0.jpg", u"r2.jpg"});
   EXPECT_TRUE(shell.SelectedRows().empty());
   model.ClearList();
   ExpectList({});
@@ -254,15 +255,23 @@ TEST_F(ScanFolderTest, AddFolderAddsSortedOrTellsAboutAnEmptyFolder) {
   EXPECT_EQ(shell.messages.size(), 1u);
 }
 
-TEST_F(ScanFolderTest, DropsExpandFoldersTakeAnyFileAndSkipMissingPaths) {
+TEST_F(ScanFolderTest, DropsExpandFoldersAndRefuseMissingPathsAndOtherTypesOnTheStatusLine) {
   const std::u16string before = shell.status;
   model.AddDroppedPaths({dir / u"notes.zip", dir / u"missing.jpg", dir / u"sub", dir / u"a.txt"});
-  ExpectList({dir / u"a.txt", PathJoin(dir / u"sub", u"deep.jpg"), dir / u"notes.zip"});
-  EXPECT_EQ(shell.status, before);
+  ExpectList({dir / u"a.txt", PathJoin(dir / u"sub", u"deep.jpg")});
+  EXPECT_EQ(shell.status, u"已忽略 2 个不支持的文件：missing.jpg、notes.zip");
 
   // A second drop of the same items adds nothing new.
-  model.AddDroppedPaths({dir / u"A.TXT", dir / u"notes.zip"});
-  EXPECT_EQ(model.InputFiles().size(), 3u);
+  model.AddDroppedPaths({dir / u"A.TXT", dir / u"a.txt"});
+  EXPECT_EQ(model.InputFiles().size(), 2u);
+
+  // The dialog's "所有文件" gives any type: refused the same way, named up to three.
+  shell.status = before;
+  model.AddPaths({dir / u"b.jpg", u"1.exe", u"2.zip", u"3.dll", u"4.ini"});
+  EXPECT_EQ(model.InputFiles().back(), dir / u"b.jpg");
+  EXPECT_EQ(shell.status, u"已忽略 4 个不支持的文件：1.exe、2.zip、3.dll等");
+  model.AddPaths({dir / u"C.PNG"});
+  EXPECT_EQ(shell.status, u"已忽略 4 个不支持的文件：1.exe、2.zip、3.dll等") << "nothing refused: the line stays";
 }
 
 TEST_F(ScanFolderTest, ADropWithNothingUsableOnlySetsTheStatusLine) {

@@ -58,18 +58,23 @@ TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
   EXPECT_EQ(ReadFileBytes(dir / u"sub/Doc.PDF"), "pdf");
 }
 
-TEST_F(MergePhaseTest, SkippedSourcesAndTheirLinesAreShown) {
-  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf"}) ASSERT_TRUE(platform::WriteNewFile(dir / name, "p"));
+// The box names the skipped and the repaired inputs with plain reasons; the
+// engine's lines stay in the log.
+TEST_F(MergePhaseTest, SkippedAndRepairedSourcesAreNamedNotLogged) {
+  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf", u"d.pdf"}) ASSERT_TRUE(platform::WriteNewFile(dir / name, "p"));
   Fakes().result.pageCount = 4;
   Fakes().result.bookmarkCount = 2;
   Fakes().result.mergedSources = {dir / u"a.pdf", dir / u"c.pdf"};
   Fakes().result.diagnostics = NumberedLines(20);
-  BatchRun run({dir / u"a.pdf", dir / u"b.pdf", dir / u"c.pdf"}, true, u"报告");
+  Fakes().result.skippedSources = {{1, SourceSkip::NeedsPassword}, {3, SourceSkip::Damaged}};
+  Fakes().result.recoveredSources = {2};
+  BatchRun run({dir / u"a.pdf", dir / u"b.pdf", dir / u"c.pdf", dir / u"d.pdf"}, true, u"报告");
 
   EXPECT_EQ(run.text(), u"合并完成\n已生成：\n" + (dir / u"报告_合并.pdf") +
-                            u"\n\n共 4 页 / 2 个书签（并入 2 个文件）\n\n有 1 个文件无法解析，已跳过：\n" +
-                            FirstNumbered(12) + u"…（共 20 条）\n");
-  EXPECT_EQ(run.outcome.skipped, 1);
+                            u"\n\n共 4 页 / 2 个书签（并入 2 个文件）\n\n有 2 个文件无法解析，已跳过：\n"
+                            u"b.pdf  (需要打开密码)\nd.pdf  (文件已损坏，无法恢复)\n\n已修复 1 个损坏的文件：\nc.pdf\n");
+  EXPECT_EQ(run.outcome.skipped, 2);
+  EXPECT_EQ(run.outcome.diagnostics, NumberedLines(20));
 }
 
 TEST_F(MergePhaseTest, FailureTexts) {
@@ -81,11 +86,11 @@ TEST_F(MergePhaseTest, FailureTexts) {
     BatchResult result;
   };
   const Case cases[] = {
-      {"no pages", MergeStatus::NoPages, {u"[PdfMerger] 未找到页面: x\n"}, u"没有可合并的页面（源文件均无法解析）。\n\n[PdfMerger] 未找到页面: x\n",
+      {"no pages", MergeStatus::NoPages, {u"[PdfMerger] 未找到页面: x\n"}, u"没有可合并的页面（源文件均无法解析）。\n\nin.pdf  (不是PDF文件)\n",
        BatchResult::MergeNoPages},
-      {"write failed, no lines", MergeStatus::WriteFailed, {}, u"写出合并结果失败（错误码 3），请检查目标目录是否可写。",
+      {"write failed, no lines", MergeStatus::WriteFailed, {}, u"写出合并结果失败，请检查目标目录是否可写。",
        BatchResult::MergeWriteFailed},
-      {"other status", MergeStatus::NothingToDo, {u"d\n"}, u"写出合并结果失败（错误码 1），请检查目标目录是否可写。\n\nd\n",
+      {"other status", MergeStatus::NothingToDo, {u"d\n"}, u"写出合并结果失败，请检查目标目录是否可写。",
        BatchResult::MergeWriteFailed},
   };
   ASSERT_TRUE(platform::WriteNewFile(dir / u"in.pdf", "p"));
@@ -93,6 +98,7 @@ TEST_F(MergePhaseTest, FailureTexts) {
     Fakes() = FakeEngines();
     Fakes().status = c.status;
     Fakes().result.diagnostics = c.diagnostics;
+    if (c.status == MergeStatus::NoPages) Fakes().result.skippedSources = {{0, SourceSkip::NotPdf}};
     BatchRun run({dir / u"in.pdf"}, true);
     EXPECT_EQ(run.text(), u"合并失败\n" + c.body) << c.what;
     EXPECT_EQ(run.outcome.produced, 0) << c.what;

@@ -28,6 +28,7 @@ TEST_F(WindowTest, TheBarAndTheButtonFollowABatchThroughACancel) {
   EXPECT_TRUE(shell.lastCancel->Requested());
   EXPECT_TRUE(model.CancelRequested());
   EXPECT_FALSE(shell.convertEnabled);
+  EXPECT_EQ(shell.status, u"正在取消…");  // at once, before the worker has stopped
   EXPECT_EQ(shell.workers.size(), 1u);  // no second batch
   model.Run(Command::Convert);
   EXPECT_EQ(shell.workers.size(), 1u);
@@ -113,19 +114,30 @@ TEST_F(WindowTest, TheResultBoxOffersToOpenTheOutputPlace) {
   struct Case {
     const char* name;
     bool withPlace;
-    bool chooseOpen;
-    std::size_t resultBoxes, plainBoxes, opened;
+    ResultChoice choice;
+    bool opens;
+    std::size_t resultBoxes, plainBoxes, opened, filesOpened;
+    std::u16string pathBox;  // empty: none
   } const cases[] = {
-      {"opened on request", true, true, 1, 0, 1},
-      {"OK only closes", true, false, 1, 0, 0},
-      {"no place, no button", false, true, 0, 1, 0},
+      {"folder opened on request", true, ResultChoice::OpenFolder, true, 1, 0, 1, 0, u""},
+      {"PDF opened on request", true, ResultChoice::OpenPdf, true, 1, 0, 0, 1, u""},
+      {"OK only closes", true, ResultChoice::Ok, true, 1, 0, 0, 0, u""},
+      {"no place, no button", false, ResultChoice::OpenFolder, true, 0, 1, 0, 0, u""},
+      {"nothing opens the folder", true, ResultChoice::OpenFolder, false, 1, 0, 1, 0,
+       u"无法打开输出文件夹，它位于：\n/x/"},
+      {"nothing opens the PDF", true, ResultChoice::OpenPdf, false, 1, 0, 0, 1,
+       u"无法打开PDF文件，它位于：\n/x/转换结果_合并.pdf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     shell.resultBoxes.clear();
+    shell.pdfOffered.clear();
     shell.messages.clear();
     shell.opened.clear();
-    shell.chooseOpenFolder = c.chooseOpen;
+    shell.filesOpened.clear();
+    shell.pathBoxes.clear();
+    shell.choice = c.choice;
+    shell.opens = c.opens;
     model.StartConversion();
     if (c.withPlace) model.OnOutputPlace(merged);
     model.OnJobDone(&done);
@@ -135,11 +147,35 @@ TEST_F(WindowTest, TheResultBoxOffersToOpenTheOutputPlace) {
     if (c.opened) {
       EXPECT_EQ(shell.opened[0], merged);
     }
+    ASSERT_EQ(shell.filesOpened.size(), c.filesOpened);
+    if (c.filesOpened) {
+      EXPECT_EQ(shell.filesOpened[0], merged.selectedFile);
+    }
+    if (c.pathBox.empty()) {
+      EXPECT_TRUE(shell.pathBoxes.empty());
+    } else {
+      ASSERT_EQ(shell.pathBoxes.size(), 1u);
+      EXPECT_EQ(shell.pathBoxes[0], (ShownMessage{c.pathBox, u"提示", MessageIcon::Information}));
+    }
     if (c.resultBoxes) {
       EXPECT_EQ(shell.resultBoxes[0].caption, u"合并完成");
       EXPECT_EQ(shell.resultBoxes[0].text, u"已生成：\n/x/转换结果_合并.pdf");
+      EXPECT_EQ(shell.resultBoxes[0].icon, MessageIcon::Information);
+      EXPECT_EQ(shell.pdfOffered, std::vector<bool>{true});
     }
+    EXPECT_FALSE(model.Busy());
   }
+
+  // A batch that failed in part still offers its folder, under the warning icon.
+  shell.resultBoxes.clear();
+  shell.pdfOffered.clear();
+  model.StartConversion();
+  model.OnOutputPlace({u"/x/", u""});
+  std::u16string partly = u"部分转换失败\n成功：1 个\n失败：1 个";
+  model.OnJobDone(&partly);
+  ASSERT_EQ(shell.resultBoxes.size(), 1u);
+  EXPECT_EQ(shell.resultBoxes[0], (ShownMessage{u"成功：1 个\n失败：1 个", u"部分转换失败", MessageIcon::Warning}));
+  EXPECT_EQ(shell.pdfOffered, std::vector<bool>{false}) << "per-file outputs: no PDF to open";
 }
 
 }  // namespace

@@ -20,19 +20,19 @@ struct CommandCase {
 
 TEST_F(WindowTest, CommandsReachTheirOperations) {
   const CommandCase cases[] = {
-      {Command::RemoveSelected, {u"r0", u"r2"}},
+      {Command::RemoveSelected, {u"r0.jpg", u"r2.jpg"}},
       {Command::ClearList, {}},
-      {Command::MoveUp, {u"r1", u"r0", u"r2"}},
-      {Command::MoveDown, {u"r0", u"r2", u"r1"}},
-      {Command::MoveTop, {u"r1", u"r0", u"r2"}},
-      {Command::MoveBottom, {u"r0", u"r2", u"r1"}},
-      {Command::AddFiles, {u"r0", u"r1", u"r2", u"chosen.jpg"}},
+      {Command::MoveUp, {u"r1.jpg", u"r0.jpg", u"r2.jpg"}},
+      {Command::MoveDown, {u"r0.jpg", u"r2.jpg", u"r1.jpg"}},
+      {Command::MoveTop, {u"r1.jpg", u"r0.jpg", u"r2.jpg"}},
+      {Command::MoveBottom, {u"r0.jpg", u"r2.jpg", u"r1.jpg"}},
+      {Command::AddFiles, {u"r0.jpg", u"r1.jpg", u"r2.jpg", u"chosen.jpg"}},
   };
   shell.filesChosen = true;
   shell.chosenFiles = {u"chosen.jpg"};
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.command));
-    List({u"r0", u"r1", u"r2"});
+    List({u"r0.jpg", u"r1.jpg", u"r2.jpg"});
     shell.Select({1});
     model.Run(c.command);
     EXPECT_EQ(model.InputFiles(), c.expected);
@@ -40,13 +40,13 @@ TEST_F(WindowTest, CommandsReachTheirOperations) {
     EXPECT_TRUE(shell.messages.empty());
     EXPECT_TRUE(shell.workers.empty());
   }
-  model.Run(Command::Convert);
-  EXPECT_EQ(shell.workers.size(), 1u);
   shell.folderChosen = true;
   shell.chosenFolder = u"/no/such/folder";
   model.Run(Command::AddFolder);
   ASSERT_EQ(shell.messages.size(), 1u);
   EXPECT_EQ(shell.messages[0].text, kTextEmptyFolder);
+  model.Run(Command::Convert);
+  EXPECT_EQ(shell.workers.size(), 1u);
 }
 
 TEST(WindowLayout, EachButtonGivesItsCommandAndTheOtherControlsNone) {
@@ -85,7 +85,7 @@ TEST(WindowLayout, SupportNoteNamesThisPlatformsOfficeSuite) {
 TEST_F(WindowTest, StartConversionEntersTheBusyStateWithACopyOfTheInputs) {
   List({u"a.jpg", u"b.pdf"});
   shell.mergeChecked = true;
-  shell.mergeName = u"  年度 报告 ";  // taken unchanged
+  shell.mergeName = u"  年度 报告";  // taken unchanged
   model.StartConversion();
   EXPECT_TRUE(model.Busy());
   EXPECT_TRUE(shell.convertEnabled);  // as the cancel button
@@ -96,14 +96,29 @@ TEST_F(WindowTest, StartConversionEntersTheBusyStateWithACopyOfTheInputs) {
   EXPECT_EQ(shell.workers[0].files,
             (std::vector<std::u16string>{platform::AbsolutePath(u"a.jpg"), platform::AbsolutePath(u"b.pdf")}));
   EXPECT_TRUE(shell.workers[0].merge);
-  EXPECT_EQ(shell.workers[0].mergeName, u"  年度 报告 ");
+  EXPECT_EQ(shell.workers[0].mergeName, u"  年度 报告");
   EXPECT_TRUE(shell.messages.empty());
 
-  // While busy: another start does nothing; the list may change meanwhile.
+  // While busy: another start does nothing, and the list is locked.
   model.StartConversion();
   EXPECT_EQ(shell.workers.size(), 1u);
-  model.ClearList();
-  EXPECT_EQ(shell.workers[0].files.size(), 2u);
+  const std::vector<std::u16string> listed = model.InputFiles();
+  shell.Select({0});
+  for (Command c : {Command::ClearList, Command::RemoveSelected, Command::MoveDown, Command::MoveBottom})
+    model.Run(c);
+  model.AddPaths({u"c.jpg"});
+  model.AddDroppedPaths({u"d.jpg"});
+  shell.filesChosen = true;
+  shell.chosenFiles = {u"e.jpg"};
+  model.Run(Command::AddFiles);
+  EXPECT_EQ(model.InputFiles(), listed);
+  EXPECT_EQ(shell.rows, listed);
+
+  // Unlocked again once the result box is dismissed.
+  std::u16string done = u"转换完成\n全部转换成功，共 1 个文件。";
+  model.OnJobDone(&done);
+  model.Run(Command::ClearList);
+  EXPECT_TRUE(model.InputFiles().empty());
 }
 
 TEST_F(WindowTest, StartConversionTakesAtMost511CharactersOfTheName) {

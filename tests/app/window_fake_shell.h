@@ -68,8 +68,12 @@ class FakeShell : public WindowShell {
   std::vector<ShownMessage> questions;  // AskYesNo, icon Information
   bool answerYes = false;
   std::vector<ShownMessage> resultBoxes;  // ShowResultMessage
-  bool chooseOpenFolder = false;
+  std::vector<bool> pdfOffered;           // its offerPdf, box by box
+  ResultChoice choice = ResultChoice::Ok;
+  bool opens = true;  // whether OpenOutputFolder and OpenFile succeed
   std::vector<OutputPlace> opened;
+  std::vector<std::u16string> filesOpened;
+  std::vector<ShownMessage> pathBoxes;  // ShowPathMessage: text, one line feed, path; the caption
   int closed = 0;
 
   void SetListRows(const std::vector<std::u16string>& r) override {
@@ -98,11 +102,24 @@ class FakeShell : public WindowShell {
     questions.push_back({std::u16string(text), std::u16string(caption), MessageIcon::Information});
     return answerYes;
   }
-  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) override {
-    resultBoxes.push_back({std::u16string(text), std::u16string(caption), MessageIcon::Information});
-    return chooseOpenFolder;
+  ResultChoice ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon,
+                                 bool offerPdf) override {
+    resultBoxes.push_back({std::u16string(text), std::u16string(caption), icon});
+    pdfOffered.push_back(offerPdf);
+    return choice;
   }
-  void OpenOutputFolder(const OutputPlace& place) override { opened.push_back(place); }
+  bool OpenOutputFolder(const OutputPlace& place) override {
+    opened.push_back(place);
+    return opens;
+  }
+  bool OpenFile(const std::u16string& path) override {
+    filesOpened.push_back(path);
+    return opens;
+  }
+  void ShowPathMessage(std::u16string_view text, std::u16string_view caption, std::u16string_view path) override {
+    pathBoxes.push_back({std::u16string(text) + u"\n" + std::u16string(path), std::u16string(caption),
+                         MessageIcon::Information});
+  }
   void CloseWindow() override { ++closed; }
   void EnableConvertButton(bool enabled) override { convertEnabled = enabled; }
   void SetConvertButtonText(std::u16string_view text) override { convertText = text; }

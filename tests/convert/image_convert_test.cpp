@@ -18,6 +18,7 @@
 #include "pdf/merge/serializer.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"
+#include "support/held_file.h"
 #include "support/png_rows.h"
 #include "support/temp_dir.h"
 
@@ -297,6 +298,17 @@ TEST_F(ImageConvert, FailuresSayWhy) {
   ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"empty.gif", ""));
   EXPECT_FALSE(Convert(dir_ / u"empty.gif", pdf, &error));
   EXPECT_EQ(error, kDecode);
+#ifdef _WIN32
+  // A file another program holds is no undecodable image.
+  for (const char* name : {"rgb_96.jpg", "alpha.png"}) {
+    const std::u16string copy = dir_ / AsciiToUtf16(name);
+    ASSERT_TRUE(platform::WriteWholeFile(copy, ReadFixture(name)));
+    HeldFile held(copy);
+    ASSERT_TRUE(held.held()) << name;
+    EXPECT_FALSE(Convert(copy, pdf, &error)) << name;
+    EXPECT_EQ(error, u"文件被其他程序占用") << name;
+  }
+#endif
 
   // Neither road can write into a folder that does not exist.
   std::u16string text = u"old";

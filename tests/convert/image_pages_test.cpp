@@ -217,7 +217,7 @@ TEST_F(ImagePages, IccProfilesAreKeptWhereTheirColoursFit) {
     ASSERT_EQ(platform::ReadWholeFile(dir_ / u"out.pdf", pdf), platform::ReadStatus::Ok);
     if (!c.profile) {
       EXPECT_EQ(pdf.find("/ICCBased"), std::string::npos);
-      EXPECT_NE(pdf.find("trailer\n<< /Size 8 /Root 1 0 R /Info 6 0 R >>"), std::string::npos)
+      EXPECT_NE(pdf.find("trailer\n<< /Size 8 /Root 1 0 R /Info 7 0 R >>"), std::string::npos)
           << "seven objects, as without a profile";
       continue;
     }
@@ -227,8 +227,8 @@ TEST_F(ImagePages, IccProfilesAreKeptWhereTheirColoursFit) {
                                " /Length " + std::to_string(profile.size()) + " >>\nstream\n" + profile +
                                "\nendstream\nendobj\n";
     EXPECT_NE(pdf.find(object), std::string::npos);
-    EXPECT_NE(pdf.find("trailer\n<< /Size 9 /Root 1 0 R /Info 7 0 R >>"), std::string::npos)
-        << "the profile before the document information";
+    EXPECT_NE(pdf.find("trailer\n<< /Size 9 /Root 1 0 R /Info 8 0 R >>"), std::string::npos)
+        << "the profile before the metadata and the document information";
   }
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/conversion_abort.h"
+
 namespace {
 
 // Rows of a scan as the Up filter leaves them: mostly small residues with
@@ -145,6 +147,26 @@ TEST(SegmentedDeflater, RunsFirstIsSmallerOnNoiseAndNoLargerOnFlatRows) {
     else
       EXPECT_LE(chosen.size(), searched.size());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A cancelled batch: the segments not yet compressed are not, and the stream
+// fails; the next batch, the request cleared, compresses as ever.
+TEST(SegmentedDeflater, ACancelFailsTheStreamUntilCleared) {
+  const std::vector<std::uint8_t> input = ScanLikeBytes(3 * SegmentedDeflater::kSegmentBytes, 7);
+  platform::RequestConversionAbort();
+  SegmentedDeflater cancelled(DeflateTuning{}, 4);
+  cancelled.Append(input.data(), input.size());
+  std::string out;
+  EXPECT_FALSE(cancelled.Finish(out));
+  platform::ClearConversionAbort();
+  SegmentedDeflater again(DeflateTuning{}, 4);
+  again.Append(input.data(), input.size());
+  EXPECT_TRUE(again.Finish(out));
+  EXPECT_FALSE(out.empty());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(PdfNumber, IntegersPlainEverythingElseFourDecimals) {
 // The xref entry of object n (1-based) read back as an offset.
 long long XrefOffset(const std::string& pdf, int n) {
   std::size_t xref = pdf.find("\nxref\n") + 1;
-  std::size_t entry = xref + std::string("xref\n0 6\n").size() + 20 * static_cast<std::size_t>(n);
+  std::size_t entry = xref + std::string("xref\n0 7\n").size() + 20 * static_cast<std::size_t>(n);
   return std::stoll(pdf.substr(entry, 10));
 }
 
@@ -60,7 +60,10 @@ TEST(SingleImagePdf, GoldenDctFile) {
   const std::string pdf = BuildSingleImagePdf(jpeg, 640, 480, true, 3, 480, 360);
   const std::string expected =
       "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"
-      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /ViewerPreferences << /DisplayDocTitle true >> /Metadata 7 0 R >>\n"
+      "7 0 obj\n"
+      "<</Title <FEFF0069006D006100670065> /Producer <FEFF0054006F006C00760065007800200050004400465DE5517700200030002E0031002E0030> /TolvexSources [] /CreationDate <443A32303233313131343232313332305A> /ModDate <443A32303233313131343232313332305A> >>\n"
+      "endobj\n"
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /ViewerPreferences << /DisplayDocTitle true >> /Metadata 6 0 R >>\n"
       "endobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
       "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 480 360] /Resources << /XObject << "
@@ -81,9 +84,6 @@ TEST(SingleImagePdf, GoldenDctFile) {
       "endstream\n"
       "endobj\n"
       "6 0 obj\n"
-      "<</Title <FEFF0069006D006100670065> /Producer <FEFF0054006F006C00760065007800200050004400465DE5517700200030002E0031002E0030> /CreationDate <443A32303233313131343232313332305A> /ModDate <443A32303233313131343232313332305A> >>\n"
-      "endobj\n"
-      "7 0 obj\n"
       "<</Type /Metadata /Subtype /XML /Length 717 >>\n"
       "stream\n"
       "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
@@ -105,26 +105,26 @@ TEST(SingleImagePdf, GoldenDctFile) {
       "xref\n"
       "0 8\n"
       "0000000000 65535 f \n"
+      "0000000273 00000 n \n"
+      "0000000385 00000 n \n"
+      "0000000442 00000 n \n"
+      "0000000596 00000 n \n"
+      "0000001764 00000 n \n"
+      "0000001844 00000 n \n"
       "0000000015 00000 n \n"
-      "0000000127 00000 n \n"
-      "0000000184 00000 n \n"
-      "0000000338 00000 n \n"
-      "0000001506 00000 n \n"
-      "0000001586 00000 n \n"
-      "0000001826 00000 n \n"
       "trailer\n"
-      "<< /Size 8 /Root 1 0 R /Info 6 0 R >>\n"
+      "<< /Size 8 /Root 1 0 R /Info 7 0 R >>\n"
       "startxref\n"
-      "2623\n"
+      "2641\n"
       "%%EOF\n";
   EXPECT_EQ(pdf, expected);
-  EXPECT_EQ(pdf.size(), 2859u);
-  const long long offsets[] = {15, 127, 184, 338, 1506, 1586, 1826};
+  EXPECT_EQ(pdf.size(), 2877u);
+  const long long offsets[] = {273, 385, 442, 596, 1764, 1844, 15};
   for (int n = 1; n <= 7; ++n) {
     EXPECT_EQ(XrefOffset(pdf, n), offsets[n - 1]);
     EXPECT_EQ(pdf.compare(static_cast<std::size_t>(offsets[n - 1]), 8, std::to_string(n) + " 0 obj\n"), 0);
   }
-  EXPECT_EQ(pdf.find("\nxref\n") + 1, 2623u);
+  EXPECT_EQ(pdf.find("\nxref\n") + 1, 2641u);
 }
 
 TEST(SingleImagePdf, GoldenFlateFile) {
@@ -140,21 +140,22 @@ TEST(SingleImagePdf, GoldenFlateFile) {
       idat + "\nendstream\nendobj\n";
   const std::string content =
       "5 0 obj\n<< /Length 39 >>\nstream\nq\n75.7500 0 0 37.5000 0 0 cm\n/Im0 Do\nQ\nendstream\nendobj\n";
-  ASSERT_EQ(pdf.compare(184, page.size(), page), 0);
-  EXPECT_EQ(XrefOffset(pdf, 4), 346);
-  EXPECT_EQ(pdf.compare(346, image.size(), image), 0);
-  const std::size_t information = 346 + image.size() + content.size();
-  EXPECT_EQ(pdf.compare(346 + image.size(), content.size(), content), 0);
-  EXPECT_EQ(XrefOffset(pdf, 5), static_cast<long long>(346 + image.size()));
-  // The document information and its metadata as in the DCT file: 240 and 797 bytes.
-  EXPECT_EQ(XrefOffset(pdf, 6), static_cast<long long>(information));
-  EXPECT_EQ(XrefOffset(pdf, 7), static_cast<long long>(information + 240));
-  const std::size_t xref = information + 240 + 797;
+  // The document information, 258 bytes, right behind the header.
+  ASSERT_EQ(pdf.compare(442, page.size(), page), 0);
+  EXPECT_EQ(XrefOffset(pdf, 4), 604);
+  EXPECT_EQ(pdf.compare(604, image.size(), image), 0);
+  const std::size_t metadata = 604 + image.size() + content.size();
+  EXPECT_EQ(pdf.compare(604 + image.size(), content.size(), content), 0);
+  EXPECT_EQ(XrefOffset(pdf, 5), static_cast<long long>(604 + image.size()));
+  // The metadata as in the DCT file: 797 bytes.
+  EXPECT_EQ(XrefOffset(pdf, 6), static_cast<long long>(metadata));
+  EXPECT_EQ(XrefOffset(pdf, 7), 15);
+  const std::size_t xref = metadata + 797;
   const std::string tail = "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
   ASSERT_GT(pdf.size(), tail.size());
   EXPECT_EQ(pdf.substr(pdf.size() - tail.size()), tail);
   EXPECT_EQ(pdf.size(),
-            xref + 8 * 20 + 9 + std::string("trailer\n<< /Size 8 /Root 1 0 R /Info 6 0 R >>\n").size() + tail.size());
+            xref + 8 * 20 + 9 + std::string("trailer\n<< /Size 8 /Root 1 0 R /Info 7 0 R >>\n").size() + tail.size());
   EXPECT_EQ(pdf.find("/Decode "), std::string::npos);
 }
 
@@ -181,7 +182,7 @@ TEST(SingleImagePdf, ColourSpaceAndDecodeArray) {
     EXPECT_EQ(pdf.find("/Decode ") != std::string::npos, c.jpeg && c.components == 4 && c.inverted);
     // Fixed layout whatever the inputs: eight xref entries, /Size 8.
     EXPECT_NE(pdf.find("xref\n0 8\n0000000000 65535 f \n"), std::string::npos);
-    EXPECT_NE(pdf.find("<< /Size 8 /Root 1 0 R /Info 6 0 R >>"), std::string::npos);
+    EXPECT_NE(pdf.find("<< /Size 8 /Root 1 0 R /Info 7 0 R >>"), std::string::npos);
   }
 }
 

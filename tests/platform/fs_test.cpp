@@ -43,6 +43,30 @@ TEST(FileSystem, ReadWholeFileStatuses) {
 // refuses is not mapped either. On Windows the file cannot be written while
 // mapped; on Linux a file shortened meanwhile reads as zeros past its new
 // end, the mapping says it is damaged, and the process goes on.
+// A stop asked before each block ends a long read between two of them.
+int g_stopAsked = 0;
+int g_stopAfter = 0;
+bool StopAfterSomeBlocks() { return ++g_stopAsked > g_stopAfter; }
+
+TEST(FileSystem, AStoppableReadAsksBeforeEachBlock) {
+  TempDir dir;
+  const std::u16string path = dir / u"large.png";
+  std::string bytes(platform::kStoppableReadBlock * 2 + 17, 'x');
+  bytes.back() = 'y';
+  ASSERT_TRUE(platform::WriteWholeFile(path, bytes));
+  std::string data;
+  g_stopAsked = 0;
+  g_stopAfter = 100;
+  ASSERT_EQ(platform::ReadWholeFile(path, data, nullptr, &StopAfterSomeBlocks), platform::ReadStatus::Ok);
+  EXPECT_EQ(data, bytes);
+  EXPECT_EQ(g_stopAsked, 3);
+  g_stopAsked = 0;
+  g_stopAfter = 1;
+  EXPECT_EQ(platform::ReadWholeFile(path, data, nullptr, &StopAfterSomeBlocks), platform::ReadStatus::ReadFailed);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(g_stopAsked, 2) << "stopped after the first block";
+}
+
 TEST(FileSystem, MapWholeFile) {
   TempDir dir;
   EXPECT_EQ(platform::MapWholeFile(dir / u"missing.pdf"), nullptr);
@@ -95,25 +119,63 @@ TEST(FileSystem, WriteTruncatesAndWriteNewRefuses) {
   EXPECT_EQ(ReadFileBytes(dir / u"new.pdf"), "fresh");
 }
 
-TEST(FileSystem, WriteIsExclusive) {
+TEST(FileSystem, AFileHeldByAnotherProgramIsInUse) {
   TempDir dir;
   std::u16string path = dir / u"held.pdf";
   ASSERT_TRUE(platform::WriteWholeFile(path, "original"));
+  std::string data;
 #ifdef _WIN32
+  // Held the way an editor holds its document: nobody else may open it.
   HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::ReadWholeFile(path, data), platform::ReadStatus::InUse);
+  EXPECT_EQ(platform::ReadFileHead(path, 4, data), platform::ReadStatus::InUse);
+  platform::PiecewiseFile piecewise;
+  platform::ClearWriteFailure();
+  EXPECT_FALSE(piecewise.Create(path));
+  EXPECT_EQ(platform::LastWriteFailure(), platform::WriteFailure::InUse);
+  platform::ClearWriteFailure();
   EXPECT_FALSE(platform::WriteWholeFile(path, "intruder"));
+  EXPECT_EQ(platform::LastWriteFailure(), platform::WriteFailure::InUse);
   CloseHandle(held);
 #else
   int held = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // Linux has no lock that keeps readers out.
+  EXPECT_EQ(platform::ReadWholeFile(path, data), platform::ReadStatus::Ok);
+  platform::ClearWriteFailure();
   EXPECT_FALSE(platform::WriteWholeFile(path, "intruder"));
+  EXPECT_EQ(platform::LastWriteFailure(), platform::WriteFailure::InUse);
   ::close(held);
 #endif
   EXPECT_EQ(ReadFileBytes(path), "original") << "a refused write leaves the file whole";
 }
+
+#ifndef _WIN32
+TEST(FileSystem, FailedWritesSayWhy) {
+  TempDir dir;
+  const std::u16string staged = dir / u"0001.pdf";
+  ASSERT_TRUE(platform::WriteNewFile(staged, "pdf"));
+  platform::PiecewiseFile full;  // every write to this device finds the disk full
+  ASSERT_TRUE(full.Create(u"/dev/full"));
+  platform::ClearWriteFailure();
+  EXPECT_FALSE(full.Write(std::string_view("x")));
+  EXPECT_EQ(platform::LastWriteFailure(), platform::WriteFailure::DiskFull);
+  // Nobody, not even the superuser, creates files in /sys.
+  platform::ClearWriteFailure();
+  EXPECT_FALSE(platform::WriteNewFile(u"/sys/tolvex.pdf", "x"));
+  EXPECT_EQ(platform::LastWriteFailure(), platform::WriteFailure::NoAccess);
+  platform::ClearWriteFailure();
+  EXPECT_EQ(platform::MoveFileNoReplace(staged, u"/sys/tolvex.pdf"), platform::MoveStatus::Failed);
+  EXPECT_EQ(platform::LastWriteFailure(), platform::WriteFailure::NoAccess);
+  EXPECT_EQ(ReadFileBytes(staged), "pdf");
+  platform::ClearWriteFailure();
+  EXPECT_EQ(platform::MoveFileNoReplace(staged, dir / u"missing/x.pdf"), platform::MoveStatus::Failed);
+  EXPECT_EQ(platform::LastWriteFailure(), platform::WriteFailure::Other);
+}
+#endif
 
 TEST(FileSystem, MoveNeverReplaces) {
   TempDir dir;

@@ -93,6 +93,7 @@ user="$(id -un)"
 home="$WINEPREFIX/drive_c/users/$user"
 dest="$home/AppData/Local/Programs/TolvexPdfTools"
 menu="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tolvex PDF工具"
+sendto="$home/AppData/Roaming/Microsoft/Windows/SendTo"
 # Once seen under a heavily loaded machine: the silent installer left nothing
 # behind. Its exit status and output are kept, and it is run once more before
 # the checks below judge what is installed.
@@ -113,6 +114,7 @@ check "installed per user" test -f "$dest/TolvexPdfTools.exe" -a -f "$dest/tolve
 check "licences installed" test -f "$dest/licenses/zlib.txt"
 check "uninstaller installed" test -f "$dest/uninstall.exe"
 check "Start-menu entry" test -f "$menu/Tolvex PDF工具.lnk"
+check "发送到 entry" test -f "$sendto/Tolvex PDF工具.lnk"
 check "uninstall entry for the user" grep -q 'Uninstall\\\\TolvexPdfTools' "$WINEPREFIX/user.reg"
 check "nothing written for all users" sh -c "! grep -q 'TolvexPdfTools' '$WINEPREFIX/system.reg'"
 check "installed command line runs" sh -c "wine '$dest/tolvex-pdf.exe' --version 2>/dev/null | grep -q '$VERSION'"
@@ -135,6 +137,7 @@ wineserver -w
 check "uninstalled the programs" test ! -e "$dest/TolvexPdfTools.exe" -a ! -e "$dest/uninstall.exe"
 check "uninstall keeps the user's own file" test -f "$dest/mine.txt"
 check "Start-menu entry removed" test ! -e "$menu/Tolvex PDF工具.lnk"
+check "发送到 entry removed" test ! -e "$sendto/Tolvex PDF工具.lnk"
 wine_stop
 rm -rf "$WINEPREFIX"
 finish

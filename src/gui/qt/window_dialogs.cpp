@@ -76,15 +76,38 @@ bool TolvexMainWindow::AskYesNo(std::u16string_view text, std::u16string_view ca
   return box.exec() == QMessageBox::Yes;
 }
 
-bool TolvexMainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption) {
-  QMessageBox box(QMessageBox::Information, ToQString(caption), ToQString(text), QMessageBox::Ok, this);
-  QPushButton* open = box.addButton(ToQString(kTextOpenOutputFolder), QMessageBox::ActionRole);
+ResultChoice TolvexMainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption,
+                                                MessageIcon icon, bool offerPdf) {
+  QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information, ToQString(caption),
+                  ToQString(text), QMessageBox::Ok, this);
+  QPushButton* openFolder = box.addButton(ToQString(kTextOpenOutputFolder), QMessageBox::ActionRole);
+  QPushButton* openPdf = offerPdf ? box.addButton(ToQString(kTextOpenPdf), QMessageBox::ActionRole) : nullptr;
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
-  return box.clickedButton() == open;
+  if (box.clickedButton() == openFolder) return ResultChoice::OpenFolder;
+  if (openPdf && box.clickedButton() == openPdf) return ResultChoice::OpenPdf;
+  return ResultChoice::Ok;
 }
 
-void TolvexMainWindow::OpenOutputFolder(const OutputPlace& place) {
-  // A file URL of the folder itself: no program, no command line of ours.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(place.folder)));
+namespace {
+
+// A file URL of the folder or file itself: no program, no command line of ours.
+bool OpenLocal(const QtWindowSeams& seams, const std::u16string& path) {
+  const QUrl url = QUrl::fromLocalFile(ToQString(path));
+  return seams.openUrl ? seams.openUrl(url) : QDesktopServices::openUrl(url);
+}
+
+}  // namespace
+
+bool TolvexMainWindow::OpenOutputFolder(const OutputPlace& place) { return OpenLocal(seams_, place.folder); }
+
+bool TolvexMainWindow::OpenFile(const std::u16string& path) { return OpenLocal(seams_, path); }
+
+void TolvexMainWindow::ShowPathMessage(std::u16string_view text, std::u16string_view caption,
+                                       std::u16string_view path) {
+  QMessageBox box(QMessageBox::Information, ToQString(caption), ToQString(text) + u'\n' + ToQString(path),
+                  QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  box.exec();
 }

@@ -36,6 +36,7 @@ class QCheckBox;
 class QLineEdit;
 class QProgressBar;
 class QDialog;
+class QUrl;
 
 // What a test puts in place of the real thing; the program passes none.
 struct QtWindowSeams {
@@ -51,6 +52,9 @@ struct QtWindowSeams {
   // How often a batch's status and progress are shown at most; zero shows
   // every report (for a test that follows each file).
   std::chrono::milliseconds statusInterval = kStatusInterval;
+  // Opens a folder or file URL instead of QDesktopServices::openUrl; says
+  // whether anything opened it.
+  std::function<bool(const QUrl& url)> openUrl;
 };
 
 class TolvexMainWindow : public QWidget, public WindowShell {
@@ -80,10 +84,14 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   void SetStatusText(std::u16string_view text) override;
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
   bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
-  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) override;
+  ResultChoice ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon,
+                                 bool offerPdf) override;
   // The folder through QDesktopServices (the desktop's file manager; it
   // cannot be asked to select the file).
-  void OpenOutputFolder(const OutputPlace& place) override;
+  bool OpenOutputFolder(const OutputPlace& place) override;
+  bool OpenFile(const std::u16string& path) override;
+  // The path as selectable text of the box.
+  void ShowPathMessage(std::u16string_view text, std::u16string_view caption, std::u16string_view path) override;
   void CloseWindow() override;
   void EnableConvertButton(bool enabled) override;
   void SetConvertButtonText(std::u16string_view text) override;

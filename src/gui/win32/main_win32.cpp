@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include "gui/win32/main_window.h"
+#include "gui/win32/window_arguments.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   // Looked up by name: the call is missing on systems older than the program needs.
@@ -14,7 +15,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   }
   // Drag-and-drop needs OLE in a single-threaded apartment on this thread.
   const HRESULT ole = OleInitialize(nullptr);
-  const int exitCode = RunMainWindow(instance, showCommand);
+  const int exitCode = RunMainWindow(instance, showCommand, PathsOfCommandLine(GetCommandLineW()));
   if (SUCCEEDED(ole)) OleUninitialize();
   return exitCode;
 }

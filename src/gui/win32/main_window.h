@@ -68,8 +68,9 @@ class MainWindow final : public WindowShell {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // The whole program after the DPI and OLE set-up: font, class, window,
-  // elevation warning, message loop, clean-up. Returns the exit code.
-  int Run(HINSTANCE instance, int showCommand);
+  // elevation warning, `paths` listed as a drop of them, message loop,
+  // clean-up. Returns the exit code.
+  int Run(HINSTANCE instance, int showCommand, const std::vector<std::u16string>& paths = {});
 
   // Creates the fixed-size main window (780 x 580 client area) of the
   // registered class, with the UI font (made now when there is none yet);
@@ -105,12 +106,18 @@ class MainWindow final : public WindowShell {
   void SetStatusText(std::u16string_view text) override;
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
   bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
-  // A task dialog with OK and IDC_RESULT_OPEN_FOLDER (calls.taskDialog).
-  bool ShowResultMessage(std::u16string_view text, std::u16string_view caption) override;
+  // A task dialog with OK, IDC_RESULT_OPEN_FOLDER and, when offered,
+  // IDC_RESULT_OPEN_PDF (calls.taskDialog).
+  ResultChoice ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon,
+                                 bool offerPdf) override;
   // The folder, or `explorer /select,"file"` for a merged file, through
   // calls.shellExecute with the full path of explorer.exe: no shell command
-  // line is ever built.
-  void OpenOutputFolder(const OutputPlace& place) override;
+  // line is ever built. False when calls.shellExecute says it failed.
+  bool OpenOutputFolder(const OutputPlace& place) override;
+  // The file's "open" verb through calls.shellExecute: its default viewer.
+  bool OpenFile(const std::u16string& path) override;
+  // ShowPathDialog (gui/win32/path_dialog.h).
+  void ShowPathMessage(std::u16string_view text, std::u16string_view caption, std::u16string_view path) override;
   void CloseWindow() override;
   void EnableConvertButton(bool enabled) override;
   void SetConvertButtonText(std::u16string_view text) override;
@@ -178,4 +185,4 @@ HFONT CreateUiFont();
 bool RegisterMainWindowClass(HINSTANCE instance);
 
 // The program's window with the system's own calls: MainWindow::Run.
-int RunMainWindow(HINSTANCE instance, int showCommand);
+int RunMainWindow(HINSTANCE instance, int showCommand, const std::vector<std::u16string>& paths = {});

@@ -1,9 +1,10 @@
 // The parts of the Win32 shell that follow and end a batch: the progress
 // bar, the convert button as the cancel button, the question before closing,
-// the result box with "打开输出文件夹", and opening the output folder.
+// the result box with "打开输出文件夹" and "打开PDF", and opening the folder or the file.
 #include "gui/win32/main_window.h"
 
 #include "app/window_layout.h"
+#include "gui/win32/path_dialog.h"
 #include "gui/win32/window_identifiers.h"
 #include "platform/win32/wide.h"
 
@@ -48,39 +49,56 @@ bool MainWindow::AskYesNo(std::u16string_view text, std::u16string_view caption)
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
-bool MainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption) {
+ResultChoice MainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon,
+                                           bool offerPdf) {
   const std::u16string content(text), title(caption);
   const TASKDIALOG_BUTTON buttons[] = {
-      {IDC_RESULT_OPEN_FOLDER, reinterpret_cast<const wchar_t*>(kTextOpenOutputFolder)}};
+      {IDC_RESULT_OPEN_FOLDER, reinterpret_cast<const wchar_t*>(kTextOpenOutputFolder)},
+      {IDC_RESULT_OPEN_PDF, reinterpret_cast<const wchar_t*>(kTextOpenPdf)}};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = window_;
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
   config.dwCommonButtons = TDCBF_OK_BUTTON;
   config.pszWindowTitle = WidePtr(title);
-  config.pszMainIcon = TD_INFORMATION_ICON;
+  config.pszMainIcon = icon == MessageIcon::Warning ? TD_WARNING_ICON : TD_INFORMATION_ICON;
   config.pszContent = WidePtr(content);
-  config.cButtons = 1;
+  config.cButtons = offerPdf ? 2 : 1;
   config.pButtons = buttons;
   config.nDefaultButton = IDOK;
   int chosen = IDOK;
   if (FAILED(calls_.taskDialog(&config, &chosen, nullptr, nullptr))) {
-    ShowMessage(text, caption, MessageIcon::Information);
-    return false;
+    ShowMessage(text, caption, icon);
+    return ResultChoice::Ok;
   }
-  return chosen == IDC_RESULT_OPEN_FOLDER;
+  if (chosen == IDC_RESULT_OPEN_FOLDER) return ResultChoice::OpenFolder;
+  if (offerPdf && chosen == IDC_RESULT_OPEN_PDF) return ResultChoice::OpenPdf;
+  return ResultChoice::Ok;
 }
 
-void MainWindow::OpenOutputFolder(const OutputPlace& place) {
+namespace {
+
+// ShellExecuteW's result: above 32 when the program was started.
+bool Started(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; }
+
+}  // namespace
+
+bool MainWindow::OpenOutputFolder(const OutputPlace& place) {
   const std::wstring select = ExplorerSelectParameters(place.selectedFile);
   const std::wstring explorer = ExplorerPath();
-  if (!select.empty() && !explorer.empty()) {
-    calls_.shellExecute(window_, L"open", explorer.c_str(), select.c_str(), nullptr, SW_SHOWNORMAL);
-    return;
-  }
+  if (!select.empty() && !explorer.empty())
+    return Started(calls_.shellExecute(window_, L"open", explorer.c_str(), select.c_str(), nullptr, SW_SHOWNORMAL));
   // The folder itself, opened by whatever the system opens folders with.
-  if (!place.folder.empty())
-    calls_.shellExecute(window_, L"open", WidePtr(place.folder), nullptr, nullptr, SW_SHOWNORMAL);
+  return !place.folder.empty() &&
+         Started(calls_.shellExecute(window_, L"open", WidePtr(place.folder), nullptr, nullptr, SW_SHOWNORMAL));
+}
+
+bool MainWindow::OpenFile(const std::u16string& path) {
+  return !path.empty() && Started(calls_.shellExecute(window_, L"open", WidePtr(path), nullptr, nullptr, SW_SHOWNORMAL));
+}
+
+void MainWindow::ShowPathMessage(std::u16string_view text, std::u16string_view caption, std::u16string_view path) {
+  ShowPathDialog(window_, text, caption, path);
 }
 
 void MainWindow::CloseWindow() {

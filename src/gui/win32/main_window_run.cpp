@@ -48,7 +48,7 @@ void MainWindow::DeleteGdiObjects() {
   uiFont_ = nullptr;
 }
 
-int MainWindow::Run(HINSTANCE instance, int showCommand) {
+int MainWindow::Run(HINSTANCE instance, int showCommand, const std::vector<std::u16string>& paths) {
   auto startupError = [this](const char16_t* text) {
     calls_.messageBox(nullptr, reinterpret_cast<const wchar_t*>(text), reinterpret_cast<const wchar_t*>(kWindowTitle),
                       MB_OK | MB_ICONERROR);
@@ -61,6 +61,8 @@ int MainWindow::Run(HINSTANCE instance, int showCommand) {
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
   WarnWhenElevated();
+  // Listed as a drop of them would be (dropped on the program, sent to it).
+  if (!paths.empty()) model_.AddDroppedPaths(paths);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -76,7 +78,7 @@ int MainWindow::Run(HINSTANCE instance, int showCommand) {
   return 0;
 }
 
-int RunMainWindow(HINSTANCE instance, int showCommand) {
+int RunMainWindow(HINSTANCE instance, int showCommand, const std::vector<std::u16string>& paths) {
   MainWindow window;
-  return window.Run(instance, showCommand);
+  return window.Run(instance, showCommand, paths);
 }

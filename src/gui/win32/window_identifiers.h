@@ -58,6 +58,8 @@ inline constexpr std::uint32_t WM_APP_PASSWORD = 0x8006;
 
 // The result box's "打开输出文件夹" button (a task-dialog button identifier).
 inline constexpr int IDC_RESULT_OPEN_FOLDER = 100;
+// Its "打开PDF" button, for a merged file.
+inline constexpr int IDC_RESULT_OPEN_PDF = 103;
 // Marquee step of the busy bar while merging, in milliseconds.
 inline constexpr unsigned kMarqueeIntervalMs = 30;
 

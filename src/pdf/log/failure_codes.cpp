@@ -1,11 +1,11 @@
 #include "pdf/log/failure_codes.h"
 
-#include "base/format.h"
 
 std::u16string_view FailureText(OpenFailure failure) {
   switch (failure) {
     case OpenFailure::None: return u"";
     case OpenFailure::CannotOpen: return u"无法打开文件";
+    case OpenFailure::InUse: return kTextFileInUse;
     case OpenFailure::InvalidSize: return u"文件大小无效";
     case OpenFailure::Unreadable: return u"读取失败";
     case OpenFailure::NotPdf: return u"不是PDF文件";
@@ -32,6 +32,37 @@ std::u16string_view FailureText(CollectFailure failure) {
   return u"";
 }
 
+std::u16string_view FailureText(SourceSkip skip) {
+  switch (skip) {
+    case SourceSkip::NeedsPassword: return u"需要打开密码";
+    case SourceSkip::WrongPassword: return u"密码不正确";
+    case SourceSkip::PublicKey: return u"使用证书加密，无法打开";
+    case SourceSkip::NotPdf: return u"不是PDF文件";
+    case SourceSkip::Damaged: return u"文件已损坏，无法恢复";
+    case SourceSkip::InUse: return kTextFileInUse;
+    case SourceSkip::Unreadable: return u"无法读取";
+  }
+  return u"";
+}
+
+SourceSkip SkipOfOpenFailure(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::Encrypted:
+    case OpenFailure::NeedsPassword: return SourceSkip::NeedsPassword;
+    case OpenFailure::WrongPassword: return SourceSkip::WrongPassword;
+    case OpenFailure::PublicKey: return SourceSkip::PublicKey;
+    case OpenFailure::NotPdf: return SourceSkip::NotPdf;
+    case OpenFailure::InUse: return SourceSkip::InUse;
+    case OpenFailure::NoStartxref:
+    case OpenFailure::BrokenXref: return SourceSkip::Damaged;
+    case OpenFailure::None:
+    case OpenFailure::CannotOpen:
+    case OpenFailure::InvalidSize:
+    case OpenFailure::Unreadable: break;
+  }
+  return SourceSkip::Unreadable;
+}
+
 std::u16string FailureText(MergeStatus status) {
   switch (status) {
     case MergeStatus::Ok: return u"";
@@ -39,5 +70,5 @@ std::u16string FailureText(MergeStatus status) {
     case MergeStatus::NothingToDo:
     case MergeStatus::WriteFailed: break;
   }
-  return FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。", static_cast<std::int32_t>(status));
+  return u"写出合并结果失败，请检查目标目录是否可写。";
 }

@@ -165,20 +165,31 @@ DocumentDate DocumentDateNow() {
   return date;
 }
 
-DocumentInfo NewDocumentInfo(std::u16string title) {
+std::u16string ToolProducer() { return u"Tolvex PDF工具 " + AsciiToUtf16(TOLVEX_VERSION); }
+
+DocumentInfo NewDocumentInfo(std::u16string title, std::vector<std::u16string> sources) {
   DocumentInfo info;
   info.title = std::move(title);
-  info.producer = u"Tolvex PDF工具 " + AsciiToUtf16(TOLVEX_VERSION);
+  info.producer = ToolProducer();
   info.created = DocumentDateNow();
   info.modified = info.created;
+  info.sources = std::move(sources);
   return info;
+}
+
+void SetToolMark(PdfObject& dictionary, const std::u16string& producer, const std::vector<std::u16string>& sources) {
+  DictSet(dictionary, "Producer", MakeTextString(producer));
+  PdfObject names;
+  names.kind = PdfKind::Array;
+  for (const std::u16string& name : sources) names.items.push_back(MakeTextString(name));
+  DictSet(dictionary, kToolSourcesKey, std::move(names));
 }
 
 PdfObject InfoDictionary(const DocumentInfo& info) {
   PdfObject dictionary;
   dictionary.kind = PdfKind::Dictionary;
   DictSet(dictionary, "Title", MakeTextString(info.title));
-  DictSet(dictionary, "Producer", MakeTextString(info.producer));
+  SetToolMark(dictionary, info.producer, info.sources);
   DictSet(dictionary, "CreationDate", ByteString(PdfDateText(info.created)));
   DictSet(dictionary, "ModDate", ByteString(PdfDateText(info.modified)));
   return dictionary;

@@ -121,10 +121,14 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
     out.opened = static_cast<bool>(opened);
     if (!opened) {
       LogDiagnostic(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", path, FailureText(opened.failure));
+      out.skip = SkipOfOpenFailure(opened.failure);
       return;
     }
     LogOpenRecovery(document, path);
     out.contributed = CollectSourcePages(state, document, path) && !state.pageRefs.empty();
+    out.skip = document.RefusedAsEncrypted() ? SkipOfOpenFailure(document.EncryptionRefusal()) : SourceSkip::Damaged;
+    out.recovered = state.recovered || document.TableRecovery() != PdfDocument::Recovery::None ||
+                    document.HeaderMismatchObject() != 0;
     LogImportHoles(state, document, path);
   }
   // This source's objects are final: keep only their bytes from here on.
@@ -208,6 +212,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
   for (std::size_t i = 0; i < sources.size(); ++i) {
     std::unique_ptr<CollectedSource> source = pool.Take();
     for (std::u16string& line : source->diagnostics) DiagnosticLog::Append(std::move(line));
+    if (!source->contributed) state.skippedSources.push_back({i, source->skip});
     if (!source->opened) continue;
     const std::u16string& path = sources[i].path;
     if (source->file) state.readFiles.push_back(source->file);
@@ -238,6 +243,8 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     TakeStructure(state.structure, std::move(collected.structure), shift);
     state.bookmarks.push_back(Bookmark{std::move(title), state.pageRefs[before].refNum, std::move(outline), shift});
     state.mergedSources.push_back(path);
+    state.markNames.push_back(PathFileName(sources[i].inputPath.empty() ? path : sources[i].inputPath));
+    if (source->recovered) state.recoveredSources.push_back(i);
   }
   state.form = std::move(pool.form().form);
   return !state.pageRefs.empty();
@@ -250,7 +257,7 @@ MergeStatus MergePdfFiles(const std::vector<std::u16string>& pdfPaths,
                           MergeResult& result) {
   std::vector<MergeSource> sources;
   sources.reserve(pdfPaths.size());
-  for (const std::u16string& path : pdfPaths) sources.push_back(MergeSource{path, nullptr});
+  for (const std::u16string& path : pdfPaths) sources.emplace_back(path);
   return MergePdfSources(sources, titles, outputPath, result);
 }
 
@@ -275,6 +282,8 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   const std::u16string spillPath = outputPath + u".part";
   const bool collected = CollectAllSources(state, sources, titles, settings, spill, spillPath);
   if (settings.sourcesTaken) settings.sourcesTaken();
+  result.skippedSources = state.skippedSources;
+  result.recoveredSources = state.recoveredSources;
   if (!SourcesAsRead(state)) {
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeStatus::WriteFailed;

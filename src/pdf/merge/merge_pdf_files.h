@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/log/failure_codes.h"
@@ -22,14 +23,24 @@ struct MergeResult {
   std::int32_t bookmarkCount = 0;
   std::vector<std::u16string> mergedSources;  // paths that contributed pages, in input order
   std::vector<std::u16string> diagnostics;    // the diagnostic lines of this merge
+  // Sources that gave no page, with why, and sources whose pages came by the
+  // recovery road (a damaged file repaired), as indices into the sources, in order.
+  std::vector<SkippedSource> skippedSources;
+  std::vector<std::size_t> recoveredSources;
 };
 
 // One input of a merge: a file on disk, or a PDF the batch already holds in
 // memory (a converted image). `path` names it in bookmarks, diagnostics and
 // mergedSources either way; with `bytes` set the file is not read.
 struct MergeSource {
+  MergeSource(const std::u16string& sourcePath, std::shared_ptr<const std::string> sourceBytes = nullptr,
+              const std::u16string& madeFrom = {})
+      : path(sourcePath), bytes(std::move(sourceBytes)), inputPath(madeFrom) {}
   std::u16string path;
   std::shared_ptr<const std::string> bytes;
+  // The input the PDF was made from (a converted image's own file), named in
+  // the merged file's mark (tool_mark.h); empty: `path` is the input.
+  std::u16string inputPath;
 };
 
 // `titles` runs parallel to `pdfPaths` and may be shorter; a source without a

@@ -11,6 +11,7 @@
 #include "pdf/merge/serializer.h"
 #include "pdf/merge/source_catalog_parts.h"
 #include "pdf/merge/structure_tree.h"
+#include "pdf/merge/tool_mark.h"
 #include "pdf/read/limits.h"
 #include "platform/fs.h"
 
@@ -291,24 +292,29 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   const std::int64_t objectCount = static_cast<std::int64_t>(state.objects.size()) + body.takenObjects;
   const std::int64_t bookmarkCount = static_cast<std::int64_t>(state.bookmarks.size());
   const std::int64_t outlineRoot = objectCount + 3;
-  // The outline, then the document information and its metadata stream.
-  const std::int64_t info = bookmarkCount > 0 ? outlineRoot + OutlineObjectCount(state.bookmarks) : outlineRoot;
-  const std::int64_t metadata = info + 1;
+  // The outline, then the metadata stream.
+  const std::int64_t metadata = bookmarkCount > 0 ? outlineRoot + OutlineObjectCount(state.bookmarks) : outlineRoot;
   // The structure tree, when some source was tagged.
   const std::int64_t structureCount = StructureObjectCount(state.structure);
   const std::int64_t structureRoot = structureCount > 0 ? metadata + 1 : 0;
   const std::int64_t total = metadata + structureCount;
+  // The document information, numbered last but written right behind the
+  // header, where the program's mark is read back from.
+  const std::int64_t info = total + 1;
+  const DocumentInfo documentInfo = NewDocumentInfo(state.merged.title, state.markNames);
 
   MergedFrame frame;
   std::string& head = frame.head;
   head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  const std::uint64_t infoOffset = head.size();
+  head += ToolMarkObject(info, documentInfo);
   const std::uint64_t catalogOffset = head.size();
   AppendObject(head, 1, Catalog(state, bookmarkCount > 0, outlineRoot, metadata, structureRoot));
   const std::uint64_t pagesOffset = head.size();
   AppendObject(head, 2, PageTree(state.pageRefs));
 
   std::vector<std::uint64_t> offsets;
-  offsets.reserve(static_cast<std::size_t>(total));
+  offsets.reserve(static_cast<std::size_t>(info));
   offsets.push_back(catalogOffset);
   offsets.push_back(pagesOffset);
   for (std::uint64_t offset : body.offsets) offsets.push_back(head.size() + offset);
@@ -316,23 +322,21 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   std::string& tail = frame.tail;
   const std::uint64_t tailBase = head.size() + body.chunkBytes + body.bytes.size();
   if (bookmarkCount > 0) AppendOutline(tail, tailBase, offsets, state.bookmarks, outlineRoot);
-  const DocumentInfo documentInfo = NewDocumentInfo(state.merged.title);
-  offsets.push_back(tailBase + tail.size());
-  AppendObject(tail, info, InfoDictionary(documentInfo));
   offsets.push_back(tailBase + tail.size());
   AppendObject(tail, metadata, MetadataStream(documentInfo));
   AppendStructure(tail, tailBase, offsets, state.structure, structureRoot);
+  offsets.push_back(infoOffset);
 
   const std::uint64_t xrefOffset = tailBase + tail.size();
   tail.append("xref\n0 ");
-  AppendDecimal(tail, total + 1);
+  AppendDecimal(tail, info + 1);
   tail.append("\n0000000000 65535 f \n");
   for (std::uint64_t offset : offsets) {
     AppendZeroPadded10(tail, offset);
     tail.append(" 00000 n \n");
   }
   tail.append("trailer\n<< /Size ");
-  AppendDecimal(tail, total + 1);
+  AppendDecimal(tail, info + 1);
   tail.append(" /Root 1 0 R /Info ");
   AppendDecimal(tail, info);
   tail.append(" 0 R >>\nstartxref\n");

@@ -202,6 +202,7 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
     std::u16string second;
     if (fromCatalog(second)) {
       LogDiagnostic(u"[PdfMerger] 扫描重建后取到页面: %s\n", path);
+      state.recovered = true;
       return Settled(state, true);
     }
     reason.append(u"重建后:");
@@ -227,6 +228,7 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
     const std::size_t added = state.pageRefs.size() - scanStart;
     if (added > 0) {
       LogDiagnostic(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n", static_cast<std::int32_t>(added), path);
+      state.recovered = true;
       return Settled(state, true);
     }
     AppendReason(reason, CollectFailure::ScanFoundNoPages);

@@ -31,6 +31,8 @@ struct CollectedSource {
   bool contributed = false;  // some page of it was collected
   std::shared_ptr<const SourceFile> file;  // the file and version read, when the source is a file
   bool damaged = false;                    // its mapping read zeros where the file was shortened
+  SourceSkip skip = SourceSkip::Unreadable;  // why it gave no page, when it gave none
+  bool recovered = false;  // its pages came by the recovery road
 };
 
 class ParallelSources {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/log/failure_codes.h"
 #include "pdf/merge/byte_buffer.h"
 #include "pdf/merge/form_fields.h"
 #include "pdf/merge/link_targets.h"
@@ -120,6 +121,14 @@ struct PdfMerger {
   SourceCatalogParts catalogParts;           // of the source collected
   MergedCatalogParts merged;                 // of every source taken over
   std::vector<std::u16string> mergedSources; // paths that contributed pages, input order
+  std::vector<std::u16string> markNames;     // of those, the inputs' file names for the mark (tool_mark.h)
+  // Over all sources (indices into the merge's list): those that gave no
+  // page and why, those whose pages came by the recovery road.
+  std::vector<SkippedSource> skippedSources;
+  std::vector<std::size_t> recoveredSources;
+  // A source's pages were found only by the recovery road (a rebuilt or
+  // patched table, a scan for page objects).
+  bool recovered = false;
   std::int64_t repeatedPageTreeNodes = 0;    // page-tree nodes met again and skipped, all sources
   bool oversized = false;                    // the merged file would exceed kMaxMergedFileBytes
   // Every source file read, in input order, and whether one read wrong

@@ -84,6 +84,8 @@ OpenResult PdfDocument::Open(const std::u16string& path, std::string& buffer) {
       break;
     case platform::ReadStatus::OpenFailed:
       return {OpenFailure::CannotOpen};
+    case platform::ReadStatus::InUse:
+      return {OpenFailure::InUse};
     case platform::ReadStatus::BadSize:
       return {OpenFailure::InvalidSize};
     case platform::ReadStatus::ReadFailed:

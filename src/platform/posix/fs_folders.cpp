@@ -32,7 +32,10 @@ bool CopyAll(int in, int out) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
-    if (!WriteAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) return false;
+    if (!WriteAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) {
+      detail::NoteWriteFailure(errno);
+      return false;
+    }
   }
 }
 
@@ -45,10 +48,15 @@ MoveStatus LinkIntoPlace(const std::string& partial, const std::string& to) {
   if (errno == EEXIST) return MoveStatus::TargetExists;
   if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return MoveStatus::Moved;
   if (errno == EEXIST) return MoveStatus::TargetExists;
-  if (errno != EINVAL && errno != ENOSYS) return MoveStatus::Failed;
+  if (errno != EINVAL && errno != ENOSYS) {
+    detail::NoteWriteFailure(errno);
+    return MoveStatus::Failed;
+  }
   struct stat st;
   if (::lstat(to.c_str(), &st) == 0) return MoveStatus::TargetExists;
-  return ::rename(partial.c_str(), to.c_str()) == 0 ? MoveStatus::Moved : MoveStatus::Failed;
+  if (::rename(partial.c_str(), to.c_str()) == 0) return MoveStatus::Moved;
+  detail::NoteWriteFailure(errno);
+  return MoveStatus::Failed;
 }
 
 bool IsDotName(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
@@ -91,6 +99,7 @@ MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& t
     if (err == EEXIST) return MoveStatus::TargetExists;
   }
   if (err == EXDEV || err == EPERM || err == EMLINK) return CopyFileIntoPlace(from, to);
+  detail::NoteWriteFailure(err);
   return MoveStatus::Failed;
 }
 
@@ -107,12 +116,17 @@ MoveStatus CopyFileIntoPlace(const std::u16string& from, const std::u16string& t
     // Made and registered as one step, so an interruption removes it.
     InterruptGuard guard;
     out.fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out.fd >= 0) RegisterCleanupFile(Utf8ToUtf16(partial));
-    else if (errno != EEXIST) return MoveStatus::Failed;
+    if (out.fd >= 0) {
+      RegisterCleanupFile(Utf8ToUtf16(partial));
+    } else if (errno != EEXIST) {
+      detail::NoteWriteFailure(errno);
+      return MoveStatus::Failed;
+    }
   }
   if (out.fd < 0) return MoveStatus::Failed;
   const bool copied = CopyAll(in.fd, out.fd);
   const bool closed = ::close(out.fd) == 0;
+  if (!closed) detail::NoteWriteFailure(errno);
   out.fd = -1;
   MoveStatus status = MoveStatus::Failed;
   {

@@ -60,6 +60,10 @@ inline int OpenRegularForReading(const std::string& path, struct stat& st) {
   return fd;
 }
 
+// Keeps the cause of the write that just failed, from `err` (an errno
+// value), for LastWriteFailure.
+void NoteWriteFailure(int err);
+
 inline FileStamp StampOf(const struct stat& st) {
   FileStamp stamp;
   stamp.volume = static_cast<std::uint64_t>(st.st_dev);

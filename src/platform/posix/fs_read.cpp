@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -21,7 +22,23 @@ using detail::Native;
 using detail::OpenRegularForReading;
 using detail::StampOf;
 
-ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp) {
+namespace {
+
+// Reads until `size` bytes are in or the file ends or fails; the count read.
+std::size_t ReadUpTo(int fd, char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp, bool (*stop)()) {
   struct stat st;
   Fd fd(OpenRegularForReading(Native(path), st));
   if (fd.fd < 0 || st.st_size <= 0 || static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull) {
@@ -38,10 +55,11 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   data.resize(size);
   std::size_t done = 0;
   while (done < size) {
-    ssize_t n = ::read(fd.fd, data.data() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+    if (stop && stop()) break;
+    const std::size_t block = stop ? std::min(size - done, kStoppableReadBlock) : size - done;
+    const std::size_t got = ReadUpTo(fd.fd, data.data() + done, block);
+    done += got;
+    if (got < block) break;
   }
   if (done != size) {
     data.clear();
@@ -49,6 +67,32 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   }
   if (stamp) *stamp = StampOf(st);
   return ReadStatus::Ok;
+}
+
+namespace {
+
+// At most `maxBytes` from the start of the file, or from its end.
+ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, bool fromEnd, std::string& data) {
+  data.clear();
+  struct stat st;
+  Fd fd(OpenRegularForReading(Native(path), st));
+  if (fd.fd < 0) return ReadStatus::OpenFailed;
+  const auto fileSize = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  const std::size_t size = std::min(maxBytes, fileSize);
+  if (fromEnd && ::lseek(fd.fd, static_cast<off_t>(fileSize - size), SEEK_SET) < 0) return ReadStatus::ReadFailed;
+  data.resize(size);
+  data.resize(ReadUpTo(fd.fd, data.data(), size));
+  return ReadStatus::Ok;
+}
+
+}  // namespace
+
+ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  return ReadFilePart(path, maxBytes, false, data);
+}
+
+ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  return ReadFilePart(path, maxBytes, true, data);
 }
 
 namespace {

@@ -19,23 +19,32 @@ namespace platform {
 
 using detail::Fd;
 using detail::Native;
+using detail::NoteWriteFailure;
 using detail::OpenRegularForReading;
 using detail::StampOf;
 using detail::WriteAll;
 
 namespace {
 
+thread_local WriteFailure lastWriteFailure = WriteFailure::Other;
+
+// False, with the cause kept.
+bool Failed() {
+  NoteWriteFailure(errno);
+  return false;
+}
+
 bool WriteOpened(int raw, std::string_view data, bool truncate) {
   Fd fd(raw);
-  if (fd.fd < 0) return false;
+  if (fd.fd < 0) return Failed();
   // Exclusive while writing: a writer or reader holding the lock keeps us out,
   // and the file is emptied only once the lock is ours.
-  if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) return false;
-  if (truncate && ::ftruncate(fd.fd, 0) != 0) return false;
-  bool ok = WriteAll(fd.fd, data);
-  int closed = ::close(fd.fd);
+  if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) return Failed();
+  if (truncate && ::ftruncate(fd.fd, 0) != 0) return Failed();
+  if (!WriteAll(fd.fd, data)) return Failed();
+  const int closed = ::close(fd.fd);
   fd.fd = -1;
-  return ok && closed == 0;
+  return closed == 0 || Failed();
 }
 
 // Opens with O_CREAT while an interruption's cleanup is held off: once the
@@ -55,13 +64,30 @@ int OpenCreating(const std::string& native, int flags) {
 
 }  // namespace
 
+void detail::NoteWriteFailure(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS: lastWriteFailure = WriteFailure::NoAccess; break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: lastWriteFailure = WriteFailure::DiskFull; break;
+    case EWOULDBLOCK:  // another writer holds the lock
+    case ETXTBSY: lastWriteFailure = WriteFailure::InUse; break;
+    default: lastWriteFailure = WriteFailure::Other; break;
+  }
+}
+
+WriteFailure LastWriteFailure() { return lastWriteFailure; }
+void ClearWriteFailure() { lastWriteFailure = WriteFailure::Other; }
+
 bool WriteWholeFile(const std::u16string& path, std::string_view data) {
   // Created afresh when it can be: emptying a file that was just made would
   // only make the file system start writing it back at close.
   const std::string native = Native(path);
   int fd = OpenCreating(native, O_WRONLY | O_EXCL);
   if (fd >= 0) return WriteOpened(fd, data, false);
-  if (errno != EEXIST) return false;
+  if (errno != EEXIST) return Failed();
   return WriteOpened(OpenCreating(native, O_WRONLY), data, true);
 }
 
@@ -76,7 +102,7 @@ bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
   int fd = OpenCreating(native, O_RDWR | O_EXCL);
   bool fresh = fd >= 0;
   if (!fresh && errno == EEXIST && !mustBeNew) fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
+  if (fd < 0) return Failed();
   handle_ = fd;
   size_ = 0;
   // Only a regular file is ever removed again: an existing device or FIFO
@@ -86,7 +112,7 @@ bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
   if (regular) path_ = path;
   ok_ = (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno == ENOLCK || errno == EOPNOTSUPP) &&
         (fresh || !regular || ::ftruncate(fd, 0) == 0);
-  return ok_;
+  return ok_ || Failed();
 }
 
 bool PiecewiseFile::CopyInto(PiecewiseFile& out) {
@@ -135,7 +161,10 @@ PiecewiseFile::CopyStatus PiecewiseFile::CopyRange(std::intptr_t from, std::uint
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) return fail(CopyStatus::SourceUnreadable);  // the file holds fewer bytes
-    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return fail(CopyStatus::WriteFailed);
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+      NoteWriteFailure(errno);
+      return fail(CopyStatus::WriteFailed);
+    }
     break;
   }
   std::string buffer;
@@ -161,7 +190,8 @@ void PiecewiseFile::CloseSource() {
 bool PiecewiseFile::Write(std::string_view bytes) {
   if (!ok_) return false;
   ok_ = WriteAll(static_cast<int>(handle_), bytes);
-  if (ok_) size_ += bytes.size();
+  if (!ok_) return Failed();
+  size_ += bytes.size();
   return ok_;
 }
 
@@ -180,6 +210,7 @@ bool PiecewiseFile::Write(const std::vector<std::string_view>& pieces) {
     ssize_t n = ::writev(static_cast<int>(handle_), vectors, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      if (n < 0) NoteWriteFailure(errno);
       ok_ = false;
       break;
     }
@@ -199,6 +230,7 @@ bool PiecewiseFile::Commit() {
   CloseSource();
   if (handle_ < 0) return false;
   const int closed = ::close(static_cast<int>(handle_));
+  if (closed != 0) NoteWriteFailure(errno);
   handle_ = -1;
   const bool written = ok_ && closed == 0;
   if (!written && !path_.empty()) ::unlink(Native(path_).c_str());

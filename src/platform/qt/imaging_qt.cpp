@@ -34,6 +34,7 @@
 #include <memory>
 
 #include "base/jfif_density.h"
+#include "platform/conversion_abort.h"
 #include "base/text.h"
 #include "platform/qt/exif_tags.h"
 #include "platform/qt/heif_image.h"
@@ -41,8 +42,18 @@
 
 namespace platform {
 
+// The decoders read their file block by block as they decode it: a cancelled
+// batch makes the next read fail, which ends the decode early.
+class CancellableFile : public QFile {
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (ConversionAbortRequested()) return -1;
+    return QFile::readData(data, maxSize);
+  }
+};
+
 struct DecodedImage::Impl {
-  QFile file;          // open until the image is decoded; kept for a file of pages
+  CancellableFile file;  // open until the image is decoded; kept for a file of pages
   QImage image;        // empty until decoded: the selected page
   QByteArray heif;     // a HEIF file's bytes, held from opening until drawn
   bool decoded = false;

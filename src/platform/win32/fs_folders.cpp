@@ -45,6 +45,7 @@ MoveStatus MoveFileNoReplace(const std::u16string& from, const std::u16string& t
   DWORD err = GetLastError();
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return MoveStatus::TargetExists;
   if (err == ERROR_NOT_SAME_DEVICE) return CopyFileIntoPlace(from, to);
+  detail::NoteWriteFailure();
   return MoveStatus::Failed;
 }
 
@@ -58,11 +59,16 @@ MoveStatus CopyFileIntoPlace(const std::u16string& from, const std::u16string& t
     InterruptGuard guard;
     Handle file(CreateFileW(WidePtr(partial), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     made = file.valid();
-    if (made) RegisterCleanupFile(partial);
-    else if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return MoveStatus::Failed;
+    if (made) {
+      RegisterCleanupFile(partial);
+    } else if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+      detail::NoteWriteFailure();
+      return MoveStatus::Failed;
+    }
   }
   if (!made) return MoveStatus::Failed;
   const bool copied = CopyFileW(WidePtr(from), WidePtr(partial), FALSE) != 0;
+  if (!copied) detail::NoteWriteFailure();
   MoveStatus status = MoveStatus::Failed;
   {
     // Placed and forgotten as one step: the cleanup never removes a file

@@ -35,6 +35,10 @@ inline HANDLE OpenDiskFileForReading(const std::u16string& path) {
   return h;
 }
 
+// Keeps the cause of the write that just failed, from GetLastError, for
+// LastWriteFailure. Call it before anything else touches the last error.
+void NoteWriteFailure();
+
 inline bool StampOf(HANDLE h, FileStamp& stamp) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return false;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/win32/fs_private.h"
 #include "platform/win32/wide.h"
 
@@ -14,13 +16,23 @@ using detail::Handle;
 using detail::OpenDiskFileForReading;
 using detail::StampOf;
 
-ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp) {
+namespace {
+
+// Why a disk file could not be opened for reading.
+ReadStatus OpenFailure() {
+  const DWORD err = GetLastError();
+  return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ? ReadStatus::InUse : ReadStatus::OpenFailed;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp, bool (*stop)()) {
   // Whatever `data` held is overwritten, not cleared first: only bytes past
   // its old size are filled before the read (a reused buffer costs no fill).
   std::string held = std::move(data);
   data.clear();
   Handle file(OpenDiskFileForReading(path));
-  if (!file.valid()) return ReadStatus::OpenFailed;
+  if (!file.valid()) return OpenFailure();
   DWORD high = 0;
   DWORD size = GetFileSize(file.h, &high);
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0 ||
@@ -32,13 +44,54 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   held = std::string();
   data.reserve(size);
   data.resize(size);
-  DWORD read = 0;
-  if (!ReadFile(file.h, data.data(), size, &read, nullptr) || read != size) {
+  DWORD done = 0;
+  while (done < size) {
+    if (stop && stop()) break;
+    const DWORD block = stop ? std::min<DWORD>(size - done, static_cast<DWORD>(kStoppableReadBlock)) : size - done;
+    DWORD read = 0;
+    if (!ReadFile(file.h, data.data() + done, block, &read, nullptr) || read == 0) break;
+    done += read;
+  }
+  if (done != size) {
     data.clear();
     return ReadStatus::ReadFailed;
   }
   if (stamp && !StampOf(file.h, *stamp)) *stamp = FileStamp();
   return ReadStatus::Ok;
+}
+
+namespace {
+
+// At most `maxBytes` from the start of the file, or from its end.
+ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, bool fromEnd, std::string& data) {
+  data.clear();
+  Handle file(OpenDiskFileForReading(path));
+  if (!file.valid()) return OpenFailure();
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.h, &size)) return ReadStatus::BadSize;
+  const auto fileSize = static_cast<unsigned long long>(size.QuadPart);
+  const auto wanted = static_cast<DWORD>(std::min<unsigned long long>({maxBytes, fileSize, 0x7FFFFFFFull}));
+  LARGE_INTEGER from{};
+  from.QuadPart = static_cast<LONGLONG>(fileSize - wanted);
+  if (fromEnd && !SetFilePointerEx(file.h, from, nullptr, FILE_BEGIN)) return ReadStatus::ReadFailed;
+  data.resize(wanted);
+  DWORD read = 0;
+  if (wanted > 0 && !ReadFile(file.h, data.data(), wanted, &read, nullptr)) {
+    data.clear();
+    return ReadStatus::ReadFailed;
+  }
+  data.resize(read);
+  return ReadStatus::Ok;
+}
+
+}  // namespace
+
+ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  return ReadFilePart(path, maxBytes, false, data);
+}
+
+ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  return ReadFilePart(path, maxBytes, true, data);
 }
 
 namespace {

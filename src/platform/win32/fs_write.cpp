@@ -12,25 +12,51 @@
 namespace platform {
 
 using detail::Handle;
+using detail::NoteWriteFailure;
 using detail::OpenDiskFileForReading;
 using detail::StampOf;
 
 namespace {
 
+thread_local WriteFailure lastWriteFailure = WriteFailure::Other;
+
 bool WriteHandle(HANDLE raw, std::string_view data) {
   Handle file(raw);
-  if (!file.valid()) return false;
+  if (!file.valid()) {
+    NoteWriteFailure();
+    return false;
+  }
   std::size_t done = 0;
   while (done < data.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(file.h, data.data() + done, chunk, &written, nullptr) || written != chunk) return false;
+    if (!WriteFile(file.h, data.data() + done, chunk, &written, nullptr) || written != chunk) {
+      NoteWriteFailure();
+      return false;
+    }
     done += written;
   }
   return true;
 }
 
 }  // namespace
+
+void detail::NoteWriteFailure() {
+  switch (GetLastError()) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED: lastWriteFailure = WriteFailure::NoAccess; break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: lastWriteFailure = WriteFailure::DiskFull; break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: lastWriteFailure = WriteFailure::InUse; break;
+    default: lastWriteFailure = WriteFailure::Other; break;
+  }
+}
+
+WriteFailure LastWriteFailure() { return lastWriteFailure; }
+void ClearWriteFailure() { lastWriteFailure = WriteFailure::Other; }
 
 bool WriteWholeFile(const std::u16string& path, std::string_view data) {
   return WriteHandle(CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), data);
@@ -45,7 +71,10 @@ bool PiecewiseFile::Open(const std::u16string& path, bool mustBeNew) {
   Discard();
   HANDLE h = CreateFileW(WidePtr(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                          mustBeNew ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    NoteWriteFailure();
+    return false;
+  }
   handle_ = reinterpret_cast<std::intptr_t>(h);
   size_ = 0;
   path_ = path;
@@ -114,6 +143,7 @@ bool PiecewiseFile::Write(std::string_view bytes) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
     ok_ = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
+    if (!ok_) NoteWriteFailure();
     done += written;
     size_ += written;
   }
@@ -131,6 +161,7 @@ bool PiecewiseFile::Commit() {
   CloseSource();
   if (handle_ == -1) return false;
   const bool closed = CloseHandle(reinterpret_cast<HANDLE>(handle_)) != 0;
+  if (!closed) NoteWriteFailure();
   handle_ = -1;
   if (ok_ && closed) {
     path_.clear();

@@ -13,6 +13,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 #include "tolvex_pdf.h"
 #include "support/temp_dir.h"
@@ -142,17 +143,20 @@ TEST_F(CliTest, FailuresAreListedWithTheirReasons) {
   EXPECT_EQ(r.exitCode, 1);
   std::u16string expected = u"部分转换失败\n成功：3 个\n失败：";
 #ifdef _WIN32
-  expected += u"3 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\nslides.pptx  (未安装 PowerPoint)\n";
+  expected += u"2 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nslides.pptx  (未安装 PowerPoint)\n";
 #else
-  expected += u"2 个\n\n失败文件：\nbad.jpg  (无法解码图片)\nnotes.zip  (不支持的文件类型)\n";
+  expected += u"1 个\n\n失败文件：\nbad.jpg  (无法解码图片)\n";
 #endif
+  // Refused when the arguments are read, not converted and failed.
+  expected += u"\n跳过：1 个\n" + dir / u"notes.zip" + u"  (不支持的文件类型)\n";
+  EXPECT_EQ(Lines(r.err).front(), u"跳过不支持的文件：" + dir / u"notes.zip");
   EXPECT_EQ(Utf8ToUtf16(r.out), expected);
   for (const char16_t* out : {u"good.pdf", u"grad.pdf", u"scan.pdf"}) EXPECT_TRUE(LooksLikePdf(dir / out)) << Utf16ToUtf8(out);
 
   // Nothing produced at all.
   RunResult none = Run({dir / u"bad.jpg"});
   EXPECT_EQ(none.exitCode, 2);
-  EXPECT_EQ(Utf8ToUtf16(none.out), u"部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nbad.jpg  (无法解码图片)\n");
+  EXPECT_EQ(Utf8ToUtf16(none.out), u"转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nbad.jpg  (无法解码图片)\n");
 }
 
 TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
@@ -175,7 +179,11 @@ TEST_F(CliTest, MergingAFolderGivesOneBookmarkPerUsableInput) {
   const std::u16string head = u"合并完成\n已生成：\n" + merged +
                               u"\n\n共 6 页 / 4 个书签（并入 4 个文件）\n\n有 1 个文件无法解析，已跳过：\n";
   EXPECT_EQ(out.substr(0, head.size()), head);
-  EXPECT_NE(out.find(u"[PdfMerger] 跳过无法解析的文件: " + (dir / u"broken.pdf") + u" ("), std::u16string::npos) << Utf16ToUtf8(out);
+  // Named with a plain reason; the engine's own lines stay out of the result.
+  EXPECT_NE(out.find(u"已跳过：\nbroken.pdf  (文件已损坏，无法恢复)\n\n已修复 1 个损坏的文件：\ndamaged.pdf\n"),
+            std::u16string::npos)
+      << Utf16ToUtf8(out);
+  EXPECT_EQ(out.find(u"[PdfMerger]"), std::u16string::npos) << Utf16ToUtf8(out);
   EXPECT_TRUE(LooksLikePdf(merged));
 #ifndef _WIN32
   EXPECT_TRUE(QpdfChecks(merged));
@@ -207,7 +215,7 @@ TEST_F(CliTest, ABatchOfManyImagesEndsCleanly) {
   EXPECT_TRUE(LooksLikePdf(dir / u"all.pdf"));
 }
 
-TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
+TEST_F(CliTest, TwentySkippedSourcesShowTwelveAndTheirCountTheLogAllOfThem) {
   // The batch makes every input absolute, so the lines carry the folder: a
   // short folder of this test's own keeps the twelve lines inside the 1023
   // characters of the formatted notice, whatever the length of the test's
@@ -223,17 +231,24 @@ TEST_F(CliTest, TwentyDiagnosticLinesShowTwelveAndTheirCount) {
   CopySample(u"07-two-pages.pdf", PathJoin(folder, u"z.pdf"));
   args.push_back(u"z.pdf");
   RunResult r = Run(args, {}, folder);
+  args.insert(args.begin(), u"-v");
+  RunResult verbose = Run(args, {}, folder);
   RemoveTree(folder);
   EXPECT_EQ(r.exitCode, 1);
+  // With -v the engine's lines go to standard error, every one of them.
+  const std::u16string log = Utf8ToUtf16(verbose.err);
+  for (const char16_t* name : {u"b01.pdf (", u"b13.pdf (", u"b20.pdf ("})
+    EXPECT_NE(log.find(u"[PdfMerger] 跳过无法解析的文件: " + PathJoin(folder, name)), std::u16string::npos)
+        << Utf16ToUtf8(name);
+  EXPECT_EQ(Utf8ToUtf16(r.err).find(u"[PdfMerger]"), std::u16string::npos);
   std::vector<std::u16string> lines = Lines(r.out);
   int shown = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::u16string& l) {
-    return l.rfind(u"[PdfMerger] 跳过无法解析的文件: ", 0) == 0;
+    return l.size() > 10 && l.rfind(u"b", 0) == 0 && l.ends_with(u".pdf  (不是PDF文件)");
   }));
   EXPECT_EQ(shown, 12);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), u"…（共 20 条）");
-  EXPECT_NE(Utf8ToUtf16(r.out).find(u"[PdfMerger] 跳过无法解析的文件: " + PathJoin(folder, u"b12.pdf (")),
-            std::u16string::npos);
+  EXPECT_NE(Utf8ToUtf16(r.out).find(u"\nb12.pdf  (不是PDF文件)\n"), std::u16string::npos);
   EXPECT_EQ(Utf8ToUtf16(r.out).find(u"b13.pdf"), std::u16string::npos);
   EXPECT_NE(Utf8ToUtf16(r.out).find(u"共 2 页 / 1 个书签（并入 1 个文件）\n\n有 20 个文件无法解析"), std::u16string::npos);
 }
@@ -258,8 +273,15 @@ TEST_F(CliTest, OutputOptionWritesExactlyThereAndNeverOverAFile) {
   // A folder that does not exist: the merge works, the file cannot be placed.
   RunResult nowhere = Run({u"-o", dir / u"no-such-folder/x.pdf", dir / u"two.pdf"});
   EXPECT_EQ(nowhere.exitCode, 2);
-  EXPECT_EQ(Utf8ToUtf16(nowhere.out), u"合并失败\n写出合并结果失败（错误码 3），请检查目标目录是否可写。\n");
+  EXPECT_EQ(Utf8ToUtf16(nowhere.out), u"合并失败\n写出合并结果失败，请检查目标目录是否可写。\n");
   EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "the staged merge stayed behind";
+#ifndef _WIN32
+  // A folder nobody may write in (the superuser neither) is named as such.
+  RunResult refusedFolder = Run({u"-o", u"/sys/tolvex-merged.pdf", dir / u"two.pdf"});
+  EXPECT_EQ(refusedFolder.exitCode, 2);
+  EXPECT_EQ(Utf8ToUtf16(refusedFolder.out), u"合并失败\n写出合并结果失败：目标文件夹只读或无权限。\n");
+  EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "the staged merge stayed behind";
+#endif
 }
 
 TEST_F(CliTest, UsageErrorsHelpAndVersion) {
@@ -306,15 +328,20 @@ TEST_F(CliTest, MissingInputsAreSkippedAndCounted) {
   EXPECT_EQ(some.exitCode, 1);
   EXPECT_EQ(Lines(some.err).front(), u"跳过不存在的输入：" + (dir / u"missing.jpg"));
   EXPECT_TRUE(LooksLikePdf(dir / u"badge.pdf"));
+  // Named in the result, which never says that everything converted.
+  const std::u16string result = Utf8ToUtf16(some.out);
+  EXPECT_EQ(result.find(u"全部转换成功"), std::u16string::npos) << some.out;
+  EXPECT_NE(result.find(u"跳过：1 个\n" + dir / u"missing.jpg" + u"  (文件不存在)"), std::u16string::npos) << some.out;
 
   RunResult none = Run({dir / u"missing.jpg"});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(Lines(none.err).back(), u"没有可转换的文件。");
 
-  // A file already listed through its folder is not taken twice.
+  // A file already listed through its folder is not taken twice, nor is
+  // the PDF the first run made of it.
   RunResult twice = Run({u"-m", dir.path(), dir / u"badge.gif"});
   EXPECT_EQ(twice.exitCode, 0) << twice.err;
-  EXPECT_EQ(Lines(twice.err), (std::vector<std::u16string>{u"正在转换 (1/2)：badge.gif", u"正在转换 (2/2)：badge.pdf",
+  EXPECT_EQ(Lines(twice.err), (std::vector<std::u16string>{u"已跳过 1 个由本工具生成的PDF", u"正在转换 (1/1)：badge.gif",
                                                            u"正在合并PDF..."}));
 }
 
@@ -427,15 +454,17 @@ TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
     });
   };
   const std::uint64_t start = platform::TickCount64();
-  RunResult r = RunProgram(TolvexPdfPath(), {dir / u"a.jpg", dir / u"b.docx", dir / u"c.png"}, options);
+  // The document first: it holds the batch's thread, so no image has started
+  // when the interrupt comes (one in flight would be ended by it as well).
+  RunResult r = RunProgram(TolvexPdfPath(), {dir / u"b.docx", dir / u"a.jpg", dir / u"c.png"}, options);
   interrupter.join();
   const std::uint64_t took = platform::TickCount64() - start;
 
   ASSERT_EQ(ran, "started") << "the stand-in soffice never ran: " << r.err;
   EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
   EXPECT_LT(took, 60000u) << "the sleeping conversion was not ended";
-  EXPECT_EQ(Utf8ToUtf16(r.out), u"已取消\n成功：1 个\n失败：0 个\n未处理：2 个\n\n输出目录：\n" + dir.path() + u"\n");
-  EXPECT_TRUE(LooksLikePdf(dir / u"a.pdf"));
+  EXPECT_EQ(Utf8ToUtf16(r.out), u"已取消\n成功：0 个\n失败：0 个\n未处理：3 个\n");
+  EXPECT_FALSE(platform::PathExists(dir / u"a.pdf"));
   EXPECT_FALSE(platform::PathExists(dir / u"b.pdf"));
   EXPECT_FALSE(platform::PathExists(dir / u"c.pdf"));
   for (const std::u16string& name : Names(tmpRoot.path()))
@@ -473,5 +502,58 @@ TEST_F(CliTest, ATerminalGetsOneUpdatingProgressLine) {
   EXPECT_EQ(Utf8ToUtf16(piped.err), u"正在转换 (1/2)：a-long-name.jpg\n正在转换 (2/2)：b.png\n");
 }
 #endif
+
+// Run as a new user would: convert a folder, then merge it, then merge it
+// again. What the program wrote beside the inputs is never taken a second time.
+TEST_F(CliTest, TwoRunsOverAFolderGiveEachPageOnce) {
+  const std::u16string folder = dir / u"r";
+  ASSERT_TRUE(platform::CreateFolder(folder));
+  CopySample(u"03-badge.gif", folder + u"/a.gif");
+  CopySample(u"02-logo.png", folder + u"/b.png");
+  RunResult convert = Run({folder});
+  ASSERT_EQ(convert.exitCode, 0) << convert.err;
+  ASSERT_TRUE(LooksLikePdf(folder + u"/a.pdf"));
+
+  const std::vector<std::u16string> inputs = {u"a.gif", u"b.png"};
+  for (const std::u16string merged : {u"转换结果_合并.pdf", u"转换结果_合并(2).pdf"}) {
+    SCOPED_TRACE(Utf16ToUtf8(merged));
+    RunResult merge = Run({u"-m", folder});
+    EXPECT_EQ(merge.exitCode, 0) << merge.err;
+    std::vector<std::u16string> named;
+    ASSERT_TRUE(ReadToolMark(folder + u"/" + merged, named));
+    EXPECT_EQ(named, inputs);
+    EXPECT_NE(Utf8ToUtf16(merge.err).find(u"已跳过 "), std::u16string::npos);
+#ifndef _WIN32
+    EXPECT_EQ(QpdfPages(folder + u"/" + merged), 2);
+    EXPECT_EQ(QpdfOutlineTitles(folder + u"/" + merged), (std::vector<std::string>{"a", "b"}));
+#endif
+  }
+}
+
+TEST_F(CliTest, ABadMergeNameStopsTheBatchBeforeAnythingIsConverted) {
+  CopySample(u"03-badge.gif", dir / u"a.gif");
+  for (const std::u16string name : {u"a/b", u"../up", u"CON", u"报告?"}) {
+    RunResult r = Run({u"-m", u"-n", name, dir.path()});
+    EXPECT_EQ(r.exitCode, 64) << Utf16ToUtf8(name);
+    EXPECT_NE(Utf8ToUtf16(r.err).find(u"tolvex-pdf：合并文件名"), std::u16string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  EXPECT_EQ(Names(dir.path()), std::vector<std::u16string>{u"a.gif"}) << "nothing converted";
+  EXPECT_TRUE(Names(tmpRoot.path()).empty());
+}
+
+TEST_F(CliTest, AFolderMergesInTheOrderFileManagersShow) {
+  for (const char16_t* n : {u"10", u"2", u"11", u"1", u"3"})
+    CopySample(u"03-badge.gif", dir / (u"扫描" + std::u16string(n) + u".gif"));
+  RunResult r = Run({u"-m", dir.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::u16string> named;
+  ASSERT_TRUE(ReadToolMark(dir / u"转换结果_合并.pdf", named));
+  EXPECT_EQ(named, (std::vector<std::u16string>{u"扫描1.gif", u"扫描2.gif", u"扫描3.gif", u"扫描10.gif", u"扫描11.gif"}));
+#ifndef _WIN32
+  EXPECT_EQ(QpdfOutlineTitles(dir / u"转换结果_合并.pdf"),
+            (std::vector<std::string>{"扫描1", "扫描2", "扫描3", "扫描10", "扫描11"}));
+#endif
+}
 
 }  // namespace

@@ -96,6 +96,8 @@ TEST_P(CliInterrupt, EndsLibreOfficeRemovesEveryFolderAndExitsWith128PlusTheSign
   const auto started = std::chrono::steady_clock::now();
   SignalledRun run(s.number, "--");
   EXPECT_EQ(run.result.exitCode, s.exitCode) << run.result.err;
+  // The first Ctrl-C cancels, and says so before the batch has stopped.
+  EXPECT_EQ(run.result.err.find("正在取消…") != std::string::npos, s.number == SIGINT) << run.result.err;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << "it waited for soffice";
   run.ExpectOfficeGoneWithin(std::chrono::seconds(2));
   // Neither the batch folder nor a LibreOffice folder is left, and no output.

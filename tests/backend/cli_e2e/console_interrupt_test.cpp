@@ -128,6 +128,10 @@ TEST_F(ConsoleInterrupt, CtrlCCancelsTheBatchKeepsWhatWasPlacedAndRemovesItsFold
   EXPECT_EQ(platform::ListFolder(dir.path(), u".bmp").size(), static_cast<std::size_t>(kImages));
   EXPECT_TRUE(BatchFolders(temp.path()).empty()) << "the batch folder stayed behind";
   EXPECT_FALSE(Faulted(r)) << r.err;
+  // Said at once, and no progress line after it.
+  const std::size_t cancelling = r.err.find("正在取消…");
+  ASSERT_NE(cancelling, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("正在转换", cancelling), std::string::npos) << r.err;
 }
 
 // Ctrl-Break ends the program by the road the console's close takes on

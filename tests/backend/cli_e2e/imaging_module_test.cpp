@@ -65,7 +65,7 @@ TEST(ImagingModule, ImagesConvertOnlyWhereTheModuleIsFound) {
       EXPECT_EQ(ReadFileBytes(dir / u"logo.pdf").rfind("%PDF-", 0), 0u);
     } else {
       EXPECT_EQ(r.exitCode, 2) << r.err;
-      EXPECT_EQ(Utf8ToUtf16(r.out), u"部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nlogo.png  (无法解码图片)\n");
+      EXPECT_EQ(Utf8ToUtf16(r.out), u"转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nlogo.png  (无法解码图片)\n");
       EXPECT_FALSE(platform::PathExists(dir / u"logo.pdf"));
     }
   }

@@ -16,7 +16,9 @@
 #include "lo_test_support.h"
 #include "pdf/merge/document_parts_fixtures.h"
 #include "pdf/merge/merge_pdf_files.h"
+#include "pdf/merge/tool_mark.h"
 #include "platform/libreoffice/warm_office.h"
+#include "support/process.h"
 
 extern char** environ;
 
@@ -54,6 +56,13 @@ TEST_P(LibreOfficeFixtures, ConvertToPdfWithTheirText) {
   // pdftotext ends every page with a form feed.
   EXPECT_GE(std::count(text.begin(), text.end(), '\f'), f.pages) << text;
   EXPECT_TRUE(platform::PathExists(source)) << "the source must stay";
+  // The suite's file carries the program's mark, and stays sound for another reader.
+  std::vector<std::u16string> names;
+  ASSERT_TRUE(ReadToolMark(destination, names));
+  EXPECT_EQ(names, std::vector<std::u16string>{PathFileName(f.file)});
+  RunResult check = RunProgram(u"/usr/bin/qpdf", {u"--check", destination});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

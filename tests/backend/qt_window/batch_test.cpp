@@ -37,10 +37,9 @@ TEST_F(QtWindowTest, CloseDuringABatchAsksAndIsRefusedWhileItsResultIsShown) {
   EXPECT_FALSE(held->cancel->Requested());
   EXPECT_TRUE(boxes.empty());
 
-  // List operations stay allowed and leave the running batch alone.
+  // The list is locked while the batch runs.
   Click(ControlId::ClearList);
-  EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(held->files.size(), 1u);
+  EXPECT_EQ(Rows(), held->files);
 
   bool closedWhileShown = true;
   whileBoxOpen = [&](const Box& b) {
@@ -75,12 +74,26 @@ TEST_F(QtWindowTest, TheJobTakesTheMergeFlagAndAtMost511CharactersOfTheName) {
   std::unique_ptr<ConversionJob> held;
   HoldWorker(held);
   SetList({u"/x/a.jpg"});
-  QTest::mouseClick(Control<QCheckBox>(ControlId::Merge), Qt::LeftButton);
   Control<QLineEdit>(ControlId::MergeName)->setText(QString(600, QChar(u'名')));
   Click(ControlId::Convert);
   ASSERT_NE(held, nullptr);
-  EXPECT_TRUE(held->merge);
+  EXPECT_FALSE(held->merge);
   EXPECT_EQ(held->mergeName, std::u16string(511, u'名'));
+  Model().OnJobDone(nullptr);
+
+  // Merging, a name too long for the rule is refused before anything starts.
+  held.reset();
+  QTest::mouseClick(Control<QCheckBox>(ControlId::Merge), Qt::LeftButton);
+  Click(ControlId::Convert);
+  EXPECT_EQ(held, nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], (Box{u"合并文件名太长（最多 150 个字符）。", u"提示", MessageIcon::Warning}));
+  boxes.clear();
+  Control<QLineEdit>(ControlId::MergeName)->setText(QString(150, QChar(u'名')));
+  Click(ControlId::Convert);
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->merge);
+  EXPECT_EQ(held->mergeName, std::u16string(150, u'名'));
   Model().OnJobDone(nullptr);
   EXPECT_FALSE(Model().Busy());
   EXPECT_TRUE(boxes.empty());

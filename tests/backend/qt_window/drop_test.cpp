@@ -87,9 +87,10 @@ TEST_F(QtDropTest, AFolderAZipAndAMissingPathDroppedOnTheList) {
   EXPECT_TRUE(Rows().empty());    // delivered later, not inside the drop
   QCoreApplication::processEvents();
   std::u16string album = dir / u"album";
-  EXPECT_EQ(Rows(), (Paths{PathJoin(album, u"1.gif"), PathJoin(album, u"2.png"), dir / u"b.jpg",
-                           dir / u"notes.zip"}));
+  // The zip and the missing file are refused, and named.
+  EXPECT_EQ(Rows(), (Paths{PathJoin(album, u"1.gif"), PathJoin(album, u"2.png"), dir / u"b.jpg"}));
   EXPECT_EQ(Rows(), Model().InputFiles());
+  EXPECT_EQ(Status(), u"已忽略 2 个不支持的文件：gone.jpg、notes.zip");
 }
 
 TEST_F(QtDropTest, ADropOnTheWindowOutsideTheListIsTakenToo) {

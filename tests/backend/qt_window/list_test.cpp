@@ -53,7 +53,7 @@ TEST_F(QtWindowTest, RemoveAndClearButtons) {
   // The sideways range is the fixed 1200-pixel extent, whatever the texts.
   QCoreApplication::processEvents();
   EXPECT_EQ(List()->horizontalScrollBar()->maximum() + List()->viewport()->width(), 1200);
-  SetList({std::u16string(400, u'长')});
+  SetList({std::u16string(400, u'长') + u".jpg"});
   QCoreApplication::processEvents();
   EXPECT_EQ(List()->horizontalScrollBar()->maximum() + List()->viewport()->width(), 1200);
   Click(ControlId::ClearList);

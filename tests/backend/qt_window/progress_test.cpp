@@ -64,7 +64,9 @@ TEST_F(QtWindowTest, ClosingDuringABatchAnsweredYesClosesOnceTheWorkerStopped) {
   EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(QtWindowTest, TheRealResultBoxOpensTheOutputFolderThroughTheShell) {
+// The real boxes: the result box's buttons, the opener they reach, and the
+// box that names the path when the opener cannot open it.
+TEST_F(QtWindowTest, TheRealResultBoxOpensTheFolderOrThePdfOrSaysWhereTheyAre) {
   shell.realBoxes = true;
   std::unique_ptr<ConversionJob> held;
   HoldWorker(held);
@@ -72,38 +74,79 @@ TEST_F(QtWindowTest, TheRealResultBoxOpensTheOutputFolderThroughTheShell) {
   const OutputPlace place{u"/x/", u"/x/转换结果_合并.pdf"};
   std::u16string done = u"合并完成\n已生成：\n/x/转换结果_合并.pdf";
 
-  for (bool chooseOpen : {true, false}) {
-    SCOPED_TRACE(chooseOpen);
-    shell.opened.clear();
+  struct Case {
+    const char* name;
+    const char16_t* button;  // null: OK
+    bool opens;
+    const char16_t* opened;  // the URL's local path; null: nothing opened
+    const char16_t* pathBox;  // the path box's text; null: none
+  } const cases[] = {
+      {"folder", u"打开输出文件夹", true, u"/x/", nullptr},
+      {"PDF", u"打开PDF", true, u"/x/转换结果_合并.pdf", nullptr},
+      {"OK", nullptr, true, nullptr, nullptr},
+      {"no file manager", u"打开输出文件夹", false, u"/x/", u"无法打开输出文件夹，它位于：\n/x/"},
+      {"no PDF viewer", u"打开PDF", false, u"/x/转换结果_合并.pdf", u"无法打开PDF文件，它位于：\n/x/转换结果_合并.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    urlsOpened.clear();
+    openerWorks = c.opens;
     Click(ControlId::Convert);
     Model().OnOutputPlace(place);
-    QString caption, text;
+    QString caption, text, pathText;
     QStringList buttons;
-    QTimer::singleShot(0, [&] {
+    bool selectable = false;
+    std::function<void()> answer = [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
+      if (box->windowTitle() == QStringLiteral("提示")) {  // the path box
+        pathText = box->text();
+        selectable = box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+        box->accept();
+        return;
+      }
       caption = box->windowTitle();
       text = box->text();
       for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      if (c.pathBox) QTimer::singleShot(0, answer);
       for (QAbstractButton* b : box->buttons())
-        if ((b->text() == QStringLiteral("打开输出文件夹")) == chooseOpen) {
+        if (c.button ? b->text() == QString::fromUtf16(c.button) : box->buttonRole(b) == QMessageBox::AcceptRole) {
           b->click();
           return;
         }
-    });
+    };
+    QTimer::singleShot(0, answer);
     Model().OnJobDone(&done);
     EXPECT_EQ(caption, QStringLiteral("合并完成"));
     EXPECT_EQ(text, QStringLiteral("已生成：\n/x/转换结果_合并.pdf"));
-    EXPECT_TRUE(buttons.contains(QStringLiteral("打开输出文件夹"))) << buttons.join(u',').toStdString();
-    EXPECT_EQ(buttons.size(), 2);
-    if (chooseOpen) {
-      ASSERT_EQ(shell.opened.size(), 1u);
-      EXPECT_EQ(shell.opened[0], place);
+    EXPECT_EQ(buttons.size(), 3) << buttons.join(u',').toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("打开输出文件夹")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("打开PDF")));
+    if (c.opened) {
+      ASSERT_EQ(urlsOpened.size(), 1u);
+      EXPECT_EQ(urlsOpened[0], QUrl::fromLocalFile(QString::fromUtf16(c.opened)));
     } else {
-      EXPECT_TRUE(shell.opened.empty());
+      EXPECT_TRUE(urlsOpened.empty());
     }
+    EXPECT_EQ(pathText, c.pathBox ? QString::fromUtf16(c.pathBox) : QString());
+    EXPECT_EQ(selectable, c.pathBox != nullptr);
     EXPECT_FALSE(Model().Busy());
   }
+
+  // Per-file outputs: no PDF to open.
+  Click(ControlId::Convert);
+  Model().OnOutputPlace({u"/x/", u""});
+  QStringList buttons;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    box->accept();
+  });
+  std::u16string converted = u"转换完成\n全部转换成功，共 1 个文件。";
+  Model().OnJobDone(&converted);
+  EXPECT_EQ(buttons.size(), 2) << buttons.join(u',').toStdString();
+  EXPECT_FALSE(buttons.contains(QStringLiteral("打开PDF")));
 }
 
 TEST_F(QtWindowTest, TheRealQuestionBeforeClosingAnswersYesAndNo) {

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,9 @@ inline void PrintTo(const Box& b, std::ostream* os) {
 // window except message boxes, which it records (text, caption, icon) and
 // answers at once after running `whileBoxOpen`, unless `realBoxes` is set
 // (questions and result boxes likewise, answered by `answerYes` and
-// `chooseOpenFolder`); the worker, when `startWorker` is set; and the opening
-// of an output folder, which it only records. Keeps every status text.
+// `choice`); the worker, when `startWorker` is set; and the opening of an
+// output folder or file, which it records and passes on to the window (whose
+// opener the fixture stands in for). Keeps every status text.
 class TestShell : public WindowShell {
  public:
   TolvexMainWindow* window = nullptr;
@@ -54,8 +56,10 @@ class TestShell : public WindowShell {
   std::vector<Box> questions;
   bool answerYes = false;
   int openOffers = 0;  // result boxes (recorded in `boxes` too) that offered to open a folder
-  bool chooseOpenFolder = false;
-  std::vector<OutputPlace> opened;
+  ResultChoice choice = ResultChoice::Ok;
+  std::vector<OutputPlace> opened;     // passed on to the window, which opens through the stand-in opener
+  std::vector<std::u16string> filesOpened;
+  std::vector<Box> pathBoxes;  // text, one line feed, path
   std::vector<BatchProgress> progressSeen;
 
   void SetListRows(const std::vector<std::u16string>& rows) override { window->SetListRows(rows); }
@@ -80,14 +84,26 @@ class TestShell : public WindowShell {
     questions.push_back({std::u16string(t), std::u16string(c), MessageIcon::Information});
     return answerYes;
   }
-  bool ShowResultMessage(std::u16string_view t, std::u16string_view c) override {
-    if (realBoxes) return window->ShowResultMessage(t, c);
+  ResultChoice ShowResultMessage(std::u16string_view t, std::u16string_view c, MessageIcon icon,
+                                 bool offerPdf) override {
+    if (realBoxes) return window->ShowResultMessage(t, c, icon, offerPdf);
     ++openOffers;
-    boxes.push_back({std::u16string(t), std::u16string(c), MessageIcon::Information});
+    boxes.push_back({std::u16string(t), std::u16string(c), icon});
     if (whileBoxOpen) whileBoxOpen(boxes.back());
-    return chooseOpenFolder;
+    return choice;
   }
-  void OpenOutputFolder(const OutputPlace& place) override { opened.push_back(place); }
+  bool OpenOutputFolder(const OutputPlace& place) override {
+    opened.push_back(place);
+    return window->OpenOutputFolder(place);
+  }
+  bool OpenFile(const std::u16string& path) override {
+    filesOpened.push_back(path);
+    return window->OpenFile(path);
+  }
+  void ShowPathMessage(std::u16string_view t, std::u16string_view c, std::u16string_view path) override {
+    if (realBoxes) return window->ShowPathMessage(t, c, path);
+    pathBoxes.push_back({std::u16string(t) + u"\n" + std::u16string(path), std::u16string(c), MessageIcon::Information});
+  }
   void CloseWindow() override { window->CloseWindow(); }
   void EnableConvertButton(bool on) override { window->EnableConvertButton(on); }
   void SetConvertButtonText(std::u16string_view t) override { window->SetConvertButtonText(t); }
@@ -120,6 +136,11 @@ class QtWindowTest : public ::testing::Test {
     seams.runDialog = [this](QFileDialog& d) { return answerDialog ? answerDialog(d) : int(QDialog::Rejected); };
     seams.runPasswordDialog = [this](QDialog& d) {
       return answerPasswordDialog ? answerPasswordDialog(d) : int(QDialog::Rejected);
+    };
+    // Nothing is ever opened on the desktop: the stand-in keeps the URL.
+    seams.openUrl = [this](const QUrl& url) {
+      urlsOpened.push_back(url);
+      return openerWorks;
     };
     window = std::make_unique<TolvexMainWindow>(std::move(seams));
     shell.window = window.get();
@@ -171,5 +192,7 @@ class QtWindowTest : public ::testing::Test {
   std::function<void(const Box&)>& whileBoxOpen = shell.whileBoxOpen;
   std::function<int(QFileDialog&)> answerDialog;
   std::function<int(QDialog&)> answerPasswordDialog;
+  std::vector<QUrl> urlsOpened;
+  bool openerWorks = true;
   std::unique_ptr<TolvexMainWindow> window;
 };

@@ -80,9 +80,9 @@ TEST_F(BatchTest, WithoutMergingTheImageGetsItsPdfBesideIt) {
   EXPECT_EQ(ControlText(IDC_CONVERT), u"取消");
   EXPECT_EQ(StatusText(), u"正在处理，请稍候...");
 
-  // The running batch has its own copy: clearing the list changes only the box.
+  // The list is locked while the batch runs.
   Command(IDC_CLEAR_LIST);
-  EXPECT_TRUE(ListRows().empty());
+  EXPECT_EQ(ListRows().size(), 2u);
   EXPECT_TRUE(boxes.empty());
 
   ASSERT_TRUE(RunUntilResult());

@@ -13,6 +13,7 @@
 #include "app/batch_progress.h"
 #include "app/output_place.h"
 #include "base/text.h"
+#include "gui/win32/path_dialog.h"
 #include "platform/win32/wide.h"
 #include "owned_dialog.h"
 #include "window_fixture.h"
@@ -96,6 +97,8 @@ TEST_F(WindowTest, TheResultBoxsSecondButtonOpensTheOutputPlace) {
       {"a quote never reaches the parameters", {u"C:\\x\\", u"C:\\x\\a\" /x,\"b.pdf"}, IDC_RESULT_OPEN_FOLDER,
        u"C:\\x\\", u""},
       {"OK opens nothing", {u"C:\\x\\", u"C:\\x\\m.pdf"}, IDOK, nullptr, nullptr},
+      {"the merged file in its viewer", {u"C:\\x\\", u"C:\\x\\合集_合并.pdf"}, IDC_RESULT_OPEN_PDF,
+       u"C:\\x\\合集_合并.pdf", u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +114,11 @@ TEST_F(WindowTest, TheResultBoxsSecondButtonOpensTheOutputPlace) {
     EXPECT_EQ(boxes[0].caption, u"合并完成");
     EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
     ASSERT_EQ(taskDialogButtons.size(), 1u);
-    EXPECT_EQ(taskDialogButtons[0], (std::vector<std::u16string>{u"打开输出文件夹"}));
+    if (c.place.selectedFile.empty()) {
+      EXPECT_EQ(taskDialogButtons[0], (std::vector<std::u16string>{u"打开输出文件夹"}));
+    } else {
+      EXPECT_EQ(taskDialogButtons[0], (std::vector<std::u16string>{u"打开输出文件夹", u"打开PDF"}));
+    }
     if (!c.file) {
       EXPECT_TRUE(shellCalls.empty());
       continue;
@@ -122,6 +129,60 @@ TEST_F(WindowTest, TheResultBoxsSecondButtonOpensTheOutputPlace) {
     EXPECT_TRUE(file.size() >= want.size() && ToLowerAscii(file.substr(file.size() - want.size())) == ToLowerAscii(want))
         << Utf16ToUtf8(file);
     EXPECT_EQ(shellCalls[0].parameters, c.parameters);
+    EXPECT_FALSE(Model().Busy());
+  }
+}
+
+// Without a handler for folders or PDFs, the path comes in a box of its own,
+// selected in a read-only edit box, ready to copy.
+TEST_F(WindowTest, WhatCannotBeOpenedIsNamedInABox) {
+  const OutputPlace place{u"C:\\x\\", u"C:\\x\\合集_合并.pdf"};
+  struct Case {
+    int answer;
+    const char16_t *text, *path;
+  } const cases[] = {
+      {IDC_RESULT_OPEN_FOLDER, u"无法打开输出文件夹，它位于：", u"C:\\x\\"},
+      {IDC_RESULT_OPEN_PDF, u"无法打开PDF文件，它位于：", u"C:\\x\\合集_合并.pdf"},
+  };
+  shellResult = SE_ERR_NOASSOC;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    taskDialogAnswer = c.answer;
+    shellCalls.clear();
+    EnterBusyState();
+    Post(Main(), WM_APP_OUTPUT_PLACE, new OutputPlace(place));
+    std::u16string caption, text, path;
+    bool readOnly = false;
+    DWORD selStart = 1, selEnd = 0;
+    std::thread answer([&] {
+      for (int i = 0; i < 200; ++i) {
+        HWND dialog = FindOwnedDialog(Main());
+        HWND edit = dialog ? GetDlgItem(dialog, IDC_PATH_DIALOG_PATH) : nullptr;
+        if (edit) {
+          wchar_t buffer[256] = {};
+          GetWindowTextW(dialog, buffer, 256);
+          caption = FromWide(buffer);
+          GetDlgItemTextW(dialog, IDC_PATH_DIALOG_TEXT, buffer, 256);
+          text = FromWide(buffer);
+          GetWindowTextW(edit, buffer, 256);
+          path = FromWide(buffer);
+          readOnly = (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) != 0;
+          SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+          PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+          return;
+        }
+        Sleep(50);
+      }
+    });
+    Post(Main(), WM_APP_JOB_DONE, new std::u16string(u"合并完成\n已生成：\n" + place.selectedFile));
+    answer.join();
+    EXPECT_EQ(shellCalls.size(), 1u);
+    EXPECT_EQ(caption, u"提示");
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(path, c.path);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(selStart, 0u);
+    EXPECT_EQ(selEnd, path.size());
     EXPECT_FALSE(Model().Busy());
   }
 }

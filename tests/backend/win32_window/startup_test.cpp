@@ -10,8 +10,11 @@
 
 #include "app/window_layout.h"
 #include "gui/win32/main_window.h"
+#include "gui/win32/window_arguments.h"
 #include "gui/win32/window_identifiers.h"
+#include "platform/fs.h"
 #include "platform/win32/wide.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -112,6 +115,33 @@ TEST_F(ProgramTest, RunMainWindowLoopsUntilClosedAndCleansUp) {
   EXPECT_EQ(window.Font(), nullptr);
   EXPECT_EQ(window.WindowDropTarget(), nullptr);
   EXPECT_EQ(window.ListDropTarget(), nullptr);
+}
+
+TEST(WindowArguments, TheCommandLinesPathsAreMadeAbsolute) {
+  const std::vector<std::u16string> paths =
+      PathsOfCommandLine(L"\"C:\\Program Files\\TolvexPdfTools.exe\" \"C:\\扫描 件\\1.jpg\" rel\\a.docx \"\"");
+  EXPECT_EQ(paths, (std::vector<std::u16string>{u"C:\\扫描 件\\1.jpg", platform::AbsolutePath(u"rel\\a.docx")}));
+  EXPECT_TRUE(PathsOfCommandLine(L"TolvexPdfTools.exe").empty());
+}
+
+void CALLBACK CloseTick(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  PostMessageW(g_probe.window->Handle(), WM_CLOSE, 0, 0);
+}
+
+// Dropped on the program or sent to it: the arguments are listed as a drop
+// of them, whatever is not convertible left out.
+TEST_F(ProgramTest, TheArgumentsAreListedAtStart) {
+  TempDir dir;
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"b.jpg", "x"));
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"skip.zip", "x"));
+  ASSERT_TRUE(UnregisterClassW(reinterpret_cast<const wchar_t*>(kWindowClassName), GetModuleHandleW(nullptr)));
+  MainWindow window(RecordingCalls());
+  g_probe = {};
+  g_probe.window = &window;
+  SetTimer(nullptr, 0, 200, CloseTick);
+  EXPECT_EQ(window.Run(GetModuleHandleW(nullptr), SW_HIDE, {dir / u"skip.zip", dir / u"b.jpg"}), 0);
+  EXPECT_EQ(window.Model().InputFiles(), std::vector<std::u16string>{dir / u"b.jpg"});
 }
 
 DWORD WINAPI CreateWithoutOle(void* result) {

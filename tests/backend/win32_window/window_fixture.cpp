@@ -14,6 +14,7 @@ int WindowTest::yesNoAnswer = IDNO;
 std::vector<std::vector<std::u16string>> WindowTest::taskDialogButtons;
 int WindowTest::taskDialogAnswer = IDOK;
 std::vector<WindowTest::ShellCall> WindowTest::shellCalls;
+INT_PTR WindowTest::shellResult = 42;
 
 namespace {
 
@@ -33,7 +34,9 @@ HRESULT WINAPI RecordTaskDialog(const TASKDIALOGCONFIG* config, int* button, int
   for (UINT i = 0; i < config->cButtons; ++i) custom.push_back(FromWide(config->pButtons[i].pszButtonText));
   if (config->dwCommonButtons != TDCBF_OK_BUTTON) custom.push_back(u"<not OK alone>");
   WindowTest::taskDialogButtons.push_back(custom);
-  const UINT icon = config->pszMainIcon == TD_INFORMATION_ICON ? MB_ICONINFORMATION : 0;
+  const UINT icon = config->pszMainIcon == TD_INFORMATION_ICON ? MB_ICONINFORMATION
+                    : config->pszMainIcon == TD_WARNING_ICON   ? MB_ICONWARNING
+                                                               : 0;
   ShownBox box{config->hwndParent, FromWide(config->pszContent), FromWide(config->pszWindowTitle), icon};
   WindowTest::boxes.push_back(box);
   if (WindowTest::onBox) {
@@ -46,7 +49,7 @@ HRESULT WINAPI RecordTaskDialog(const TASKDIALOGCONFIG* config, int* button, int
 
 HINSTANCE WINAPI RecordShellExecute(HWND, LPCWSTR, LPCWSTR file, LPCWSTR parameters, LPCWSTR, INT) {
   WindowTest::shellCalls.push_back({FromWide(file), FromWide(parameters)});
-  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));  // above 32: success
+  return reinterpret_cast<HINSTANCE>(WindowTest::shellResult);
 }
 
 BOOL WINAPI AnswerOpenFile(OPENFILENAMEW* dialog) {
@@ -111,6 +114,7 @@ void WindowTest::SetUp() {
   taskDialogButtons.clear();
   taskDialogAnswer = IDOK;
   shellCalls.clear();
+  shellResult = 42;
   window = std::make_unique<MainWindow>(TestSystemCalls());
   ASSERT_NE(window->Create(GetModuleHandleW(nullptr)), nullptr);
   DrainMessages();

@@ -69,6 +69,9 @@ class WindowTest : public ::testing::Test {
     std::u16string file, parameters;
   };
   static std::vector<ShellCall> shellCalls;
+  // What the stand-in ShellExecuteW returns: above 32 (success) unless a
+  // test makes it fail as a system without a handler does.
+  static INT_PTR shellResult;
 
  protected:
   std::unique_ptr<MainWindow> window;

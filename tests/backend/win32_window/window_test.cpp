@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch_outcome.h"
 #include "base/text.h"
 #include "fake_data_object.h"
 #include "platform/fs.h"
@@ -221,11 +222,12 @@ TEST_F(FolderTest, DroppedItemsAreExpandedAndAdded) {
 
   SetWindowTextW(window->StatusLine(), L"before");
   drop({dir / u"notes.zip", dir / u"missing.pdf", Folder()});
-  EXPECT_EQ(ListRows(), (Rows{f + u"a.PDF", f + u"b.jpg", f + u"c.txt", f + u"notes.zip", f + u"图.png"}));
-  EXPECT_EQ(StatusText(), u"before");  // a successful drop leaves the status line alone
+  EXPECT_EQ(ListRows(), (Rows{f + u"a.PDF", f + u"b.jpg", f + u"c.txt", f + u"图.png"}));
+  // What cannot be converted is refused, and named.
+  EXPECT_EQ(StatusText(), u"已忽略 2 个不支持的文件：missing.pdf、notes.zip");
 
   SendMessageW(Main(), WM_APP_FILES_DROPPED, 0, 0);  // a null payload is ignored
-  EXPECT_EQ(ListRows().size(), 5u);
+  EXPECT_EQ(ListRows().size(), 4u);
   EXPECT_TRUE(boxes.empty());
 }
 
@@ -241,8 +243,8 @@ class SelectionTest : public WindowTest, public ::testing::WithParamInterface<Mo
 
 TEST_P(SelectionTest, ReordersAndKeepsTheSelection) {
   const MoveCase& c = GetParam();
-  Model().AddPaths({u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"});
-  ASSERT_EQ(ListRows(), (Rows{u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}));
+  Model().AddPaths({u"C:\\a.jpg", u"C:\\b.jpg", u"C:\\c.jpg", u"C:\\d.jpg", u"C:\\e.jpg"});
+  ASSERT_EQ(ListRows(), (Rows{u"C:\\a.jpg", u"C:\\b.jpg", u"C:\\c.jpg", u"C:\\d.jpg", u"C:\\e.jpg"}));
   SelectRows(c.selected);
   Command(c.command);
   EXPECT_EQ(ListRows(), c.expectedOrder);
@@ -252,19 +254,19 @@ TEST_P(SelectionTest, ReordersAndKeepsTheSelection) {
 
 const MoveCase kMoveCases[] = {
     {"up {0,2}: the run at row 0 stays, row 2 passes row 1", IDC_MOVE_UP, {0, 2},
-     {u"C:\\a", u"C:\\c", u"C:\\b", u"C:\\d", u"C:\\e"}, {0, 1}},
+     {u"C:\\a.jpg", u"C:\\c.jpg", u"C:\\b.jpg", u"C:\\d.jpg", u"C:\\e.jpg"}, {0, 1}},
     {"up {0,1}: a run at the top stays", IDC_MOVE_UP, {0, 1},
-     {u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}, {0, 1}},
-    {"down {0,2}", IDC_MOVE_DOWN, {0, 2}, {u"C:\\b", u"C:\\a", u"C:\\d", u"C:\\c", u"C:\\e"}, {1, 3}},
+     {u"C:\\a.jpg", u"C:\\b.jpg", u"C:\\c.jpg", u"C:\\d.jpg", u"C:\\e.jpg"}, {0, 1}},
+    {"down {0,2}", IDC_MOVE_DOWN, {0, 2}, {u"C:\\b.jpg", u"C:\\a.jpg", u"C:\\d.jpg", u"C:\\c.jpg", u"C:\\e.jpg"}, {1, 3}},
     {"down the last row changes nothing", IDC_MOVE_DOWN, {4},
-     {u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}, {4}},
-    {"top {1,3}", IDC_MOVE_TOP, {1, 3}, {u"C:\\b", u"C:\\d", u"C:\\a", u"C:\\c", u"C:\\e"}, {0, 1}},
-    {"bottom {1,3}", IDC_MOVE_BOTTOM, {1, 3}, {u"C:\\a", u"C:\\c", u"C:\\e", u"C:\\b", u"C:\\d"}, {3, 4}},
+     {u"C:\\a.jpg", u"C:\\b.jpg", u"C:\\c.jpg", u"C:\\d.jpg", u"C:\\e.jpg"}, {4}},
+    {"top {1,3}", IDC_MOVE_TOP, {1, 3}, {u"C:\\b.jpg", u"C:\\d.jpg", u"C:\\a.jpg", u"C:\\c.jpg", u"C:\\e.jpg"}, {0, 1}},
+    {"bottom {1,3}", IDC_MOVE_BOTTOM, {1, 3}, {u"C:\\a.jpg", u"C:\\c.jpg", u"C:\\e.jpg", u"C:\\b.jpg", u"C:\\d.jpg"}, {3, 4}},
     {"move with nothing selected does nothing", IDC_MOVE_TOP, {},
-     {u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}, {}},
-    {"remove {1,3}: nothing selected afterwards", IDC_REMOVE_SELECTED, {1, 3}, {u"C:\\a", u"C:\\c", u"C:\\e"}, {}},
+     {u"C:\\a.jpg", u"C:\\b.jpg", u"C:\\c.jpg", u"C:\\d.jpg", u"C:\\e.jpg"}, {}},
+    {"remove {1,3}: nothing selected afterwards", IDC_REMOVE_SELECTED, {1, 3}, {u"C:\\a.jpg", u"C:\\c.jpg", u"C:\\e.jpg"}, {}},
     {"remove with nothing selected does nothing", IDC_REMOVE_SELECTED, {},
-     {u"C:\\a", u"C:\\b", u"C:\\c", u"C:\\d", u"C:\\e"}, {}},
+     {u"C:\\a.jpg", u"C:\\b.jpg", u"C:\\c.jpg", u"C:\\d.jpg", u"C:\\e.jpg"}, {}},
     {"clear", IDC_CLEAR_LIST, {2}, {}, {}},
 };
 
@@ -297,6 +299,46 @@ TEST_F(WindowTest, ConvertWithAnEmptyListWarns) {
   EXPECT_FALSE(Model().Busy());
   EXPECT_EQ(window->WorkerThread(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
+}
+
+// Merging, a name the rule refuses is named in a warning at once, before any
+// worker starts; unticked, the name is not looked at.
+TEST_F(WindowTest, ABadMergeNameIsRefusedBeforeAnythingStarts) {
+  Model().AddPaths({u"C:\\x\\a.jpg"});
+  CheckDlgButton(Main(), IDC_MERGE, BST_CHECKED);
+  const struct {
+    const wchar_t* name;
+    const char16_t* text;
+  } cases[] = {
+      {L"a/b", u"合并文件名不能包含下列字符：\\ / : * ? \" < > |"},
+      {L"报告?", u"合并文件名不能包含下列字符：\\ / : * ? \" < > |"},
+      {L"   ", u"合并文件名不能为空。"},
+      {L"com3.txt", u"合并文件名不能是系统保留的设备名（CON、PRN、AUX、NUL、COM1–COM9、LPT1–LPT9）。"},
+      {L"结果.", u"合并文件名不能以点或空格结尾。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(FromWide(c.name)));
+    boxes.clear();
+    SetDlgItemTextW(Main(), IDC_MERGE_NAME, c.name);
+    Command(IDC_CONVERT);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, Main());
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].caption, u"提示");
+    EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_FALSE(Model().Busy());
+    EXPECT_EQ(window->WorkerThread(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Main(), IDC_CONVERT)));
+  }
+
+  // Unticked, the same name starts the batch.
+  boxes.clear();
+  idleWorker = true;
+  SetDlgItemTextW(Main(), IDC_MERGE_NAME, L"a/b");
+  CheckDlgButton(Main(), IDC_MERGE, BST_UNCHECKED);
+  Command(IDC_CONVERT);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(Model().Busy());
 }
 
 TEST_F(WindowTest, ListBackgroundFollowsTheDropHighlight) {
@@ -356,6 +398,8 @@ TEST_F(WindowTest, JobDoneShowsTheResultAndEndsTheBatch) {
       {"no line feed: caption 完成, the whole payload is the text", u"只有正文", u"完成", u"只有正文"},
       {"split at the first line feed only", u"部分转换失败\n成功：1 个\n失败：1 个\n", u"部分转换失败",
        u"成功：1 个\n失败：1 个\n"},
+      {"nothing converted: a failure, with the warning icon", u"转换失败\n成功：0 个\n失败：1 个\n", u"转换失败",
+       u"成功：0 个\n失败：1 个\n"},
       {"an empty caption", u"\nbody", u"", u"body"},
       {"a null payload still ends the batch", nullptr, nullptr, nullptr},
   };
@@ -373,7 +417,7 @@ TEST_F(WindowTest, JobDoneShowsTheResultAndEndsTheBatch) {
       EXPECT_EQ(boxes[0].owner, Main());
       EXPECT_EQ(boxes[0].caption, c.caption);
       EXPECT_EQ(boxes[0].text, c.text);
-      EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
+      EXPECT_EQ(boxes[0].icon, static_cast<UINT>(IsFailureCaption(c.caption) ? MB_ICONWARNING : MB_ICONINFORMATION));
       EXPECT_TRUE(busyWhileShown);  // still running until the box is dismissed
       EXPECT_EQ(StatusText(), u"就绪");
     } else {

@@ -104,7 +104,7 @@ TEST_F(CatalogPartsTest, OneOptionalContentForAllSources) {
             "<</Type /Catalog /Pages 2 0 R /Outlines 9 0 R /PageMode /UseOutlines "
             "/OCProperties <</OCGs [3 0 R 5 0 R 6 0 R 8 0 R] /D <</ON [3 0 R 6 0 R] /OFF [5 0 R 8 0 R] "
             "/Order [3 0 R 5 0 R] /RBGroups [[6 0 R 8 0 R]] >> >> /ViewerPreferences <</DisplayDocTitle true >> "
-            "/Metadata 13 0 R >>");
+            "/Metadata 12 0 R >>");
   EXPECT_EQ(Written(5), "<</Type /OCG /Name <74776F> >>");  // (two)
   EXPECT_EQ(Written(8), "<</Type /OCG /Name <666F7572> >>");  // (four)
 }
@@ -146,7 +146,7 @@ TEST_F(CatalogPartsTest, OneFormWithClashingTopFieldsRenamed) {
             "<</Type /Catalog /Pages 2 0 R /Outlines 17 0 R /PageMode /UseOutlines "
             "/AcroForm <</Fields [4 0 R 6 0 R 9 0 R 11 0 R 14 0 R 16 0 R] /DR <</Font <</Helv 7 0 R /ZaDb 12 0 R >> >> "
             "/DA <2F48656C76203020546620302067> /NeedAppearances true >> /ViewerPreferences <</DisplayDocTitle true >> "
-            "/Metadata 22 0 R >>");
+            "/Metadata 21 0 R >>");
 }
 
 TEST(FormFields, SuffixKeepsTheNameEncoding) {

@@ -1,6 +1,6 @@
 // What the merge result's diagnostics say about a damaged source: how its
 // table was obtained, and every reference and page content it could not
-// bring over.
+// bring over; and whether it counts as repaired.
 #include "pdf/merge/merge_pdf_files.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +36,10 @@ class MergeDiagnosticsTest : public DiagnosticTest {
   std::vector<std::u16string> Merge(const std::string& bytes) {
     const std::u16string in = dir / u"源.pdf";
     EXPECT_TRUE(platform::WriteWholeFile(in, bytes));
-    MergeResult result;
     EXPECT_EQ(MergePdfFiles({in}, {}, dir / u"out.pdf", result), MergeStatus::Ok);
     return result.diagnostics;
   }
+  MergeResult result;
   std::u16string Path() const { return dir / u"源.pdf"; }
   TempDir dir;
 };
@@ -53,14 +53,15 @@ TEST_F(MergeDiagnosticsTest, NoSilentHoles) {
     const char* name;
     std::string bytes;
     std::vector<std::u16string> lines;  // the whole diagnostics, with {P} for the path
+    bool repaired;  // its pages came by the recovery road
   } cases[] = {
-      {"healthy", healthy, {}},
+      {"healthy", healthy, {}, false},
       {"missing content and font",
        OnePage("/Contents 9 0 R /Resources << /Font << /F1 12 0 R >> >>"),
        {u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=9\n",
-        u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=12\n", u"[PdfMerger] 页面内容丢失: {P} 1页\n"}},
+        u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=12\n", u"[PdfMerger] 页面内容丢失: {P} 1页\n"}, false},
       {"one of two content streams missing", OnePage("/Contents [4 0 R 9 0 R]", {{4, "<< /Length 0 >>\nstream\n\nendstream"}}),
-       {u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=9\n", u"[PdfMerger] 页面内容丢失: {P} 1页\n"}},
+       {u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=9\n", u"[PdfMerger] 页面内容丢失: {P} 1页\n"}, false},
       {"twelve missing annotations: ten named, two counted",
        OnePage("/Annots [" + annots + "]"),
        {u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=20\n", u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=21\n",
@@ -68,10 +69,10 @@ TEST_F(MergeDiagnosticsTest, NoSilentHoles) {
         u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=24\n", u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=25\n",
         u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=26\n", u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=27\n",
         u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=28\n", u"[PdfMerger] 引用的对象不存在，写为null: {P} 对象=29\n",
-        u"[PdfMerger] 另有2个引用的对象不存在: {P}\n"}},
+        u"[PdfMerger] 另有2个引用的对象不存在: {P}\n"}, false},
       // Damage: the file ends before "startxref".
       {"table rebuilt on open", startxrefLost,
-       {u"[PdfMerger] 打开时扫描重建xref: {P} 原因=找不到 startxref xref条目=4\n"}},
+       {u"[PdfMerger] 打开时扫描重建xref: {P} 原因=找不到 startxref xref条目=4\n"}, true},
       // Damage: the table's entry for object 1 points at object 3.
       {"entry pointing at another header", [&] {
          std::string b = healthy;
@@ -84,7 +85,7 @@ TEST_F(MergeDiagnosticsTest, NoSilentHoles) {
          EXPECT_TRUE(pdftest::ReplaceFirst(b, one, three));
          return b;
        }(),
-       {u"[PdfMerger] 对象头与xref不符，已扫描重建: {P} 对象=1 xref条目=4\n"}},
+       {u"[PdfMerger] 对象头与xref不符，已扫描重建: {P} 对象=1 xref条目=4\n"}, true},
   };
   for (const Case& c : cases) {
     std::vector<std::u16string> expected;
@@ -93,6 +94,7 @@ TEST_F(MergeDiagnosticsTest, NoSilentHoles) {
       expected.push_back(line);
     }
     EXPECT_EQ(Merge(c.bytes), expected) << c.name;
+    EXPECT_EQ(result.recoveredSources, c.repaired ? std::vector<std::size_t>{0} : std::vector<std::size_t>{}) << c.name;
   }
 }
 

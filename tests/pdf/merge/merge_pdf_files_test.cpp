@@ -12,6 +12,7 @@
 #include "merge_test_util.h"
 #include "pdf/log/diagnostic_log.h"
 #include "platform/fs.h"
+#include "support/held_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,9 +44,9 @@ TEST_F(MergePdfFilesTest, OnePageSourceGivesTheExampleFile) {
   std::u16string out = dir / u"merged.pdf";
   ASSERT_EQ(MergePdfFiles({in}, {u"a"}, out, result), MergeStatus::Ok);
   std::string merged = Read(out);
-  // The example: 1709 bytes, the page carrying the media box it inherited.
-  EXPECT_EQ(merged.size(), 1709u);
-  EXPECT_EQ(merged, mergetest::kOnePageFile);
+  // The example, the page carrying the media box it inherited, the mark
+  // naming the source.
+  EXPECT_EQ(merged, mergetest::OnePageFile({u"source.pdf"}));
   EXPECT_EQ(result.pageCount, 1);
   EXPECT_EQ(result.bookmarkCount, 1);
   EXPECT_EQ(result.mergedSources, std::vector<std::u16string>{in});
@@ -67,6 +68,19 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
   EXPECT_EQ(result.mergedSources, (std::vector<std::u16string>{first, third}));
   ASSERT_EQ(result.diagnostics.size(), 1u);
   EXPECT_EQ(result.diagnostics[0], u"[PdfMerger] 跳过无法解析的文件: " + broken + u" (不是PDF文件)\n");
+  EXPECT_EQ(result.skippedSources, (std::vector<SkippedSource>{{1, SourceSkip::NotPdf}}));
+  EXPECT_TRUE(result.recoveredSources.empty());
+#ifdef _WIN32
+  {
+    HeldFile held(third);  // another program holds it
+    ASSERT_TRUE(held.held());
+    MergeResult without;
+    ASSERT_EQ(MergePdfFiles({first, third}, {}, dir / u"held.pdf", without), MergeStatus::Ok);
+    EXPECT_EQ(without.pageCount, 10);
+    EXPECT_EQ(without.skippedSources, (std::vector<SkippedSource>{{1, SourceSkip::InUse}}));
+    EXPECT_EQ(FailureText(SourceSkip::InUse), u"文件被其他程序占用");
+  }
+#endif
 
   std::string merged = Read(out);
   PdfDocument check;
@@ -76,7 +90,7 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
   ASSERT_TRUE(kids);
   ASSERT_EQ(kids->value.items.size(), 15u);
   // Bookmarks: the first source's title, then the third's file name without extension.
-  // N+3, with items N+4 and N+5, then the document information and metadata.
+  // N+3, with items N+4 and N+5, then the metadata and the document information.
   const int outlineRoot = static_cast<int>(check.Xref().size()) - 4;
   PdfObject second = check.GetObject(outlineRoot + 2);
   EXPECT_EQ(mergetest::Text(DictFind(second, "Title")->value), "<FEFF4E09002E00660069006E0061006C>");

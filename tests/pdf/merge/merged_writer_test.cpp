@@ -73,8 +73,9 @@ class MergedWriterTest : public ::testing::Test {
 
 TEST_F(MergedWriterTest, OnePageExampleToTheByte) {
   std::string file = Written(OnePageState());
-  EXPECT_EQ(file.size(), 1709u);
-  EXPECT_EQ(file, mergetest::kOnePageFile);
+  // The example, its mark naming no input.
+  EXPECT_EQ(file.size(), 1727u);
+  EXPECT_EQ(file, mergetest::OnePageFile({}));
 }
 
 // Objects flushed as they become final, large stream data among them (a
@@ -152,7 +153,7 @@ TEST_F(MergedWriterTest, CrossReferenceOffsetsPointAtObjectHeaders) {
   std::string file = Written(state);
   ExpectOffsetsPointAtHeaders(file, 9);
   EXPECT_EQ(ObjectBody(file, 5), "null");
-  EXPECT_NE(file.find("<< /Size 10 /Root 1 0 R /Info 8 0 R >>"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 10 /Root 1 0 R /Info 9 0 R >>"), std::string::npos);
 
   // A page tree of 40,000 pages in front of objects written long before it.
   PdfMerger big;
@@ -176,17 +177,19 @@ TEST_F(MergedWriterTest, ThreeBookmarksAfterTenObjects) {
   std::string file = Written(state);
   EXPECT_EQ(ObjectBody(file, 1),
             "<</Type /Catalog /Pages 2 0 R /Outlines 13 0 R /PageMode /UseOutlines "
-            "/ViewerPreferences <</DisplayDocTitle true >> /Metadata 18 0 R >>");
+            "/ViewerPreferences <</DisplayDocTitle true >> /Metadata 17 0 R >>");
   EXPECT_EQ(ObjectBody(file, 2), "<</Type /Pages /Kids [3 0 R 7 0 R 12 0 R] /Count 3 >>");
   EXPECT_EQ(ObjectBody(file, 13), "<</Type /Outlines /First 14 0 R /Last 16 0 R /Count 3 >>");
   EXPECT_EQ(ObjectBody(file, 14), "<</Title <FEFF4E00> /Parent 13 0 R /Next 15 0 R /Dest [3 0 R /Fit] >>");
   EXPECT_EQ(ObjectBody(file, 15),
             "<</Title <FEFF0062> /Parent 13 0 R /Prev 14 0 R /Next 16 0 R /Dest [7 0 R /Fit] >>");
   EXPECT_EQ(ObjectBody(file, 16), "<</Title <FEFFD83DDE00> /Parent 13 0 R /Prev 15 0 R /Dest [12 0 R /Fit] >>");
-  EXPECT_EQ(ObjectBody(file, 17).compare(0, 9, "<</Title "), 0) << "the document information";
+  EXPECT_EQ(ObjectBody(file, 17).compare(0, 27, "<</Type /Metadata /Subtype "), 0) << "the metadata";
+  // The document information comes last in numbering, first in the file.
+  EXPECT_EQ(file.find("\n18 0 obj\n<</Title "), std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3").size());
   EXPECT_EQ(ObjectBody(file, 19), "(missing)");
   EXPECT_NE(file.find("xref\n0 19\n"), std::string::npos);
-  EXPECT_NE(file.find("<< /Size 19 /Root 1 0 R /Info 17 0 R >>"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 19 /Root 1 0 R /Info 18 0 R >>"), std::string::npos);
 }
 
 TEST_F(MergedWriterTest, NoBookmarksMeansNoOutline) {
@@ -195,11 +198,11 @@ TEST_F(MergedWriterTest, NoBookmarksMeansNoOutline) {
   state.bookmarks.shrink_to_fit();
   std::string file = Written(state);
   EXPECT_EQ(ObjectBody(file, 1),
-            "<</Type /Catalog /Pages 2 0 R /ViewerPreferences <</DisplayDocTitle true >> /Metadata 5 0 R >>");
-  EXPECT_EQ(ObjectBody(file, 4).compare(0, 9, "<</Title "), 0) << "the document information";
+            "<</Type /Catalog /Pages 2 0 R /ViewerPreferences <</DisplayDocTitle true >> /Metadata 4 0 R >>");
+  EXPECT_EQ(ObjectBody(file, 5).compare(0, 9, "<</Title "), 0) << "the document information";
   EXPECT_EQ(ObjectBody(file, 6), "(missing)");
   EXPECT_NE(file.find("xref\n0 6\n"), std::string::npos);
-  EXPECT_NE(file.find("<< /Size 6 /Root 1 0 R /Info 4 0 R >>"), std::string::npos);
+  EXPECT_NE(file.find("<< /Size 6 /Root 1 0 R /Info 5 0 R >>"), std::string::npos);
   EXPECT_EQ(file.substr(file.size() - 6), "%%EOF\n");
 }
 
@@ -214,7 +217,7 @@ TEST_F(MergedWriterTest, WritesReplacesAndFails) {
   ASSERT_TRUE(platform::WriteWholeFile(out, std::string(5000, 'o')));
   PdfMerger first = OnePageState();
   EXPECT_TRUE(WriteMergedPdf(first, out)) << "an existing file is replaced";
-  EXPECT_EQ(ReadFileBytes(out), mergetest::kOnePageFile);
+  EXPECT_EQ(ReadFileBytes(out), mergetest::OnePageFile({}));
 
   PdfMerger third = OnePageState();
   EXPECT_FALSE(WriteMergedPdf(third, dir / u"missing-folder/out.pdf"));
