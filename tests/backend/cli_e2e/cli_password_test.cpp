@@ -63,12 +63,12 @@ TEST_F(CliPasswordTest, PasswordFileOpensTheFilesItFits) {
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   const std::u16string text = Utf8ToUtf16(r.out);
   EXPECT_NE(text.find(u"共 6 页 / 3 个书签（并入 3 个文件）"), std::u16string::npos) << r.out;
-  EXPECT_NE(text.find(u"user_password.pdf (需要打开密码)"), std::u16string::npos) << r.out;
-  EXPECT_NE(text.find(u"public_key.pdf (使用证书加密，无法打开)"), std::u16string::npos) << r.out;
+  EXPECT_NE(text.find(u"user_password.pdf  (需要打开密码)"), std::u16string::npos) << r.out;
+  EXPECT_NE(text.find(u"public_key.pdf  (使用证书加密，无法打开)"), std::u16string::npos) << r.out;
 
   RunResult none = Run({u"-o", dir / u"none.pdf", Locked(u"locked_aes_256")});
   EXPECT_EQ(none.exitCode, 2);
-  EXPECT_NE(Utf8ToUtf16(none.out).find(u"locked_aes_256.pdf (需要打开密码)"), std::u16string::npos) << none.out;
+  EXPECT_NE(Utf8ToUtf16(none.out).find(u"locked_aes_256.pdf  (需要打开密码)"), std::u16string::npos) << none.out;
   for (const RunResult* run : {&r, &none}) {
     const std::string all = Everything(*run, tmpRoot.path());
     for (const char* secret : {"user-pw", "owner-pw", "用户密码", "wrong"}) {
@@ -148,7 +148,7 @@ TEST_F(CliPasswordTest, ATerminalIsAskedWithoutEcho) {
             std::u16string::npos)
       << r.err;
   EXPECT_EQ(transcript.find(u"locked_rc4_128.pdf 的打开密码"), std::u16string::npos) << r.err;
-  EXPECT_NE(transcript.find(u"locked_aes_256_cjk.pdf (密码不正确)"), std::u16string::npos) << r.err;
+  EXPECT_NE(transcript.find(u"locked_aes_256_cjk.pdf  (密码不正确)"), std::u16string::npos) << r.err;
   EXPECT_NE(transcript.find(u"共 4 页 / 2 个书签"), std::u16string::npos) << r.err;
   for (const char* typed : {"bad-", "user-pw"}) EXPECT_EQ(r.err.find(typed), std::string::npos) << typed;
   EXPECT_EQ(Everything(r, tmpRoot.path()).find("user-pw"), std::string::npos);

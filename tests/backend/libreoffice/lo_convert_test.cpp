@@ -59,7 +59,7 @@ TEST_P(LibreOfficeFixtures, ConvertToPdfWithTheirText) {
   // The suite's file carries the program's mark, and stays sound for another reader.
   std::vector<std::u16string> names;
   ASSERT_TRUE(ReadToolMark(destination, names));
-  EXPECT_EQ(names, std::vector<std::u16string>{PathFileName(f.file)});
+  EXPECT_EQ(names, std::vector<std::u16string>{PathFileName(source)});
   RunResult check = RunProgram(u"/usr/bin/qpdf", {u"--check", destination});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
   EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;

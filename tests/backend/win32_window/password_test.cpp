@@ -93,7 +93,7 @@ TEST_F(PasswordWindowTest, ThreeTriesAndOneAnswerForTheOtherFiles) {
   EXPECT_EQ(result.caption, u"合并完成");
   EXPECT_TRUE(platform::PathExists(dir / u"转换结果_合并.pdf"));
   EXPECT_NE(result.text.find(u"共 4 页 / 2 个书签（并入 2 个文件）"), std::u16string::npos) << Utf16ToUtf8(result.text);
-  EXPECT_NE(result.text.find(u"user_password.pdf (需要打开密码)"), std::u16string::npos) << Utf16ToUtf8(result.text);
+  EXPECT_NE(result.text.find(u"user_password.pdf  (需要打开密码)"), std::u16string::npos) << Utf16ToUtf8(result.text);
 }
 
 TEST_F(PasswordWindowTest, ThreeWrongAnswersSkipTheFile) {
@@ -102,7 +102,7 @@ TEST_F(PasswordWindowTest, ThreeWrongAnswersSkipTheFile) {
   EXPECT_TRUE(Answer(u"b"));
   EXPECT_TRUE(Answer(u"c"));
   const ShownBox& result = Result();
-  EXPECT_NE(result.text.find(u"locked_aes_256_cjk.pdf (密码不正确)"), std::u16string::npos) << Utf16ToUtf8(result.text);
+  EXPECT_NE(result.text.find(u"locked_aes_256_cjk.pdf  (密码不正确)"), std::u16string::npos) << Utf16ToUtf8(result.text);
 }
 
 TEST_F(PasswordWindowTest, ACancelClosesTheQuestion) {
