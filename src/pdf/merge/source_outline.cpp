@@ -26,8 +26,15 @@ PdfObject MergedDestination(PdfMerger& state, PdfDocument& document, const PdfOb
   holder.entries.push_back(PdfDictEntry{"Dest", ResolvedValue(document, dest)});
   holder = ImportValue(state, document, std::move(holder), renumber);
   PdfObject explicitDest = std::move(holder.entries.front().value);
-  if (explicitDest.kind != PdfKind::Array || explicitDest.items.empty()) return PdfObject();
-  const PdfObject& page = explicitDest.items.front();
+  // A named one comes back as a reference to the one object every link to
+  // that name shares; the item keeps the reference.
+  const PdfObject* shown = &explicitDest;
+  if (explicitDest.kind == PdfKind::Reference && explicitDest.refNum >= kFirstImportedObject) {
+    const auto slot = static_cast<std::size_t>(explicitDest.refNum - kFirstImportedObject);
+    if (slot < state.objects.size()) shown = &state.objects[slot];
+  }
+  if (shown->kind != PdfKind::Array || shown->items.empty()) return PdfObject();
+  const PdfObject& page = shown->items.front();
   if (page.kind != PdfKind::Reference || pages.count(page.refNum) == 0) return PdfObject();
   return explicitDest;
 }
