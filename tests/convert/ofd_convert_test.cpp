@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 
+#include "pdf/merge/tool_mark.h"
 #include "pdf/read/document.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
@@ -78,6 +79,11 @@ TEST(OfdConvert, FixturesConvertWithTheirPagesImagesAndOriginal) {
     // The original travels inside, byte for byte, as the PDF's source.
     EXPECT_NE(out.pdf.find(package), std::string::npos);
     EXPECT_EQ(CountOf(out.pdf, "/AFRelationship /Source"), 1);
+    // The program's mark behind the header names the package, in the file's one /Info.
+    std::vector<std::u16string> names;
+    EXPECT_TRUE(ParseToolMark(out.pdf, names));
+    EXPECT_EQ(names, std::vector<std::u16string>{u"原件.ofd"});
+    EXPECT_EQ(CountOf(out.pdf, "/Producer"), 1);
     EXPECT_EQ(CountOf(out.pdf, "/Subtype /FileAttachment"), 1);
   }
 }
