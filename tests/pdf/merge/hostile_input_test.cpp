@@ -3,6 +3,9 @@
 // more rows than the file can hold, objects of millions of values.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "support/diagnostic_fixture.h"
 
 #include "base/text.h"
@@ -159,6 +162,62 @@ TEST_F(HostileInputTest, LargeObjectsKeptAsTextMergeByteForByte) {
   ASSERT_EQ(MergePdfFiles({dir / u"in.pdf"}, {u"a"}, dir / u"out.pdf", result), MergeStatus::Ok);
   items.pop_back();
   EXPECT_NE(ReadFileBytes(dir / u"out.pdf").find("3 0 obj\n[" + items + "]\nendobj\n"), std::string::npos);
+}
+
+#ifdef __linux__
+// The process's resident memory (kB) now and at its highest since the last
+// ResetPeakMemory, as the kernel counts them.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+std::uint64_t StatusKb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+#endif
+
+// Ten sources whose object stream inflates some fifty times its file, half
+// of them with a table that leads nowhere (the recovery scan meets the
+// stream), merged at once: every source is refused that stream and named,
+// and the peak stays within four times the inputs plus 256 MiB.
+TEST_F(HostileInputTest, TenObjectStreamBombsMergedAtOnceStayInTheMemoryBound) {
+#ifndef __linux__
+  GTEST_SKIP() << "the peak is read from /proc";
+#else
+  TempDir dir;
+  std::vector<std::u16string> inputs;
+  std::uint64_t total = 0;
+  {
+    pdftest::PdfBuilder b = mergetest::WithCatalog();
+    b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 100 100] >>");
+    b.AddObject(3, "<< /Type /Page /Parent 2 0 R /Resources 5 0 R >>");
+    b.AddObjectStream(10, {{5, "<< /ProcSet [/PDF] >>" + pdftest::SparselyVaried(48u << 20)}});
+    const std::string sound = b.Build({pdftest::XrefOptions::Kind::Stream, "/Root 1 0 R"});
+    std::string broken = sound;
+    ASSERT_TRUE(pdftest::ReplaceLast(broken, "startxref\n", "startxref\n1"));
+    for (int k = 0; k < 10; ++k) {
+      const std::string& bytes = k % 2 == 0 ? sound : broken;
+      inputs.push_back(dir / (u"bomb" + Utf8ToUtf16(std::to_string(k)) + u".pdf"));
+      ASSERT_TRUE(platform::WriteWholeFile(inputs.back(), bytes));
+      total += bytes.size();
+    }
+  }
+  ResetPeakMemory();
+  const std::uint64_t before = StatusKb("VmRSS");
+  MergeResult result;
+  ASSERT_EQ(MergePdfFiles(inputs, {}, dir / u"out.pdf", result), MergeStatus::Ok);
+  const std::uint64_t peak = StatusKb("VmHWM");
+  ASSERT_GT(peak, 0u);
+  int refused = 0;
+  for (const std::u16string& line : result.diagnostics) {
+    refused += line.rfind(u"[PdfMerger] 解压后数据过大，已跳过: ", 0) == 0;
+  }
+  EXPECT_EQ(refused, 10);
+  EXPECT_LE((peak - before) << 10, 4 * total + (std::uint64_t{256} << 20))
+      << "inputs " << total << " B, peak " << peak << " kB from " << before << " kB";
+#endif
 }
 
 }  // namespace
