@@ -220,4 +220,41 @@ TEST_F(HostileInputTest, TenObjectStreamBombsMergedAtOnceStayInTheMemoryBound) {
 #endif
 }
 
+// One named destination of 200 000 numbers, named by 2 000 links: the merge
+// holds it about once, not once for the document's cache, once for the
+// table of names and once for each step of its import.
+TEST_F(HostileInputTest, ALargeNamedDestinationIsHeldOnceWhileMerged) {
+#ifndef __linux__
+  GTEST_SKIP() << "the peak is read from /proc";
+#else
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Dests 5 0 R >>");
+  b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 100 100] >>");
+  std::string annots;
+  for (int i = 0; i < 2000; ++i) annots += "<< /Subtype /Link /Dest /big >> ";
+  b.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [" + annots + "] >>");
+  std::string numbers;
+  for (int i = 0; i < 200000; ++i) numbers += "0 ";
+  b.AddObject(5, "<< /big [3 0 R /XYZ " + numbers + "] >>");
+  TempDir dir;
+  const std::u16string in = dir / u"dest.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(in, mergetest::BuildWithRoot(b)));
+  std::uint64_t parsed = 0;
+  {
+    PdfDocument read;
+    ASSERT_TRUE(read.OpenFromBytes(ReadFileBytes(in)));
+    ResetPeakMemory();
+    const std::uint64_t before = StatusKb("VmRSS");
+    ASSERT_EQ(read.GetObject(5).kind, PdfKind::Dictionary);
+    parsed = StatusKb("VmHWM") - before;
+  }
+  ResetPeakMemory();
+  const std::uint64_t before = StatusKb("VmRSS");
+  MergeResult result;
+  ASSERT_EQ(MergePdfFiles({in}, {}, dir / u"out.pdf", result), MergeStatus::Ok);
+  const std::uint64_t merged = StatusKb("VmHWM") - before;
+  EXPECT_LE(merged, 3 * parsed / 2) << "one parse " << parsed << " kB";
+#endif
+}
+
 }  // namespace
