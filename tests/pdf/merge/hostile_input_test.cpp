@@ -3,7 +3,13 @@
 // more rows than the file can hold, objects of millions of values.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#ifdef __linux__
+#include <malloc.h>
+#endif
 #include <string>
 
 #include "support/diagnostic_fixture.h"
@@ -165,17 +171,44 @@ TEST_F(HostileInputTest, LargeObjectsKeptAsTextMergeByteForByte) {
 }
 
 #ifdef __linux__
-// The process's resident memory (kB) now and at its highest since the last
-// ResetPeakMemory, as the kernel counts them.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-std::uint64_t StatusKb(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1));
-  }
-  return 0;
+#ifdef __SANITIZE_ADDRESS__
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+std::uint64_t LiveHeapBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+std::uint64_t LiveHeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
+#endif
+
+// The most the heap held beyond what it held at construction, sampled by a
+// thread while the object lives (memory freed but kept by the allocator, or
+// waiting in a sanitizer's quarantine, is not counted: the process gives it
+// out again).
+class PeakHeap {
+ public:
+  PeakHeap() : base_(LiveHeapBytes()), sampler_([this] {
+    while (!done_) {
+      const std::uint64_t now = LiveHeapBytes();
+      if (now > base_) peak_ = std::max<std::uint64_t>(peak_, now - base_);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }) {}
+  ~PeakHeap() { Stop(); }
+  std::uint64_t Stop() {
+    if (sampler_.joinable()) {
+      done_ = true;
+      sampler_.join();
+    }
+    return peak_;
+  }
+
+ private:
+  const std::uint64_t base_;
+  std::atomic<bool> done_{false};
+  std::uint64_t peak_ = 0;
+  std::thread sampler_;
+};
 #endif
 
 // Ten sources whose object stream inflates some fifty times its file, half
@@ -184,7 +217,7 @@ std::uint64_t StatusKb(const std::string& field) {
 // and the peak stays within four times the inputs plus 256 MiB.
 TEST_F(HostileInputTest, TenObjectStreamBombsMergedAtOnceStayInTheMemoryBound) {
 #ifndef __linux__
-  GTEST_SKIP() << "the peak is read from /proc";
+  GTEST_SKIP() << "the heap is sampled through the C library";
 #else
   TempDir dir;
   std::vector<std::u16string> inputs;
@@ -204,19 +237,17 @@ TEST_F(HostileInputTest, TenObjectStreamBombsMergedAtOnceStayInTheMemoryBound) {
       total += bytes.size();
     }
   }
-  ResetPeakMemory();
-  const std::uint64_t before = StatusKb("VmRSS");
+  PeakHeap heap;
   MergeResult result;
   ASSERT_EQ(MergePdfFiles(inputs, {}, dir / u"out.pdf", result), MergeStatus::Ok);
-  const std::uint64_t peak = StatusKb("VmHWM");
+  const std::uint64_t peak = heap.Stop();
   ASSERT_GT(peak, 0u);
   int refused = 0;
   for (const std::u16string& line : result.diagnostics) {
     refused += line.rfind(u"[PdfMerger] 解压后数据过大，已跳过: ", 0) == 0;
   }
   EXPECT_EQ(refused, 10);
-  EXPECT_LE((peak - before) << 10, 4 * total + (std::uint64_t{256} << 20))
-      << "inputs " << total << " B, peak " << peak << " kB from " << before << " kB";
+  EXPECT_LE(peak, 4 * total + (std::uint64_t{256} << 20)) << "inputs " << total << " B";
 #endif
 }
 
@@ -225,7 +256,7 @@ TEST_F(HostileInputTest, TenObjectStreamBombsMergedAtOnceStayInTheMemoryBound) {
 // table of names and once for each step of its import.
 TEST_F(HostileInputTest, ALargeNamedDestinationIsHeldOnceWhileMerged) {
 #ifndef __linux__
-  GTEST_SKIP() << "the peak is read from /proc";
+  GTEST_SKIP() << "the heap is sampled through the C library";
 #else
   pdftest::PdfBuilder b;
   b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Dests 5 0 R >>");
@@ -243,17 +274,15 @@ TEST_F(HostileInputTest, ALargeNamedDestinationIsHeldOnceWhileMerged) {
   {
     PdfDocument read;
     ASSERT_TRUE(read.OpenFromBytes(ReadFileBytes(in)));
-    ResetPeakMemory();
-    const std::uint64_t before = StatusKb("VmRSS");
+    PeakHeap heap;
     ASSERT_EQ(read.GetObject(5).kind, PdfKind::Dictionary);
-    parsed = StatusKb("VmHWM") - before;
+    parsed = heap.Stop();
   }
-  ResetPeakMemory();
-  const std::uint64_t before = StatusKb("VmRSS");
+  PeakHeap heap;
   MergeResult result;
   ASSERT_EQ(MergePdfFiles({in}, {}, dir / u"out.pdf", result), MergeStatus::Ok);
-  const std::uint64_t merged = StatusKb("VmHWM") - before;
-  EXPECT_LE(merged, 3 * parsed / 2) << "one parse " << parsed << " kB";
+  const std::uint64_t merged = heap.Stop();
+  EXPECT_LE(merged, 3 * parsed / 2) << "one parse " << parsed << " B";
 #endif
 }
 
