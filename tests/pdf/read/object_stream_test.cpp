@@ -169,7 +169,11 @@ TEST_F(ObjectStreamTest, ALargeObjectStreamIsParsedOnceAndItsDataReleased) {
   constexpr int kMembers = 3000;
   const std::string padding(512, 'x');
   std::vector<std::pair<int, std::string>> objects;
-  for (int i = 0; i < kMembers; ++i) objects.emplace_back(i + 5, "[" + std::to_string(i) + " (" + padding + ")]");
+  for (int i = 0; i < kMembers; ++i) {
+    std::string member = std::to_string(i);
+    member.append(" (").append(padding).append(")]");
+    objects.emplace_back(i + 5, member.insert(0, 1, '['));
+  }
   for (const bool brokenTable : {false, true}) {
     SCOPED_TRACE(brokenTable ? "recovery" : "table");
     DiagnosticLog::Clear();
