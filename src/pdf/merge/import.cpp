@@ -61,7 +61,7 @@ class Importer {
       entry.value = MakeReference(known);
       return;
     }
-    PdfObject destination = names.Resolve(document_, entry.value);
+    PdfObject destination = names.Take(document_, entry.value);
     if (destination.kind == PdfKind::Null) {
       entry.value = PdfObject();  // an undefined name goes nowhere
       return;
