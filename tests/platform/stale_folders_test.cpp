@@ -160,6 +160,17 @@ TEST(StaleFolders, LinksAreNeverFollowed) {
 
 // A real other process: its folder stays while it runs and goes once it has
 // ended (collected or not).
+// A child ended and collected on every road out of a test, a failed
+// assertion's too: left running, it would hold the suite's output open for
+// ever.
+struct Reaper {
+  pid_t pid;
+  ~Reaper() {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
+
 TEST(StaleFolders, AnotherProcessKeepsItsFolderUntilItEnds) {
   TempDir temp;
   const std::u16string folder = temp / u"tolvex_lo_child";
@@ -173,15 +184,7 @@ TEST(StaleFolders, AnotherProcessKeepsItsFolderUntilItEnds) {
     (void)::write(ready[1], &ok, 1);
     for (;;) ::pause();
   }
-  // Ended and collected on every road out of the test, a failed assertion's
-  // too: left running, it would hold the suite's output open for ever.
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } reaper{child};
+  const Reaper reaper{child};
   ::close(ready[1]);
   char ok = 0;
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
@@ -220,13 +223,7 @@ TEST(StaleFolders, AFolderAnOfficeStillRunsOnStays) {
     ::execl("/bin/sh", "sh", "-c", "sleep 60; :", argument.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } reaper{child};
+  const Reaper reaper{child};
   // Until the child's command line is its own (after exec); /proc files
   // report no size, so they are read to their end.
   const std::string cmdline = "/proc/" + std::to_string(child) + "/cmdline";
