@@ -58,7 +58,7 @@ void LogImportHoles(PdfMerger& state, const PdfDocument& document, const std::u1
 // source to source), its pages collected and its objects written under their
 // final numbers. Lines go to out.diagnostics.
 void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& source, std::string& buffer,
-                   CollectedSource& out) {
+                   const MergeSettings& settings, CollectedSource& out) {
   DiagnosticCapture capture(out.diagnostics);
   const std::u16string& path = source.path;
   PdfMerger& state = out.state;
@@ -83,6 +83,7 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
       return;
     }
     LogOpenRecovery(document, path);
+    if (settings.sourceOpened) settings.sourceOpened(path);
     out.contributed = CollectSourcePages(state, document, path) && !state.pageRefs.empty();
     LogImportHoles(state, document, path);
   }
@@ -147,7 +148,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
       buffer = std::move(buffers.back());
       buffers.pop_back();
     }
-    CollectSource(self, index, sources[index], buffer, out);
+    CollectSource(self, index, sources[index], buffer, settings, out);
     // Kept only while some source may still come to it: the block of a
     // finished worker would lie idle until the merge ends.
     if (index + workers >= sources.size()) buffer = std::string();

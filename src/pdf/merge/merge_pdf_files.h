@@ -59,6 +59,9 @@ struct MergeSettings {
   std::uint64_t bodyInMemoryBytes = std::uint64_t{32} << 20;
   // Called once every source is taken over, before the file is written.
   std::function<void()> sourcesTaken;
+  // Called with a source's path once it is open, before its pages are read
+  // (on the worker that reads it).
+  std::function<void(const std::u16string&)> sourceOpened;
 };
 
 // MergePdfSources run as `settings` say. Every worker count gives the same
