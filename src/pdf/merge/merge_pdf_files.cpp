@@ -121,6 +121,7 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
       return;
     }
     LogOpenRecovery(document, path);
+    if (settings.sourceOpened) settings.sourceOpened(path);
     out.contributed = CollectSourcePages(state, document, path) && !state.pageRefs.empty();
     LogImportHoles(state, document, path);
   }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "tolvex_pdf.h"
+#include "support/pdf_builder.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -445,6 +448,69 @@ TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
   ASSERT_FALSE(pid.empty());
   const std::string stat = ReadFileBytes(u"/proc/" + Utf8ToUtf16(pid.substr(0, pid.find('\n'))) + u"/stat");
   EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+}
+#endif
+
+#ifndef _WIN32
+// A source truncated, or rewritten in place, while the merge runs fails the
+// merge: nothing is written, an earlier merge's file stays as it was and no
+// scratch file is left. The change is made once the program has mapped the
+// source, which has many objects to read.
+TEST_F(CliTest, ASourceChangedDuringTheMergeFailsItAndTouchesNothing) {
+  const std::string original = pdftest::SimpleDocument(20000);
+  CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path, const std::string& bytes);
+  } cases[] = {
+      {"truncated", [](const std::string& path, const std::string&) { ASSERT_EQ(::truncate(path.c_str(), 100), 0); }},
+      {"rewritten in place",
+       [](const std::string& path, const std::string& bytes) {
+         std::string changed = bytes;
+         changed[changed.size() / 2] ^= 1;
+         ASSERT_TRUE(platform::WriteWholeFile(Utf8ToUtf16(path), changed));
+       }},
+  };
+  const std::u16string earlier = dir / u"转换结果_合并.pdf";
+  Put(earlier, "an earlier merge");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string victim = dir / u"源.pdf";
+    ASSERT_TRUE(platform::WriteWholeFile(victim, original));
+    const std::vector<std::u16string> before = Names(dir.path());
+    RunOptions options;
+    const std::string temp = Utf16ToUtf8(tmpRoot.path());
+    options.env = {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}};
+    std::thread changer;
+    bool changed = false;
+    options.beforeStart = [&](std::uint32_t pid) {
+      changer = std::thread([&, pid] {
+        const std::string maps = "/proc/" + std::to_string(pid) + "/maps";
+        const std::string mapped = Utf16ToUtf8(victim);
+        for (int i = 0; i < 200000 && !changed; ++i) {
+          std::ifstream in(maps);  // its size reads as 0: read to the end
+          const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          if (now.empty() && i > 0) return;  // the program has ended
+          if (now.find(mapped) != std::string::npos) {
+            ::kill(static_cast<pid_t>(pid), SIGSTOP);
+            c.change(mapped, original);
+            changed = true;
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+          }
+        }
+      });
+    };
+    RunResult r = RunProgram(TolvexPdfPath(), {u"-m", victim, dir / u"two.pdf"}, options);
+    changer.join();
+    ASSERT_TRUE(changed) << "the source was never seen mapped: " << r.err;
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_EQ(Utf8ToUtf16(r.out).rfind(u"合并失败\n", 0), 0u) << r.out;
+    EXPECT_NE(Utf8ToUtf16(r.out + r.err).find(u"源文件在合并期间被改动或无法再读取，未写出"), std::u16string::npos)
+        << r.out << r.err;
+    EXPECT_EQ(ReadFileBytes(earlier), "an earlier merge");
+    EXPECT_EQ(Names(dir.path()), before) << "a file was written";
+    EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "scratch left behind";
+  }
 }
 #endif
 
