@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/batch_cancel.h"
+#include "convert/image_options.h"
 
 struct ConversionJob {
   std::vector<std::u16string> files;  // absolute copy of the input list; the batch never sees the live one
@@ -17,6 +18,8 @@ struct ConversionJob {
   // The command line's -o: when set, the merged file goes exactly here (and
   // never over an existing file) instead of beside the first input.
   std::u16string mergeOutputPath;
+  // How image inputs are laid out and sized; PDF inputs are taken as they are.
+  ImageOptions imageOptions;
   // Shared with whoever may stop the batch; checked between files. Null: the
   // batch cannot be cancelled.
   std::shared_ptr<BatchCancel> cancel;

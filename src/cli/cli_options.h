@@ -1,8 +1,11 @@
-// The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE] [--] INPUT...
+// The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE]
+// [--page-size S] [--orientation O] [--fit F] [--margin MM] [--size Z] [--] INPUT...
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "convert/image_options.h"
 
 struct CliOptions {
   enum class Action { Run, Help, Version, UsageError };
@@ -11,6 +14,7 @@ struct CliOptions {
   bool nameGiven = false;
   std::u16string name;
   std::u16string output;  // empty: beside the first input
+  ImageOptions imageOptions;
   std::vector<std::u16string> inputs;
   std::u16string error;  // the usage error, in Chinese
 };

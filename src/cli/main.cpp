@@ -70,6 +70,7 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   auto job = BuildConversionJob(inputs.files, options.merge, options.name);
   // Absolute as the inputs are (BuildConversionJob), so that what is printed
   // names the file wherever the caller stands.
+  job->imageOptions = options.imageOptions;
   job->mergeOutputPath = options.output.empty() ? options.output : platform::AbsolutePath(options.output);
   ConversionSink sink;
   ProgressLine progress(IsTerminal(Stream::Err));

@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "convert/image_options.h"
+
 // Picks the converter by the source's folded extension and writes the PDF to
 // `destination`. True only when the converter succeeded; on failure
 // `errorText` is replaced by a one-line reason for the user (left untouched on
 // success). ".pdf" and unknown extensions fail with "不支持的文件类型".
+// `options` apply to images only.
 bool ConvertFileToPdf(const std::u16string& source, const std::u16string& destination,
-                      std::u16string& errorText);
+                      std::u16string& errorText, const ImageOptions& options = {});

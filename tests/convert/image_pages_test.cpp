@@ -27,6 +27,7 @@ struct Page {
   int rotate = 0;
   std::string imageDict;  // the image object up to "stream"
   std::string stream;
+  std::string content;  // the page's content stream
 };
 
 // The pages of a file the image-pages writer made, in page-tree order.
@@ -52,6 +53,9 @@ std::vector<Page> ReadPages(const std::string& pdf) {
     const std::size_t len = page.imageDict.rfind("/Length ");
     const std::size_t n = std::stoul(page.imageDict.substr(len + 8));
     page.stream = pdf.substr(streamAt + 10, n);
+    const std::size_t contentObj = pdf.find("\n" + std::to_string(object + 1) + " 0 obj\n");
+    const std::size_t contentAt = pdf.find("stream\n", contentObj) + 7;
+    page.content = pdf.substr(contentAt, pdf.find("endstream", contentAt) - contentAt);
     pages.push_back(page);
     at = dictEnd;
   }
@@ -71,10 +75,11 @@ class ImagePages : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(platform::ImagingStartup()); }
   static void TearDownTestSuite() { platform::ImagingShutdown(); }
 
-  std::vector<Page> Convert(const std::string& name, std::u16string* error = nullptr) {
+  std::vector<Page> Convert(const std::string& name, std::u16string* error = nullptr,
+                            const ImageOptions& options = {}) {
     const std::u16string out = dir_ / u"out.pdf";
     std::u16string text;
-    if (!ConvertImageToPdf(Fixture(name), out, text)) {
+    if (!ConvertImageToPdf(Fixture(name), out, text, options)) {
       if (error) *error = text;
       return {};
     }
@@ -126,6 +131,62 @@ TEST_F(ImagePages, PhonePhotosComeOutUpright) {
       EXPECT_NEAR(p[2], q.b, 24) << q.x << "," << q.y;
     }
   }
+}
+
+// On A4, fitted: the orientation decides the page's shape before the image
+// is fitted, whichever road the image takes; a turned JPEG still passes
+// through, its page laid out in the stored frame under /Rotate.
+TEST_F(ImagePages, PhonePhotosAreLaidOutOnPaperAsTheyAreShown) {
+  if (UnderWine()) GTEST_SKIP() << "Wine's GDI+ lists no EXIF property items: it reads no orientation";
+  ImageOptions a4;
+  a4.pageSize = PageSizeChoice::A4;
+  // Upright, every fixture is 48 x 32 at 72 dpi: a landscape page, the image
+  // across its width.
+  const char* shown = "841.8898 0 0 561.2598 0 17.0079 cm\n";
+  const char* turned = "561.2598 0 0 841.8898 17.0079 0 cm\n";
+  const struct {
+    int orientation;
+    bool passesThrough;
+    int rotate;
+  } cases[] = {{1, true, 0},  {2, false, 0}, {3, true, 180}, {4, false, 0},
+               {5, false, 0}, {6, true, 90}, {7, false, 0},  {8, true, 270}};
+  for (const auto& c : cases) {
+    const std::string name = "orientation_" + std::to_string(c.orientation) + ".jpg";
+    SCOPED_TRACE(name);
+    const std::vector<Page> pages = Convert(name, nullptr, a4);
+    ASSERT_EQ(pages.size(), 1u);
+    const Page& page = pages[0];
+    EXPECT_EQ(page.rotate, c.rotate);
+    EXPECT_EQ(page.stream == ReadFixture(name), c.passesThrough);
+    const bool quarter = c.rotate == 90 || c.rotate == 270;
+    EXPECT_EQ(page.width, quarter ? 595.2756 : 841.8898);
+    EXPECT_EQ(page.height, quarter ? 841.8898 : 595.2756);
+    EXPECT_EQ(page.content, std::string("q\n") + (quarter ? turned : shown) + "/Im0 Do\nQ\n");
+  }
+}
+
+// Every page of a TIFF and an opaque PNG taken without decoding are laid out
+// as any image; covering a page clips the image at the margins.
+TEST_F(ImagePages, EveryRoadIsLaidOutTheSame) {
+  ImageOptions cover;
+  cover.pageSize = PageSizeChoice::Letter;
+  cover.orientation = PageOrientation::Portrait;
+  cover.fit = PageFit::Cover;
+  cover.marginMm = 20;
+  const std::string clipped = "q\n56.6929 56.6929 498.6142 678.6142 re W n\n";
+  const std::vector<Page> tiff = Convert("pages3.tif", nullptr, cover);
+  ASSERT_EQ(tiff.size(), 3u);
+  for (const Page& page : tiff) {
+    EXPECT_EQ(page.width, 612);
+    EXPECT_EQ(page.height, 792);
+    EXPECT_TRUE(page.content.starts_with(clipped)) << page.content;
+  }
+  const std::vector<Page> png = Convert("png_rgb8.png", nullptr, cover);
+  ASSERT_EQ(png.size(), 1u);
+  PngImage source;
+  ASSERT_TRUE(ReadPngImage(ReadFixture("png_rgb8.png"), source));
+  EXPECT_EQ(png[0].stream, source.idat) << "still not decoded";
+  EXPECT_TRUE(png[0].content.starts_with(clipped)) << png[0].content;
 }
 
 TEST_F(ImagePages, ResolutionInOneOrder) {
