@@ -15,6 +15,7 @@
 #include "convert/jpeg_frame.h"
 #include "convert/png_image.h"
 #include "convert/redrawn_image.h"
+#include "convert/resample_target.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"
 
@@ -52,8 +53,12 @@ bool PassPngThrough(const std::string& data, const ImageOptions& options, std::s
   image.bitsPerComponent = static_cast<std::int32_t>(png.bitDepth);
   image.palette = png.palette;
   image.iccProfile = png.iccProfile;
-  const PageSize size = ImagePageSize(png.width, png.height, png.dpiX, png.dpiY);
-  pdf = BuildImagePagesPdf({LaidOutPage(image, LayOutImagePage(size, 0, options), 0)});
+  const PageLayout layout = LayOutImagePage(ImagePageSize(png.width, png.height, png.dpiX, png.dpiY), 0, options);
+  // A palette stays as it is at any size; other rows above the target are
+  // redrawn smaller.
+  if (png.colourType != 3 && ResampleTargetFor(png.width, png.height, layout.image, options.size).width != 0)
+    return false;
+  pdf = BuildImagePagesPdf({LaidOutPage(image, layout, 0)});
   return true;
 }
 
@@ -82,9 +87,10 @@ bool PassJpegThrough(const std::string& data, const ImageOptions& options, std::
   image.colours = ColoursOfComponents(frame.components);
   image.invertedCmyk = frame.adobeMarker;
   image.iccProfile = frame.iccProfile;
-  const PageSize size = ImagePageSize(info.width, info.height, dpi.x, dpi.y);
   const int rotate = PageRotationOf(info.orientation);
-  pdf = BuildImagePagesPdf({LaidOutPage(image, LayOutImagePage(size, rotate, options), rotate)});
+  const PageLayout layout = LayOutImagePage(ImagePageSize(info.width, info.height, dpi.x, dpi.y), rotate, options);
+  if (ResampleTargetFor(info.width, info.height, layout.image, options.size).width != 0) return false;
+  pdf = BuildImagePagesPdf({LaidOutPage(image, layout, rotate)});
   return true;
 }
 
@@ -109,7 +115,7 @@ enum class Redrawn { Built, PageUnreadable, Failed };
 // with a share of the decode budget: `ticket` may already hold the first
 // page's.
 Redrawn Reencode(platform::DecodedImage& image, const ImageOptions& options, std::string& pdf, Dpi jfif,
-                 DecodeBudget::Ticket ticket) {
+                 std::string_view jpegIcc, DecodeBudget::Ticket ticket) {
   const std::uint32_t pages = image.info().pageCount;
   std::vector<RedrawnImage> redrawn(pages);
   std::vector<ImagePage> out(pages);
@@ -122,12 +128,16 @@ Redrawn Reencode(platform::DecodedImage& image, const ImageOptions& options, std
       ticket = DecodeBudget::Ticket();
       ticket = ProcessDecodeBudget().Acquire(DecodedBytesOf(info.width, info.height));
     }
+    const bool swapped = SwapsAxes(info.orientation);
+    const std::uint32_t uprightWidth = swapped ? info.height : info.width;
+    const std::uint32_t uprightHeight = swapped ? info.width : info.height;
+    const Dpi dpi = ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info));
+    const PageLayout layout = LayOutImagePage(PageOf(uprightWidth, uprightHeight, dpi, swapped), 0, options);
+    const ResampleTarget target = ResampleTargetFor(uprightWidth, uprightHeight, layout.image, options.size);
     // GDI+ decodes a page only when it is drawn.
-    if (!RedrawOnWhite(image, info.orientation, redrawn[i]))
+    if (!RedrawOnWhite(image, info.orientation, redrawn[i], target))
       return pages > 1 ? Redrawn::PageUnreadable : Redrawn::Failed;
     const RedrawnImage& r = redrawn[i];
-    const Dpi dpi = ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info));
-    const PageSize size = PageOf(r.width, r.height, dpi, SwapsAxes(info.orientation));
     PdfImage pdfImage;
     pdfImage.data = r.rows;
     pdfImage.width = static_cast<std::int32_t>(r.width);
@@ -137,8 +147,9 @@ Redrawn Reencode(platform::DecodedImage& image, const ImageOptions& options, std
       pdfImage.bitsPerComponent = r.bitsPerComponent;
       pdfImage.palette = r.palette;
     }
-    pdfImage.iccProfile = info.iccProfile;
-    out[i] = LaidOutPage(pdfImage, LayOutImagePage(size, 0, options), 0);
+    pdfImage.dct = r.jpeg;
+    pdfImage.iccProfile = info.iccProfile.empty() ? jpegIcc : std::string_view(info.iccProfile);
+    out[i] = LaidOutPage(pdfImage, layout, 0);
   }
   pdf = BuildImagePagesPdf(out);
   return Redrawn::Built;
@@ -176,8 +187,12 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   const platform::ImageInfo& info = image.info();
   if (jpeg && PassJpegThrough(data, options, pdf, info, ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
     return true;
+  // A JPEG's own profile describes the pixels drawn from it.
+  std::string jpegIcc;
+  JpegFrameInfo frame;
+  if (jpeg && ScanJpegFrame(data, frame)) jpegIcc = frame.iccProfile;
   std::string().swap(data);  // the canvas needs the room more
-  switch (Reencode(image, options, pdf, jfif, std::move(ticket))) {
+  switch (Reencode(image, options, pdf, jfif, jpegIcc, std::move(ticket))) {
     case Redrawn::Built: return true;
     case Redrawn::PageUnreadable: errorText = kTextImageUndecodable; return false;
     case Redrawn::Failed: break;

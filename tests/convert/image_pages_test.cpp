@@ -53,7 +53,10 @@ std::vector<Page> ReadPages(const std::string& pdf) {
     const std::size_t len = page.imageDict.rfind("/Length ");
     const std::size_t n = std::stoul(page.imageDict.substr(len + 8));
     page.stream = pdf.substr(streamAt + 10, n);
-    const std::size_t contentObj = pdf.find("\n" + std::to_string(object + 1) + " 0 obj\n");
+    std::string contentHeader = "\n";
+    contentHeader += std::to_string(object + 1);
+    contentHeader += " 0 obj\n";
+    const std::size_t contentObj = pdf.find(contentHeader);
     const std::size_t contentAt = pdf.find("stream\n", contentObj) + 7;
     page.content = pdf.substr(contentAt, pdf.find("endstream", contentAt) - contentAt);
     pages.push_back(page);
@@ -187,6 +190,128 @@ TEST_F(ImagePages, EveryRoadIsLaidOutTheSame) {
   ASSERT_TRUE(ReadPngImage(ReadFixture("png_rgb8.png"), source));
   EXPECT_EQ(png[0].stream, source.idat) << "still not decoded";
   EXPECT_TRUE(png[0].content.starts_with(clipped)) << png[0].content;
+}
+
+// A 24-bit BMP of `w` x `h` pixels at 300 dpi, each pixel `colour(x, y)`.
+std::string Bmp300(int w, int h, std::uint32_t (*colour)(int x, int y)) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  std::string b;
+  auto u16 = [&b](unsigned v) { b += char(v & 255); b += char(v >> 8 & 255); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+  b += "BM";
+  u32(54 + stride * h); u32(0); u32(54);
+  u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(stride * h);
+  u32(11811); u32(11811); u32(0); u32(0);  // 300 dpi as pixels a metre
+  for (int y = h - 1; y >= 0; --y) {
+    std::string row;
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = colour(x, y);
+      row += char(c & 255); row += char(c >> 8 & 255); row += char(c >> 16 & 255);
+    }
+    row.resize(static_cast<std::size_t>(stride));
+    b += row;
+  }
+  return b;
+}
+
+// The sampling factors of a baseline JPEG's components ("22 11 11" for
+// 4:2:0); empty when it has no baseline frame header.
+std::string BaselineSampling(const std::string& jpeg) {
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  if (sof == std::string::npos) return {};
+  const int components = static_cast<unsigned char>(jpeg[sof + 9]);
+  std::string out;
+  char buf[4];
+  for (int i = 0; i < components; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(jpeg[sof + 11 + 3 * static_cast<std::size_t>(i)]));
+    out += (i ? " " : "") + std::string(buf);
+  }
+  return out;
+}
+
+// 标准 and 小 at the image's own size: a 300 dpi photo is redrawn at 200 or
+// 150 dpi as a baseline 4:2:0 JPEG on a page of unchanged size; a drawing of
+// few colours stays indexed and lossless at its own pixels; what is already
+// below the resolution passes through as it is.
+TEST_F(ImagePages, SmallerFilesResampleOnlyWhatIsAboveTheTarget) {
+  ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"photo.bmp", Bmp300(90, 60, [](int x, int y) {
+    return std::uint32_t(x * 255 / 89) << 16 | std::uint32_t(y * 255 / 59) << 8 | 0x40u;
+  })));
+  ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"drawing.bmp", Bmp300(90, 60, [](int x, int y) {
+    return (x / 30 + y / 20) % 2 ? 0xFFFFFFu : 0x2040C0u;
+  })));
+  const auto convert = [this](const std::u16string& name, ImageSizeChoice size) {
+    ImageOptions options;
+    options.size = size;
+    std::u16string text;
+    std::string pdf;
+    EXPECT_TRUE(ConvertImageToPdfBytes(dir_ / name, pdf, text, options)) << Utf16ToUtf8(text);
+    return ReadPages(pdf);
+  };
+  const struct {
+    ImageSizeChoice size;
+    const char* dimensions;
+  } sizes[] = {{ImageSizeChoice::Standard, "/Width 60 /Height 40 "}, {ImageSizeChoice::Small, "/Width 45 /Height 30 "}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.dimensions);
+    const std::vector<Page> photo = convert(u"photo.bmp", c.size);
+    ASSERT_EQ(photo.size(), 1u);
+    EXPECT_EQ(photo[0].width, 21.6) << "the page keeps the image's own size";
+    EXPECT_EQ(photo[0].height, 14.4);
+    EXPECT_NE(photo[0].imageDict.find(c.dimensions), std::string::npos) << photo[0].imageDict;
+    EXPECT_NE(photo[0].imageDict.find("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode"),
+              std::string::npos) << photo[0].imageDict;
+    EXPECT_EQ(BaselineSampling(photo[0].stream), "22 11 11");
+    // The corners keep their colours: drawn from the JPEG, left is dark, right red.
+    ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"embedded.jpg", photo[0].stream));
+    platform::DecodedImage decoded;
+    ASSERT_TRUE(decoded.Open(dir_ / u"embedded.jpg"));
+    platform::RgbCanvas canvas;
+    ASSERT_TRUE(platform::DrawOnWhiteCanvas(decoded, canvas));
+    std::vector<std::uint8_t> middle;
+    std::uint32_t w = 0, h = 0, y = 0;
+    ASSERT_TRUE(platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) {
+      if (y++ == h / 2) middle.assign(rgb, rgb + w * 3);
+    }));
+    ASSERT_EQ(middle.size(), std::size_t{w} * 3);
+    EXPECT_LT(middle[3], 40) << "left edge: little red";
+    EXPECT_GT(middle[(w - 2) * 3], 215) << "right edge: full red";
+    EXPECT_NEAR(middle[(w / 2) * 3 + 1], 128, 30) << "half green down the middle";
+
+    const std::vector<Page> drawing = convert(u"drawing.bmp", c.size);
+    ASSERT_EQ(drawing.size(), 1u);
+    EXPECT_NE(drawing[0].imageDict.find("/Width 90 /Height 60 /ColorSpace [/Indexed /DeviceRGB 1 <2040C0FFFFFF>]"),
+              std::string::npos) << drawing[0].imageDict;
+  }
+  ImageOptions standard;
+  standard.size = ImageSizeChoice::Standard;
+  const std::vector<Page> below = Convert("icc_rgb.jpg", nullptr, standard);
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_EQ(below[0].stream, ReadFixture("icc_rgb.jpg")) << "72 dpi is below the target: passed through";
+  const std::vector<Page> above = Convert("icc_rgb.jpg", nullptr, [] {
+    ImageOptions o;
+    o.pageSize = PageSizeChoice::A4;  // 64 pixels across 595 points: still below
+    o.size = ImageSizeChoice::Small;
+    return o;
+  }());
+  ASSERT_EQ(above.size(), 1u);
+  EXPECT_EQ(above[0].stream, ReadFixture("icc_rgb.jpg"));
+  // A photo JPEG at 300 dpi (its JFIF density says so) is decoded and redrawn.
+  std::vector<std::uint8_t> rgb;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 90; ++x) rgb.insert(rgb.end(), {std::uint8_t(x * 255 / 89), std::uint8_t(y * 255 / 59), 64});
+  std::string jpeg;
+  ASSERT_TRUE(platform::EncodeRgbJpeg(rgb.data(), 90, 60, 95, jpeg));
+  jpeg.insert(2, std::string("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x01\x2C\x01\x2C\x00\x00", 18));
+  ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"photo300.jpg", jpeg));
+  std::string pdf;
+  std::u16string text;
+  ASSERT_TRUE(ConvertImageToPdfBytes(dir_ / u"photo300.jpg", pdf, text, standard));
+  const std::vector<Page> scan = ReadPages(pdf);
+  ASSERT_EQ(scan.size(), 1u);
+  EXPECT_NE(scan[0].imageDict.find("/Width 60 /Height 40 "), std::string::npos) << scan[0].imageDict;
+  EXPECT_NE(scan[0].stream, jpeg);
+  EXPECT_EQ(BaselineSampling(scan[0].stream), "22 11 11");
 }
 
 TEST_F(ImagePages, ResolutionInOneOrder) {
