@@ -224,7 +224,8 @@ std::string BaselineSampling(const std::string& jpeg) {
   char buf[4];
   for (int i = 0; i < components; ++i) {
     std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(jpeg[sof + 11 + 3 * static_cast<std::size_t>(i)]));
-    out += (i ? " " : "") + std::string(buf);
+    if (i) out += ' ';
+    out += buf;
   }
   return out;
 }
