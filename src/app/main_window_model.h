@@ -102,6 +102,15 @@ class MainWindowModel {
   // stays for now). While the result box is shown: kTextBusyClosing, false.
   bool HandleCloseRequest();
 
+  // The image options of the next batch, as the user's settings keep them;
+  // the window calls it once its controls exist (the support note shows
+  // them).
+  void RestoreImageOptions();
+  // Command::Options: the shell's dialog on the options in force; confirmed,
+  // they are kept, saved to the settings and shown on the support note.
+  void ChooseImageOptions();
+  const ImageOptions& CurrentImageOptions() const { return imageOptions_; }
+
   // The drop targets' highlight: stores `on` and repaints the list.
   void SetDropHighlight(bool on);
   // kHighlightColour while the highlight is on, else kListColour.
@@ -119,4 +128,5 @@ class MainWindowModel {
   std::shared_ptr<BatchCancel> cancel_;  // the running batch's, shared with its job
   OutputPlace outputPlace_;             // of the batch now ending
   bool dropHighlight_ = false;
+  ImageOptions imageOptions_;
 };
