@@ -115,7 +115,7 @@ enum class Redrawn { Built, PageUnreadable, Failed };
 // with a share of the decode budget: `ticket` may already hold the first
 // page's.
 Redrawn Reencode(platform::DecodedImage& image, const ImageOptions& options, std::string& pdf, Dpi jfif,
-                 std::string_view jpegIcc, DecodeBudget::Ticket ticket) {
+                 std::string_view jpegIcc, bool lossySource, DecodeBudget::Ticket ticket) {
   const std::uint32_t pages = image.info().pageCount;
   std::vector<RedrawnImage> redrawn(pages);
   std::vector<ImagePage> out(pages);
@@ -133,7 +133,8 @@ Redrawn Reencode(platform::DecodedImage& image, const ImageOptions& options, std
     const std::uint32_t uprightHeight = swapped ? info.width : info.height;
     const Dpi dpi = ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info));
     const PageLayout layout = LayOutImagePage(PageOf(uprightWidth, uprightHeight, dpi, swapped), 0, options);
-    const ResampleTarget target = ResampleTargetFor(uprightWidth, uprightHeight, layout.image, options.size);
+    ResampleTarget target = ResampleTargetFor(uprightWidth, uprightHeight, layout.image, options.size);
+    target.keepsFewColours = !lossySource;
     // GDI+ decodes a page only when it is drawn.
     if (!RedrawOnWhite(image, info.orientation, redrawn[i], target))
       return pages > 1 ? Redrawn::PageUnreadable : Redrawn::Failed;
@@ -192,7 +193,7 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   JpegFrameInfo frame;
   if (jpeg && ScanJpegFrame(data, frame)) jpegIcc = frame.iccProfile;
   std::string().swap(data);  // the canvas needs the room more
-  switch (Reencode(image, options, pdf, jfif, jpegIcc, std::move(ticket))) {
+  switch (Reencode(image, options, pdf, jfif, jpegIcc, jpeg, std::move(ticket))) {
     case Redrawn::Built: return true;
     case Redrawn::PageUnreadable: errorText = kTextImageUndecodable; return false;
     case Redrawn::Failed: break;

@@ -97,7 +97,8 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, Redrawn
   std::vector<std::uint8_t> indices;
   std::vector<std::uint8_t> above;  // the last row looked up, as RGB
   std::size_t filled = 0;
-  bool fewColours = true;
+  const bool resampled = target.width != 0;
+  bool fewColours = !resampled || target.keepsFewColours;
   std::uint32_t w = 0, h = 0;
   if (!platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) {
         if (!fewColours) return;
@@ -138,7 +139,7 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, Redrawn
     return DeflateIndices(indices, w, h, out.bitsPerComponent, out.rows);
   }
 
-  if (target.width != 0 && target.width <= w && target.height <= h) {
+  if (resampled && target.width <= w && target.height <= h) {
     AreaResampler resampler(w, h, target.width, target.height);
     if (!platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) { resampler.AddRow(rgb); }))
       return false;

@@ -25,7 +25,8 @@ struct RedrawnImage {
 // `orientation` says (ImageInfo's numbering), and compresses the canvas's
 // rows into `out`. With a `target` of a non-zero width, a canvas of more than
 // 256 colours is scaled to it (area_resampler.h) and encoded as JPEG at its
-// quality instead; one of fewer stays indexed and lossless at its own size.
+// quality instead; one of fewer stays indexed and lossless at its own size
+// unless the target says otherwise.
 // False when the image reports a size of 0 or less, or the canvas cannot be
 // made, drawn, compressed or encoded.
 bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, RedrawnImage& out,

@@ -10,6 +10,9 @@ struct ResampleTarget {
   std::uint32_t width = 0;  // 0: the image stays as it is
   std::uint32_t height = 0;
   int jpegQuality = 0;
+  // False for a source that is lossy already (a JPEG): even a few colours
+  // are then resampled, not kept.
+  bool keepsFewColours = true;
 };
 
 // For an image of `width` x `height` pixels drawn into `drawn` (points, in

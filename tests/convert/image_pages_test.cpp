@@ -313,6 +313,13 @@ TEST_F(ImagePages, SmallerFilesResampleOnlyWhatIsAboveTheTarget) {
   EXPECT_NE(scan[0].imageDict.find("/Width 60 /Height 40 "), std::string::npos) << scan[0].imageDict;
   EXPECT_NE(scan[0].stream, jpeg);
   EXPECT_EQ(BaselineSampling(scan[0].stream), "22 11 11");
+
+  // A grey JPEG has no more than 256 colours, yet it is a photo already lossy:
+  // made smaller too, not kept whole as a palette.
+  const std::vector<Page> grey = Convert("grey_300.jpg", nullptr, standard);
+  ASSERT_EQ(grey.size(), 1u);
+  EXPECT_NE(grey[0].imageDict.find("/Width 43 /Height 32 "), std::string::npos) << grey[0].imageDict;
+  EXPECT_NE(grey[0].imageDict.find("/DCTDecode"), std::string::npos);
 }
 
 TEST_F(ImagePages, ResolutionInOneOrder) {
