@@ -10,7 +10,9 @@
 #include "app/conversion_job.h"
 #include "app/image_options_settings.h"
 #include "owned_dialog.h"
+#include "platform/fs.h"
 #include "platform/win32/wide.h"
+#include "support/temp_dir.h"
 #include "window_fixture.h"
 
 namespace {
@@ -69,6 +71,16 @@ TEST_F(OptionsTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
   answer.join();
   EXPECT_EQ(shown, (std::vector<int>{1, 0, 1, 3, 2}));
   EXPECT_EQ(Model().CurrentImageOptions(), expected);
+
+  // The next batch converts with them: an A4 page (landscape for the wide image).
+  TempDir dir;
+  ASSERT_TRUE(WriteTestFile(dir / u"wide.bmp", SmallBmp(4, 3)));
+  Model().AddPaths({dir / u"wide.bmp"});
+  Command(IDC_CONVERT);
+  ASSERT_TRUE(PumpUntil([&] { return !Model().Busy(); }, 120000));
+  std::string pdf;
+  ASSERT_EQ(platform::ReadWholeFile(dir / u"wide.pdf", pdf), platform::ReadStatus::Ok);
+  EXPECT_NE(pdf.find("/MediaBox [0 0 841.8898 595.2756]"), std::string::npos);
 
   // A restart reads them back from the registry.
   MainWindow again(TestSystemCalls());
