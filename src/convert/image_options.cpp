@@ -1,6 +1,5 @@
 #include "convert/image_options.h"
 
-#include <iterator>
 
 #include "base/format.h"
 
