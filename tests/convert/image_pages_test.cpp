@@ -73,6 +73,15 @@ std::string ReadFixture(const std::string& name) {
   return data;
 }
 
+// The EXIF orientation fixtures: those a page's /Rotate shows pass through,
+// the mirrored ones are redrawn.
+const struct {
+  int orientation;
+  bool passesThrough;
+  int rotate;
+} kOrientations[] = {{1, true, 0},  {2, false, 0}, {3, true, 180}, {4, false, 0},
+                     {5, false, 0}, {6, true, 90}, {7, false, 0},  {8, true, 270}};
+
 class ImagePages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(platform::ImagingStartup()); }
@@ -98,13 +107,7 @@ TEST_F(ImagePages, PhonePhotosComeOutUpright) {
   if (UnderWine()) GTEST_SKIP() << "Wine's GDI+ lists no EXIF property items: it reads no orientation";
   // Upright, every fixture shows 48 x 32 pixels at 72 dpi: red top left, lime
   // top right, blue bottom left, yellow bottom right.
-  const struct {
-    int orientation;
-    bool passesThrough;
-    int rotate;
-  } cases[] = {{1, true, 0},  {2, false, 0}, {3, true, 180}, {4, false, 0},
-               {5, false, 0}, {6, true, 90}, {7, false, 0},  {8, true, 270}};
-  for (const auto& c : cases) {
+  for (const auto& c : kOrientations) {
     const std::string name = "orientation_" + std::to_string(c.orientation) + ".jpg";
     SCOPED_TRACE(name);
     const std::vector<Page> pages = Convert(name);
@@ -147,13 +150,7 @@ TEST_F(ImagePages, PhonePhotosAreLaidOutOnPaperAsTheyAreShown) {
   // across its width.
   const char* shown = "841.8898 0 0 561.2598 0 17.0079 cm\n";
   const char* turned = "561.2598 0 0 841.8898 17.0079 0 cm\n";
-  const struct {
-    int orientation;
-    bool passesThrough;
-    int rotate;
-  } cases[] = {{1, true, 0},  {2, false, 0}, {3, true, 180}, {4, false, 0},
-               {5, false, 0}, {6, true, 90}, {7, false, 0},  {8, true, 270}};
-  for (const auto& c : cases) {
+  for (const auto& c : kOrientations) {
     const std::string name = "orientation_" + std::to_string(c.orientation) + ".jpg";
     SCOPED_TRACE(name);
     const std::vector<Page> pages = Convert(name, nullptr, a4);

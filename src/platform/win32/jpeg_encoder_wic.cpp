@@ -9,32 +9,11 @@
 #include <vector>
 
 #include "platform/imaging.h"
+#include "platform/win32/wic_com.h"
 
 namespace platform {
 
 namespace {
-
-template <typename T>
-struct Com {
-  T* p = nullptr;
-  Com() = default;
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  ~Com() {
-    if (p) p->Release();
-  }
-  T** out() { return &p; }
-  T* operator->() const { return p; }
-};
-
-// The pool's threads have no apartment of their own; one that has keeps it.
-struct ComForThisThread {
-  bool started;
-  ComForThisThread() : started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComForThisThread() {
-    if (started) CoUninitialize();
-  }
-};
 
 bool WriteOption(IPropertyBag2* bag, const wchar_t* name, VARIANT& value) {
   PROPBAG2 option{};
@@ -48,18 +27,18 @@ bool EncodeRgbJpeg(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t h
                    std::string& jpeg) {
   if (width == 0 || height == 0 || width > 65500 || height > 65500) return false;
   ComForThisThread com;
-  Com<IWICImagingFactory> factory;
+  ComHolder<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                               reinterpret_cast<void**>(factory.out()))))
     return false;
-  Com<IStream> stream;
+  ComHolder<IStream> stream;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.out()))) return false;
-  Com<IWICBitmapEncoder> encoder;
+  ComHolder<IWICBitmapEncoder> encoder;
   if (FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, encoder.out())) ||
       FAILED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache)))
     return false;
-  Com<IWICBitmapFrameEncode> frame;
-  Com<IPropertyBag2> options;
+  ComHolder<IWICBitmapFrameEncode> frame;
+  ComHolder<IPropertyBag2> options;
   if (FAILED(encoder->CreateNewFrame(frame.out(), options.out()))) return false;
   VARIANT value;
   VariantInit(&value);
