@@ -303,6 +303,48 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   EXPECT_TRUE(LooksLikePdf(dir / u"-dash.pdf"));
 }
 
+// The page options reach every image of the batch, merged or not; a PDF input
+// keeps its own pages. A value the option does not know is a usage error.
+TEST_F(CliTest, ImageOptionsApplyToEveryImageAndNeverToPdfs) {
+  CopySample(u"01-照片.jpg", dir / u"photo.jpg");
+  CopySample(u"02-logo.png", dir / u"logo.png");
+  CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  RunResult single = Run({u"--page-size", u"a4", u"--orientation=portrait", u"--fit", u"cover", u"--margin", u"10",
+                          u"--size=original", dir / u"photo.jpg"});
+  EXPECT_EQ(single.exitCode, 0) << single.err;
+  const std::string pdf = ReadFileBytes(dir / u"photo.pdf");
+  EXPECT_NE(pdf.find("/MediaBox [0 0 595.2756 841.8898]"), std::string::npos);
+  EXPECT_NE(pdf.find("28.3465 28.3465 538.5827 785.1969 re W n\n"), std::string::npos) << "clipped at 10 mm";
+
+  RunResult merged = Run({u"-m", u"--page-size=letter", u"--margin=5", dir / u"photo.jpg", dir / u"two.pdf",
+                          dir / u"logo.png"});
+  EXPECT_EQ(merged.exitCode, 0) << merged.err;
+#ifndef _WIN32
+  RunResult info = RunProgram(u"/usr/bin/pdfinfo", {u"-f", u"1", u"-l", u"4", dir / u"转换结果_合并.pdf"}, {});
+  std::vector<std::u16string> sizes;
+  for (const std::u16string& line : Lines(info.out))
+    if (line.find(u" size: ") != std::u16string::npos && line.starts_with(u"Page ")) sizes.push_back(line);
+  EXPECT_EQ(sizes, (std::vector<std::u16string>{u"Page    1 size:  792 x 612 pts (letter)",
+                                                u"Page    2 size:  420 x 297 pts", u"Page    3 size:  420 x 297 pts",
+                                                u"Page    4 size:  612 x 792 pts (letter)"}))
+      << info.out;
+#endif
+
+  const std::vector<std::vector<std::u16string>> bad = {
+      {u"--page-size", u"A4"}, {u"--page-size=a5"}, {u"--orientation", u"up"}, {u"--fit=fill"},
+      {u"--margin", u"15"},    {u"--margin=-5"},    {u"--margin", u"05x"},     {u"--size", u"tiny"},
+      {u"--size=small"},
+  };
+  for (std::vector<std::u16string> args : bad) {
+    args.push_back(dir / u"logo.png");
+    args.push_back(u"--size");  // its value missing
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 64) << Utf16ToUtf8(args[0]);
+    EXPECT_NE(Utf8ToUtf16(r.err).find(u"用法：tolvex-pdf"), std::u16string::npos);
+  }
+  EXPECT_FALSE(platform::PathExists(dir / u"logo.pdf")) << "nothing converted after a usage error";
+}
+
 TEST_F(CliTest, MissingInputsAreSkippedAndCounted) {
   CopySample(u"03-badge.gif", dir / u"badge.gif");
   RunResult some = Run({dir / u"missing.jpg", dir / u"badge.gif"});
