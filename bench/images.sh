@@ -13,6 +13,14 @@
 #   webp    30 photos saved from the web or a chat, 2000 x 1500 WebP (lossy)
 #   heic    20 phone photos, 3000 x 2000 HEIC
 #   avif    10 photos, 2000 x 1500 AVIF
+#   print   100 phone photos of 12 MP (4032 x 3024 JPEG), EXIF 72 dpi only,
+#           orientations 1, 6, 3, 8 in turn: for print and mail, all merged
+#           into one A4 PDF by tolvex-pdf under 标准 and 小, against
+#           `img2pdf --pagesize A4 --auto-orient` (lossless) and that PDF
+#           passed through Ghostscript's pdfwrite with -dPDFSETTINGS=/ebook;
+#           a sample page of each is rendered at 100 dpi and compared (PSNR)
+#           with the same page of img2pdf's lossless PDF, the source drawn
+#           at that size
 # Our converter (Release build in build/bench) makes one PDF per image, timed
 # in process; the peer makes one PDF of the whole set: img2pdf, or for HEIC
 # and AVIF, which img2pdf does not read, ImageMagick's `convert … pdf` (where
@@ -20,27 +28,27 @@
 # Printed per set: our median and mean time per image, the peer's time per
 # image, the time ratio, both output sizes and their ratio, and the pages
 # each produced.
-#   bench/images.sh [SET...]        (default: all eight sets)
+#   bench/images.sh [SET...]        (default: all nine sets)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 OUT="${IMAGES_OUT:-$ROOT/bench/out/images}"
 JOBS="${JOBS:-3}"
 SETS=("$@")
-[ ${#SETS[@]} -eq 0 ] && SETS=(phone opaque alpha tiff noisy webp heic avif)
+[ ${#SETS[@]} -eq 0 ] && SETS=(phone opaque alpha tiff noisy webp heic avif print)
 
-for tool in convert img2pdf pdfinfo python3 cwebp heif-enc heif-convert; do
+for tool in convert compare img2pdf pdfinfo pdftoppm gs python3 cwebp heif-enc heif-convert; do
   command -v "$tool" >/dev/null || { echo "bench/images.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVEX_TESTS=OFF >/dev/null
-cmake --build build/bench -j "$JOBS" --target images_bench >/dev/null
+cmake --build build/bench -j "$JOBS" --target images_bench tolvex-pdf >/dev/null
 
 # Fixed seeds per file keep the inputs the same run to run.
 make_phone() {
-  local i="$1" f="$OUT/phone/photo_$1.jpg"
+  local i="$1" f="$OUT/${PHONE_SET:-phone}/photo_$1.jpg"
   [ -s "$f" ] && return 0
-  local orientations=(1 6 3 8) size=3000x2000
+  local orientations=(1 6 3 8) size="${PHONE_SIZE:-3000x2000}"
   local o="${orientations[$((i % 4))]}"
   # Phones store the sensor's landscape pixels and tag the turn.
   convert -seed "$i" -size 600x400 plasma:fractal -blur 0x1 -resize "$size!" -attenuate 0.3 \
@@ -137,11 +145,13 @@ to_avif() { convert "$1" -quality 60 "$2"; }
 make_webp() { encode_photo "$OUT/webp/photo_$1.webp" "$1" 2000x1500 to_webp; }
 make_heic() { encode_photo "$OUT/heic/photo_$1.heic" "$1" 3000x2000 to_heic; }
 make_avif() { encode_photo "$OUT/avif/photo_$1.avif" "$1" 2000x1500 to_avif; }
-export -f make_phone make_opaque make_alpha make_tiff make_noisy make_webp make_heic make_avif scan_tiff page_marks \
+make_print() { PHONE_SET=print PHONE_SIZE=4032x3024 make_phone "$1"; }
+export -f make_print make_phone make_opaque make_alpha make_tiff make_noisy make_webp make_heic make_avif scan_tiff page_marks \
   photo_png encode_photo to_webp to_heic to_avif
 export OUT
 
-declare -A COUNT=([phone]=100 [opaque]=100 [alpha]=50 [tiff]=20 [noisy]=10 [webp]=30 [heic]=20 [avif]=10)
+declare -A COUNT=([phone]=100 [opaque]=100 [alpha]=50 [tiff]=20 [noisy]=10 [webp]=30 [heic]=20 [avif]=10
+                  [print]=100)
 for set in "${SETS[@]}"; do
   [ -n "${COUNT[$set]:-}" ] || { echo "bench/images.sh: unknown set $set" >&2; exit 64; }
   mkdir -p "$OUT/$set"
@@ -186,6 +196,41 @@ run_set() {  # run_set SET
       l, n, m, a, peer, p, m / p, ob / 1e6, peer, pb / 1e6, ob / pb, op, pp, fail }'
 }
 
+# psnr A.pdf B.pdf: page 2 (a photo shown turned) of each at 100 dpi, compared.
+psnr() {
+  local a="$OUT/psnr-a" b="$OUT/psnr-b"
+  pdftoppm -r 100 -f 2 -l 2 -singlefile "$1" "$a"
+  pdftoppm -r 100 -f 2 -l 2 -singlefile "$2" "$b"
+  compare -metric PSNR "$a.ppm" "$b.ppm" null: 2>&1 | awk '{ print $1 }'
+  rm -f "$a.ppm" "$b.ppm"
+}
+
+run_print() {
+  local in="$OUT/print" files lossless="$OUT/print-img2pdf.pdf" ebook="$OUT/print-ebook.pdf"
+  files=("$in"/*.jpg)
+  local t0 t1 gs_ms img_ms size row
+  t0=$(now_ms)
+  img2pdf --pagesize A4 --auto-orient "${files[@]}" -o "$lossless" 2>/dev/null
+  t1=$(now_ms); img_ms=$((t1 - t0))
+  gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook -sOutputFile="$ebook" "$lossless"
+  gs_ms=$(( $(now_ms) - t1 + img_ms ))
+  local ebook_bytes; ebook_bytes=$(stat -c %s "$ebook")
+  printf "print  %3d files | img2pdf A4 lossless %8.0f ms %7.1f MB | img2pdf+gs /ebook %8.0f ms %7.1f MB, PSNR %s dB\n" \
+    "${#files[@]}" "$img_ms" "$(awk -v b="$(stat -c %s "$lossless")" 'BEGIN { print b / 1e6 }')" "$gs_ms" \
+    "$(awk -v b="$ebook_bytes" 'BEGIN { print b / 1e6 }')" "$(psnr "$ebook" "$lossless")"
+  for size in standard small; do
+    local ours="$OUT/print-$size.pdf"
+    rm -f "$ours"
+    t0=$(now_ms)
+    build/bench/bin/tolvex-pdf --page-size a4 --size "$size" -o "$ours" "${files[@]}" >/dev/null 2>&1 || true
+    t1=$(now_ms)
+    awk -v s="$size" -v t="$((t1 - t0))" -v g="$gs_ms" -v b="$(stat -c %s "$ours")" -v e="$ebook_bytes" \
+        -v p="$(pages_of "$ours")" -v q="$(psnr "$ours" "$lossless")" 'BEGIN {
+      printf "print  ours A4 %-8s %8.0f ms %7.1f MB | vs img2pdf+gs: time %.3f x, size %.3f x | PSNR %s dB | pages %d\n",
+        s, t, b / 1e6, t / g, b / e, q, p }'
+  done
+}
+
 # Whether ImageMagick may write PDF at all (a security policy can forbid it).
 MAGICK_PDF=no
 convert -size 8x8 xc:white "pdf:$OUT/magick-probe.pdf" 2>/dev/null && MAGICK_PDF=yes
@@ -193,4 +238,7 @@ rm -f "$OUT/magick-probe.pdf"
 
 echo "images bench: $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg), $(date -u +%Y-%m-%dT%H:%MZ)"
 echo "targets: phone time <= 0.5 x; opaque time <= 0.2 x, size <= 1.05 x; alpha and tiff time <= 0.5 x, size <= 1.1 x; noisy time <= 0.5 x, size <= 1.05 x"
-for set in "${SETS[@]}"; do run_set "$set"; done
+echo "         print (ours against img2pdf+gs /ebook): time <= 0.5 x, size <= 1 x at an equal or better PSNR"
+for set in "${SETS[@]}"; do
+  if [ "$set" = print ]; then run_print; else run_set "$set"; fi
+done

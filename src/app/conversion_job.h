@@ -12,6 +12,7 @@
 #include "app/batch_cancel.h"
 #include "app/batch_outcome.h"
 #include "app/secret_text.h"
+#include "convert/image_options.h"
 
 struct ConversionJob {
   std::vector<std::u16string> files;  // absolute copy of the input list; the batch never sees the live one
@@ -27,6 +28,8 @@ struct ConversionJob {
   // Not empty: the merged file (or each converted PDF) is written protected
   // with this password.
   SecretText outputPassword;
+  // How image inputs are laid out and sized; PDF inputs are taken as they are.
+  ImageOptions imageOptions;
   // Shared with whoever may stop the batch; checked between files. Null: the
   // batch cannot be cancelled.
   std::shared_ptr<BatchCancel> cancel;

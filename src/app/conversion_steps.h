@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/image_options.h"
 #include "pdf/merge/merge_pdf_files.h"
 
 // Converted bytes a merging batch holds in memory at most; the conversions
@@ -15,14 +16,16 @@
 inline constexpr std::size_t kHeldPdfBytesMax = std::size_t{256} << 20;
 
 struct ConversionSteps {
-  bool (*convert)(const std::u16string& source, const std::u16string& destination,
-                  std::u16string& errorText) = nullptr;
+  // `options` are the job's image options, for images.
+  bool (*convert)(const std::u16string& source, const std::u16string& destination, std::u16string& errorText,
+                  const ImageOptions& options) = nullptr;
   MergeStatus (*merge)(const std::vector<std::u16string>& pdfPaths, const std::vector<std::u16string>& titles,
                        const std::u16string& outputPath, MergeResult& result) = nullptr;
   // For a merging batch: an image converted into PDF bytes held in memory,
   // which mergeSources then takes without a file between them. Either null:
   // every input takes the file road (convert, then merge).
-  bool (*convertImage)(const std::u16string& source, std::string& pdf, std::u16string& errorText) = nullptr;
+  bool (*convertImage)(const std::u16string& source, std::string& pdf, std::u16string& errorText,
+                       const ImageOptions& options) = nullptr;
   MergeStatus (*mergeSources)(const std::vector<MergeSource>& sources, const std::vector<std::u16string>& titles,
                               const std::u16string& outputPath, MergeResult& result) = nullptr;
   // The merge with its settings (a locked source's unlock); when null, or

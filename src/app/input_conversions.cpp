@@ -114,7 +114,7 @@ class InputConversions {
     bool ok = false;
     if (image && inMemory_) {
       std::string pdf;
-      ok = steps_.convertImage(source, pdf, conversion.error);
+      ok = steps_.convertImage(source, pdf, conversion.error, job_.imageOptions);
       ByteBudget::Ticket share;
       if (ok) share = heldBytes_.TryAcquire(pdf.size(), ByteBudget::Alone::Refused);
       if (share) {
@@ -125,7 +125,7 @@ class InputConversions {
         conversion.error = kTextImageToPdfFailed;
       }
     } else {
-      ok = steps_.convert(source, conversion.destination, conversion.error);
+      ok = steps_.convert(source, conversion.destination, conversion.error, job_.imageOptions);
     }
     conversion.ok = ok;
     // Most likely ended by the cancel itself.

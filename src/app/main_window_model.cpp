@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/conversion_job.h"
+#include "app/image_options_settings.h"
 #include "app/merge_name.h"
 #include "app/own_outputs.h"
 
@@ -24,6 +25,7 @@ void MainWindowModel::Run(Command command) {
     case Command::MoveDown: MoveSelection(MoveKind::Down); break;
     case Command::MoveTop: MoveSelection(MoveKind::Top); break;
     case Command::MoveBottom: MoveSelection(MoveKind::Bottom); break;
+    case Command::Options: ChooseImageOptions(); break;
     case Command::Convert:
       if (workerRunning_) {
         CancelConversion();
@@ -137,6 +139,21 @@ void MainWindowModel::AddFolder() {
   AddPaths(batch);
 }
 
+void MainWindowModel::RestoreImageOptions() {
+  imageOptions_ = ReadImageOptions([this](std::u16string_view name) { return windowShell_.ReadSetting(name); });
+  windowShell_.SetSupportNoteText(SupportNoteWith(imageOptions_));
+}
+
+void MainWindowModel::ChooseImageOptions() {
+  ImageOptions chosen = imageOptions_;
+  if (!windowShell_.ChooseImageOptions(chosen)) return;
+  imageOptions_ = chosen;
+  WriteImageOptions(imageOptions_, [this](std::u16string_view name, std::u16string_view value) {
+    windowShell_.WriteSetting(name, value);
+  });
+  windowShell_.SetSupportNoteText(SupportNoteWith(imageOptions_));
+}
+
 void MainWindowModel::StartConversion() {
   switch (CheckStartConversion(busy_, inputFiles_)) {
     case StartCheck::Busy: return;
@@ -158,6 +175,7 @@ void MainWindowModel::StartConversion() {
   std::unique_ptr<ConversionJob> job =
       BuildConversionJob(inputFiles_, windowShell_.IsMergeChecked(), windowShell_.MergeNameText());
   job->outputPassword = std::move(outputPassword);
+  job->imageOptions = imageOptions_;
   cancel_ = job->cancel;
   outputPlace_ = {};
   closeAfterBatch_ = false;

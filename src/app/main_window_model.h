@@ -121,6 +121,15 @@ class MainWindowModel {
   // stays for now). While the result box is shown: kTextBusyClosing, false.
   bool HandleCloseRequest();
 
+  // The image options of the next batch, as the user's settings keep them;
+  // the window calls it once its controls exist (the support note shows
+  // them).
+  void RestoreImageOptions();
+  // Command::Options: the shell's dialog on the options in force; confirmed,
+  // they are kept, saved to the settings and shown on the support note.
+  void ChooseImageOptions();
+  const ImageOptions& CurrentImageOptions() const { return imageOptions_; }
+
   // The drop targets' highlight: stores `on` and repaints the list.
   void SetDropHighlight(bool on);
   // kHighlightColour while the highlight is on, else kListColour.
@@ -139,4 +148,5 @@ class MainWindowModel {
   OutputPlace outputPlace_;             // of the batch now ending
   std::shared_ptr<PasswordExchange> pendingPassword_;  // the question the dialog shows
   bool dropHighlight_ = false;
+  ImageOptions imageOptions_;
 };

@@ -12,5 +12,6 @@ enum class Command {
   MoveDown,
   MoveTop,
   MoveBottom,
+  Options,
   Convert,
 };

@@ -33,10 +33,11 @@ enum class ControlId : std::uint8_t {
   SupportNote,
   Progress,  // the batch's progress bar, right of the convert button
   EncryptOutput,  // the check box beside Merge: outputs protected with a password
+  Options,        // the image options dialog's button, at the right end of the top row
 };
-inline constexpr int kControlCount = static_cast<int>(ControlId::EncryptOutput) + 1;
+inline constexpr int kControlCount = static_cast<int>(ControlId::Options) + 1;
 
-// The command a control gives when used: the eight buttons of the top row
+// The command a control gives when used: the nine buttons of the top row
 // and the convert button. The list, the check box, the label, the name box
 // and the two status lines give none.
 constexpr std::optional<Command> CommandOf(ControlId id) {
@@ -49,6 +50,7 @@ constexpr std::optional<Command> CommandOf(ControlId id) {
     case ControlId::MoveDown: return Command::MoveDown;
     case ControlId::MoveTop: return Command::MoveTop;
     case ControlId::MoveBottom: return Command::MoveBottom;
+    case ControlId::Options: return Command::Options;
     case ControlId::Convert: return Command::Convert;
     default: return std::nullopt;
   }
@@ -106,7 +108,7 @@ inline constexpr const char16_t* kInitialStatusText = u"就绪：拖入文件或
 inline constexpr const char16_t* kSupportNoteText = kOfficeSuiteTexts.supportNote;
 inline constexpr const char16_t* kInitialMergeName = u"转换结果";
 
-// Every child control in creation order: the eight buttons of the top row,
+// Every child control in creation order: the nine buttons of the top row,
 // then the rest. Tab moves through the kStyleTabStop ones in this order.
 inline constexpr ControlLayout kControls[] = {
     {ControlId::AddFiles, ControlKind::PushButton, 10, 12, 88, 28, kStyleTabStop, u"添加文件"},
@@ -117,6 +119,7 @@ inline constexpr ControlLayout kControls[] = {
     {ControlId::MoveDown, ControlKind::PushButton, 472, 12, 66, 28, kStyleTabStop, u"下移"},
     {ControlId::MoveTop, ControlKind::PushButton, 544, 12, 66, 28, kStyleTabStop, u"置顶"},
     {ControlId::MoveBottom, ControlKind::PushButton, 616, 12, 66, 28, kStyleTabStop, u"置底"},
+    {ControlId::Options, ControlKind::PushButton, 688, 12, 62, 28, kStyleTabStop, u"选项…"},
     {ControlId::FileList, ControlKind::ListBox, 10, 50, 740, 400,
      kStyleClientEdge | kStyleVScroll | kStyleHScroll | kStyleTabStop | kStyleHasStrings |
          kStyleNoIntegralHeight | kStyleExtendedSel,
@@ -193,6 +196,12 @@ inline constexpr const char16_t* kTextPasswordsDiffer = u"两次输入的密码�
 inline constexpr const char16_t* kTextPasswordEmpty = u"密码不能为空。";
 
 // Dialogs.
+inline constexpr const char16_t* kImageOptionsTitle = u"图片选项";
+inline constexpr const char16_t* kImageOptionsPageSizeLabel = u"页面尺寸：";
+inline constexpr const char16_t* kImageOptionsOrientationLabel = u"页面方向：";
+inline constexpr const char16_t* kImageOptionsFitLabel = u"图片位置：";
+inline constexpr const char16_t* kImageOptionsMarginLabel = u"页边距：";
+inline constexpr const char16_t* kImageOptionsSizeLabel = u"压缩：";
 inline constexpr const char16_t* kOpenFilesTitle = u"选择要转换的文件";
 inline constexpr const char16_t* kChooseFolderTitle = u"选择文件夹（只取其中可转换的文件）";
 

@@ -11,6 +11,7 @@
 
 #include "app/batch_progress.h"
 #include "app/output_place.h"
+#include "convert/image_options.h"
 
 struct ConversionJob;
 struct PasswordRequest;
@@ -36,6 +37,8 @@ class WindowShell {
   virtual void RepaintList() = 0;
 
   virtual void SetStatusText(std::u16string_view text) = 0;
+  // The second status line (ControlId::SupportNote).
+  virtual void SetSupportNoteText(std::u16string_view text) = 0;
 
   // A modal message box owned by the main window; returns when dismissed.
   virtual void ShowMessage(std::u16string_view text, std::u16string_view caption,
@@ -91,6 +94,16 @@ class WindowShell {
   virtual bool ChooseFiles(std::vector<std::u16string>* paths) = 0;
   // The folder dialog: false when cancelled.
   virtual bool ChooseFolder(std::u16string* folder) = 0;
+  // The image options dialog (kImageOptionsTitle, a choice for each field,
+  // 确定 and 取消), opened on `options`: true with the choices made when
+  // confirmed, false (and `options` untouched) when cancelled.
+  virtual bool ChooseImageOptions(ImageOptions& options) = 0;
+
+  // The user's own settings of this program (the registry under
+  // HKCU\Software on Windows, Qt's settings on Linux): the text stored under
+  // `name`, empty when there is none or it is no text.
+  virtual std::u16string ReadSetting(std::u16string_view name) = 0;
+  virtual void WriteSetting(std::u16string_view name, std::u16string_view value) = 0;
 
   // Starts ConversionWorker on its own thread with `job`, which the worker
   // owns from then on. The worker reports through the shell's sink, which

@@ -48,11 +48,38 @@ bool ParseSeconds(const std::u16string& text, std::uint32_t& seconds) {
   return true;
 }
 
+// The image options: "--page-size a4" or "--page-size=a4". No: `arguments[i]`
+// is none of them; otherwise `error` is empty when the value was taken.
+bool TakeImageOption(const std::vector<std::u16string>& arguments, std::size_t& i, ImageOptions& options,
+                     std::u16string& error) {
+  const std::u16string& a = arguments[i];
+  std::u16string value;
+  auto take = [&](std::u16string_view name, auto parse) {
+    const ValueMatch match = TakeValue(arguments, i, name, name, value);
+    if (match == ValueMatch::No) return false;
+    if (match == ValueMatch::Missing) {
+      error = FormatText(u"选项 %s 缺少参数。", a);
+    } else if (!parse(value)) {
+      error = FormatText(u"选项 %s 的值无效：%s", std::u16string(name), value);
+    }
+    return true;
+  };
+  return take(u"--page-size", [&](const std::u16string& v) { return ParseChoice(v, options.pageSize); }) ||
+         take(u"--orientation", [&](const std::u16string& v) { return ParseChoice(v, options.orientation); }) ||
+         take(u"--fit", [&](const std::u16string& v) { return ParseChoice(v, options.fit); }) ||
+         take(u"--margin", [&](const std::u16string& v) { return ParseMarginMm(v, options.marginMm); }) ||
+         take(u"--size", [&](const std::u16string& v) { return ParseChoice(v, options.size); });
+}
+
 }  // namespace
 
 std::u16string CliUsage() {
-  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [-v|--verbose] [--office-timeout 秒数]\n"
-         u"                  [--password-file 文件 | --password-stdin] [--encrypt-password-file 文件] [--] 输入...\n";
+  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [-v|--verbose] [--office-timeout 秒数]
+"
+         u"                  [--password-file 文件 | --password-stdin] [--encrypt-password-file 文件]
+"
+         u"                  [图片选项] [--] 输入...
+";
 }
 
 std::u16string CliHelp() {
@@ -76,6 +103,13 @@ std::u16string CliHelp() {
          u"                       用文件第一行的密码加密输出（AES-256）\n"
          u"      --office-timeout 秒数  每个 Word/Excel/PPT 文件转换的时间上限（默认 180 秒）\n"
          u"      --               之后的参数都是输入\n"
+         u"\n"
+         u"图片选项（默认：页面为图片本身的尺寸，图片数据无损）：\n"
+         u"      --page-size original|a4|a3|letter    页面尺寸\n"
+         u"      --orientation auto|portrait|landscape  页面方向（自动按图片形状），用于固定页面尺寸\n"
+         u"      --fit contain|cover                  适应页面（完整显示）或铺满页面（裁去超出部分）\n"
+         u"      --margin 0|5|10|20                   页边距（毫米）\n"
+         u"      --size original|standard|small       原图、标准（200 dpi，JPEG 质量 85）或小（150 dpi，质量 70）\n"
          u"  -h, --help           显示本帮助\n"
          u"      --version        显示版本\n"
          u"\n"
@@ -128,6 +162,11 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
     if (a == u"--password" || a.rfind(u"--password=", 0) == 0) {
       // Not even named back: what follows may be the password itself.
       return fail(u"密码不能写在参数里（会显示在进程列表中），请使用 --password-file 或 --password-stdin。");
+    }
+    std::u16string optionError;
+    if (TakeImageOption(arguments, i, options.imageOptions, optionError)) {
+      if (!optionError.empty()) return fail(optionError);
+      continue;
     }
     std::u16string seconds;
     const ValueOption valueOptions[] = {

@@ -1,11 +1,14 @@
 // The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE]
 // [-v|--verbose] [--office-timeout SECONDS] [--password-file FILE | --password-stdin]
-// [--encrypt-password-file FILE] [--] INPUT...
+// [--encrypt-password-file FILE] [--page-size S] [--orientation O] [--fit F]
+// [--margin MM] [--size Z] [--] INPUT...
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "convert/image_options.h"
 
 struct CliOptions {
   enum class Action { Run, Help, Version, UsageError };
@@ -19,6 +22,7 @@ struct CliOptions {
   bool passwordStdin = false;          // the same, from standard input
   std::u16string encryptPasswordFile;  // its first line protects the output
   std::uint32_t officeTimeoutSeconds = 0;  // 0: the default
+  ImageOptions imageOptions;
   std::vector<std::u16string> inputs;
   std::u16string error;  // the usage error, in Chinese
 };

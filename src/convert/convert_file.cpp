@@ -6,10 +6,10 @@
 #include "convert/ofd_to_pdf.h"
 
 bool ConvertFileToPdf(const std::u16string& source, const std::u16string& destination,
-                      std::u16string& errorText) {
+                      std::u16string& errorText, const ImageOptions& options) {
   switch (ConverterKindFor(source)) {
     case ConverterKind::Image:
-      return ConvertImageToPdf(source, destination, errorText);
+      return ConvertImageToPdf(source, destination, errorText, options);
     case ConverterKind::Word:
       return ConvertWordToPdf(source, destination, errorText);
     case ConverterKind::Excel:

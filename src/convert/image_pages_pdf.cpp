@@ -1,6 +1,7 @@
 #include "convert/image_pages_pdf.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "convert/icc_profile.h"
 #include "convert/single_image_pdf.h"
@@ -122,18 +123,40 @@ void AppendPageObject(std::string& out, const ImagePage& page, int imageObject) 
   out += " 0 R >>";
 }
 
+void AppendNumbers(std::string& out, std::initializer_list<double> values) {
+  for (double v : values) {
+    AppendPdfNumber(out, v);
+    out += ' ';
+  }
+}
+
 void AppendContentObject(std::string& out, const ImagePage& page) {
   std::string content = "q\n";
-  AppendPdfNumber(content, page.width);
-  content += " 0 0 ";
-  AppendPdfNumber(content, page.height);
-  content += " 0 0 cm\n/Im0 Do\nQ\n";
+  if (page.clipped) {
+    AppendNumbers(content, {page.clip.x, page.clip.y, page.clip.width, page.clip.height});
+    content += "re W n\n";
+  }
+  const PageRect at = page.placement.width != 0 ? page.placement : PageRect{0, 0, page.width, page.height};
+  AppendNumbers(content, {at.width, 0, 0, at.height, at.x, at.y});
+  content += "cm\n/Im0 Do\nQ\n";
   out += "<<";
   AppendLengthAndStream(out, content);
   out += "endstream";  // the content's own final LF precedes it
 }
 
 }  // namespace
+
+ImagePage LaidOutPage(const PdfImage& image, const PageLayout& layout, int rotate) {
+  ImagePage page;
+  page.image = image;
+  page.width = layout.page.width;
+  page.height = layout.page.height;
+  page.rotate = rotate;
+  page.placement = layout.image;
+  page.clipped = layout.clipped;
+  page.clip = layout.clip;
+  return page;
+}
 
 ImageColours ColoursOfComponents(std::int32_t components) {
   if (components == 1) return ImageColours::Gray;

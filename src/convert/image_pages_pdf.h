@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/page_layout.h"
+
 enum class ImageColours { Gray, Rgb, Cmyk, Indexed };
 
 struct PdfImage {
@@ -41,10 +43,18 @@ struct PdfImage {
 
 struct ImagePage {
   PdfImage image;
-  double width = 0;   // points: the media box, and the image drawn over all of it
+  double width = 0;   // points: the media box
   double height = 0;
   int rotate = 0;     // 90, 180 or 270 turns the page clockwise when shown; 0 writes no /Rotate
+  // Where the image is drawn; a width of 0 draws it over the whole media box.
+  PageRect placement;
+  // Set: nothing of the image shows outside `clip`.
+  bool clipped = false;
+  PageRect clip;
 };
+
+// The page of `image` laid out as `layout` says.
+ImagePage LaidOutPage(const PdfImage& image, const PageLayout& layout, int rotate);
 
 // The colours a DCT form's component count names: 1 grey, 4 CMYK, anything
 // else RGB.

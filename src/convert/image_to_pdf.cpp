@@ -15,6 +15,7 @@
 #include "convert/jpeg_frame.h"
 #include "convert/png_image.h"
 #include "convert/redrawn_image.h"
+#include "convert/resample_target.h"
 #include "platform/conversion_abort.h"
 #include "platform/fs.h"
 #include "platform/imaging.h"
@@ -36,35 +37,38 @@ PageSize PageOf(std::uint32_t width, std::uint32_t height, Dpi dpi, bool swapped
 // rows as they are, its own colour space and depth, its pHYs resolution.
 // False means: take the decoder's road; `pixels` then holds the size the
 // header declares (0 when it cannot be read).
-bool PassPngThrough(const std::string& data, const std::u16string& title, const std::vector<std::u16string>& inputNames,
-                    std::string& pdf, std::uint64_t& pixels) {
+bool PassPngThrough(const std::string& data, const ImageOptions& options, const std::u16string& title,
+                    const std::vector<std::u16string>& inputNames, std::string& pdf,
+                    std::uint64_t& pixels) {
   PngImage png;
   pixels = 0;
   if (!ReadPngImage(data, png)) return false;
   pixels = std::uint64_t{png.width} * png.height;
   if (!PngPassesThrough(png)) return false;
-  ImagePage page;
-  page.image.data = png.idat;
-  page.image.width = static_cast<std::int32_t>(png.width);
-  page.image.height = static_cast<std::int32_t>(png.height);
-  page.image.colours = png.colourType == 0   ? ImageColours::Gray
-                       : png.colourType == 2 ? ImageColours::Rgb
-                                             : ImageColours::Indexed;
-  page.image.bitsPerComponent = static_cast<std::int32_t>(png.bitDepth);
-  page.image.palette = png.palette;
-  page.image.iccProfile = png.iccProfile;
-  const PageSize size = ImagePageSize(png.width, png.height, png.dpiX, png.dpiY);
-  page.width = size.width;
-  page.height = size.height;
-  pdf = BuildImagePagesPdf({page}, title, inputNames);
+  PdfImage image;
+  image.data = png.idat;
+  image.width = static_cast<std::int32_t>(png.width);
+  image.height = static_cast<std::int32_t>(png.height);
+  image.colours = png.colourType == 0   ? ImageColours::Gray
+                  : png.colourType == 2 ? ImageColours::Rgb
+                                        : ImageColours::Indexed;
+  image.bitsPerComponent = static_cast<std::int32_t>(png.bitDepth);
+  image.palette = png.palette;
+  image.iccProfile = png.iccProfile;
+  const PageLayout layout = LayOutImagePage(ImagePageSize(png.width, png.height, png.dpiX, png.dpiY), 0, options);
+  // A palette stays as it is at any size; other rows above the target are
+  // redrawn smaller.
+  if (png.colourType != 3 && ResampleTargetFor(png.width, png.height, layout.image, options.size).width != 0)
+    return false;
+  pdf = BuildImagePagesPdf({LaidOutPage(image, layout, 0)}, title, inputNames);
   return true;
 }
 
 // The JPEG file embedded as it is; a turn its orientation asks for becomes
 // the page's /Rotate, the page keeping the stored pixels' size. False means:
 // take the re-encoding road.
-bool PassJpegThrough(const std::string& data, const std::u16string& title, const std::vector<std::u16string>& inputNames,
-                     std::string& pdf,
+bool PassJpegThrough(const std::string& data, const ImageOptions& options, const std::u16string& title,
+                     const std::vector<std::u16string>& inputNames, std::string& pdf,
                      const platform::ImageInfo& info, Dpi dpi) {
   // A mirror image is no turn of the page: only redrawing shows it right.
   if (IsMirroredOrientation(info.orientation)) return false;
@@ -78,19 +82,18 @@ bool PassJpegThrough(const std::string& data, const std::u16string& title, const
   if (static_cast<std::uint32_t>(frame.width) != info.width ||
       static_cast<std::uint32_t>(frame.height) != info.height)
     return false;
-  ImagePage page;
-  page.image.data = data;
-  page.image.width = static_cast<std::int32_t>(info.width);
-  page.image.height = static_cast<std::int32_t>(info.height);
-  page.image.dct = true;
-  page.image.colours = ColoursOfComponents(frame.components);
-  page.image.invertedCmyk = frame.adobeMarker;
-  page.image.iccProfile = frame.iccProfile;
-  const PageSize size = ImagePageSize(info.width, info.height, dpi.x, dpi.y);
-  page.width = size.width;
-  page.height = size.height;
-  page.rotate = PageRotationOf(info.orientation);
-  pdf = BuildImagePagesPdf({page}, title, inputNames);
+  PdfImage image;
+  image.data = data;
+  image.width = static_cast<std::int32_t>(info.width);
+  image.height = static_cast<std::int32_t>(info.height);
+  image.dct = true;
+  image.colours = ColoursOfComponents(frame.components);
+  image.invertedCmyk = frame.adobeMarker;
+  image.iccProfile = frame.iccProfile;
+  const int rotate = PageRotationOf(info.orientation);
+  const PageLayout layout = LayOutImagePage(ImagePageSize(info.width, info.height, dpi.x, dpi.y), rotate, options);
+  if (ResampleTargetFor(info.width, info.height, layout.image, options.size).width != 0) return false;
+  pdf = BuildImagePagesPdf({LaidOutPage(image, layout, rotate)}, title, inputNames);
   return true;
 }
 
@@ -114,9 +117,9 @@ enum class Redrawn { Built, PageUnreadable, Failed };
 // file), EXIF and the decoder's own come with each page. Each page is drawn
 // with a share of the decode budget: `ticket` may already hold the first
 // page's.
-Redrawn Reencode(platform::DecodedImage& image, const std::u16string& title,
+Redrawn Reencode(platform::DecodedImage& image, const ImageOptions& options, const std::u16string& title,
                  const std::vector<std::u16string>& inputNames, std::string& pdf, Dpi jfif,
-                 DecodeBudget::Ticket ticket) {
+                 std::string_view jpegIcc, bool lossySource, DecodeBudget::Ticket ticket) {
   const std::uint32_t pages = image.info().pageCount;
   std::vector<RedrawnImage> redrawn(pages);
   std::vector<ImagePage> out(pages);
@@ -129,24 +132,29 @@ Redrawn Reencode(platform::DecodedImage& image, const std::u16string& title,
       ticket = DecodeBudget::Ticket();
       ticket = ProcessDecodeBudget().Acquire(DecodedBytesOf(info.width, info.height));
     }
+    const bool swapped = SwapsAxes(info.orientation);
+    const std::uint32_t uprightWidth = swapped ? info.height : info.width;
+    const std::uint32_t uprightHeight = swapped ? info.width : info.height;
+    const Dpi dpi = ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info));
+    const PageLayout layout = LayOutImagePage(PageOf(uprightWidth, uprightHeight, dpi, swapped), 0, options);
+    ResampleTarget target = ResampleTargetFor(uprightWidth, uprightHeight, layout.image, options.size);
+    target.keepsFewColours = !lossySource;
     // GDI+ decodes a page only when it is drawn.
-    if (!RedrawOnWhite(image, info.orientation, redrawn[i]))
+    if (!RedrawOnWhite(image, info.orientation, redrawn[i], target))
       return pages > 1 ? Redrawn::PageUnreadable : Redrawn::Failed;
     const RedrawnImage& r = redrawn[i];
-    const Dpi dpi = ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info));
-    const PageSize size = PageOf(r.width, r.height, dpi, SwapsAxes(info.orientation));
-    ImagePage& page = out[i];
-    page.image.data = r.rows;
-    page.image.width = static_cast<std::int32_t>(r.width);
-    page.image.height = static_cast<std::int32_t>(r.height);
+    PdfImage pdfImage;
+    pdfImage.data = r.rows;
+    pdfImage.width = static_cast<std::int32_t>(r.width);
+    pdfImage.height = static_cast<std::int32_t>(r.height);
     if (r.indexed) {
-      page.image.colours = ImageColours::Indexed;
-      page.image.bitsPerComponent = r.bitsPerComponent;
-      page.image.palette = r.palette;
+      pdfImage.colours = ImageColours::Indexed;
+      pdfImage.bitsPerComponent = r.bitsPerComponent;
+      pdfImage.palette = r.palette;
     }
-    page.image.iccProfile = info.iccProfile;
-    page.width = size.width;
-    page.height = size.height;
+    pdfImage.dct = r.jpeg;
+    pdfImage.iccProfile = info.iccProfile.empty() ? jpegIcc : std::string_view(info.iccProfile);
+    out[i] = LaidOutPage(pdfImage, layout, 0);
   }
   pdf = BuildImagePagesPdf(out, title, inputNames);
   return Redrawn::Built;
@@ -161,7 +169,8 @@ bool HeldByAnotherProgram(const std::u16string& source) {
 
 }  // namespace
 
-bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std::u16string& errorText) {
+bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std::u16string& errorText,
+                            const ImageOptions& options) {
   std::string data;
   // Read in blocks, a cancel looked for between them: a large image's first
   // read alone can take longer than a cancel may.
@@ -176,7 +185,7 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   // The mark names the input the file is made from (pdf/merge/tool_mark.h).
   const std::vector<std::u16string> inputNames = {PathFileName(source)};
   std::uint64_t pngPixels = 0;
-  if (png && PassPngThrough(data, title, inputNames, pdf, pngPixels)) return true;
+  if (png && PassPngThrough(data, options, title, inputNames, pdf, pngPixels)) return true;
 
   // A PNG is decoded as soon as it is opened (on some backends), so its
   // share of the decode budget is asked for before, by the header's size;
@@ -186,9 +195,9 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
     std::string().swap(data);
     if (pngPixels > 0) ticket = ProcessDecodeBudget().Acquire(pngPixels * kDecodedBytesPerPixel);
   }
+  platform::DecodedImage image;
   // The decoder reads the whole image in one call: a cancel is looked for
   // before and after it.
-  platform::DecodedImage image;
   if (platform::ConversionAbortRequested() || !image.Open(source) || platform::ConversionAbortRequested()) {
     errorText = image.codecMissing()               ? kTextImageCodecMissing
                 : HeldByAnotherProgram(source) ? kTextFileInUse
@@ -198,11 +207,15 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   Dpi jfif;
   if (jpeg) ReadJfifDensity(data, jfif.x, jfif.y);
   const platform::ImageInfo& info = image.info();
-  if (jpeg && PassJpegThrough(data, title, inputNames, pdf, info,
+  if (jpeg && PassJpegThrough(data, options, title, inputNames, pdf, info,
                               ChooseImageResolution(jfif, ExifDpi(info), DecoderDpi(info))))
     return true;
+  // A JPEG's own profile describes the pixels drawn from it.
+  std::string jpegIcc;
+  JpegFrameInfo frame;
+  if (jpeg && ScanJpegFrame(data, frame)) jpegIcc = frame.iccProfile;
   std::string().swap(data);  // the canvas needs the room more
-  switch (Reencode(image, title, inputNames, pdf, jfif, std::move(ticket))) {
+  switch (Reencode(image, options, title, inputNames, pdf, jfif, jpegIcc, jpeg, std::move(ticket))) {
     case Redrawn::Built: return true;
     case Redrawn::PageUnreadable: errorText = kTextImageUndecodable; return false;
     case Redrawn::Failed: break;
@@ -212,9 +225,9 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
 }
 
 bool ConvertImageToPdf(const std::u16string& source, const std::u16string& destination,
-                       std::u16string& errorText) {
+                       std::u16string& errorText, const ImageOptions& options) {
   std::string pdf;
-  if (!ConvertImageToPdfBytes(source, pdf, errorText)) return false;
+  if (!ConvertImageToPdfBytes(source, pdf, errorText, options)) return false;
   if (platform::WriteWholeFile(destination, pdf)) return true;
   errorText = kTextImageToPdfFailed;
   return false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "convert/area_resampler.h"
 #include "convert/png_row_deflater.h"
 #include "platform/conversion_abort.h"
 
@@ -85,7 +86,8 @@ bool DeflateIndices(const std::vector<std::uint8_t>& indices, std::uint32_t w, s
 
 }  // namespace
 
-bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, RedrawnImage& out) {
+bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, RedrawnImage& out,
+                   const ResampleTarget& target) {
   // Read as signed 32-bit, as the canvas takes them.
   if (static_cast<std::int32_t>(image.info().width) <= 0 ||
       static_cast<std::int32_t>(image.info().height) <= 0)
@@ -105,7 +107,8 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, Redrawn
   std::vector<std::uint8_t> indices;
   std::vector<std::uint8_t> above;  // the last row looked up, as RGB
   std::size_t filled = 0;
-  bool fewColours = true;
+  const bool resampled = target.width != 0;
+  bool fewColours = !resampled || target.keepsFewColours;
   std::uint32_t w = 0, h = 0;
   if (!platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) {
         if (!fewColours || abortedNow()) return;
@@ -144,6 +147,17 @@ bool RedrawOnWhite(const platform::DecodedImage& image, int orientation, Redrawn
     out.bitsPerComponent = BitsForColours(palette.size());
     out.palette = std::move(palette.colours());
     return DeflateIndices(indices, w, h, out.bitsPerComponent, out.rows);
+  }
+
+  if (resampled && target.width <= w && target.height <= h) {
+    AreaResampler resampler(w, h, target.width, target.height);
+    if (!platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) { resampler.AddRow(rgb); }))
+      return false;
+    out.width = target.width;
+    out.height = target.height;
+    out.jpeg = true;
+    return platform::EncodeRgbJpeg(resampler.result().data(), target.width, target.height, target.jpegQuality,
+                                   out.rows);
   }
 
   // Second pass: the RGB samples themselves.

@@ -135,4 +135,12 @@ bool DrawOnWhiteCanvas(const DecodedImage& image, RgbCanvas& canvas, int orienta
 bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t& height,
                     const std::function<void(const std::uint8_t* rgb)>& row);
 
+// Encodes `height` rows of `width` x 3 bytes (red, green, blue), `rgb` holding
+// them one after another, as a baseline JPEG file with 4:2:0 chroma sampling
+// at `quality` (1 to 100) into `jpeg`. Qt's JPEG writer on Linux, the
+// Windows Imaging Component's encoder on Windows: the bytes differ between
+// the two. False when the encoder is missing or fails.
+bool EncodeRgbJpeg(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height, int quality,
+                   std::string& jpeg);
+
 }  // namespace platform

@@ -99,6 +99,7 @@ std::size_t SweepStaleFolders(const std::u16string& tempPath, std::span<const st
     ProcessStamp stamp;
     if (!ReadInUseMarker(folder, text) || !ParseProcessStamp(text, stamp)) continue;
     if (StateOfStampedProcess(stamp) != StampedProcess::Gone) continue;
+    if (FolderNamedByARunningProcess(folder)) continue;
     if (RemoveMarkedFolder(folder)) ++removed;
   }
   return removed;

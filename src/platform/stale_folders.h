@@ -9,7 +9,9 @@
 // private folder), it is a folder itself and not a link to one (a link is
 // never followed), on Linux it belongs to this user, it holds a marker that
 // is a regular file (not a link) in the exact form written here, and that
-// marker's process is certainly gone. Whatever cannot be told for sure stays.
+// marker's process is certainly gone, and no running process names the
+// folder on its command line (an office started on it that outlived its
+// owner still writes there). Whatever cannot be told for sure stays.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +48,12 @@ enum class StampedProcess {
   Unknown,  // cannot be told (no access): treated as running
 };
 StampedProcess StateOfStampedProcess(const ProcessStamp& stamp);
+
+// True when a running process of this user has `folder`'s name on its
+// command line after a separator, as an office started on a profile or
+// output folder there does (Linux); true too when the processes cannot be
+// listed. Windows: false, the offices started there take no folder of ours.
+bool FolderNamedByARunningProcess(const std::u16string& folder);
 
 // Writes this process's marker into `folder` (just created, so nothing has
 // the marker's name yet). False, writing nothing, when the stamp cannot be

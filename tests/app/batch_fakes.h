@@ -54,7 +54,8 @@ inline FakeEngines& Fakes() {
   return engines;
 }
 
-inline bool FakeConvert(const std::u16string& source, const std::u16string& destination, std::u16string& error) {
+inline bool FakeConvert(const std::u16string& source, const std::u16string& destination, std::u16string& error,
+                        const ImageOptions&) {
   FakeEngines& f = Fakes();
   if (++f.conversionCalls == f.cancelAtConversion && f.cancel) {
     f.cancel->Request();

@@ -266,7 +266,8 @@ void ResetConcurrent() {
   f.batchThread = std::this_thread::get_id();
 }
 
-bool ConcurrentConvert(const std::u16string& source, const std::u16string& destination, std::u16string& error) {
+bool ConcurrentConvert(const std::u16string& source, const std::u16string& destination, std::u16string& error,
+                       const ImageOptions&) {
   ConcurrentFakes& f = Concurrent();
   const std::u16string name = PathFileName(source);
   const bool office = PathExtensionLower(source) == u".docx";
@@ -301,7 +302,7 @@ bool ConcurrentConvert(const std::u16string& source, const std::u16string& desti
   return ok;
 }
 
-bool ConcurrentConvertImage(const std::u16string& source, std::string& pdf, std::u16string&) {
+bool ConcurrentConvertImage(const std::u16string& source, std::string& pdf, std::u16string&, const ImageOptions&) {
   pdf = Utf16ToUtf8(PathFileName(source));
   pdf.resize(Concurrent().imageBytes, ' ');
   return true;

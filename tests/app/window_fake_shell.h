@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -75,6 +77,12 @@ class FakeShell : public WindowShell {
   std::vector<std::u16string> filesOpened;
   std::vector<ShownMessage> pathBoxes;  // ShowPathMessage: text, one line feed, path; the caption
   int closed = 0;
+  std::u16string supportNote;
+  // The options dialog: nullopt cancels it, a value is what the user chose.
+  std::optional<ImageOptions> optionsChosen;
+  std::vector<ImageOptions> optionsDialogs;  // what each dialog opened on
+  std::map<std::u16string, std::u16string, std::less<>> settings;
+  std::vector<ImageOptions> jobOptions;  // of each job started
 
   void SetListRows(const std::vector<std::u16string>& r) override {
     rows = r;
@@ -93,6 +101,19 @@ class FakeShell : public WindowShell {
   void SetStatusText(std::u16string_view text) override {
     status = text;
     statusHistory.emplace_back(text);
+  }
+  void SetSupportNoteText(std::u16string_view text) override { supportNote = text; }
+  bool ChooseImageOptions(ImageOptions& options) override {
+    optionsDialogs.push_back(options);
+    if (optionsChosen) options = *optionsChosen;
+    return optionsChosen.has_value();
+  }
+  std::u16string ReadSetting(std::u16string_view name) override {
+    auto it = settings.find(name);
+    return it == settings.end() ? std::u16string() : it->second;
+  }
+  void WriteSetting(std::u16string_view name, std::u16string_view value) override {
+    settings[std::u16string(name)] = value;
   }
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override {
     messages.push_back({std::u16string(text), std::u16string(caption), icon});
@@ -155,6 +176,7 @@ class FakeShell : public WindowShell {
   bool StartWorker(std::unique_ptr<ConversionJob> job) override {
     if (!workerStarts) return false;
     workers.push_back({job->files, job->merge, job->mergeName, std::u16string(job->outputPassword.view())});
+    jobOptions.push_back(job->imageOptions);
     lastCancel = job->cancel;
     return true;
   }

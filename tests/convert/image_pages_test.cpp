@@ -27,6 +27,7 @@ struct Page {
   int rotate = 0;
   std::string imageDict;  // the image object up to "stream"
   std::string stream;
+  std::string content;  // the page's content stream
 };
 
 // The pages of a file the image-pages writer made, in page-tree order.
@@ -52,6 +53,12 @@ std::vector<Page> ReadPages(const std::string& pdf) {
     const std::size_t len = page.imageDict.rfind("/Length ");
     const std::size_t n = std::stoul(page.imageDict.substr(len + 8));
     page.stream = pdf.substr(streamAt + 10, n);
+    std::string contentHeader = "\n";
+    contentHeader += std::to_string(object + 1);
+    contentHeader += " 0 obj\n";
+    const std::size_t contentObj = pdf.find(contentHeader);
+    const std::size_t contentAt = pdf.find("stream\n", contentObj) + 7;
+    page.content = pdf.substr(contentAt, pdf.find("endstream", contentAt) - contentAt);
     pages.push_back(page);
     at = dictEnd;
   }
@@ -66,15 +73,25 @@ std::string ReadFixture(const std::string& name) {
   return data;
 }
 
+// The EXIF orientation fixtures: those a page's /Rotate shows pass through,
+// the mirrored ones are redrawn.
+const struct {
+  int orientation;
+  bool passesThrough;
+  int rotate;
+} kOrientations[] = {{1, true, 0},  {2, false, 0}, {3, true, 180}, {4, false, 0},
+                     {5, false, 0}, {6, true, 90}, {7, false, 0},  {8, true, 270}};
+
 class ImagePages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(platform::ImagingStartup()); }
   static void TearDownTestSuite() { platform::ImagingShutdown(); }
 
-  std::vector<Page> Convert(const std::string& name, std::u16string* error = nullptr) {
+  std::vector<Page> Convert(const std::string& name, std::u16string* error = nullptr,
+                            const ImageOptions& options = {}) {
     const std::u16string out = dir_ / u"out.pdf";
     std::u16string text;
-    if (!ConvertImageToPdf(Fixture(name), out, text)) {
+    if (!ConvertImageToPdf(Fixture(name), out, text, options)) {
       if (error) *error = text;
       return {};
     }
@@ -90,13 +107,7 @@ TEST_F(ImagePages, PhonePhotosComeOutUpright) {
   if (UnderWine()) GTEST_SKIP() << "Wine's GDI+ lists no EXIF property items: it reads no orientation";
   // Upright, every fixture shows 48 x 32 pixels at 72 dpi: red top left, lime
   // top right, blue bottom left, yellow bottom right.
-  const struct {
-    int orientation;
-    bool passesThrough;
-    int rotate;
-  } cases[] = {{1, true, 0},  {2, false, 0}, {3, true, 180}, {4, false, 0},
-               {5, false, 0}, {6, true, 90}, {7, false, 0},  {8, true, 270}};
-  for (const auto& c : cases) {
+  for (const auto& c : kOrientations) {
     const std::string name = "orientation_" + std::to_string(c.orientation) + ".jpg";
     SCOPED_TRACE(name);
     const std::vector<Page> pages = Convert(name);
@@ -126,6 +137,186 @@ TEST_F(ImagePages, PhonePhotosComeOutUpright) {
       EXPECT_NEAR(p[2], q.b, 24) << q.x << "," << q.y;
     }
   }
+}
+
+// On A4, fitted: the orientation decides the page's shape before the image
+// is fitted, whichever road the image takes; a turned JPEG still passes
+// through, its page laid out in the stored frame under /Rotate.
+TEST_F(ImagePages, PhonePhotosAreLaidOutOnPaperAsTheyAreShown) {
+  if (UnderWine()) GTEST_SKIP() << "Wine's GDI+ lists no EXIF property items: it reads no orientation";
+  ImageOptions a4;
+  a4.pageSize = PageSizeChoice::A4;
+  // Upright, every fixture is 48 x 32 at 72 dpi: a landscape page, the image
+  // across its width.
+  const char* shown = "841.8898 0 0 561.2598 0 17.0079 cm\n";
+  const char* turned = "561.2598 0 0 841.8898 17.0079 0 cm\n";
+  for (const auto& c : kOrientations) {
+    const std::string name = "orientation_" + std::to_string(c.orientation) + ".jpg";
+    SCOPED_TRACE(name);
+    const std::vector<Page> pages = Convert(name, nullptr, a4);
+    ASSERT_EQ(pages.size(), 1u);
+    const Page& page = pages[0];
+    EXPECT_EQ(page.rotate, c.rotate);
+    EXPECT_EQ(page.stream == ReadFixture(name), c.passesThrough);
+    const bool quarter = c.rotate == 90 || c.rotate == 270;
+    EXPECT_EQ(page.width, quarter ? 595.2756 : 841.8898);
+    EXPECT_EQ(page.height, quarter ? 841.8898 : 595.2756);
+    EXPECT_EQ(page.content, std::string("q\n") + (quarter ? turned : shown) + "/Im0 Do\nQ\n");
+  }
+}
+
+// Every page of a TIFF and an opaque PNG taken without decoding are laid out
+// as any image; covering a page clips the image at the margins.
+TEST_F(ImagePages, EveryRoadIsLaidOutTheSame) {
+  ImageOptions cover;
+  cover.pageSize = PageSizeChoice::Letter;
+  cover.orientation = PageOrientation::Portrait;
+  cover.fit = PageFit::Cover;
+  cover.marginMm = 20;
+  const std::string clipped = "q\n56.6929 56.6929 498.6142 678.6142 re W n\n";
+  const std::vector<Page> tiff = Convert("pages3.tif", nullptr, cover);
+  ASSERT_EQ(tiff.size(), 3u);
+  for (const Page& page : tiff) {
+    EXPECT_EQ(page.width, 612);
+    EXPECT_EQ(page.height, 792);
+    EXPECT_TRUE(page.content.starts_with(clipped)) << page.content;
+  }
+  const std::vector<Page> png = Convert("png_rgb8.png", nullptr, cover);
+  ASSERT_EQ(png.size(), 1u);
+  PngImage source;
+  ASSERT_TRUE(ReadPngImage(ReadFixture("png_rgb8.png"), source));
+  EXPECT_EQ(png[0].stream, source.idat) << "still not decoded";
+  EXPECT_TRUE(png[0].content.starts_with(clipped)) << png[0].content;
+}
+
+// A 24-bit BMP of `w` x `h` pixels at 300 dpi, each pixel `colour(x, y)`.
+std::string Bmp300(int w, int h, std::uint32_t (*colour)(int x, int y)) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  std::string b;
+  auto u16 = [&b](unsigned v) { b += char(v & 255); b += char(v >> 8 & 255); };
+  auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+  b += "BM";
+  u32(54 + stride * h); u32(0); u32(54);
+  u32(40); u32(w); u32(h); u16(1); u16(24); u32(0); u32(stride * h);
+  u32(11811); u32(11811); u32(0); u32(0);  // 300 dpi as pixels a metre
+  for (int y = h - 1; y >= 0; --y) {
+    std::string row;
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = colour(x, y);
+      row += char(c & 255); row += char(c >> 8 & 255); row += char(c >> 16 & 255);
+    }
+    row.resize(static_cast<std::size_t>(stride));
+    b += row;
+  }
+  return b;
+}
+
+// The sampling factors of a baseline JPEG's components ("22 11 11" for
+// 4:2:0); empty when it has no baseline frame header.
+std::string BaselineSampling(const std::string& jpeg) {
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  if (sof == std::string::npos) return {};
+  const int components = static_cast<unsigned char>(jpeg[sof + 9]);
+  std::string out;
+  char buf[4];
+  for (int i = 0; i < components; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(jpeg[sof + 11 + 3 * static_cast<std::size_t>(i)]));
+    if (i) out += ' ';
+    out += buf;
+  }
+  return out;
+}
+
+// 标准 and 小 at the image's own size: a 300 dpi photo is redrawn at 200 or
+// 150 dpi as a baseline 4:2:0 JPEG on a page of unchanged size; a drawing of
+// few colours stays indexed and lossless at its own pixels; what is already
+// below the resolution passes through as it is.
+TEST_F(ImagePages, SmallerFilesResampleOnlyWhatIsAboveTheTarget) {
+  ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"photo.bmp", Bmp300(90, 60, [](int x, int y) {
+    return std::uint32_t(x * 255 / 89) << 16 | std::uint32_t(y * 255 / 59) << 8 | 0x40u;
+  })));
+  ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"drawing.bmp", Bmp300(90, 60, [](int x, int y) {
+    return (x / 30 + y / 20) % 2 ? 0xFFFFFFu : 0x2040C0u;
+  })));
+  const auto convert = [this](const std::u16string& name, ImageSizeChoice size) {
+    ImageOptions options;
+    options.size = size;
+    std::u16string text;
+    std::string pdf;
+    EXPECT_TRUE(ConvertImageToPdfBytes(dir_ / name, pdf, text, options)) << Utf16ToUtf8(text);
+    return ReadPages(pdf);
+  };
+  const struct {
+    ImageSizeChoice size;
+    const char* dimensions;
+  } sizes[] = {{ImageSizeChoice::Standard, "/Width 60 /Height 40 "}, {ImageSizeChoice::Small, "/Width 45 /Height 30 "}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.dimensions);
+    const std::vector<Page> photo = convert(u"photo.bmp", c.size);
+    ASSERT_EQ(photo.size(), 1u);
+    EXPECT_EQ(photo[0].width, 21.6) << "the page keeps the image's own size";
+    EXPECT_EQ(photo[0].height, 14.4);
+    EXPECT_NE(photo[0].imageDict.find(c.dimensions), std::string::npos) << photo[0].imageDict;
+    EXPECT_NE(photo[0].imageDict.find("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode"),
+              std::string::npos) << photo[0].imageDict;
+    EXPECT_EQ(BaselineSampling(photo[0].stream), "22 11 11");
+    // The corners keep their colours: drawn from the JPEG, left is dark, right red.
+    ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"embedded.jpg", photo[0].stream));
+    platform::DecodedImage decoded;
+    ASSERT_TRUE(decoded.Open(dir_ / u"embedded.jpg"));
+    platform::RgbCanvas canvas;
+    ASSERT_TRUE(platform::DrawOnWhiteCanvas(decoded, canvas));
+    std::vector<std::uint8_t> middle;
+    std::uint32_t w = 0, h = 0, y = 0;
+    ASSERT_TRUE(platform::ReadCanvasRows(canvas, w, h, [&](const std::uint8_t* rgb) {
+      if (y++ == h / 2) middle.assign(rgb, rgb + w * 3);
+    }));
+    ASSERT_EQ(middle.size(), std::size_t{w} * 3);
+    EXPECT_LT(middle[3], 40) << "left edge: little red";
+    EXPECT_GT(middle[(w - 2) * 3], 215) << "right edge: full red";
+    EXPECT_NEAR(middle[(w / 2) * 3 + 1], 128, 30) << "half green down the middle";
+
+    const std::vector<Page> drawing = convert(u"drawing.bmp", c.size);
+    ASSERT_EQ(drawing.size(), 1u);
+    EXPECT_NE(drawing[0].imageDict.find("/Width 90 /Height 60 /ColorSpace [/Indexed /DeviceRGB 1 <2040C0FFFFFF>]"),
+              std::string::npos) << drawing[0].imageDict;
+  }
+  ImageOptions standard;
+  standard.size = ImageSizeChoice::Standard;
+  const std::vector<Page> below = Convert("icc_rgb.jpg", nullptr, standard);
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_EQ(below[0].stream, ReadFixture("icc_rgb.jpg")) << "72 dpi is below the target: passed through";
+  const std::vector<Page> above = Convert("icc_rgb.jpg", nullptr, [] {
+    ImageOptions o;
+    o.pageSize = PageSizeChoice::A4;  // 64 pixels across 595 points: still below
+    o.size = ImageSizeChoice::Small;
+    return o;
+  }());
+  ASSERT_EQ(above.size(), 1u);
+  EXPECT_EQ(above[0].stream, ReadFixture("icc_rgb.jpg"));
+  // A photo JPEG at 300 dpi (its JFIF density says so) is decoded and redrawn.
+  std::vector<std::uint8_t> rgb;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 90; ++x) rgb.insert(rgb.end(), {std::uint8_t(x * 255 / 89), std::uint8_t(y * 255 / 59), 64});
+  std::string jpeg;
+  ASSERT_TRUE(platform::EncodeRgbJpeg(rgb.data(), 90, 60, 95, jpeg));
+  jpeg.insert(2, std::string("\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x01\x2C\x01\x2C\x00\x00", 18));
+  ASSERT_TRUE(platform::WriteWholeFile(dir_ / u"photo300.jpg", jpeg));
+  std::string pdf;
+  std::u16string text;
+  ASSERT_TRUE(ConvertImageToPdfBytes(dir_ / u"photo300.jpg", pdf, text, standard));
+  const std::vector<Page> scan = ReadPages(pdf);
+  ASSERT_EQ(scan.size(), 1u);
+  EXPECT_NE(scan[0].imageDict.find("/Width 60 /Height 40 "), std::string::npos) << scan[0].imageDict;
+  EXPECT_NE(scan[0].stream, jpeg);
+  EXPECT_EQ(BaselineSampling(scan[0].stream), "22 11 11");
+
+  // A grey JPEG has no more than 256 colours, yet it is a photo already lossy:
+  // made smaller too, not kept whole as a palette.
+  const std::vector<Page> grey = Convert("grey_300.jpg", nullptr, standard);
+  ASSERT_EQ(grey.size(), 1u);
+  EXPECT_NE(grey[0].imageDict.find("/Width 43 /Height 32 "), std::string::npos) << grey[0].imageDict;
+  EXPECT_NE(grey[0].imageDict.find("/DCTDecode"), std::string::npos);
 }
 
 TEST_F(ImagePages, ResolutionInOneOrder) {

@@ -3,6 +3,8 @@
 // not a link, not a name of someone else's.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,17 @@ TEST(StaleFolders, LinksAreNeverFollowed) {
 
 // A real other process: its folder stays while it runs and goes once it has
 // ended (collected or not).
+// A child ended and collected on every road out of a test, a failed
+// assertion's too: left running, it would hold the suite's output open for
+// ever.
+struct Reaper {
+  pid_t pid;
+  ~Reaper() {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
+
 TEST(StaleFolders, AnotherProcessKeepsItsFolderUntilItEnds) {
   TempDir temp;
   const std::u16string folder = temp / u"tolvex_lo_child";
@@ -171,15 +184,7 @@ TEST(StaleFolders, AnotherProcessKeepsItsFolderUntilItEnds) {
     (void)::write(ready[1], &ok, 1);
     for (;;) ::pause();
   }
-  // Ended and collected on every road out of the test, a failed assertion's
-  // too: left running, it would hold the suite's output open for ever.
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } reaper{child};
+  const Reaper reaper{child};
   ::close(ready[1]);
   char ok = 0;
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
@@ -190,6 +195,48 @@ TEST(StaleFolders, AnotherProcessKeepsItsFolderUntilItEnds) {
   EXPECT_TRUE(platform::PathExists(folder)) << "its process runs";
   ::kill(child, SIGKILL);
   // Dead but not collected yet: a zombie holds no folder.
+  for (int i = 0; i < 200 && platform::SweepStaleFolders(temp.path()) == 0; ++i) ::usleep(10000);
+  EXPECT_FALSE(platform::PathExists(folder));
+}
+#endif
+
+#ifndef _WIN32
+// An office started on a folder whose owner is gone (killed outright) still
+// writes there: the folder stays while a process names it on its command
+// line, as a file URL or a plain path, and goes once that process has ended.
+TEST(StaleFolders, AFolderAnOfficeStillRunsOnStays) {
+  TempDir temp;
+  ProcessStamp gone = ThisProcess();
+  gone.pid = kNoSuchProcess;
+  const std::u16string folder = temp / u"tolvex_lo_office";
+  const std::u16string other = temp / u"tolvex_lo_off";  // a name that only starts the same
+  for (const std::u16string& f : {folder, other}) {
+    ASSERT_TRUE(platform::CreateFolder(f));
+    ASSERT_TRUE(platform::WriteNewFile(PathJoin(f, platform::kInUseMarkerName), ProcessStampText(gone)));
+  }
+  std::string path = Utf16ToUtf8(folder);
+  while (path.back() == '/') path.pop_back();
+  const std::string argument = "-env:UserInstallation=file://" + path + "/profile";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl("/bin/sh", "sh", "-c", "sleep 60; :", argument.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const Reaper reaper{child};
+  // Until the child's command line is its own (after exec); /proc files
+  // report no size, so they are read to their end.
+  const std::string cmdline = "/proc/" + std::to_string(child) + "/cmdline";
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream in(cmdline);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (now.find(argument) != std::string::npos) break;
+    ::usleep(2000);
+  }
+  EXPECT_EQ(platform::SweepStaleFolders(temp.path()), 1u);
+  EXPECT_TRUE(platform::PathExists(folder)) << "an office runs on it";
+  EXPECT_FALSE(platform::PathExists(other));
+  ::kill(child, SIGKILL);
   for (int i = 0; i < 200 && platform::SweepStaleFolders(temp.path()) == 0; ++i) ::usleep(10000);
   EXPECT_FALSE(platform::PathExists(folder));
 }

@@ -64,9 +64,10 @@ for exe in TolvexPdfTools tolvex-pdf; do
   check "$exe: file version $VERSION" grep -q "VALUE \"FileVersion\", \"$VERSION\"" "$work/$exe.rc"
   check "$exe: numeric version" grep -q "FILEVERSION ${VERSION//./, }, 0" "$work/$exe.rc"
   check "$exe: original file name" grep -q "VALUE \"OriginalFilename\", \"$exe.exe\"" "$work/$exe.rc"
-  # It runs alone: every import is a DLL of Windows itself.
+  # It runs alone: every import is a DLL of Windows itself (fontsub.dll:
+  # the font-subsetting API; shlwapi.dll: memory streams).
   others="$(x86_64-w64-mingw32-objdump -p "$bin" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' |
-    grep -vxE 'kernel32.dll|user32.dll|gdi32.dll|gdiplus.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comdlg32.dll|comctl32.dll|bcrypt.dll|msvcrt.dll' || true)"
+    grep -vxE 'kernel32.dll|user32.dll|gdi32.dll|gdiplus.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comdlg32.dll|comctl32.dll|bcrypt.dll|shlwapi.dll|fontsub.dll|msvcrt.dll' || true)"
   check "$exe: imports only system DLLs (others: $others)" test -z "$others"
 done
 

@@ -68,6 +68,8 @@ TolvexMainWindow::TolvexMainWindow(QtWindowSeams seams)
     QMetaObject::invokeMethod(this, [this, exchange] { model_.OnPasswordRequest(exchange); }, Qt::QueuedConnection);
   });
   CreateControls();
+  // Once the constructor is done: a test's shell reaches the window only then.
+  QMetaObject::invokeMethod(this, [this] { model_.RestoreImageOptions(); }, Qt::QueuedConnection);
 }
 
 TolvexMainWindow::~TolvexMainWindow() {
@@ -120,6 +122,7 @@ void TolvexMainWindow::CreateControls() {
         auto* label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
         if (id == ControlId::Status) status_ = label;
+        if (id == ControlId::SupportNote) supportNote_ = label;
         widget = label;
         break;
       }
@@ -177,6 +180,7 @@ void TolvexMainWindow::RepaintList() {
 }
 
 void TolvexMainWindow::SetStatusText(std::u16string_view text) { status_->setText(ToQString(text)); }
+void TolvexMainWindow::SetSupportNoteText(std::u16string_view text) { supportNote_->setText(ToQString(text)); }
 
 void TolvexMainWindow::EnableConvertButton(bool enabled) { convert_->setEnabled(enabled); }
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 
@@ -33,6 +34,7 @@ class QListWidget;
 class QLabel;
 class QPushButton;
 class QCheckBox;
+class QDialog;
 class QLineEdit;
 class QProgressBar;
 class QDialog;
@@ -55,6 +57,11 @@ struct QtWindowSeams {
   // Opens a folder or file URL instead of QDesktopServices::openUrl; says
   // whether anything opened it.
   std::function<bool(const QUrl& url)> openUrl;
+  // Runs the image options dialog instead of QDialog::exec, as runDialog does
+  // for the file dialogs.
+  std::function<int(QDialog& dialog)> runOptionsDialog;
+  // An INI file that holds the settings instead of the user's own.
+  QString settingsFile;
 };
 
 class TolvexMainWindow : public QWidget, public WindowShell {
@@ -82,6 +89,7 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   void SetRowSelected(int row, bool selected) override;
   void RepaintList() override;
   void SetStatusText(std::u16string_view text) override;
+  void SetSupportNoteText(std::u16string_view text) override;
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
   bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
   ResultChoice ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon,
@@ -109,6 +117,10 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   std::u16string MergeNameText() const override;
   bool ChooseFiles(std::vector<std::u16string>* paths) override;
   bool ChooseFolder(std::u16string* folder) override;
+  bool ChooseImageOptions(ImageOptions& options) override;
+  // QSettings of organisation "Tolvex", application "PDF Tools" (or seams.settingsFile).
+  std::u16string ReadSetting(std::u16string_view name) override;
+  void WriteSetting(std::u16string_view name, std::u16string_view value) override;
   bool StartWorker(std::unique_ptr<ConversionJob> job) override;
   void FinishWorker() override;
 
@@ -128,6 +140,7 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   std::map<ControlId, QWidget*> controls_;
   QListWidget* list_ = nullptr;
   QLabel* status_ = nullptr;
+  QLabel* supportNote_ = nullptr;
   QPushButton* convert_ = nullptr;
   QCheckBox* merge_ = nullptr;
   QCheckBox* encrypt_ = nullptr;
@@ -142,6 +155,12 @@ class TolvexMainWindow : public QWidget, public WindowShell {
 // The window's font: "Microsoft YaHei UI" at 15 pixels, then "微软雅黑", then
 // the system's default family.
 QFont MakeWindowFont();
+
+// The image options dialog on `options`: a combo box each (object names
+// "pageSize", "orientation", "fit", "margin", "size", in that order) and
+// 确定/取消; ImageOptionsOf reads the choices back.
+void ConfigureImageOptionsDialog(QDialog& dialog, const ImageOptions& options);
+ImageOptions ImageOptionsOf(const QDialog& dialog);
 
 // The open-file dialog: title, the six filters in order (the first selected),
 // multiple existing files.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/image_options.h"
+
 using GetOpenFileNameFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
 using BrowseForFolderFunction = PIDLIST_ABSOLUTE(WINAPI*)(BROWSEINFOW*);
 
@@ -22,3 +24,9 @@ bool ChooseFiles(HWND owner, GetOpenFileNameFunction getOpenFileName, std::vecto
 // Shows the folder browser owned by `owner` through `browseForFolder`. False
 // when it was cancelled or the choice is not a file-system path.
 bool ChooseFolder(HWND owner, BrowseForFolderFunction browseForFolder, std::u16string* folder);
+
+// The image options dialog owned by `owner`, opened on `options`: a label
+// and a drop-down list for each choice (IDC_OPTION_*), 确定 and 取消. True
+// with the choices made when confirmed; false, `options` untouched, when
+// cancelled or the dialog could not be shown.
+bool ShowImageOptionsDialog(HWND owner, ImageOptions& options);

@@ -56,6 +56,8 @@ struct WindowSystemCalls {
   // How often a batch's status and progress are shown at most; zero shows
   // every report (for a test that follows each file).
   std::chrono::milliseconds statusInterval = kStatusInterval;
+  // The key under HKEY_CURRENT_USER that holds the user's settings.
+  const wchar_t* settingsKey = L"Software\\Tolvex\\PDF Tools";
 };
 
 class MainWindow final : public WindowShell {
@@ -104,6 +106,7 @@ class MainWindow final : public WindowShell {
   void SetRowSelected(int row, bool selected) override;
   void RepaintList() override;
   void SetStatusText(std::u16string_view text) override;
+  void SetSupportNoteText(std::u16string_view text) override;
   void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override;
   bool AskYesNo(std::u16string_view text, std::u16string_view caption) override;
   // A task dialog with OK, IDC_RESULT_OPEN_FOLDER and, when offered,
@@ -134,6 +137,11 @@ class MainWindow final : public WindowShell {
   std::u16string MergeNameText() const override;
   bool ChooseFiles(std::vector<std::u16string>* paths) override;
   bool ChooseFolder(std::u16string* folder) override;
+  // A modal dialog built in memory (ShowImageOptionsDialog).
+  bool ChooseImageOptions(ImageOptions& options) override;
+  // REG_SZ values of calls.settingsKey; a value of any other type reads as none.
+  std::u16string ReadSetting(std::u16string_view name) override;
+  void WriteSetting(std::u16string_view name, std::u16string_view value) override;
   // Starts the worker with `calls.createThread`; the job waits in the window
   // until the thread takes it.
   bool StartWorker(std::unique_ptr<ConversionJob> job) override;

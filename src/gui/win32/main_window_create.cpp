@@ -87,6 +87,7 @@ void MainWindow::Build(HWND window) {
   windowDropTarget_ = RegisterDropTarget(window, window, this);
   listDropTarget_ = RegisterDropTarget(window, listBox_, this);
   if (!windowDropTarget_ && !listDropTarget_) SetStatusText(kStatusDropRegistrationFailed);
+  model_.RestoreImageOptions();
 }
 
 HFONT CreateUiFont() {

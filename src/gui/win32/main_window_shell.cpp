@@ -57,6 +57,28 @@ void MainWindow::SetStatusText(std::u16string_view text) {
   if (statusLine_) SetWindowTextW(statusLine_, WidePtr(std::u16string(text)));
 }
 
+void MainWindow::SetSupportNoteText(std::u16string_view text) {
+  if (HWND note = GetDlgItem(window_, IDC_SUPPORT_NOTE)) SetWindowTextW(note, WidePtr(std::u16string(text)));
+}
+
+bool MainWindow::ChooseImageOptions(ImageOptions& options) { return ShowImageOptionsDialog(window_, options); }
+
+std::u16string MainWindow::ReadSetting(std::u16string_view name) {
+  wchar_t buffer[64] = {};
+  DWORD bytes = sizeof buffer;
+  // Every value of ours is a short text; a longer one, or one of another type, is none of ours.
+  if (RegGetValueW(HKEY_CURRENT_USER, calls_.settingsKey, WidePtr(std::u16string(name)), RRF_RT_REG_SZ, nullptr,
+                   buffer, &bytes) != ERROR_SUCCESS)
+    return {};
+  return FromWide(buffer);
+}
+
+void MainWindow::WriteSetting(std::u16string_view name, std::u16string_view value) {
+  const std::u16string text(value);
+  RegSetKeyValueW(HKEY_CURRENT_USER, calls_.settingsKey, WidePtr(std::u16string(name)), REG_SZ, WidePtr(text),
+                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
 void MainWindow::ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) {
   calls_.messageBox(window_, WidePtr(std::u16string(text)), WidePtr(std::u16string(caption)), MB_OK | IconFlag(icon));
 }

@@ -30,11 +30,20 @@ inline constexpr int IDC_STATUS = 1014;
 inline constexpr int IDC_SUPPORT_NOTE = 1015;
 inline constexpr int IDC_PROGRESS = 1016;
 inline constexpr int IDC_ENCRYPT_OUTPUT = 1017;
+inline constexpr int IDC_OPTIONS = 1018;
 
 constexpr int ControlIdentifier(ControlId id) { return IDC_FILE_LIST + static_cast<int>(id); }
 static_assert(ControlIdentifier(ControlId::SupportNote) == IDC_SUPPORT_NOTE);
 static_assert(ControlIdentifier(ControlId::Progress) == IDC_PROGRESS);
 static_assert(ControlIdentifier(ControlId::EncryptOutput) == IDC_ENCRYPT_OUTPUT);
+static_assert(ControlIdentifier(ControlId::Options) == IDC_OPTIONS);
+
+// The image options dialog's combo boxes, in the order of its fields.
+inline constexpr int IDC_OPTION_PAGE_SIZE = 101;
+inline constexpr int IDC_OPTION_ORIENTATION = 102;
+inline constexpr int IDC_OPTION_FIT = 103;
+inline constexpr int IDC_OPTION_MARGIN = 104;
+inline constexpr int IDC_OPTION_SIZE = 105;
 
 // The control of a WM_COMMAND identifier; none for anything else.
 constexpr std::optional<ControlId> ControlIdOf(int identifier) {

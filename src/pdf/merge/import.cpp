@@ -61,7 +61,7 @@ class Importer {
       entry.value = MakeReference(known);
       return;
     }
-    PdfObject destination = names.Resolve(document_, entry.value);
+    PdfObject destination = names.Take(document_, entry.value);
     if (destination.kind == PdfKind::Null) {
       entry.value = PdfObject();  // an undefined name goes nowhere
       return;
@@ -179,9 +179,6 @@ constexpr std::size_t kCheckedContentBytes = std::size_t{16} << 20;
 // A page's compressed content that stops inflating part way (a flipped bit,
 // a zeroed block) is written as the part that inflates, uncompressed: copied
 // as it is, it would make the merged file one that readers call broken.
-// Only sources whose table had to be rebuilt or patched are checked: an
-// intact source's content is copied without inflating it, which keeps the
-// merge of intact files at the speed of copying.
 void KeepReadableContent(PdfMerger& state, const PdfObject& page) {
   const PdfDictEntry* contents = DictFind(page, "Contents");
   if (!contents) return;
@@ -239,9 +236,7 @@ void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
     if (!DictFind(copy, key)) copy.entries.push_back(PdfDictEntry{key, value});
   }
   Importer(state, document, renumber).Run(copy);
-  if (document.TableRecovery() != PdfDocument::Recovery::None || document.HeaderMismatchObject() != 0) {
-    KeepReadableContent(state, copy);
-  }
+  KeepReadableContent(state, copy);
   if (const PdfDictEntry* contents = DictFind(copy, "Contents"); contents && LostContent(state, contents->value)) {
     ++state.pagesWithoutContent;
   }

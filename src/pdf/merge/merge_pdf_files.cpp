@@ -125,6 +125,7 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
       return;
     }
     LogOpenRecovery(document, path);
+    if (settings.sourceOpened) settings.sourceOpened(path);
     out.contributed = CollectSourcePages(state, document, path) && !state.pageRefs.empty();
     out.skip = document.RefusedAsEncrypted() ? SkipOfOpenFailure(document.EncryptionRefusal()) : SourceSkip::Damaged;
     out.recovered = state.recovered || document.TableRecovery() != PdfDocument::Recovery::None ||

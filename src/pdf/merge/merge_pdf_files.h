@@ -78,6 +78,9 @@ struct MergeSettings {
   // are skipped with NeedsPassword.
   using TryPassword = std::function<bool(std::u16string_view password)>;
   std::function<OpenFailure(const std::u16string& path, const TryPassword& tryPassword)> unlock;
+  // Called with a source's path once it is open, before its pages are read
+  // (on the worker that reads it).
+  std::function<void(const std::u16string&)> sourceOpened;
 };
 
 // MergePdfSources run as `settings` say. Every worker count gives the same

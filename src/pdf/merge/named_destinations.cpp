@@ -8,7 +8,12 @@ void NamedDestinations::Load(PdfDocument& document) {
   if (!root) return;
   PdfObject catalog = ResolvedValue(document, root->value);
   if (catalog.kind != PdfKind::Dictionary) return;
-  PdfObject dests = ResolvedEntry(document, catalog, "Dests");
+  // Read as the import reads objects, not kept in the document's cache as
+  // well: the table below holds the only copy.
+  const PdfDictEntry* destsEntry = DictFind(catalog, "Dests");
+  PdfObject dests = destsEntry ? destsEntry->value : PdfObject();
+  if (dests.kind == PdfKind::Reference) dests = document.TakeObjectForImport(dests.refNum);
+  if (dests.kind == PdfKind::Reference) dests = ResolvedValue(document, dests);
   if (dests.kind == PdfKind::Dictionary)
     for (PdfDictEntry& entry : dests.entries) byName_.emplace(std::move(entry.key), std::move(entry.value));
   PdfObject names = ResolvedEntry(document, catalog, "Names");
@@ -25,18 +30,22 @@ void NamedDestinations::WalkNameTree(PdfDocument& document, const PdfObject& roo
   });
 }
 
-PdfObject NamedDestinations::Resolve(PdfDocument& document, const PdfObject& name) const {
+PdfObject NamedDestinations::Take(PdfDocument& document, const PdfObject& name) {
   PdfObject target;
-  const std::map<std::string, PdfObject>* table =
+  std::map<std::string, PdfObject>* table =
       name.kind == PdfKind::Name ? &byName_ : name.kind == PdfKind::String ? &byString_ : nullptr;
   if (table) {
     auto found = table->find(name.text);
-    if (found != table->end()) target = found->second;
+    if (found != table->end()) {
+      target = std::move(found->second);
+      table->erase(found);
+    }
   }
-  target = ResolvedValue(document, target);
+  if (target.kind == PdfKind::Reference) target = ResolvedValue(document, target);
   // A destination may be given as a dictionary whose /D is the array.
   if (target.kind == PdfKind::Dictionary) target = ResolvedEntry(document, target, "D");
-  return target.kind == PdfKind::Array ? target : PdfObject();
+  if (target.kind != PdfKind::Array) return PdfObject();
+  return target;
 }
 
 std::int32_t NamedDestinations::ImportedAs(const PdfObject& name) const {

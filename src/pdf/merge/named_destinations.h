@@ -24,8 +24,10 @@ class NamedDestinations {
   // named by `name`: a Name looks in /Dests, a String in the name tree.
   // Null when the name is not defined (the link then goes nowhere instead of
   // somewhere wrong). Values are as stored in the source: references are the
-  // source's, to be imported by the caller.
-  PdfObject Resolve(PdfDocument& document, const PdfObject& name) const;
+  // source's, to be imported by the caller. The name's entry is handed over,
+  // not copied: asked again, the name reads as undefined (a caller imports
+  // it once and then finds it through ImportedAs).
+  PdfObject Take(PdfDocument& document, const PdfObject& name);
 
   // The merged object the destination of `name` was imported as, 0 before
   // RememberImported.

@@ -273,6 +273,8 @@ class PdfDocument {
   PdfObject ReadFromObjectStream(std::int32_t num, const XrefEntry& entry);
   void NoteHeaderMismatch(std::int32_t num);
   void ResetCaches();
+  // About what a value takes in memory: the records and the text they hold.
+  static std::uint64_t ApproximateBytes(const PdfObject& value);
 
   // --- Recovery (document_recovery.cpp) ---
   // The table from a header scan of the file's bytes [from, to), and the
@@ -311,6 +313,21 @@ class PdfDocument {
   const std::string* ObjectStreamData(std::int32_t num, const PdfObject& container);
   // The most one decoded object stream, and all those kept, may take.
   std::uint64_t ObjectStreamBound() const;
+  // The offsets of the objects of object stream `num` from `first`, read
+  // from its header once (and kept in objectStreamHeaders_).
+  const std::vector<double>& ObjectStreamOffsets(std::int32_t num, const std::string& decoded,
+                                                 std::int32_t n, std::int64_t first);
+  // The object at `offset` from `first` in decoded object-stream data; Null
+  // when it lies outside, does not parse or the parse budget is spent.
+  PdfObject ParseObjectStreamMember(const std::string& decoded, std::int64_t first, double offset);
+  // Decoded data above kObjectStreamKeepBytes is not kept: every object of
+  // the stream that the table still places there (and not yet cached) is
+  // parsed into objectStreamMembers_ while they stay within the bound, and
+  // the data released. `asked` is the object being read, parsed by the caller.
+  void ReleaseLargeObjectStream(std::int32_t num, const std::string& decoded, std::int32_t n,
+                                std::int64_t first, std::int32_t asked);
+  // Drops the decoded data of object stream `num` from streamCache_.
+  void ReleaseObjectStreamData(std::int32_t num);
 
   DocumentBytes data_;                                // the whole file
   XrefTable xref_;                                    // ascending by number
@@ -339,6 +356,10 @@ class PdfDocument {
   // Object streams the object cache had no room for: their dictionaries
   // only (their data is in streamCache_, decoded).
   std::map<std::int32_t, PdfObject> objectStreamsNotKept_;
+  // Objects parsed out of a large object stream before its data was
+  // released, until GetObject asks for them (their bytes in memberBytes_).
+  std::map<std::int32_t, PdfObject> objectStreamMembers_;
+  std::uint64_t memberBytes_ = 0;
   std::uint64_t xrefRowsLeft_ = 0;  // rows the stream sections of this load may still read
   std::set<std::int64_t> unparsableOffsets_;  // offsets whose object failed to parse
   // The object cache holds at most its bound in bytes (SetObjectCacheBound);

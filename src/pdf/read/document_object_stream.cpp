@@ -107,6 +107,13 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   }
   const std::int32_t containerNum = static_cast<std::int32_t>(entry.offset);
   const std::int32_t index = entry.gen;
+  auto member = objectStreamMembers_.find(num);
+  if (member != objectStreamMembers_.end()) {
+    PdfObject object = std::move(member->second);
+    memberBytes_ -= std::min(memberBytes_, ApproximateBytes(object));
+    objectStreamMembers_.erase(member);
+    return object;
+  }
   // The container is looked at in the cache rather than copied: a stream of
   // many objects would otherwise be copied once for each of them.
   if (refusedObjectStreams_.count(containerNum) != 0) return PdfObject();
@@ -155,56 +162,93 @@ PdfObject PdfDocument::ReadFromObjectStream(std::int32_t num, const XrefEntry& e
   const std::int64_t first =
       firstEntry->value.kind == PdfKind::Number ? TruncateTo64(firstEntry->value.number) : 0;
 
+  const std::vector<double>& offsets = ObjectStreamOffsets(containerNum, decoded, n, first);
+  if (index < 0 || static_cast<std::size_t>(index) >= offsets.size()) return PdfObject();
+  PdfObject object = ParseObjectStreamMember(decoded, first, offsets[static_cast<std::size_t>(index)]);
+  if (decoded.size() > kObjectStreamKeepBytes) ReleaseLargeObjectStream(containerNum, decoded, n, first, num);
+  return object;
+}
+
+const std::vector<double>& PdfDocument::ObjectStreamOffsets(std::int32_t num, const std::string& decoded,
+                                                            std::int32_t n, std::int64_t first) {
   // The header is read once per container: the offsets of its readable
   // pairs, up to n.
-  auto header = objectStreamHeaders_.find(containerNum);
-  if (header == objectStreamHeaders_.end()) {
-    std::vector<double> offsets;
-    for (const ObjectStreamPair& pair : ReadObjectStreamHeader(decoded, n, first)) offsets.push_back(pair.offset);
-    // Offsets that disagree with the objects (a writer that counted from the
-    // wrong place, a header patched by hand) give way to the objects as they
-    // are stored, one after another.
-    if (first > 0 && !offsets.empty()) {
-      std::vector<std::int64_t> claimed;
-      claimed.reserve(offsets.size());
-      for (double offset : offsets) claimed.push_back(TruncateTo64(offset));
-      if (!ObjectStreamOffsetsAgree(decoded, first, claimed)) {
-        // A /First that misses the end of the header cuts its last numbers
-        // and starts every object in the wrong place: the header then says
-        // where the objects start. Offsets stay relative to the declared one.
-        const std::int64_t end = HeaderEnd(decoded, n);
-        const std::int64_t start = end > 0 && end != first ? end : first;
-        std::vector<std::int64_t> own;
-        for (const ObjectStreamPair& pair : ReadObjectStreamHeader(decoded, n, start)) {
-          own.push_back(TruncateTo64(pair.offset));
-        }
-        if (start != first && own.size() >= offsets.size() && ObjectStreamOffsetsAgree(decoded, start, own)) {
+  auto header = objectStreamHeaders_.find(num);
+  if (header != objectStreamHeaders_.end()) return header->second;
+  std::vector<double> offsets;
+  for (const ObjectStreamPair& pair : ReadObjectStreamHeader(decoded, n, first)) offsets.push_back(pair.offset);
+  // Offsets that disagree with the objects (a writer that counted from the
+  // wrong place, a header patched by hand) give way to the objects as they
+  // are stored, one after another.
+  if (first > 0 && !offsets.empty()) {
+    std::vector<std::int64_t> claimed;
+    claimed.reserve(offsets.size());
+    for (double offset : offsets) claimed.push_back(TruncateTo64(offset));
+    if (!ObjectStreamOffsetsAgree(decoded, first, claimed)) {
+      // A /First that misses the end of the header cuts its last numbers
+      // and starts every object in the wrong place: the header then says
+      // where the objects start. Offsets stay relative to the declared one.
+      const std::int64_t end = HeaderEnd(decoded, n);
+      const std::int64_t start = end > 0 && end != first ? end : first;
+      std::vector<std::int64_t> own;
+      for (const ObjectStreamPair& pair : ReadObjectStreamHeader(decoded, n, start)) {
+        own.push_back(TruncateTo64(pair.offset));
+      }
+      if (start != first && own.size() >= offsets.size() && ObjectStreamOffsetsAgree(decoded, start, own)) {
+        offsets.clear();
+        for (std::int64_t offset : own) offsets.push_back(static_cast<double>(offset + start - first));
+      } else {
+        std::vector<std::int64_t> stored = SequentialObjectOffsets(decoded, start, n);
+        if (stored.size() >= offsets.size()) {
           offsets.clear();
-          for (std::int64_t offset : own) offsets.push_back(static_cast<double>(offset + start - first));
-        } else {
-          std::vector<std::int64_t> stored = SequentialObjectOffsets(decoded, start, n);
-          if (stored.size() >= offsets.size()) {
-            offsets.clear();
-            for (std::int64_t offset : stored) offsets.push_back(static_cast<double>(offset + start - first));
-          }
+          for (std::int64_t offset : stored) offsets.push_back(static_cast<double>(offset + start - first));
         }
       }
     }
-    header = objectStreamHeaders_.emplace(containerNum, std::move(offsets)).first;
   }
-  if (index < 0 || static_cast<std::size_t>(index) >= header->second.size()) return PdfObject();
+  return objectStreamHeaders_.emplace(num, std::move(offsets)).first->second;
+}
 
-  const std::int64_t offset = TruncateTo64(header->second[static_cast<std::size_t>(index)]);
+PdfObject PdfDocument::ParseObjectStreamMember(const std::string& decoded, std::int64_t first, double at) {
+  const std::int64_t offset = TruncateTo64(at);
   const std::int64_t length = static_cast<std::int64_t>(decoded.size());
   // first + offset inside the data, without overflowing.
   if (offset > std::numeric_limits<std::int64_t>::max() - first) return PdfObject();
-  const std::int64_t at = first + offset;
-  if (at < 0 || at >= length || OverParseBudget()) return PdfObject();
-  PdfLexer lexer(decoded.data() + at, static_cast<std::uint64_t>(length - at));
+  const std::int64_t start = first + offset;
+  if (start < 0 || start >= length || OverParseBudget()) return PdfObject();
+  PdfLexer lexer(decoded.data() + start, static_cast<std::uint64_t>(length - start));
   PdfObject object;
   lexer.valuesLeft = kMaxValuesPerObject;
   const bool parsed = ParseObject(lexer, object);
   parsedBytes_ += lexer.pos;
   if (!parsed) return PdfObject();
   return object;
+}
+
+void PdfDocument::ReleaseLargeObjectStream(std::int32_t num, const std::string& decoded, std::int32_t n,
+                                           std::int64_t first, std::int32_t asked) {
+  const std::vector<double>& offsets = ObjectStreamOffsets(num, decoded, n, first);
+  const std::vector<ObjectStreamPair> pairs = ReadObjectStreamHeader(decoded, n, first);
+  const std::uint64_t bound = ObjectStreamBound();
+  const std::size_t count = std::min(pairs.size(), offsets.size());
+  for (std::size_t l = 0; l < count && memberBytes_ < bound; ++l) {
+    const std::int32_t member = TruncateTo32(pairs[l].number);
+    if (member == asked || objectCache_.count(member) != 0 || objectStreamMembers_.count(member) != 0) continue;
+    auto entry = xref_.find(member);
+    if (entry == xref_.end() || entry->second.type != 2 || entry->second.offset != num ||
+        entry->second.gen != static_cast<std::int32_t>(l)) {
+      continue;
+    }
+    PdfObject object = ParseObjectStreamMember(decoded, first, offsets[l]);
+    memberBytes_ += ApproximateBytes(object);
+    objectStreamMembers_.emplace(member, std::move(object));
+  }
+  ReleaseObjectStreamData(num);
+}
+
+void PdfDocument::ReleaseObjectStreamData(std::int32_t num) {
+  auto kept = streamCache_.find(num);
+  if (kept == streamCache_.end()) return;
+  streamCacheBytes_ -= kept->second.size();
+  streamCache_.erase(kept);
 }

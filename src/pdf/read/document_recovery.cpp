@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pdf/read/lexer.h"
+#include "pdf/read/limits.h"
 #include "pdf/read/object_stream.h"
 #include "pdf/read/trailer_scan.h"
 
@@ -116,6 +117,9 @@ void PdfDocument::AddObjectStreamContents(const std::vector<std::int32_t>& numbe
     for (std::size_t l = 0; l < pairs.size(); ++l) {
       xref_.emplace(TruncateTo32(pairs[l].number), XrefEntry{2, num, static_cast<std::int32_t>(l)});
     }
+    // The scan needs only the header of a large one: its objects are read
+    // when asked.
+    if (decoded.size() > kObjectStreamKeepBytes) ReleaseObjectStreamData(num);
   }
 }
 

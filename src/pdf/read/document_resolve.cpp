@@ -14,14 +14,13 @@ void PdfDocument::ResetCaches() {
   refusedObjectStreams_.clear();
   objectStreamHeaders_.clear();
   objectStreamsNotKept_.clear();
+  objectStreamMembers_.clear();
+  memberBytes_ = 0;
   answeredUncached_.clear();
   cachedBytes_ = 0;
 }
 
-namespace {
-
-// About what a value takes in memory: the records and the text they hold.
-std::uint64_t ApproximateBytes(const PdfObject& value) {
+std::uint64_t PdfDocument::ApproximateBytes(const PdfObject& value) {
   std::uint64_t bytes = 0;
   std::vector<const PdfObject*> pending = {&value};
   while (!pending.empty()) {
@@ -37,8 +36,6 @@ std::uint64_t ApproximateBytes(const PdfObject& value) {
   }
   return bytes;
 }
-
-}  // namespace
 
 PdfObject PdfDocument::GetObject(std::int32_t num) {
   auto cached = objectCache_.find(num);

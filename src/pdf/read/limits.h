@@ -102,6 +102,13 @@ inline constexpr std::uint64_t kObjectStreamBytesPerFileByte = 2;
 inline constexpr std::uint64_t kObjectStreamSlack = std::uint64_t{16} << 20;
 inline constexpr std::uint64_t kObjectStreamDecodeRounds = 64;
 
+// Decoded object-stream data larger than this is not kept once read: its
+// objects are parsed at once (as long as the values parsed and not yet asked
+// for stay within the bound above) and the bytes released; an object left out
+// decodes the stream again when asked. The recovery scan keeps such data only
+// while it reads the stream's header.
+inline constexpr std::uint64_t kObjectStreamKeepBytes = std::uint64_t{1} << 20;
+
 // What object streams being decoded hold at once in the whole process (the
 // sources of a merge load in parallel); a decode waits for its bound's share
 // of it (one larger than the whole goes alone).

@@ -23,8 +23,9 @@
 # parent that ends without closing our input (killed outright) is noticed
 # within a fraction of a second, by a watching thread and by the parent-death
 # signal, and ends the whole process group at once. The pipe's socket file
-# goes with the office.
+# and the office's own socket go with the office.
 import ctypes
+import hashlib
 import os
 import signal
 import subprocess
@@ -45,18 +46,37 @@ def pipe_socket(pipe):
     return "/tmp/OSL_PIPE_%d_%s" % (os.getuid(), pipe)
 
 
+def instance_socket(profile_url):
+    """The socket file an office makes to find a second start of itself on
+    the same profile: the MD5 of the URL's UTF-16 units, a hex byte each."""
+    digest = hashlib.md5(profile_url.encode("utf-16-le")).digest()
+    return pipe_socket("SingleOfficeIPC_" + "".join("%x" % byte for byte in digest))
+
+
+def profile_of(argv):
+    for argument in argv:
+        if argument.startswith("-env:UserInstallation="):
+            return argument[len("-env:UserInstallation="):]
+    return None
+
+
 OFFICE = []  # the office process, once started
+SOCKETS = []  # the socket files that go with it
+
+
+def remove_sockets():
+    for path in SOCKETS:
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
 
 
 def end_group(pipe):
     """Ends LibreOffice and the bridge together, now. The bridge leads a
     process group of its own, which the office and its helpers share; a
     bridge started otherwise ends only the office it started."""
-    try:
-        if pipe is not None:
-            os.unlink(pipe_socket(pipe))
-    except OSError:
-        pass
+    remove_sockets()
     if os.getpgid(0) == os.getpid():
         os.killpg(os.getpid(), signal.SIGKILL)
     for office in OFFICE:
@@ -147,20 +167,20 @@ def stop(office, desktop, pipe):
     except subprocess.TimeoutExpired:
         office.kill()
         office.wait()
-    try:
-        os.unlink(pipe_socket(pipe))
-    except OSError:
-        pass
+    remove_sockets()
 
 
 def run(argv):
     watch_parent(os.getppid(), None)
+    if profile_of(argv) is not None:
+        SOCKETS.append(instance_socket(profile_of(argv)))
     try:
         program = subprocess.Popen(argv)
     except OSError:
         return 127
     OFFICE.append(program)
     status = program.wait()
+    remove_sockets()
     if status < 0:
         # Ended by a signal: so is the bridge, for the caller to see.
         signal.signal(-status, signal.SIG_DFL)
@@ -174,6 +194,7 @@ def main():
     if len(sys.argv) != 4:
         return 64
     soffice, profile_url, pipe = sys.argv[1:4]
+    SOCKETS.extend([pipe_socket(pipe), instance_socket(profile_url)])
     watch_parent(os.getppid(), pipe)
     office = subprocess.Popen(
         [soffice, "-env:UserInstallation=" + profile_url, "--headless", "--invisible", "--nologo",

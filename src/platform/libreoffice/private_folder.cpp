@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/crypto.h"
 #include "platform/fs.h"
 #include "platform/interrupt.h"
 
@@ -76,6 +77,28 @@ std::string FileUrl(const std::string& absolutePath) {
     }
   }
   return url;
+}
+
+std::string InstanceSocket(const std::string& profileUrl) {
+  std::string units;
+  for (char16_t c : Utf8ToUtf16(profileUrl)) {
+    units += static_cast<char>(c & 0xFF);
+    units += static_cast<char>(c >> 8);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_SingleOfficeIPC_";
+  for (unsigned char byte : platform::Hash(platform::HashKind::Md5, units)) {
+    if (byte >= 16) name += kHex[byte >> 4];
+    name += kHex[byte & 15];
+  }
+  return name;
+}
+
+std::string InstanceSocketOf(const std::vector<std::string>& argv) {
+  static constexpr std::string_view kProfile = "-env:UserInstallation=";
+  for (const std::string& a : argv)
+    if (a.compare(0, kProfile.size(), kProfile) == 0) return InstanceSocket(a.substr(kProfile.size()));
+  return {};
 }
 
 }  // namespace platform::libreoffice

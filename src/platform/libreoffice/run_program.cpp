@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/fs.h"
 #include "platform/interrupt.h"
 #include "platform/libreoffice/warm_office.h"
@@ -117,6 +118,9 @@ RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std
     spawned = ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), env.data());
     if (spawned == 0) RegisterChildGroup(pid);
   }
+  // The office's own socket goes with it, however it ends (and with us).
+  const std::u16string instanceSocket = Utf8ToUtf16(InstanceSocketOf(argv));
+  if (spawned == 0 && !instanceSocket.empty()) RegisterCleanupFile(instanceSocket);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (spawned != 0) return RunStatus::Failed;
@@ -136,6 +140,10 @@ RunStatus RunProgram(const std::vector<std::string>& argv, const std::vector<std
     while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
     UnregisterChildGroup(pid);
+  }
+  if (!instanceSocket.empty()) {
+    RemoveFile(instanceSocket);
+    UnregisterCleanupFile(instanceSocket);
   }
   if (status == RunStatus::TimedOut) return status;
   if (!WIFEXITED(raw)) return RunStatus::Failed;

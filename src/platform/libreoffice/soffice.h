@@ -69,6 +69,15 @@ void SetSeedProfileEnabledForTesting(bool enabled);
 // "file://" + the percent-encoded absolute path.
 std::string FileUrl(const std::string& absolutePath);
 
+// The socket file an office started on the profile `profileUrl` makes in
+// /tmp to find a second start of itself: named by the MD5 of the URL's
+// UTF-16 code units, each byte in lower-case hex without leading zero. An
+// office ended by a signal leaves it behind.
+std::string InstanceSocket(const std::string& profileUrl);
+// The InstanceSocket of the profile an argument list names
+// (-env:UserInstallation=URL); empty when none does.
+std::string InstanceSocketOf(const std::vector<std::string>& argv);
+
 // Failed: it could not be started, or it ended by a signal.
 enum class RunStatus { Exited, TimedOut, Failed };
 

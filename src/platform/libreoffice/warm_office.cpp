@@ -197,8 +197,8 @@ class WarmOffice {
       if (spawned == 0) {
         RegisterChildGroup(pid);
         group_ = pid;
-        socket_ = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe;
-        RegisterCleanupFile(Utf8ToUtf16(socket_));
+        sockets_ = {"/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe, InstanceSocket(profileUrl)};
+        for (const std::string& socket : sockets_) RegisterCleanupFile(Utf8ToUtf16(socket));
       }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -307,12 +307,12 @@ class WarmOffice {
     pid_ = -1;
     if (group_ > 0) UnregisterChildGroup(group_);
     group_ = -1;
-    // The pipe's socket: an office ended by a signal leaves it behind.
-    if (!socket_.empty()) {
-      RemoveFile(Utf8ToUtf16(socket_));
-      UnregisterCleanupFile(Utf8ToUtf16(socket_));
-      socket_.clear();
+    // The sockets: an office ended by a signal leaves them behind.
+    for (const std::string& socket : sockets_) {
+      RemoveFile(Utf8ToUtf16(socket));
+      UnregisterCleanupFile(Utf8ToUtf16(socket));
     }
+    sockets_.clear();
     buffer_.clear();
     RemoveFolderTree(folder_);
     folder_.clear();
@@ -327,7 +327,7 @@ class WarmOffice {
   int fromBridge_ = -1;
   std::string buffer_;
   std::string folder_;
-  std::string socket_;  // where LibreOffice makes the named pipe's socket
+  std::vector<std::string> sockets_;  // the named pipe's socket and the office's own
   std::uint32_t starts_ = 0;
 };
 

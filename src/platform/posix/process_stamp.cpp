@@ -2,6 +2,7 @@
 // of /proc/<pid>/stat, clock ticks since boot) and the boot's id, so that a
 // later process given the same id, or one after a restart, is told apart.
 // The marker is looked at by descriptor, never through a link.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxMarkerBytes = 256;
+// More than the system lets a command line hold.
+constexpr std::size_t kMaxCommandLineBytes = std::size_t{4} << 20;
 
 struct Fd {
   int fd;
@@ -45,10 +48,10 @@ bool ReadAll(int fd, std::size_t limit, std::string& out) {
 
 enum class Read { Ok, Missing, Failed };
 
-Read ReadProcFile(const std::string& path, std::string& out) {
+Read ReadProcFile(const std::string& path, std::string& out, std::size_t limit = 4096) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.fd < 0) return errno == ENOENT || errno == ESRCH ? Read::Missing : Read::Failed;
-  return ReadAll(fd.fd, 4096, out) ? Read::Ok : Read::Failed;
+  return ReadAll(fd.fd, limit, out) ? Read::Ok : Read::Failed;
 }
 
 bool BootId(std::string& boot) {
@@ -109,6 +112,32 @@ StampedProcess StateOfStampedProcess(const ProcessStamp& stamp) {
   if (start != stamp.start) return StampedProcess::Gone;  // the id went to a later process
   // A zombie has ended; only its parent has not collected it yet.
   return state == 'Z' || state == 'X' ? StampedProcess::Gone : StampedProcess::Running;
+}
+
+bool FolderNamedByARunningProcess(const std::u16string& folder) {
+  std::string name = Utf16ToUtf8(folder);
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  name = "/" + name.substr(name.rfind('/') + 1);
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return true;
+  bool named = false;
+  while (const dirent* entry = ::readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    const std::string dir = std::string("/proc/") + entry->d_name;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
+    std::string line;
+    // A zombie's command line reads empty: it writes nothing any more.
+    if (ReadProcFile(dir + "/cmdline", line, kMaxCommandLineBytes) != Read::Ok) continue;
+    // The name ends at the command line's end, a NUL, a separator or a quote.
+    for (std::size_t at = line.find(name); at != std::string::npos && !named; at = line.find(name, at + 1)) {
+      const std::size_t end = at + name.size();
+      named = end == line.size() || line[end] == '\0' || line[end] == '/' || line[end] == '"' || line[end] == '\'';
+    }
+    if (named) break;
+  }
+  ::closedir(proc);
+  return named;
 }
 
 bool ReadInUseMarker(const std::u16string& folder, std::string& text) {

@@ -112,4 +112,10 @@ bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t
   return Module()->readCanvasRows(canvas.impl()->canvas, width, height, row);
 }
 
+bool EncodeRgbJpeg(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height, int quality,
+                   std::string& jpeg) {
+  const ImagingModuleTable* module = Module();
+  return module && module->encodeRgbJpeg(rgb, width, height, quality, jpeg);
+}
+
 }  // namespace platform

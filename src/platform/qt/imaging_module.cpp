@@ -40,7 +40,8 @@ bool ReadRows(const void* canvas, std::uint32_t& width, std::uint32_t& height,
 }
 
 constexpr ImagingModuleTable kTable = {sizeof(ImagingModuleTable), kImagingModuleVersion, OpenImage, CloseImage,
-                                       SelectPage, DrawOnWhite, FreeCanvas, ReadRows, ImagingShutdown};
+                                       SelectPage, DrawOnWhite, FreeCanvas, ReadRows, ImagingShutdown,
+                                       EncodeRgbJpeg};
 
 }  // namespace
 }  // namespace platform

@@ -21,7 +21,7 @@
 
 namespace platform {
 
-inline constexpr int kImagingModuleVersion = 4;
+inline constexpr int kImagingModuleVersion = 5;
 inline constexpr char kImagingModuleFile[] = "libtolvex_imaging_qt.so";
 inline constexpr char kImagingModuleEntry[] = "TolvexImagingModule";
 
@@ -40,6 +40,8 @@ struct ImagingModuleTable {
                          const std::function<void(const std::uint8_t* rgb)>& row);
   // ImagingShutdown: called only when the module was loaded.
   void (*shutdown)();
+  bool (*encodeRgbJpeg)(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height, int quality,
+                        std::string& jpeg);
 };
 
 using ImagingModuleEntry = const ImagingModuleTable* (*)();

@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QBuffer>
 #include <QPainter>
 #include <QThreadPool>
 #include <QTransform>
@@ -430,6 +432,28 @@ bool ReadCanvasRows(const RgbCanvas& canvas, std::uint32_t& width, std::uint32_t
   width = static_cast<std::uint32_t>(source->image.width());
   height = static_cast<std::uint32_t>(source->image.height());
   for (int y = 0; y < source->image.height(); ++y) row(source->image.constScanLine(y));
+  return true;
+}
+
+bool EncodeRgbJpeg(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height, int quality,
+                   std::string& jpeg) {
+  if (width == 0 || height == 0 || width > 65500 || height > 65500) return false;
+  const QImage view(rgb, static_cast<int>(width), static_cast<int>(height), static_cast<qsizetype>(width) * 3,
+                    QImage::Format_RGB888);
+  QImage image = view;  // shares the bytes; only the resolution is set on it
+  // The JFIF density written depends on nothing around: the page sets the size.
+  image.setDotsPerMeterX(2835);
+  image.setDotsPerMeterY(2835);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return false;
+  // Qt's writer leaves libjpeg's defaults: baseline, 4:2:0.
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(quality);
+  writer.setOptimizedWrite(false);
+  writer.setProgressiveScanWrite(false);
+  if (!writer.write(image)) return false;
+  jpeg.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   return true;
 }
 

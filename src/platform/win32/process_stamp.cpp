@@ -58,6 +58,8 @@ StampedProcess StateOfStampedProcess(const ProcessStamp& stamp) {
   return code == STILL_ACTIVE ? StampedProcess::Running : StampedProcess::Gone;
 }
 
+bool FolderNamedByARunningProcess(const std::u16string&) { return false; }
+
 bool ReadInUseMarker(const std::u16string& folder, std::string& text) {
   std::u16string path = folder;
   while (path.size() > 1 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();

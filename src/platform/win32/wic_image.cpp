@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/win32/wic_com.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -12,29 +13,6 @@ namespace platform {
 namespace gp = Gdiplus::DllExports;
 
 namespace {
-
-template <typename T>
-struct ComHolder {
-  T* p = nullptr;
-  ComHolder() = default;
-  ComHolder(const ComHolder&) = delete;
-  ComHolder& operator=(const ComHolder&) = delete;
-  ~ComHolder() {
-    if (p) p->Release();
-  }
-  T** out() { return &p; }
-  T* operator->() const { return p; }
-};
-
-// COM for this thread while the image is decoded: the image pool's threads
-// have none of their own; a thread that has an apartment keeps it.
-struct ComForThisThread {
-  bool started;
-  ComForThisThread() : started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComForThisThread() {
-    if (started) CoUninitialize();
-  }
-};
 
 // True when the file's first bytes are a WebP (RIFF "WEBP") or a HEIF file
 // (an ISO media "ftyp" box naming a HEIF or AVIF brand).

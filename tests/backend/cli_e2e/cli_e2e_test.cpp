@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 #include "tolvex_pdf.h"
+#include "support/pdf_builder.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -322,6 +325,48 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
   EXPECT_TRUE(LooksLikePdf(dir / u"-dash.pdf"));
 }
 
+// The page options reach every image of the batch, merged or not; a PDF input
+// keeps its own pages. A value the option does not know is a usage error.
+TEST_F(CliTest, ImageOptionsApplyToEveryImageAndNeverToPdfs) {
+  CopySample(u"01-照片.jpg", dir / u"photo.jpg");
+  CopySample(u"02-logo.png", dir / u"logo.png");
+  CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  RunResult single = Run({u"--page-size", u"a4", u"--orientation=portrait", u"--fit", u"cover", u"--margin", u"10",
+                          u"--size=original", dir / u"photo.jpg"});
+  EXPECT_EQ(single.exitCode, 0) << single.err;
+  const std::string pdf = ReadFileBytes(dir / u"photo.pdf");
+  EXPECT_NE(pdf.find("/MediaBox [0 0 595.2756 841.8898]"), std::string::npos);
+  EXPECT_NE(pdf.find("28.3465 28.3465 538.5827 785.1969 re W n\n"), std::string::npos) << "clipped at 10 mm";
+
+  RunResult merged = Run({u"-m", u"--page-size=letter", u"--margin=5", dir / u"photo.jpg", dir / u"two.pdf",
+                          dir / u"logo.png"});
+  EXPECT_EQ(merged.exitCode, 0) << merged.err;
+#ifndef _WIN32
+  RunResult info = RunProgram(u"/usr/bin/pdfinfo", {u"-f", u"1", u"-l", u"4", dir / u"转换结果_合并.pdf"}, {});
+  std::vector<std::u16string> sizes;
+  for (const std::u16string& line : Lines(info.out))
+    if (line.find(u" size: ") != std::u16string::npos && line.starts_with(u"Page ")) sizes.push_back(line);
+  EXPECT_EQ(sizes, (std::vector<std::u16string>{u"Page    1 size:  792 x 612 pts (letter)",
+                                                u"Page    2 size:  420 x 297 pts", u"Page    3 size:  420 x 297 pts",
+                                                u"Page    4 size:  612 x 792 pts (letter)"}))
+      << info.out;
+#endif
+
+  const std::vector<std::vector<std::u16string>> bad = {
+      {u"--page-size", u"A4"}, {u"--page-size=a5"}, {u"--orientation", u"up"}, {u"--fit=fill"},
+      {u"--margin", u"15"},    {u"--margin=-5"},    {u"--margin", u"05x"},     {u"--size", u"tiny"},
+      {u"--size=small"},
+  };
+  for (std::vector<std::u16string> args : bad) {
+    args.push_back(dir / u"logo.png");
+    args.push_back(u"--size");  // its value missing
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 64) << Utf16ToUtf8(args[0]);
+    EXPECT_NE(Utf8ToUtf16(r.err).find(u"用法：tolvex-pdf"), std::u16string::npos);
+  }
+  EXPECT_FALSE(platform::PathExists(dir / u"logo.pdf")) << "nothing converted after a usage error";
+}
+
 TEST_F(CliTest, MissingInputsAreSkippedAndCounted) {
   CopySample(u"03-badge.gif", dir / u"badge.gif");
   RunResult some = Run({dir / u"missing.jpg", dir / u"badge.gif"});
@@ -474,6 +519,69 @@ TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
   ASSERT_FALSE(pid.empty());
   const std::string stat = ReadFileBytes(u"/proc/" + Utf8ToUtf16(pid.substr(0, pid.find('\n'))) + u"/stat");
   EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << stat;
+}
+#endif
+
+#ifndef _WIN32
+// A source truncated, or rewritten in place, while the merge runs fails the
+// merge: nothing is written, an earlier merge's file stays as it was and no
+// scratch file is left. The change is made once the program has mapped the
+// source, which has many objects to read.
+TEST_F(CliTest, ASourceChangedDuringTheMergeFailsItAndTouchesNothing) {
+  const std::string original = pdftest::SimpleDocument(20000);
+  CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& path, const std::string& bytes);
+  } cases[] = {
+      {"truncated", [](const std::string& path, const std::string&) { ASSERT_EQ(::truncate(path.c_str(), 100), 0); }},
+      {"rewritten in place",
+       [](const std::string& path, const std::string& bytes) {
+         std::string changed = bytes;
+         changed[changed.size() / 2] ^= 1;
+         ASSERT_TRUE(platform::WriteWholeFile(Utf8ToUtf16(path), changed));
+       }},
+  };
+  const std::u16string earlier = dir / u"转换结果_合并.pdf";
+  Put(earlier, "an earlier merge");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string victim = dir / u"源.pdf";
+    ASSERT_TRUE(platform::WriteWholeFile(victim, original));
+    const std::vector<std::u16string> before = Names(dir.path());
+    RunOptions options;
+    const std::string temp = Utf16ToUtf8(tmpRoot.path());
+    options.env = {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}};
+    std::thread changer;
+    bool changed = false;
+    options.beforeStart = [&](std::uint32_t pid) {
+      changer = std::thread([&, pid] {
+        const std::string maps = "/proc/" + std::to_string(pid) + "/maps";
+        const std::string mapped = Utf16ToUtf8(victim);
+        for (int i = 0; i < 200000 && !changed; ++i) {
+          std::ifstream in(maps);  // its size reads as 0: read to the end
+          const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          if (now.empty() && i > 0) return;  // the program has ended
+          if (now.find(mapped) != std::string::npos) {
+            ::kill(static_cast<pid_t>(pid), SIGSTOP);
+            c.change(mapped, original);
+            changed = true;
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+          }
+        }
+      });
+    };
+    RunResult r = RunProgram(TolvexPdfPath(), {u"-m", victim, dir / u"two.pdf"}, options);
+    changer.join();
+    ASSERT_TRUE(changed) << "the source was never seen mapped: " << r.err;
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_EQ(Utf8ToUtf16(r.out).rfind(u"合并失败\n", 0), 0u) << r.out;
+    EXPECT_NE(Utf8ToUtf16(r.out + r.err).find(u"源文件在合并期间被改动或无法再读取，未写出"), std::u16string::npos)
+        << r.out << r.err;
+    EXPECT_EQ(ReadFileBytes(earlier), "an earlier merge");
+    EXPECT_EQ(Names(dir.path()), before) << "a file was written";
+    EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "scratch left behind";
+  }
 }
 #endif
 

@@ -7,6 +7,7 @@
 extern "C" __attribute__((visibility("default"))) const platform::ImagingModuleTable* TolvexImagingModule() {
   static const platform::ImagingModuleTable table = {sizeof(platform::ImagingModuleTable),
                                                      platform::kImagingModuleVersion - 1,
-                                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr};
   return &table;
 }

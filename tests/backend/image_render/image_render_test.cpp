@@ -319,3 +319,53 @@ TEST_F(ImageRender, PhotoProfilesAndResolutionAreKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A photo stored turned (EXIF 6: passed through under /Rotate 90) on Letter
+// paper, rendered at 18 dpi (a quarter point a pixel, 198 x 153 as shown):
+// contained, it spans the width with white above and below; covering, it
+// fills the page to every edge, or to the margin's edge with white outside.
+TEST_F(ImageRender, FittedAndCoveringPagesShowTheImageWhereExpected) {
+  const Sample white{0, 255, 255, 255}, red{0, 255, 0, 0}, lime{0, 0, 255, 0}, blue{0, 0, 0, 255},
+      yellow{0, 255, 255, 0};
+  struct Point {
+    int x, y;
+    Sample colour;
+  };
+  const struct {
+    const char* what;
+    PageFit fit;
+    int marginMm;
+    std::vector<Point> points;
+  } cases[] = {
+      {"contained: white bands above and below (10.5 px each)", PageFit::Contain, 0,
+       {{99, 4, white}, {99, 148, white}, {2, 14, red}, {195, 14, lime}, {2, 138, blue}, {195, 138, yellow}}},
+      {"covering: colour to every corner", PageFit::Cover, 0,
+       {{1, 1, red}, {196, 1, lime}, {1, 151, blue}, {196, 151, yellow}}},
+      {"covering within 20 mm: white outside the margin (14.2 px)", PageFit::Cover, 20,
+       {{10, 10, white}, {187, 142, white}, {17, 17, red}, {180, 17, lime}, {17, 135, blue}, {180, 135, yellow}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageOptions options;
+    options.pageSize = PageSizeChoice::Letter;
+    options.fit = c.fit;
+    options.marginMm = c.marginMm;
+    const std::u16string pdf = dir_ / u"placed.pdf";
+    std::u16string error;
+    ASSERT_TRUE(ConvertImageToPdf(Fixture("orientation_6.jpg"), pdf, error, options));
+    Raster raster;
+    ASSERT_TRUE(Render(pdf, 18, raster));
+    ASSERT_EQ(raster.width, 198);
+    ASSERT_EQ(raster.height, 153);
+    for (const Point& p : c.points) {
+      const std::uint8_t* px = raster.At(p.x, p.y);
+      EXPECT_NEAR(px[0], p.colour.r, 40) << p.x << "," << p.y;
+      EXPECT_NEAR(px[1], p.colour.g, 40) << p.x << "," << p.y;
+      EXPECT_NEAR(px[2], p.colour.b, 40) << p.x << "," << p.y;
+    }
+  }
+}
+
+}  // namespace

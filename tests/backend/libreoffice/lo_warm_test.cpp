@@ -8,6 +8,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "base/path.h"
 #include "base/text.h"
 #include "convert/office_to_pdf.h"
@@ -44,7 +48,25 @@ class WarmOfficeTest : public ::testing::Test {
                                 Utf8ToUtf16(std::to_string(::getpid())) + u"_";
     for (const platform::FolderEntry& e : platform::ListFolder(u"/tmp/", u""))
       EXPECT_NE(e.name.rfind(ours, 0), 0u) << "left behind: " << Utf16ToUtf8(e.name);
+    // And so did the office's own socket.
+    for (const std::string& socket : officeSockets)
+      EXPECT_FALSE(platform::PathExists(Utf8ToUtf16(socket))) << "left behind: " << socket;
   }
+  // The kept office's pid, once its own socket (the one of its profile, named
+  // from the bridge's command line) is there; it is checked gone at the end.
+  int OfficePid() {
+    const int pid = lo::WarmOfficePidForTesting();
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> argv;
+    for (std::string a; std::getline(in, a, '\0');) argv.push_back(a);
+    EXPECT_EQ(argv.size(), 6u) << "python -I bridge soffice profile pipe";
+    if (argv.size() != 6) return pid;
+    const std::string socket = lo::InstanceSocket(argv[4]);
+    EXPECT_TRUE(platform::PathExists(Utf8ToUtf16(socket))) << socket;
+    officeSockets.push_back(socket);
+    return pid;
+  }
+  std::vector<std::string> officeSockets;
   // Converts the fixture `name` into dir/`name`.pdf; the error text or "".
   std::u16string Convert(const char16_t* name) {
     const std::u16string source = dir / name;
@@ -65,7 +87,7 @@ class WarmOfficeTest : public ::testing::Test {
 TEST_F(WarmOfficeTest, OneOfficeServesTheBatchAndEndsWithIt) {
   const std::uint32_t before = lo::WarmOfficeStartsForTesting();
   EXPECT_EQ(Convert(u"document.docx"), u"");
-  const int pid = lo::WarmOfficePidForTesting();
+  const int pid = OfficePid();
   ASSERT_GT(pid, 0);
   EXPECT_EQ(Convert(u"slides.pptx"), u"");
   EXPECT_EQ(Convert(u"broken.docx"), u"Word 导出PDF失败");  // fails on its own
@@ -82,7 +104,7 @@ TEST_F(WarmOfficeTest, OneOfficeServesTheBatchAndEndsWithIt) {
 
 TEST_F(WarmOfficeTest, ACrashedOfficeIsReplacedForTheNextDocument) {
   EXPECT_EQ(Convert(u"document.docx"), u"");
-  const int pid = lo::WarmOfficePidForTesting();
+  const int pid = OfficePid();
   ASSERT_GT(pid, 0);
   const std::uint32_t starts = lo::WarmOfficeStartsForTesting();
   ASSERT_EQ(::kill(-pid, SIGKILL), 0);  // LibreOffice and its bridge crash between two files
@@ -93,7 +115,7 @@ TEST_F(WarmOfficeTest, ACrashedOfficeIsReplacedForTheNextDocument) {
 
 TEST_F(WarmOfficeTest, AHungConversionEndsTheOfficeAndTheNextStartsAfresh) {
   EXPECT_EQ(Convert(u"document.docx"), u"");
-  const int pid = lo::WarmOfficePidForTesting();
+  const int pid = OfficePid();
   ASSERT_GT(pid, 0);
   lo::SetConversionTimeoutMsForTesting(1);  // no document converts in a millisecond
   EXPECT_EQ(Convert(u"document.doc").rfind(u"Word 导出PDF超时（", 0), 0u);

@@ -81,7 +81,7 @@ TEST_F(QtWindowTest, TabVisitsTheTabStopsInCreationOrder) {
   std::vector<QWidget*> expected;
   for (const ControlLayout& c : kControls)
     if (c.styles & kStyleTabStop) expected.push_back(window->Control(c.id));
-  ASSERT_EQ(expected.size(), 13u);  // 8 buttons, list, two check boxes, name box, convert
+  ASSERT_EQ(expected.size(), 14u);  // 9 buttons, list, two check boxes, name box, convert
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   expected.front()->setFocus(Qt::TabFocusReason);

@@ -27,6 +27,7 @@
 #include "app/window_layout.h"
 #include "base/text.h"
 #include "gui/qt/window_main.h"
+#include "support/temp_dir.h"
 
 struct Box {
   std::u16string text, caption;
@@ -124,6 +125,10 @@ class TestShell : public WindowShell {
     return startWorker ? startWorker(std::move(job)) : window->StartWorker(std::move(job));
   }
   void FinishWorker() override { window->FinishWorker(); }
+  void SetSupportNoteText(std::u16string_view t) override { window->SetSupportNoteText(t); }
+  bool ChooseImageOptions(ImageOptions& o) override { return window->ChooseImageOptions(o); }
+  std::u16string ReadSetting(std::u16string_view n) override { return window->ReadSetting(n); }
+  void WriteSetting(std::u16string_view n, std::u16string_view v) override { window->WriteSetting(n, v); }
 };
 
 class QtWindowTest : public ::testing::Test {
@@ -142,11 +147,18 @@ class QtWindowTest : public ::testing::Test {
       urlsOpened.push_back(url);
       return openerWorks;
     };
+    seams.runOptionsDialog = [this](QDialog& d) { return answerOptions ? answerOptions(d) : int(QDialog::Rejected); };
+    // Never the user's own settings.
+    seams.settingsFile = QString::fromStdU16String(settingsDir / u"settings.ini");
     window = std::make_unique<TolvexMainWindow>(std::move(seams));
     shell.window = window.get();
     window->show();
+    QCoreApplication::processEvents();  // the settings are read once the window exists
   }
   void TearDown() override { window.reset(); }
+
+  TempDir settingsDir;
+  std::function<int(QDialog&)> answerOptions;
 
   // Zero: the window shows every report, and the tests follow every file.
   std::chrono::milliseconds statusInterval{0};

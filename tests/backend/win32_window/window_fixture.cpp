@@ -101,6 +101,7 @@ WindowSystemCalls TestSystemCalls() {
   calls.taskDialog = RecordTaskDialog;
   calls.shellExecute = RecordShellExecute;
   calls.statusInterval = std::chrono::milliseconds(0);  // the tests follow every file
+  calls.settingsKey = kTestSettingsKey;  // never the user's own
   return calls;
 }
 

@@ -77,6 +77,9 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
+// Where the fixture's windows keep their settings, under HKEY_CURRENT_USER.
+inline constexpr wchar_t kTestSettingsKey[] = L"Software\\Tolvex\\PDF Tools (tests)";
+
 // The calls of the fixture's window: boxes, task dialogs, dialogs, shell
 // execution and threads as above.
 WindowSystemCalls TestSystemCalls();

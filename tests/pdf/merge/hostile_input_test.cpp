@@ -3,6 +3,15 @@
 // more rows than the file can hold, objects of millions of values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#ifdef __linux__
+#include <malloc.h>
+#endif
+#include <string>
+
 #include "support/diagnostic_fixture.h"
 
 #include "base/text.h"
@@ -160,6 +169,122 @@ TEST_F(HostileInputTest, LargeObjectsKeptAsTextMergeByteForByte) {
   ASSERT_EQ(MergePdfFiles({dir / u"in.pdf"}, {u"a"}, dir / u"out.pdf", result), MergeStatus::Ok);
   items.pop_back();
   EXPECT_NE(ReadFileBytes(dir / u"out.pdf").find("3 0 obj\n[" + items + "]\nendobj\n"), std::string::npos);
+}
+
+#ifdef __linux__
+#ifdef __SANITIZE_ADDRESS__
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+std::uint64_t LiveHeapBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+std::uint64_t LiveHeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+#endif
+
+// The most the heap held beyond what it held at construction, sampled by a
+// thread while the object lives (memory freed but kept by the allocator, or
+// waiting in a sanitizer's quarantine, is not counted: the process gives it
+// out again).
+class PeakHeap {
+ public:
+  PeakHeap() : base_(LiveHeapBytes()), sampler_([this] {
+    while (!done_) {
+      const std::uint64_t now = LiveHeapBytes();
+      if (now > base_) peak_ = std::max<std::uint64_t>(peak_, now - base_);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }) {}
+  ~PeakHeap() { Stop(); }
+  std::uint64_t Stop() {
+    if (sampler_.joinable()) {
+      done_ = true;
+      sampler_.join();
+    }
+    return peak_;
+  }
+
+ private:
+  const std::uint64_t base_;
+  std::atomic<bool> done_{false};
+  std::uint64_t peak_ = 0;
+  std::thread sampler_;
+};
+#endif
+
+// Ten sources whose object stream inflates some fifty times its file, half
+// of them with a table that leads nowhere (the recovery scan meets the
+// stream), merged at once: every source is refused that stream and named,
+// and the peak stays within four times the inputs plus 256 MiB.
+TEST_F(HostileInputTest, TenObjectStreamBombsMergedAtOnceStayInTheMemoryBound) {
+#ifndef __linux__
+  GTEST_SKIP() << "the heap is sampled through the C library";
+#else
+  TempDir dir;
+  std::vector<std::u16string> inputs;
+  std::uint64_t total = 0;
+  {
+    pdftest::PdfBuilder b = mergetest::WithCatalog();
+    b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 100 100] >>");
+    b.AddObject(3, "<< /Type /Page /Parent 2 0 R /Resources 5 0 R >>");
+    b.AddObjectStream(10, {{5, "<< /ProcSet [/PDF] >>" + pdftest::SparselyVaried(48u << 20)}});
+    const std::string sound = b.Build({pdftest::XrefOptions::Kind::Stream, "/Root 1 0 R"});
+    std::string broken = sound;
+    ASSERT_TRUE(pdftest::ReplaceLast(broken, "startxref\n", "startxref\n1"));
+    for (int k = 0; k < 10; ++k) {
+      const std::string& bytes = k % 2 == 0 ? sound : broken;
+      inputs.push_back(dir / (u"bomb" + Utf8ToUtf16(std::to_string(k)) + u".pdf"));
+      ASSERT_TRUE(platform::WriteWholeFile(inputs.back(), bytes));
+      total += bytes.size();
+    }
+  }
+  PeakHeap heap;
+  MergeResult result;
+  ASSERT_EQ(MergePdfFiles(inputs, {}, dir / u"out.pdf", result), MergeStatus::Ok);
+  const std::uint64_t peak = heap.Stop();
+  ASSERT_GT(peak, 0u);
+  int refused = 0;
+  for (const std::u16string& line : result.diagnostics) {
+    refused += line.rfind(u"[PdfMerger] 解压后数据过大，已跳过: ", 0) == 0;
+  }
+  EXPECT_EQ(refused, 10);
+  EXPECT_LE(peak, 4 * total + (std::uint64_t{256} << 20)) << "inputs " << total << " B";
+#endif
+}
+
+// One named destination of 200 000 numbers, named by 2 000 links: the merge
+// holds it about once, not once for the document's cache, once for the
+// table of names and once for each step of its import.
+TEST_F(HostileInputTest, ALargeNamedDestinationIsHeldOnceWhileMerged) {
+#ifndef __linux__
+  GTEST_SKIP() << "the heap is sampled through the C library";
+#else
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Catalog /Pages 2 0 R /Dests 5 0 R >>");
+  b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 100 100] >>");
+  std::string annots;
+  for (int i = 0; i < 2000; ++i) annots += "<< /Subtype /Link /Dest /big >> ";
+  b.AddObject(3, "<< /Type /Page /Parent 2 0 R /Annots [" + annots + "] >>");
+  std::string numbers;
+  for (int i = 0; i < 200000; ++i) numbers += "0 ";
+  b.AddObject(5, "<< /big [3 0 R /XYZ " + numbers + "] >>");
+  TempDir dir;
+  const std::u16string in = dir / u"dest.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(in, mergetest::BuildWithRoot(b)));
+  std::uint64_t parsed = 0;
+  {
+    PdfDocument read;
+    ASSERT_TRUE(read.OpenFromBytes(ReadFileBytes(in)));
+    PeakHeap heap;
+    ASSERT_EQ(read.GetObject(5).kind, PdfKind::Dictionary);
+    parsed = heap.Stop();
+  }
+  PeakHeap heap;
+  MergeResult result;
+  ASSERT_EQ(MergePdfFiles({in}, {}, dir / u"out.pdf", result), MergeStatus::Ok);
+  const std::uint64_t merged = heap.Stop();
+  EXPECT_LE(merged, 3 * parsed / 2) << "one parse " << parsed << " B";
+#endif
 }
 
 }  // namespace

@@ -45,46 +45,27 @@ TEST_F(ImportTest, EverythingAPageReachesIsNumberedBeforeThePage) {
   EXPECT_EQ(renumber.at(9), 5);
 }
 
-// On a source whose table had to be rebuilt, content that stops inflating
-// part way is written as the part that inflates, uncompressed; whole content
-// and a stream that is no page's content stay compressed as they came. An
-// intact source's content is copied as it came, unchecked.
-TEST_F(ImportTest, ContentThatInflatesOnlyPartWayKeepsThatPartOnRebuiltSources) {
+// Content that stops inflating part way is written as the part that
+// inflates, uncompressed; whole content and a stream that is no page's
+// content stay compressed as they came.
+TEST_F(ImportTest, ContentThatInflatesOnlyPartWayKeepsThatPart) {
   const std::string text = "BT /F1 12 Tf (readable) Tj ET\n" + std::string(3000, '%') + "\nq Q\n";
   const std::string deflated = pdftest::Deflate(text);
   const std::string cut = deflated.substr(0, deflated.size() / 2);
-  for (const bool rebuilt : {true, false}) {
-    SCOPED_TRACE(rebuilt ? "rebuilt table" : "intact table");
-    pdftest::PdfBuilder b;
-    b.AddObject(1, "<< /Type /Page /Contents [7 0 R 8 0 R] /Resources << /XObject << /X 9 0 R >> >> >>");
-    b.AddStream(7, "/Filter /FlateDecode", cut);
-    b.AddStream(8, "/Filter /FlateDecode", deflated);
-    b.AddStream(9, "/Subtype /Form /Filter /FlateDecode", cut);
-    pdftest::XrefOptions o;
-    o.trailerExtra = "/Root 1 0 R";
-    std::string bytes = b.Build(o);
-    // A startxref pointing nowhere makes the table one of the scan.
-    if (rebuilt) {
-      ASSERT_TRUE(pdftest::ReplaceLast(bytes, "startxref\n", "startxref\n9"));
-    }
-    doc = PdfDocument();
-    state = PdfMerger();
-    renumber.clear();
-    ASSERT_TRUE(doc.OpenFromBytes(bytes));
-    ASSERT_EQ(doc.TableRecovery() != PdfDocument::Recovery::None, rebuilt);
-    ImportPageNumber(1);
-    const PdfObject& first = state.objects[0];
-    if (rebuilt) {
-      EXPECT_EQ(DictFind(first, "Filter"), nullptr);
-      EXPECT_GT(first.streamData.size(), 0u);
-      EXPECT_EQ(text.rfind(std::string(first.streamData.view()), 0), 0u) << "a prefix of the text";
-      EXPECT_EQ(mergetest::Text(DictFind(first, "Length")->value), std::to_string(first.streamData.size()));
-    } else {
-      EXPECT_EQ(first.streamData, cut);
-    }
-    EXPECT_EQ(state.objects[1].streamData, deflated);
-    EXPECT_EQ(state.objects[2].streamData, cut) << "not content: left as it came";
-  }
+  pdftest::PdfBuilder b;
+  b.AddObject(1, "<< /Type /Page /Contents [7 0 R 8 0 R] /Resources << /XObject << /X 9 0 R >> >> >>");
+  b.AddStream(7, "/Filter /FlateDecode", cut);
+  b.AddStream(8, "/Filter /FlateDecode", deflated);
+  b.AddStream(9, "/Subtype /Form /Filter /FlateDecode", cut);
+  Load(b);
+  ImportPageNumber(1);
+  const PdfObject& damaged = state.objects[0];
+  EXPECT_EQ(DictFind(damaged, "Filter"), nullptr);
+  EXPECT_GT(damaged.streamData.size(), 0u);
+  EXPECT_EQ(text.rfind(std::string(damaged.streamData.view()), 0), 0u) << "a prefix of the text";
+  EXPECT_EQ(mergetest::Text(DictFind(damaged, "Length")->value), std::to_string(damaged.streamData.size()));
+  EXPECT_EQ(state.objects[1].streamData, deflated);
+  EXPECT_EQ(state.objects[2].streamData, cut) << "not content: left as it came";
 }
 
 TEST_F(ImportTest, NumberingIsDepthFirstInEntryOrder) {

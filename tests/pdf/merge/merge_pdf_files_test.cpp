@@ -9,11 +9,18 @@
 #include "support/env.h"
 
 #include "base/path.h"
+#include "base/text.h"
 #include "merge_test_util.h"
 #include "pdf/log/diagnostic_log.h"
 #include "platform/fs.h"
 #include "support/held_file.h"
 #include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -253,6 +260,46 @@ TEST_F(MergePdfFilesTest, ASourceChangedBeforeTheWriteFailsAndTouchesNothing) {
     ASSERT_TRUE(platform::RemoveFile(out));
   }
 }
+
+#ifndef _WIN32
+// A source shortened while its pages are read fails the merge even when it
+// has its old size and time again by the time the sources are checked: the
+// pages read meanwhile came from zeros. (Windows lets nobody write a mapped
+// file.)
+TEST_F(MergePdfFilesTest, ASourceShortenedWhileItsPagesAreReadFailsTheMerge) {
+  const std::string original = pdftest::SimpleDocument(300);
+  const std::u16string first = Put(u"一.pdf", original);
+  const std::u16string second = Put(u"二.pdf", pdftest::SimpleDocument(2));
+  const std::u16string out = dir / u"合并.pdf";
+  ASSERT_TRUE(platform::WriteWholeFile(out, "the user's file"));
+  const std::string native = Utf16ToUtf8(first);
+  struct stat before;
+  ASSERT_EQ(::stat(native.c_str(), &before), 0);
+  platform::FileStamp opened;
+  ASSERT_TRUE(platform::StampOfFile(first, opened));
+  MergeSettings settings;
+  settings.sourceOpened = [&](const std::u16string& path) {
+    if (path == first) {
+      ASSERT_EQ(::truncate(native.c_str(), 100), 0);
+    }
+  };
+  settings.sourcesTaken = [&] {
+    // The same file, size and time as when it was opened.
+    ASSERT_TRUE(platform::WriteWholeFile(first, original));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
+    platform::FileStamp now;
+    ASSERT_TRUE(platform::StampOfFile(first, now));
+    ASSERT_TRUE(now == opened);
+  };
+  EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, settings, result),
+            MergeStatus::WriteFailed);
+  ASSERT_FALSE(result.diagnostics.empty());
+  EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: " + first + u"\n");
+  EXPECT_EQ(Read(out), "the user's file");
+  EXPECT_FALSE(platform::PathExists(out + u".part"));
+}
+#endif
 
 // A source named as the output is merged into itself: its data is read in
 // before the output is emptied, giving the bytes of a merge written elsewhere.

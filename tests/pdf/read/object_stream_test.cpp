@@ -159,3 +159,49 @@ TEST(ObjectStreamBoundTest, AStreamDecodingPastTheBoundIsRefusedOnEveryRoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object stream whose data passes the size kept in memory is decoded
+// once and released, on both roads: its objects all read as stored, the
+// first request parsing the rest, so no later one decodes it again.
+TEST_F(ObjectStreamTest, ALargeObjectStreamIsParsedOnceAndItsDataReleased) {
+  constexpr int kMembers = 3000;
+  const std::string padding(512, 'x');
+  std::vector<std::pair<int, std::string>> objects;
+  for (int i = 0; i < kMembers; ++i) {
+    std::string member = std::to_string(i);
+    member.append(" (").append(padding).append(")]");
+    objects.emplace_back(i + 5, member.insert(0, 1, '['));
+  }
+  for (const bool brokenTable : {false, true}) {
+    SCOPED_TRACE(brokenTable ? "recovery" : "table");
+    DiagnosticLog::Clear();
+    PdfBuilder b;
+    b.AddObject(1, "<< /Type /Catalog >>");
+    b.AddObjectStream(2, objects);
+    pdftest::XrefOptions o;
+    o.kind = pdftest::XrefOptions::Kind::Stream;
+    std::string bytes = b.Build(o);
+    if (brokenTable) {
+      ASSERT_TRUE(pdftest::ReplaceLast(bytes, "startxref\n", "startxref\n1"));
+    }
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenFromBytes(bytes));
+    EXPECT_EQ(doc.DecodedObjectStream(2), nullptr);
+    g_pdfDebug = true;
+    int right = 0;
+    for (int i = kMembers - 1; i >= 0; --i) {
+      const PdfObject value = doc.GetObject(i + 5);
+      right += value.items.size() == 2 && value.items[0].number == i && value.items[1].text == padding;
+    }
+    g_pdfDebug = false;
+    EXPECT_EQ(right, kMembers);
+    EXPECT_EQ(doc.DecodedObjectStream(2), nullptr);
+    int decodes = 0;
+    for (const std::u16string& line : DiagnosticLog::Lines()) decodes += line.find(u"-> ObjStm2 ") != std::u16string::npos;
+    EXPECT_EQ(decodes, 1);
+  }
+}
+
+}  // namespace
