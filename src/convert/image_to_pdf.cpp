@@ -136,13 +136,6 @@ Redrawn Reencode(platform::DecodedImage& image, const std::vector<std::u16string
   return Redrawn::Built;
 }
 
-// A file another program holds open without sharing reading (Windows) is
-// not an image that fails to decode; asked only once the decoder failed.
-bool HeldByAnotherProgram(const std::u16string& source) {
-  std::string probe;
-  return platform::ReadFileHead(source, 1, probe) == platform::ReadStatus::InUse;
-}
-
 }  // namespace
 
 bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std::u16string& errorText) {
@@ -172,7 +165,8 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   // before and after it.
   platform::DecodedImage image;
   if (platform::ConversionAbortRequested() || !image.Open(source) || platform::ConversionAbortRequested()) {
-    errorText = HeldByAnotherProgram(source) ? kTextFileInUse : kTextImageUndecodable;
+    // A file another program holds is no image that fails to decode.
+    errorText = platform::HeldByAnotherProgram(source) ? kTextFileInUse : kTextImageUndecodable;
     return false;
   }
   Dpi jfif;

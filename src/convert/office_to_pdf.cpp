@@ -3,7 +3,9 @@
 #include "base/path.h"
 #include "convert/office_suite_texts.h"
 #include "pdf/merge/appended_mark.h"
+#include "pdf/log/failure_codes.h"
 #include "platform/automation.h"
+#include "platform/fs.h"
 
 using platform::AutomationRef;
 using platform::AutomationValue;
@@ -162,6 +164,11 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, st
   }
   application.Reset();
   if (!converted) {
+    // A document another program holds (Windows) is named as such.
+    if (platform::HeldByAnotherProgram(source)) {
+      errorText = kTextFileInUse;
+      return false;
+    }
     errorText = name;
     errorText += u" 导出PDF失败";
     return false;

@@ -50,6 +50,13 @@ ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::s
 // The same for the last `maxBytes` of the file (all of a shorter file).
 ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data);
 
+// Whether another program holds the file so that it cannot be read
+// (ReadStatus::InUse: Windows only). For telling a failure's cause after it.
+inline bool HeldByAnotherProgram(const std::u16string& path) {
+  std::string probe;
+  return ReadFileHead(path, 1, probe) == ReadStatus::InUse;
+}
+
 // Why a create, write or move of a file failed, as far as the system says.
 enum class WriteFailure : std::uint8_t {
   Other,
