@@ -160,13 +160,6 @@ Redrawn Reencode(platform::DecodedImage& image, const ImageOptions& options, con
   return Redrawn::Built;
 }
 
-// A file another program holds open without sharing reading (Windows) is
-// not an image that fails to decode; asked only once the decoder failed.
-bool HeldByAnotherProgram(const std::u16string& source) {
-  std::string probe;
-  return platform::ReadFileHead(source, 1, probe) == platform::ReadStatus::InUse;
-}
-
 }  // namespace
 
 bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std::u16string& errorText,
@@ -199,9 +192,10 @@ bool ConvertImageToPdfBytes(const std::u16string& source, std::string& pdf, std:
   // The decoder reads the whole image in one call: a cancel is looked for
   // before and after it.
   if (platform::ConversionAbortRequested() || !image.Open(source) || platform::ConversionAbortRequested()) {
-    errorText = image.codecMissing()               ? kTextImageCodecMissing
-                : HeldByAnotherProgram(source) ? kTextFileInUse
-                                               : kTextImageUndecodable;
+    // A file another program holds is no image that fails to decode.
+    errorText = image.codecMissing()                         ? kTextImageCodecMissing
+                : platform::HeldByAnotherProgram(source) ? kTextFileInUse
+                                                         : kTextImageUndecodable;
     return false;
   }
   Dpi jfif;

@@ -4,7 +4,9 @@
 #include "base/path.h"
 #include "convert/office_suite_texts.h"
 #include "pdf/merge/appended_mark.h"
+#include "pdf/log/failure_codes.h"
 #include "platform/automation.h"
+#include "platform/fs.h"
 #include "platform/office_limit.h"
 
 using platform::AutomationRef;
@@ -240,6 +242,11 @@ bool ConvertWithApplication(const char16_t* progId, std::u16string_view name, st
   }
   application.Reset();
   if (!converted) {
+    // A document another program holds (Windows) is named as such.
+    if (platform::HeldByAnotherProgram(source)) {
+      errorText = kTextFileInUse;
+      return false;
+    }
     if (platform::OfficeTimeLimitReached()) {
       errorText = FormatText(u"%s 导出PDF超时（%d 秒）", std::u16string(name),
                              static_cast<int>(platform::OfficeTimeLimitSeconds()));

@@ -43,12 +43,24 @@ inline constexpr std::size_t kStoppableReadBlock = 4 << 20;
 ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStamp* stamp = nullptr,
                          bool (*stop)() = nullptr);
 
-// Reads at most `maxBytes` from the start of the regular file at `path`
-// into `data` (all of a shorter file). Ok also for an empty file; the other
-// statuses as for ReadWholeFile, `data` then empty.
-ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data);
-// The same for the last `maxBytes` of the file (all of a shorter file).
-ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data);
+// Reads at most `maxBytes` from the start (Head) or the end (Tail) of the
+// regular file at `path` into `data` (all of a shorter file). Ok also for an
+// empty file; the other statuses as for ReadWholeFile, `data` then empty.
+enum class FilePart { Head, Tail };
+ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, FilePart part, std::string& data);
+inline ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  return ReadFilePart(path, maxBytes, FilePart::Head, data);
+}
+inline ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data) {
+  return ReadFilePart(path, maxBytes, FilePart::Tail, data);
+}
+
+// Whether another program holds the file so that it cannot be read
+// (ReadStatus::InUse: Windows only). For telling a failure's cause after it.
+inline bool HeldByAnotherProgram(const std::u16string& path) {
+  std::string probe;
+  return ReadFileHead(path, 1, probe) == ReadStatus::InUse;
+}
 
 // Why a create, write or move of a file failed, as far as the system says.
 enum class WriteFailure : std::uint8_t {

@@ -5,6 +5,9 @@
 
 #include "convert/office_to_pdf.h"
 #include "office_fake_automation.h"
+#include "platform/fs.h"
+#include "support/held_file.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -72,6 +75,27 @@ TEST(OfficeConvert, WordHappyPathMakesEveryCallInOrder) {
   };
   EXPECT_EQ(server.log, expected);
 }
+
+#ifdef _WIN32
+// The suite cannot open a document another program holds; the user reads why.
+TEST(OfficeConvert, ADocumentHeldByAnotherProgramIsNamedSo) {
+  TempDir dir;
+  const std::u16string source = dir / u"报告.docx";
+  ASSERT_TRUE(platform::WriteWholeFile(source, "PK"));
+  fake::Server server;
+  fake::ScriptWorkingOffice(server);
+  server.templates["Documents"]["Open"] = Fail();
+  std::u16string error;
+  {
+    HeldFile held(source);
+    ASSERT_TRUE(held.held());
+    EXPECT_FALSE(ConvertWordToPdf(source, dir / u"out.pdf", error));
+    EXPECT_EQ(error, u"文件被其他程序占用");
+  }
+  EXPECT_FALSE(ConvertWordToPdf(source, dir / u"out.pdf", error));
+  EXPECT_EQ(error, u"Word 导出PDF失败") << "once let go, the failure is the suite's";
+}
+#endif
 
 TEST(OfficeConvert, PowerPointHappyPathMakesEveryCallInOrder) {
   fake::Server server;

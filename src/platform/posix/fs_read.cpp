@@ -69,30 +69,17 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   return ReadStatus::Ok;
 }
 
-namespace {
-
-// At most `maxBytes` from the start of the file, or from its end.
-ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, bool fromEnd, std::string& data) {
+ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, FilePart part, std::string& data) {
   data.clear();
   struct stat st;
   Fd fd(OpenRegularForReading(Native(path), st));
   if (fd.fd < 0) return ReadStatus::OpenFailed;
   const auto fileSize = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
   const std::size_t size = std::min(maxBytes, fileSize);
-  if (fromEnd && ::lseek(fd.fd, static_cast<off_t>(fileSize - size), SEEK_SET) < 0) return ReadStatus::ReadFailed;
+  if (part == FilePart::Tail && ::lseek(fd.fd, static_cast<off_t>(fileSize - size), SEEK_SET) < 0) return ReadStatus::ReadFailed;
   data.resize(size);
   data.resize(ReadUpTo(fd.fd, data.data(), size));
   return ReadStatus::Ok;
-}
-
-}  // namespace
-
-ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
-  return ReadFilePart(path, maxBytes, false, data);
-}
-
-ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data) {
-  return ReadFilePart(path, maxBytes, true, data);
 }
 
 namespace {

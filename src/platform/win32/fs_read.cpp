@@ -60,10 +60,7 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string& data, FileStam
   return ReadStatus::Ok;
 }
 
-namespace {
-
-// At most `maxBytes` from the start of the file, or from its end.
-ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, bool fromEnd, std::string& data) {
+ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, FilePart part, std::string& data) {
   data.clear();
   Handle file(OpenDiskFileForReading(path));
   if (!file.valid()) return OpenFailure();
@@ -73,7 +70,7 @@ ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, bool f
   const auto wanted = static_cast<DWORD>(std::min<unsigned long long>({maxBytes, fileSize, 0x7FFFFFFFull}));
   LARGE_INTEGER from{};
   from.QuadPart = static_cast<LONGLONG>(fileSize - wanted);
-  if (fromEnd && !SetFilePointerEx(file.h, from, nullptr, FILE_BEGIN)) return ReadStatus::ReadFailed;
+  if (part == FilePart::Tail && !SetFilePointerEx(file.h, from, nullptr, FILE_BEGIN)) return ReadStatus::ReadFailed;
   data.resize(wanted);
   DWORD read = 0;
   if (wanted > 0 && !ReadFile(file.h, data.data(), wanted, &read, nullptr)) {
@@ -82,16 +79,6 @@ ReadStatus ReadFilePart(const std::u16string& path, std::size_t maxBytes, bool f
   }
   data.resize(read);
   return ReadStatus::Ok;
-}
-
-}  // namespace
-
-ReadStatus ReadFileHead(const std::u16string& path, std::size_t maxBytes, std::string& data) {
-  return ReadFilePart(path, maxBytes, false, data);
-}
-
-ReadStatus ReadFileTail(const std::u16string& path, std::size_t maxBytes, std::string& data) {
-  return ReadFilePart(path, maxBytes, true, data);
 }
 
 namespace {
