@@ -350,6 +350,20 @@ def outlined():
     return p
 
 
+def directions():
+    """Text read top to bottom and right to left, without Delta lists: each
+    glyph follows the previous one in the read direction."""
+    p = Package()
+    p.add("OFD.xml", ofd_xml(title="方向"))
+    p.add("Doc_0/PublicRes.xml", res_xml('<ofd:Fonts><ofd:Font ID="1" FontName="宋体"/></ofd:Fonts>'))
+    p.add("Doc_0/Document.xml", document_xml([(1, "Pages/Page_0/Content.xml")], box="0 0 100 60"))
+    p.add("Doc_0/Pages/Page_0/Content.xml", page_xml([("", "".join([
+        text(1, 1, 6, "10 5 8 40", 1, 6, "竖排四字", extra=' ReadDirection="90"', fill="220 0 0"),
+        text(2, 1, 6, "40 45 55 10", 48, 7, "自右向左", extra=' ReadDirection="180"', fill="220 0 0"),
+    ]))]))
+    return p
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("outdir")
@@ -366,6 +380,7 @@ def main():
     invoice(2, 1, "ofd").bytes_to(os.path.join(args.outdir, "seal_v1_ofd.ofd"))
     missing_image().bytes_to(os.path.join(args.outdir, "missing_image.ofd"))
     outlined().bytes_to(os.path.join(args.outdir, "outline.ofd"))
+    directions().bytes_to(os.path.join(args.outdir, "directions.ofd"))
     if args.font:
         embedded(args.font).bytes_to(os.path.join(args.outdir, "embedded.ofd"))
 

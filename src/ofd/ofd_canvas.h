@@ -79,6 +79,7 @@ struct OfdTextStyle {
   double hScale = 1;
   bool bold = false, italic = false;
   int charDirection = 0;  // 0, 90, 180, 270: glyphs turned clockwise
+  int readDirection = 0;  // 0, 90, 180, 270: where a glyph without a position follows the previous one
   const OfdColour* fill = nullptr;
   const OfdColour* stroke = nullptr;
   double strokeWidth = 0.353;

@@ -201,8 +201,12 @@ struct OfdPageDrawer::Impl {
     text.hScale = NumberAttribute(unit, "HScale", 1);
     text.bold = NumberAttribute(unit, "Weight", 400) >= 600 && !(text.font && text.font->bold);
     text.italic = BoolAttribute(unit, "Italic", false) && !(text.font && text.font->italic);
-    const int direction = static_cast<int>(NumberAttribute(unit, "CharDirection", 0));
-    text.charDirection = direction == 90 || direction == 180 || direction == 270 ? direction : 0;
+    auto direction = [&unit](std::string_view name) {
+      const int d = static_cast<int>(NumberAttribute(unit, name, 0));
+      return d == 90 || d == 180 || d == 270 ? d : 0;
+    };
+    text.charDirection = direction("CharDirection");
+    text.readDirection = direction("ReadDirection");
     OfdColour fillColour, strokeColour;
     UnitColours(unit, style, fillColour, strokeColour);
     if (BoolAttribute(unit, "Fill", true)) text.fill = &fillColour;

@@ -157,6 +157,23 @@ TEST_F(OfdCliTest, PathsClipsAndShadingsPaintWhereTheDocumentSays) {
   EXPECT_NEAR(w.xMin, Pt(10), 1.5);
 }
 
+TEST_F(OfdCliTest, GlyphsWithoutPositionsFollowTheReadDirection) {
+  const std::u16string source = Copy(u"ofd/directions.ofd", u"directions.ofd");
+  ASSERT_EQ(Run({source}).exitCode, 0);
+  Rendered page;
+  ASSERT_TRUE(Render(dir / u"directions.pdf", dir, page));
+  // Each glyph inks its own 6 mm cell: down the column from (10, 5), and
+  // leftwards along the row from (88, 45).
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(RedPixelsIn(page, 10, 5 + 6 * i, 8, 6), 15);
+    EXPECT_GT(RedPixelsIn(page, 88 - 6 * i, 45, 6, 10), 15);
+  }
+  // Nothing to the right of the column's first glyph or under the row.
+  EXPECT_EQ(RedPixelsIn(page, 18, 5, 20, 8), 0);
+  EXPECT_EQ(RedPixelsIn(page, 40, 45, 28, 10), 0);
+}
+
 // Images of the kinds scanners and seal makers write, made by ImageMagick: a
 // black left half on white, each drawn over a box of its own.
 TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
