@@ -364,6 +364,19 @@ def directions():
     return p
 
 
+def national_encodings():
+    """The invoice with its XML parts declared in the national encodings a
+    producer may write: GB2312, GBK, and GB18030 where ¥ needs it."""
+    p = invoice(3)
+    for name, data in p.entries.items():
+        if not name.endswith(".xml"):
+            continue
+        text = data.decode("utf-8")
+        encoding = "GB18030" if "¥" in text else "GBK" if name.startswith("Doc_0/") else "GB2312"
+        p.entries[name] = text.replace('encoding="UTF-8"', f'encoding="{encoding}"').encode(encoding)
+    return p
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("outdir")
@@ -380,6 +393,7 @@ def main():
     invoice(2, 1, "ofd").bytes_to(os.path.join(args.outdir, "seal_v1_ofd.ofd"))
     missing_image().bytes_to(os.path.join(args.outdir, "missing_image.ofd"))
     outlined().bytes_to(os.path.join(args.outdir, "outline.ofd"))
+    national_encodings().bytes_to(os.path.join(args.outdir, "national_encodings.ofd"))
     directions().bytes_to(os.path.join(args.outdir, "directions.ofd"))
     if args.font:
         embedded(args.font).bytes_to(os.path.join(args.outdir, "embedded.ofd"))

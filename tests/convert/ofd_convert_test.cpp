@@ -115,11 +115,15 @@ std::vector<std::string> OutlineLines(const std::string& pdf) {
         for (const PdfObject& v : dest->value.items) {
           char number[32];
           std::snprintf(number, sizeof number, "%.2f", v.number);
-          line += " ";
-          line += v.kind == PdfKind::Reference ? "p" + std::to_string(pageIndex[v.refNum])
-                  : v.kind == PdfKind::Name    ? v.text
-                  : v.kind == PdfKind::Null    ? std::string("null")
-                                               : std::string(number);
+          line += ' ';
+          if (v.kind == PdfKind::Reference) {
+            line += 'p';
+            line += std::to_string(pageIndex[v.refNum]);
+          } else if (v.kind == PdfKind::Name) {
+            line += v.text;
+          } else {
+            line += v.kind == PdfKind::Null ? "null" : number;
+          }
         }
       }
       lines.push_back(line);

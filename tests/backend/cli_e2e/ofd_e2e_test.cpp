@@ -95,8 +95,9 @@ class OfdCliTest : public ::testing::Test {
 };
 
 TEST_F(OfdCliTest, InvoiceTextLandsWhereTheDocumentPutsItAndEachSealIsDrawn) {
-  // Both seal versions, a PNG picture and one drawn from its own OFD package.
-  for (const char16_t* fixture : {u"ofd/seal_v4_png.ofd", u"ofd/seal_v1_ofd.ofd"}) {
+  // Both seal versions, a PNG picture and one drawn from its own OFD package;
+  // and the invoice with its XML in GB2312, GBK and GB18030.
+  for (const char16_t* fixture : {u"ofd/seal_v4_png.ofd", u"ofd/seal_v1_ofd.ofd", u"ofd/national_encodings.ofd"}) {
     SCOPED_TRACE(Utf16ToUtf8(fixture));
     const std::u16string source = Copy(fixture, PathFileName(fixture));
     ASSERT_EQ(Run({source}).exitCode, 0);
@@ -113,6 +114,8 @@ TEST_F(OfdCliTest, InvoiceTextLandsWhereTheDocumentPutsItAndEachSealIsDrawn) {
     // The template's title, under the page's content.
     ASSERT_TRUE(FindWord(pdf, 1, "电子发票（普通发票）", w));
     EXPECT_NEAR(w.xMin, Pt(60), 1.5);
+    ASSERT_TRUE(FindWord(pdf, 1, "¥113.00", w));
+    EXPECT_NEAR(w.xMin, Pt(160), 1.5);
     Rendered page;
     ASSERT_TRUE(Render(pdf, dir, page));
     EXPECT_NEAR(page.width, Pt(210), 1);

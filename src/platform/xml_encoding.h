@@ -1,0 +1,23 @@
+// Inside the XML seam: parts declared in the national encodings (GB2312,
+// GBK, GB18030) are re-encoded as UTF-8 before either platform's parser
+// sees them, so both builds read them alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class XmlRecode { AsIs, Recoded, Malformed };
+
+// Recoded: `out` holds the bytes as UTF-8, their declaration naming UTF-8.
+// AsIs for any other declaration or none; Malformed for bytes that are not
+// of the declared encoding.
+XmlRecode RecodeNationalXml(std::string_view bytes, std::string& out);
+
+// Each platform's converter: GB18030 (which contains GBK and GB2312) to
+// UTF-8; false for bytes that are not GB18030. A Windows without the
+// GB18030 code page reads GBK only.
+bool Gb18030ToUtf8(std::string_view bytes, std::string& out);
+
+}  // namespace platform
