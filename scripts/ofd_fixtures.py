@@ -352,7 +352,8 @@ def outlined():
 
 def directions():
     """Text read top to bottom and right to left, without Delta lists: each
-    glyph follows the previous one in the read direction."""
+    glyph follows the previous one in the read direction; and a clip made of
+    text."""
     p = Package()
     p.add("OFD.xml", ofd_xml(title="方向"))
     p.add("Doc_0/PublicRes.xml", res_xml('<ofd:Fonts><ofd:Font ID="1" FontName="宋体"/></ofd:Fonts>'))
@@ -360,6 +361,11 @@ def directions():
     p.add("Doc_0/Pages/Page_0/Content.xml", page_xml([("", "".join([
         text(1, 1, 6, "10 5 8 40", 1, 6, "竖排四字", extra=' ReadDirection="90"', fill="220 0 0"),
         text(2, 1, 6, "40 45 55 10", 48, 7, "自右向左", extra=' ReadDirection="180"', fill="220 0 0"),
+        # A red square seen only through the outline of a big glyph.
+        path(3, "30 5 30 30", "M 0 0 L 30 0 L 30 30 L 0 30 C", ' Fill="true" Stroke="false"',
+             '<ofd:Clips><ofd:Clip><ofd:Area><ofd:Text Font="1" Size="25" Boundary="0 0 30 30">'
+             '<ofd:TextCode X="2.5" Y="24">田</ofd:TextCode></ofd:Text></ofd:Area></ofd:Clip></ofd:Clips>'
+             '<ofd:FillColor Value="220 0 0"/>'),
     ]))]))
     return p
 

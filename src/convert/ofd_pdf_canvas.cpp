@@ -311,11 +311,14 @@ int OfdPdfCanvas::FontHandle(const OfdTextStyle& style) {
 void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyph>& glyphs) {
   const int font = FontHandle(style);
   std::string& c = content_.text;
-  c += "q\n";
-  SetAlpha(style.fill ? style.fill->alpha : 1, style.stroke ? style.stroke->alpha : 1);
-  if (style.fill) SetColour(*style.fill, false);
-  if (style.stroke) SetColour(*style.stroke, true);
-  else if (style.bold && style.fill) SetColour(*style.fill, true);
+  // A clip's text stays in the graphics state: no q/Q around it.
+  if (!style.clip) {
+    c += "q\n";
+    SetAlpha(style.fill ? style.fill->alpha : 1, style.stroke ? style.stroke->alpha : 1);
+    if (style.fill) SetColour(*style.fill, false);
+    if (style.stroke) SetColour(*style.stroke, true);
+    else if (style.bold && style.fill) SetColour(*style.fill, true);
+  }
   c += "BT\n";
 
   // The glyph matrix: em size, horizontal scale, the page's y downwards
@@ -356,7 +359,7 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
       const bool fontChange = d.pdfFont != lastFont;
       const bool bold = style.bold && !fonts_.FaceIsBold(d.pdfFont);
       const bool italic = style.italic && !fonts_.FaceIsItalic(d.pdfFont);
-      const int wanted = style.stroke ? (style.fill ? 2 : 1) : bold ? 2 : 0;
+      const int wanted = style.clip ? 7 : style.stroke ? (style.fill ? 2 : 1) : bold ? 2 : 0;
       const bool sameLine = alongBaseline && (!placed || (gy == penY && style.charDirection == 0));
       if (fontChange || !inArray || !sameLine || wanted != mode || italic) {
         closeArray();
@@ -385,6 +388,7 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
         if (turn != 0) m = Multiply(m, {std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn), 0, 0});
         m.e = x;
         m.f = y;
+        m = Multiply(m, style.placement);
         for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) Num(c, v);
         c += "Tm [";
         inArray = true;
@@ -411,7 +415,7 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
     }
   }
   closeArray();
-  c += "ET\nQ\n";
+  c += style.clip ? "ET\n" : "ET\nQ\n";
 }
 
 void OfdPdfCanvas::FinishFonts() {

@@ -83,6 +83,10 @@ struct OfdTextStyle {
   const OfdColour* fill = nullptr;
   const OfdColour* stroke = nullptr;
   double strokeWidth = 0.353;
+  // The glyphs' coordinates mapped once more (a clip's text is placed by hand).
+  OfdMatrix placement;
+  // The glyphs' outlines intersect the clip instead of being painted.
+  bool clip = false;
 };
 
 class OfdCanvas {

@@ -91,17 +91,26 @@ struct OfdPageDrawer::Impl {
         OfdMatrix areaCtm;
         const bool hasCtm = ParseMatrix(TextAttribute(area, "CTM"), areaCtm);
         for (const XmlElement& shape : area.children) {
-          if (shape.name != "Path") continue;
-          const XmlElement* data = shape.Child("AbbreviatedData");
-          if (!data) continue;
-          OfdPath path;
-          ParseAbbreviatedData(data->text, path, pathBudget);
+          if (shape.name != "Path" && shape.name != "Text") continue;
           OfdBox box;
           OfdMatrix m = Translation(0, 0);
           if (ParseBox(TextAttribute(shape, "Boundary"), box)) m = Translation(box.x, box.y);
           OfdMatrix own;
           if (ParseMatrix(TextAttribute(shape, "CTM"), own)) m = Multiply(own, m);
           if (hasCtm) m = Multiply(m, areaCtm);
+          if (shape.name == "Text") {
+            OfdTextStyle text;
+            OfdColour unused;
+            std::vector<OfdGlyph> glyphs;
+            if (!ReadText(shape, OfdDrawStyle{}, true, text, unused, unused, glyphs)) continue;
+            text.placement = m;
+            canvas.DrawText(text, glyphs);
+            continue;
+          }
+          const XmlElement* data = shape.Child("AbbreviatedData");
+          if (!data) continue;
+          OfdPath path;
+          ParseAbbreviatedData(data->text, path, pathBudget);
           // Transformed by hand: the clip must outlive this function's state.
           OfdPath placed = path;
           for (std::size_t i = 0; i + 1 < placed.points.size(); i += 2) {
@@ -183,8 +192,19 @@ struct OfdPageDrawer::Impl {
   }
 
   void DrawTextObject(const XmlElement& unit, const OfdDrawStyle& inherited) {
-    const OfdDrawStyle style = UnitStyle(unit, inherited);
     OfdTextStyle text;
+    OfdColour fillColour, strokeColour;
+    std::vector<OfdGlyph> glyphs;
+    if (!ReadText(unit, inherited, false, text, fillColour, strokeColour, glyphs) || !EnterUnit(unit, false)) return;
+    canvas.DrawText(text, glyphs);
+    canvas.Restore();
+  }
+
+  // The style and glyphs of a TextObject, or of a clip's Text (`clip`: its
+  // outlines only, no colours). False when there is nothing to draw.
+  bool ReadText(const XmlElement& unit, const OfdDrawStyle& inherited, bool clip, OfdTextStyle& text,
+                OfdColour& fillColour, OfdColour& strokeColour, std::vector<OfdGlyph>& glyphs) {
+    const OfdDrawStyle style = UnitStyle(unit, inherited);
     const std::uint32_t fontId = IdAttribute(unit, "Font");
     text.font = resources->FindFont(fontId);
     if (!text.font) Missing("Font " + std::to_string(fontId));
@@ -197,7 +217,7 @@ struct OfdPageDrawer::Impl {
       text.fontBytes = it->second;
     }
     text.size = NumberAttribute(unit, "Size", 0);
-    if (!(text.size > 0) || text.size > 10000) return;
+    if (!(text.size > 0) || text.size > 10000) return false;
     text.hScale = NumberAttribute(unit, "HScale", 1);
     text.bold = NumberAttribute(unit, "Weight", 400) >= 600 && !(text.font && text.font->bold);
     text.italic = BoolAttribute(unit, "Italic", false) && !(text.font && text.font->italic);
@@ -207,12 +227,14 @@ struct OfdPageDrawer::Impl {
     };
     text.charDirection = direction("CharDirection");
     text.readDirection = direction("ReadDirection");
-    OfdColour fillColour, strokeColour;
-    UnitColours(unit, style, fillColour, strokeColour);
-    if (BoolAttribute(unit, "Fill", true)) text.fill = &fillColour;
-    if (BoolAttribute(unit, "Stroke", false)) text.stroke = &strokeColour;
-    text.strokeWidth = style.stroke.width;
-    if (!text.fill && !text.stroke) return;
+    text.clip = clip;
+    if (!clip) {
+      UnitColours(unit, style, fillColour, strokeColour);
+      if (BoolAttribute(unit, "Fill", true)) text.fill = &fillColour;
+      if (BoolAttribute(unit, "Stroke", false)) text.stroke = &strokeColour;
+      text.strokeWidth = style.stroke.width;
+      if (!text.fill && !text.stroke) return false;
+    }
 
     // CGTransform: characters of a TextCode drawn by glyph index.
     struct Mapping {
@@ -229,7 +251,6 @@ struct OfdPageDrawer::Impl {
                           ParseNumbers(glyphs->text)});
     }
 
-    std::vector<OfdGlyph> glyphs;
     double x = 0, y = 0;
     std::size_t codeIndex = 0;  // CGTransform counts characters over all TextCodes of the unit
     for (const XmlElement& code : unit.children) {
@@ -240,14 +261,14 @@ struct OfdPageDrawer::Impl {
       // budget by its bytes alone is refused before it is decoded.
       if (code.text.size() / 4 > glyphBudget) {
         tooLarge = true;
-        return;
+        return false;
       }
       const std::vector<char32_t> chars = CodePoints(code.text);
       const std::vector<double> dx = ParseDeltas(TextAttribute(code, "DeltaX"));
       const std::vector<double> dy = ParseDeltas(TextAttribute(code, "DeltaY"));
       if (chars.size() > glyphBudget) {
         tooLarge = true;
-        return;
+        return false;
       }
       glyphBudget -= chars.size();
       bool placed = true;
@@ -283,9 +304,7 @@ struct OfdPageDrawer::Impl {
         placed = hasX || hasY;
       }
     }
-    if (glyphs.empty() || !EnterUnit(unit, false)) return;
-    canvas.DrawText(text, glyphs);
-    canvas.Restore();
+    return !glyphs.empty();
   }
 
   // The bytes' own signature decides; the Format attribute is often wrong or missing.

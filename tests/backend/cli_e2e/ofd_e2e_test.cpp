@@ -160,7 +160,7 @@ TEST_F(OfdCliTest, PathsClipsAndShadingsPaintWhereTheDocumentSays) {
   EXPECT_NEAR(w.xMin, Pt(10), 1.5);
 }
 
-TEST_F(OfdCliTest, GlyphsWithoutPositionsFollowTheReadDirection) {
+TEST_F(OfdCliTest, GlyphsWithoutPositionsFollowTheReadDirectionAndTextClips) {
   const std::u16string source = Copy(u"ofd/directions.ofd", u"directions.ofd");
   ASSERT_EQ(Run({source}).exitCode, 0);
   Rendered page;
@@ -173,8 +173,15 @@ TEST_F(OfdCliTest, GlyphsWithoutPositionsFollowTheReadDirection) {
     EXPECT_GT(RedPixelsIn(page, 88 - 6 * i, 45, 6, 10), 15);
   }
   // Nothing to the right of the column's first glyph or under the row.
-  EXPECT_EQ(RedPixelsIn(page, 18, 5, 20, 8), 0);
+  EXPECT_EQ(RedPixelsIn(page, 18, 5, 12, 8), 0);
   EXPECT_EQ(RedPixelsIn(page, 40, 45, 28, 10), 0);
+  // The square clipped by the glyph 田 (25 mm): red along its strokes, not in
+  // the corners of the box or the glyph's hollows.
+  const int clipped = RedPixelsIn(page, 30, 5, 30, 30);
+  EXPECT_GT(clipped, 500);
+  EXPECT_LT(clipped, static_cast<int>(Pt(30) * Pt(30) * 0.6));
+  EXPECT_EQ(RedPixelsIn(page, 30, 5, 2, 2), 0);
+  EXPECT_EQ(RedPixelsIn(page, 39, 13, 3, 3), 0);
 }
 
 // Images of the kinds scanners and seal makers write, made by ImageMagick: a
