@@ -96,6 +96,22 @@ bool Inflate(std::string_view packed, std::size_t expected, std::string& out) {
   return ok;
 }
 
+// The data of the tRNS chunk, or empty without one.
+std::string_view PngTransparency(std::string_view bytes) {
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const std::uint32_t length = (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+                                 (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+                                 (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+                                 static_cast<unsigned char>(bytes[at + 3]);
+    if (length > bytes.size() - at - 12) break;
+    const std::string_view kind = bytes.substr(at + 4, 4);
+    if (kind == "tRNS") return bytes.substr(at + 8, length);
+    if (kind == "IDAT" || kind == "IEND") break;
+    at += 12 + length;
+  }
+  return {};
+}
+
 bool FromPng(std::string_view bytes, OfdPdfImage& image) {
   PngImage png;
   if (!ReadPngImage(bytes, png) || png.width == 0 || png.height == 0) return false;
@@ -114,10 +130,13 @@ bool FromPng(std::string_view bytes, OfdPdfImage& image) {
     image.data = png.idat;
     return true;
   }
-  // Decoded: 8-bit grey, RGB, their alpha forms, and palettes (with tRNS).
+  // Decoded: 8-bit grey, RGB, their alpha forms, and palettes, with tRNS.
   if (png.interlace != 0 || png.compression != 0 || png.filter != 0) return false;
   const unsigned channels = type == 0 ? 1 : type == 2 ? 3 : type == 3 ? 1 : type == 4 ? 2 : type == 6 ? 4 : 0;
-  if (channels == 0 || (type != 3 && png.bitDepth != 8) || (type == 3 && png.bitDepth > 8)) return false;
+  const unsigned depth = png.bitDepth;
+  if (channels == 0 || (type != 3 && depth != 8) || (type == 3 && depth != 1 && depth != 2 && depth != 4 && depth != 8)) {
+    return false;
+  }
   const std::size_t stride = (static_cast<std::size_t>(png.width) * channels * png.bitDepth + 7) / 8;
   std::string packedRows, rows;
   if (!Inflate(png.idat, (stride + 1) * png.height, packedRows)) return false;
@@ -126,9 +145,25 @@ bool FromPng(std::string_view bytes, OfdPdfImage& image) {
   }
   const std::size_t pixels = static_cast<std::size_t>(png.width) * png.height;
   std::string colour, alpha;
+  const std::string_view transparency = png.transparency ? PngTransparency(bytes) : std::string_view{};
+  auto setMask = [&image, &png](const std::string& mask) {
+    image.maskEntries = SizeEntries(png.width, png.height, "/DeviceGray", 8) + " /Filter /FlateDecode";
+    image.maskData = Deflated(mask, kImageDeflateLevel);
+  };
   if (type == 3) {
-    // The palette's tRNS is not kept by the chunk reader: a palette image
-    // with transparency is read as opaque indices over its palette.
+    // tRNS gives the first palette entries their alpha; the rest are opaque.
+    if (!transparency.empty()) {
+      alpha.reserve(pixels);
+      const unsigned perByte = 8 / png.bitDepth, mask = (1u << png.bitDepth) - 1;
+      for (std::size_t y = 0; y < png.height; ++y) {
+        for (std::size_t x = 0; x < png.width; ++x) {
+          const unsigned char packed = static_cast<unsigned char>(rows[y * stride + x / perByte]);
+          const unsigned index = (packed >> ((perByte - 1 - x % perByte) * png.bitDepth)) & mask;
+          alpha += index < transparency.size() ? transparency[index] : '\xFF';
+        }
+      }
+      setMask(alpha);
+    }
     const std::size_t entries = png.palette.size() / 3;
     if (entries == 0) return false;
     image.entries = SizeEntries(png.width, png.height,
@@ -142,17 +177,21 @@ bool FromPng(std::string_view bytes, OfdPdfImage& image) {
   const unsigned colourChannels = type == 0 || type == 4 ? 1 : 3;
   colour.reserve(pixels * colourChannels);
   alpha.reserve(pixels);
+  // Grey and RGB with tRNS: the one colour it names is transparent.
+  const bool keyed = (type == 0 && transparency.size() >= 2) || (type == 2 && transparency.size() >= 6);
   for (std::size_t i = 0; i < pixels; ++i) {
     colour.append(rows, i * channels, colourChannels);
     if (channels == 2 || channels == 4) alpha += rows[i * channels + channels - 1];
+    if (keyed) {
+      bool key = true;
+      for (unsigned c = 0; c < colourChannels; ++c) key = key && rows[i * channels + c] == transparency[c * 2 + 1];
+      alpha += key ? '\0' : '\xFF';
+    }
   }
   image.entries = SizeEntries(png.width, png.height, colourChannels == 1 ? "/DeviceGray" : "/DeviceRGB", 8) +
                   " /Filter /FlateDecode";
   image.data = Deflated(colour, kImageDeflateLevel);
-  if (!alpha.empty()) {
-    image.maskEntries = SizeEntries(png.width, png.height, "/DeviceGray", 8) + " /Filter /FlateDecode";
-    image.maskData = Deflated(alpha, kImageDeflateLevel);
-  }
+  if (!alpha.empty()) setMask(alpha);
   return true;
 }
 

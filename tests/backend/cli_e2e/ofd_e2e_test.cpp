@@ -236,6 +236,50 @@ TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
   }
 }
 
+// PNGs whose tRNS chunk makes their right half transparent (palettes of
+// eight and two bits, and an RGB colour key), each over a red square.
+TEST_F(OfdCliTest, TransparentPngsShowWhatLiesUnderThem) {
+  // The file, ImageMagick's options and its output prefix.
+  const char* const kinds[][3] = {
+      {"palette8.png", "", "png8:"},
+      {"palette2.png", "-define png:bit-depth=2", "png8:"},
+      {"key.png", "-define png:color-type=2", ""},
+  };
+  std::string media, units;
+  std::vector<ZipBuilderEntry> files;
+  double y = 5;
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    const std::string file = kinds[i][0];
+    const std::u16string path = dir / Utf8ToUtf16(file);
+    const std::string command = "convert -size 40x20 xc:white -fill black -draw 'rectangle 0,0 19,19' -transparent white " +
+                                std::string(kinds[i][1]) + " '" + kinds[i][2] + Utf16ToUtf8(path) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    files.push_back({"Doc_0/Res/" + file, ReadFileBytes(path)});
+    const std::string id = std::to_string(10 + i), box = "10 " + std::to_string(y) + " 40 20";
+    media += "<ofd:MultiMedia ID=\"" + id + "\" Type=\"Image\"><ofd:MediaFile>" + file + "</ofd:MediaFile></ofd:MultiMedia>";
+    units += "<ofd:PathObject ID=\"1" + id + "\" Boundary=\"" + box + "\" Fill=\"true\" Stroke=\"false\">"
+             "<ofd:FillColor Value=\"220 0 0\"/><ofd:AbbreviatedData>M 0 0 L 40 0 L 40 20 L 0 20 C</ofd:AbbreviatedData>"
+             "</ofd:PathObject><ofd:ImageObject ID=\"2" + id + "\" ResourceID=\"" + id + "\" Boundary=\"" + box +
+             "\" CTM=\"40 0 0 20 0 0\"/>";
+    y += 25;
+  }
+  const std::u16string source = dir / u"transparent.ofd";
+  ASSERT_TRUE(platform::WriteNewFile(
+      source, BuildOfdPackage(units, "<ofd:MultiMedias BaseLoc=\"Res\">" + media + "</ofd:MultiMedias>", files,
+                              "0 0 60 80")));
+  ASSERT_EQ(Run({source}).exitCode, 0);
+  Rendered page;
+  ASSERT_TRUE(Render(dir / u"transparent.pdf", dir, page));
+  y = 5;
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind[0]);
+    const auto left = page.AtMm(15, y + 10);
+    EXPECT_LT(left[0] + left[1] + left[2], 120);
+    EXPECT_GT(RedPixelsIn(page, 32, y + 2, 16, 16), 150);
+    y += 25;
+  }
+}
+
 TEST_F(OfdCliTest, AnOfdMergesWithPdfsAndImagesInListOrder) {
   const std::u16string invoice = Copy(u"ofd/seal_v4_png.ofd", u"发票.ofd");
   const std::u16string features = Copy(u"ofd/features.ofd", u"b.ofd");
