@@ -273,6 +273,8 @@ bool FromGif(std::string_view bytes, OfdPdfImage& image) {
 // A baseline TIFF's first image, its strips passed to the PDF's own filters:
 // uncompressed, CCITT fax (group 3 and 4, one strip), LZW and Deflate (one
 // strip, with the horizontal predictor); 1-bit, grey or RGB of 8 bits.
+// Deflated in several strips, or grey and RGB with an alpha sample, it is
+// decoded: the strips joined, the alpha a soft mask.
 bool FromTiff(std::string_view b, OfdPdfImage& image) {
   if (b.size() < 8) return false;
   const bool little = b[0] == 'I';
@@ -290,7 +292,7 @@ bool FromTiff(std::string_view b, OfdPdfImage& image) {
   const std::uint32_t count = u16(ifd);
   if (ifd + 2 + std::size_t{count} * 12 > b.size() || count == 0) return false;
   std::uint32_t width = 0, height = 0, bits = 1, compression = 1, photometric = 0, samples = 1, predictor = 1;
-  std::uint32_t t4Options = 0, fillOrder = 1, planar = 1;
+  std::uint32_t t4Options = 0, fillOrder = 1, planar = 1, rowsPerStrip = 0xFFFFFFFF, extra = 0;
   std::vector<std::uint32_t> offsets, lengths;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::size_t e = ifd + 2 + std::size_t{i} * 12;
@@ -308,6 +310,8 @@ bool FromTiff(std::string_view b, OfdPdfImage& image) {
       case 262: photometric = value(0); break;
       case 266: fillOrder = value(0); break;
       case 277: samples = value(0); break;
+      case 278: rowsPerStrip = value(0); break;
+      case 338: extra = value(0); break;
       case 284: planar = value(0); break;
       case 292: t4Options = value(0); break;
       case 317: predictor = value(0); break;
@@ -318,9 +322,62 @@ bool FromTiff(std::string_view b, OfdPdfImage& image) {
   }
   if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxOfdImagePixels) return false;
   if (offsets.empty() || offsets.size() != lengths.size() || fillOrder != 1 || planar != 1) return false;
-  if (!((bits == 1 && samples == 1) || (bits == 8 && (samples == 1 || samples == 3)))) return false;
-  if (samples == 1 && photometric > 1) return false;
-  if (samples == 3 && photometric != 2) return false;
+  if (!((bits == 1 && samples == 1) || (bits == 8 && samples >= 1 && samples <= 4))) return false;
+  const std::uint32_t colours = samples >= 3 ? 3 : 1;
+  const bool hasAlpha = samples == colours + 1;
+  if (colours == 1 && photometric > 1) return false;
+  if (colours == 3 && photometric != 2) return false;
+  const bool deflated = compression == 8 || compression == 32946;
+  if (bits == 8 && (hasAlpha || (deflated && offsets.size() > 1))) {
+    if (!deflated && compression != 1) return false;
+    if (rowsPerStrip == 0) return false;
+    const std::size_t stride = std::size_t{width} * samples;
+    std::string raw, part;
+    for (std::size_t k = 0; k < offsets.size() && raw.size() < stride * height; ++k) {
+      if (offsets[k] > b.size() || lengths[k] > b.size() - offsets[k]) return false;
+      const std::string_view strip = b.substr(offsets[k], lengths[k]);
+      const std::size_t rows = std::min<std::size_t>(rowsPerStrip, height - raw.size() / stride);
+      if (!deflated) {
+        raw.append(strip.substr(0, rows * stride));
+      } else if (Inflate(strip, rows * stride, part)) {
+        raw += part;
+      } else {
+        return false;
+      }
+    }
+    if (raw.size() < stride * height) return false;
+    if (predictor == 2) {
+      for (std::size_t y = 0; y < height; ++y) {
+        char* row = raw.data() + y * stride;
+        for (std::size_t i = samples; i < stride; ++i) row[i] = static_cast<char>(row[i] + row[i - samples]);
+      }
+    }
+    const bool whiteIsZero = colours == 1 && photometric == 0;
+    std::string colour, alpha;
+    if (!hasAlpha) {
+      colour = std::move(raw);
+    } else {
+      const std::size_t pixels = std::size_t{width} * height;
+      colour.reserve(pixels * colours);
+      alpha.reserve(pixels);
+      for (std::size_t i = 0; i < pixels; ++i) {
+        const unsigned char a = static_cast<unsigned char>(raw[i * samples + colours]);
+        for (std::uint32_t c = 0; c < colours; ++c) {
+          unsigned v = static_cast<unsigned char>(raw[i * samples + c]);
+          // Associated alpha (ExtraSamples 1): the colour was multiplied by it.
+          if (extra == 1) v = a == 0 ? 0 : std::min(255u, v * 255u / a);
+          colour += static_cast<char>(v);
+        }
+        alpha += static_cast<char>(a);
+      }
+      image.maskEntries = SizeEntries(width, height, "/DeviceGray", 8) + " /Filter /FlateDecode";
+      image.maskData = Deflated(alpha, kImageDeflateLevel);
+    }
+    image.entries = SizeEntries(width, height, colours == 3 ? "/DeviceRGB" : "/DeviceGray", 8) + " /Filter /FlateDecode" +
+                    (whiteIsZero ? " /Decode [1 0]" : "");
+    image.data = Deflated(colour, kImageDeflateLevel);
+    return true;
+  }
   std::string data;
   for (std::size_t k = 0; k < offsets.size(); ++k) {
     if (offsets[k] > b.size() || lengths[k] > b.size() - offsets[k]) return false;

@@ -194,6 +194,7 @@ TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
   const Kind kinds[] = {
       {"g4.tif", "-monochrome -compress Group4"}, {"g3.tif", "-monochrome -compress Fax"},
       {"lzw.tif", "-alpha off -depth 8 -compress LZW"},      {"zip.tif", "-depth 8 -compress Zip -type TrueColor"},
+      {"strips.tif", "-depth 8 -compress Zip -type Grayscale -define tiff:rows-per-strip=3"},
       {"none.tif", "-depth 8 -compress None -type Grayscale"}, {"seal.gif", ""},
       {"grey.bmp", "-type TrueColor"},            {"photo.jpg", ""},
   };
@@ -220,7 +221,7 @@ TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
   const std::u16string source = dir / u"images.ofd";
   ASSERT_TRUE(platform::WriteNewFile(
       source, BuildOfdPackage(units, "<ofd:MultiMedias BaseLoc=\"Res\">" + media + "</ofd:MultiMedias>", files,
-                              "0 0 60 210")));
+                              "0 0 60 235")));
   // The resource file's own folder is where bare MediaFile names start.
   RunResult run = Run({source});
   ASSERT_EQ(run.exitCode, 0) << run.out;
@@ -237,13 +238,16 @@ TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
 }
 
 // PNGs whose tRNS chunk makes their right half transparent (palettes of
-// eight and two bits, and an RGB colour key), each over a red square.
+// eight and two bits, and an RGB colour key), and TIFFs with an alpha
+// sample, each over a red square.
 TEST_F(OfdCliTest, TransparentPngsShowWhatLiesUnderThem) {
   // The file, ImageMagick's options and its output prefix.
   const char* const kinds[][3] = {
       {"palette8.png", "", "png8:"},
       {"palette2.png", "-define png:bit-depth=2", "png8:"},
       {"key.png", "-define png:color-type=2", ""},
+      {"grey_alpha.tif", "-type GrayscaleAlpha -depth 8 -compress Zip -define tiff:rows-per-strip=4", ""},
+      {"rgba.tif", "-type TrueColorAlpha -depth 8 -compress None", ""},
   };
   std::string media, units;
   std::vector<ZipBuilderEntry> files;
@@ -266,7 +270,7 @@ TEST_F(OfdCliTest, TransparentPngsShowWhatLiesUnderThem) {
   const std::u16string source = dir / u"transparent.ofd";
   ASSERT_TRUE(platform::WriteNewFile(
       source, BuildOfdPackage(units, "<ofd:MultiMedias BaseLoc=\"Res\">" + media + "</ofd:MultiMedias>", files,
-                              "0 0 60 80")));
+                              "0 0 60 130")));
   ASSERT_EQ(Run({source}).exitCode, 0);
   Rendered page;
   ASSERT_TRUE(Render(dir / u"transparent.pdf", dir, page));
