@@ -383,6 +383,19 @@ def national_encodings():
     return p
 
 
+def separate_seal():
+    """The invoice signed by a plain signature (no seal inside its value)
+    with the seal in a separate file the signature names."""
+    p = invoice(4)
+    folder = "Doc_0/Signs/Sign_0"
+    p.add(f"{folder}/Signature.xml", p.entries[f"{folder}/Signature.xml"].decode("utf-8").replace(
+        "</ofd:SignedInfo>", "<ofd:Seal><ofd:BaseLoc>Seal.esl</ofd:BaseLoc></ofd:Seal></ofd:SignedInfo>"))
+    p.add(f"{folder}/SignedValue.dat", ses_writer.seq(ses_writer.octets(ses_writer.FILLER_CERT),
+                                                       ses_writer.bits(ses_writer.FILLER_SIGNATURE)))
+    p.add(f"{folder}/Seal.esl", ses_writer.write_seal(4, "png", red_seal_png(48), 40, 30))
+    return p
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("outdir")
@@ -400,6 +413,7 @@ def main():
     missing_image().bytes_to(os.path.join(args.outdir, "missing_image.ofd"))
     outlined().bytes_to(os.path.join(args.outdir, "outline.ofd"))
     national_encodings().bytes_to(os.path.join(args.outdir, "national_encodings.ofd"))
+    separate_seal().bytes_to(os.path.join(args.outdir, "seal_file.ofd"))
     directions().bytes_to(os.path.join(args.outdir, "directions.ofd"))
     if args.font:
         embedded(args.font).bytes_to(os.path.join(args.outdir, "embedded.ofd"))

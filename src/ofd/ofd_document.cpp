@@ -30,12 +30,20 @@ void LoadSignatures(const OfdPackage& package, std::string_view listEntry, OfdDo
     if (valueEntry.empty()) doc.missing.emplace_back(value.empty() ? entry : std::string(value));
     const XmlElement* info = root.Child("SignedInfo");
     if (!info) continue;
+    // A signature whose value holds no seal names the seal's own file.
+    std::string sealEntry;
+    if (const XmlElement* seal = info->Child("Seal")) {
+      const std::string_view named = ChildText(*seal, "BaseLoc");
+      if (!named.empty()) sealEntry = package.Resolve(folder, named, doc.documentFolder);
+      if (!named.empty() && sealEntry.empty()) doc.missing.emplace_back(named);
+    }
     for (const XmlElement& stamp : info->children) {
       if (stamp.name != "StampAnnot") continue;
       OfdStamp s;
       s.pageId = IdAttribute(stamp, "PageRef");
       if (!ParseBox(TextAttribute(stamp, "Boundary"), s.boundary)) continue;
       s.signedValue = valueEntry;
+      s.sealFile = sealEntry;
       doc.stamps.push_back(std::move(s));
     }
   }

@@ -26,7 +26,8 @@ struct OfdPage {
 struct OfdStamp {
   std::uint32_t pageId = 0;
   OfdBox boundary;
-  std::string signedValue;  // the entry of the seal's DER file, or ""
+  std::string signedValue;  // the entry of the signature's DER file, or ""
+  std::string sealFile;     // the entry of a separate seal file the signature names, or ""
 };
 
 // Where an outline entry leads: a page by its ID and the view on it, in the

@@ -483,11 +483,18 @@ OfdPageDrawer::Result OfdPageDrawer::DrawPage(std::size_t index, OfdCanvas& canv
     // A seal also written as a Stamp annotation at the same place is drawn once.
     bool drawn = false;
     for (const OfdBox& b : stampAnnotations) drawn = drawn || SameBox(b, stamp.boundary);
-    if (drawn || stamp.signedValue.empty() || !sealReader_) continue;
-    std::string der;
+    if (drawn || (stamp.signedValue.empty() && stamp.sealFile.empty()) || !sealReader_) continue;
+    // The seal inside the signature's value, else in its separate file.
     OfdSealPicture picture;
-    if (package_.ReadBytes(stamp.signedValue, der) != ZipStatus::Ok || !sealReader_(der, picture)) {
-      run.Missing(stamp.signedValue);
+    std::string source;
+    for (const std::string* entry : {&stamp.signedValue, &stamp.sealFile}) {
+      std::string der;
+      if (entry->empty() || package_.ReadBytes(*entry, der) != ZipStatus::Ok || !sealReader_(der, picture)) continue;
+      source = *entry;
+      break;
+    }
+    if (source.empty()) {
+      run.Missing(stamp.signedValue.empty() ? stamp.sealFile : stamp.signedValue);
       continue;
     }
     canvas.Save();
@@ -495,7 +502,7 @@ OfdPageDrawer::Result OfdPageDrawer::DrawPage(std::size_t index, OfdCanvas& canv
     if (picture.type == "ofd") {
       ZipPackage zip;
       if (sealNesting_ + 1 >= kMaxOfdSealNesting || zip.Open(picture.data) != ZipStatus::Ok) {
-        run.Missing(stamp.signedValue);
+        run.Missing(source);
       } else {
         OfdPackage inner(zip);
         OfdDocument sealDocument;
@@ -505,12 +512,12 @@ OfdPageDrawer::Result OfdPageDrawer::DrawPage(std::size_t index, OfdCanvas& canv
             run.tooLarge = true;
           }
         } else {
-          run.Missing(stamp.signedValue);
+          run.Missing(source);
         }
       }
     } else {
       canvas.Transform({stamp.boundary.w, 0, 0, stamp.boundary.h, 0, 0});
-      if (!canvas.DrawImage(stamp.signedValue, picture.data, 1)) run.Missing(stamp.signedValue);
+      if (!canvas.DrawImage(source, picture.data, 1)) run.Missing(source);
     }
     canvas.Restore();
   }

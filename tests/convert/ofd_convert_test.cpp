@@ -57,6 +57,7 @@ TEST(OfdConvert, FixturesConvertWithTheirPagesImagesAndOriginal) {
       {u"ofd/features.ofd", {{210, 297}, {297, 210}}, 4, {}},
       {u"ofd/seal_v4_png.ofd", {{210, 140}}, 2, {}},  // the seal: a PNG with alpha
       {u"ofd/seal_v1_ofd.ofd", {{210, 140}}, 0, {}},  // the seal: paths of its own package
+      {u"ofd/seal_file.ofd", {{210, 140}}, 2, {}},    // the seal from its separate file
       {u"ofd/missing_image.ofd", {{100, 100}}, 0, {"Res/gone.png", "Pages/Page_9/Content.xml"}},
   };
   for (const FixtureCase& c : cases) {

@@ -96,8 +96,10 @@ class OfdCliTest : public ::testing::Test {
 
 TEST_F(OfdCliTest, InvoiceTextLandsWhereTheDocumentPutsItAndEachSealIsDrawn) {
   // Both seal versions, a PNG picture and one drawn from its own OFD package;
-  // and the invoice with its XML in GB2312, GBK and GB18030.
-  for (const char16_t* fixture : {u"ofd/seal_v4_png.ofd", u"ofd/seal_v1_ofd.ofd", u"ofd/national_encodings.ofd"}) {
+  // the seal in a separate file beside a plain signature; and the invoice
+  // with its XML in GB2312, GBK and GB18030.
+  for (const char16_t* fixture :
+       {u"ofd/seal_v4_png.ofd", u"ofd/seal_v1_ofd.ofd", u"ofd/seal_file.ofd", u"ofd/national_encodings.ofd"}) {
     SCOPED_TRACE(Utf16ToUtf8(fixture));
     const std::u16string source = Copy(fixture, PathFileName(fixture));
     ASSERT_EQ(Run({source}).exitCode, 0);
