@@ -17,6 +17,13 @@ const XmlElement* XmlElement::Child(std::string_view childName) const {
   return nullptr;
 }
 
+namespace {
+
+enum class XmlRecode { AsIs, Recoded, Malformed };
+
+// Recoded: `out` holds the bytes as UTF-8, their declaration naming UTF-8.
+// AsIs for any other declaration or none; Malformed for bytes that are not
+// of the declared encoding.
 XmlRecode RecodeNationalXml(std::string_view bytes, std::string& out) {
   // The declaration, when there is one, is ASCII in every encoding of this kind.
   if (bytes.substr(0, 5) != "<?xml") return XmlRecode::AsIs;
@@ -48,6 +55,19 @@ XmlRecode RecodeNationalXml(std::string_view bytes, std::string& out) {
   out.append(bytes.substr(nameEnd, end - nameEnd));
   out += rest;
   return XmlRecode::Recoded;
+}
+
+}  // namespace
+
+XmlStatus ParseXml(std::string_view bytes, const XmlLimits& limits, XmlElement& root) {
+  root = XmlElement{};
+  std::string recoded;
+  switch (RecodeNationalXml(bytes, recoded)) {
+    case XmlRecode::Malformed: return XmlStatus::Malformed;
+    case XmlRecode::Recoded: return ParseReadableXml(recoded, limits, root);
+    case XmlRecode::AsIs: break;
+  }
+  return ParseReadableXml(bytes, limits, root);
 }
 
 }  // namespace platform

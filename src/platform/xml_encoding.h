@@ -6,14 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/xml.h"
+
 namespace platform {
 
-enum class XmlRecode { AsIs, Recoded, Malformed };
-
-// Recoded: `out` holds the bytes as UTF-8, their declaration naming UTF-8.
-// AsIs for any other declaration or none; Malformed for bytes that are not
-// of the declared encoding.
-XmlRecode RecodeNationalXml(std::string_view bytes, std::string& out);
+// Each platform's parser, over bytes in an encoding it reads itself (ParseXml
+// hands it the national encodings recoded); `root` starts empty.
+XmlStatus ParseReadableXml(std::string_view bytes, const XmlLimits& limits, XmlElement& root);
 
 // Each platform's converter: GB18030 (which contains GBK and GB2312) to
 // UTF-8; false for bytes that are not GB18030. A Windows without the

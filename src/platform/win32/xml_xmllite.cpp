@@ -58,12 +58,7 @@ bool Gb18030ToUtf8(std::string_view bytes, std::string& out) {
   return true;
 }
 
-XmlStatus ParseXml(std::string_view original, const XmlLimits& limits, XmlElement& root) {
-  root = XmlElement{};
-  std::string recoded;
-  const XmlRecode recode = RecodeNationalXml(original, recoded);
-  if (recode == XmlRecode::Malformed) return XmlStatus::Malformed;
-  const std::string_view bytes = recode == XmlRecode::Recoded ? std::string_view(recoded) : original;
+XmlStatus ParseReadableXml(std::string_view bytes, const XmlLimits& limits, XmlElement& root) {
   CreateReaderFn create = LoadCreateReader();
   if (!create || bytes.size() > 0x7FFFFFFF) return XmlStatus::TooLarge;
   ComPtr<IStream> stream;
