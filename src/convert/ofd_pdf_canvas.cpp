@@ -319,6 +319,8 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
     if (style.stroke) SetColour(*style.stroke, true);
     else if (style.bold && style.fill) SetColour(*style.fill, true);
   }
+  // A clip's outline is no text of the page: it is read as nothing.
+  if (style.clip) c += "/Span << /ActualText () >> BDC\n";
   c += "BT\n";
 
   // The glyph matrix: em size, horizontal scale, the page's y downwards
@@ -415,7 +417,7 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
     }
   }
   closeArray();
-  c += style.clip ? "ET\n" : "ET\nQ\n";
+  c += style.clip ? "ET\nEMC\n" : "ET\nQ\n";
 }
 
 void OfdPdfCanvas::FinishFonts() {

@@ -184,6 +184,9 @@ TEST_F(OfdCliTest, GlyphsWithoutPositionsFollowTheReadDirectionAndTextClips) {
   EXPECT_LT(clipped, static_cast<int>(Pt(30) * Pt(30) * 0.6));
   EXPECT_EQ(RedPixelsIn(page, 30, 5, 2, 2), 0);
   EXPECT_EQ(RedPixelsIn(page, 39, 13, 3, 3), 0);
+  // The clip's glyph is no text of the page.
+  Word w;
+  EXPECT_FALSE(FindWord(dir / u"directions.pdf", 1, "田", w));
 }
 
 // Images of the kinds scanners and seal makers write, made by ImageMagick: a
