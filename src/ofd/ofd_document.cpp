@@ -1,7 +1,5 @@
 #include "ofd/ofd_document.h"
 
-#include <cmath>
-
 #include "ofd/ofd_limits.h"
 
 namespace {
@@ -84,11 +82,10 @@ bool ReadDest(const XmlElement& entry, OfdDest& dest) {
       if (type == name) dest.fit = fit;
     }
     dest.pageId = IdAttribute(*d, "PageID");
-    const double none = std::nan("");
-    dest.left = NumberAttribute(*d, "Left", none);
-    dest.top = NumberAttribute(*d, "Top", none);
-    dest.right = NumberAttribute(*d, "Right", none);
-    dest.bottom = NumberAttribute(*d, "Bottom", none);
+    dest.left = NumberAttribute(*d, "Left", OfdDest::kNotGiven);
+    dest.top = NumberAttribute(*d, "Top", OfdDest::kNotGiven);
+    dest.right = NumberAttribute(*d, "Right", OfdDest::kNotGiven);
+    dest.bottom = NumberAttribute(*d, "Bottom", OfdDest::kNotGiven);
     dest.zoom = NumberAttribute(*d, "Zoom", 0);
     return true;
   }
