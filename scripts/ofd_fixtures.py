@@ -350,6 +350,52 @@ def outlined():
     return p
 
 
+def directions():
+    """Text read top to bottom and right to left, without Delta lists: each
+    glyph follows the previous one in the read direction; and a clip made of
+    text."""
+    p = Package()
+    p.add("OFD.xml", ofd_xml(title="方向"))
+    p.add("Doc_0/PublicRes.xml", res_xml('<ofd:Fonts><ofd:Font ID="1" FontName="宋体"/></ofd:Fonts>'))
+    p.add("Doc_0/Document.xml", document_xml([(1, "Pages/Page_0/Content.xml")], box="0 0 100 60"))
+    p.add("Doc_0/Pages/Page_0/Content.xml", page_xml([("", "".join([
+        text(1, 1, 6, "10 5 8 40", 1, 6, "竖排四字", extra=' ReadDirection="90"', fill="220 0 0"),
+        text(2, 1, 6, "40 45 55 10", 48, 7, "自右向左", extra=' ReadDirection="180"', fill="220 0 0"),
+        # A red square seen only through the outline of a big glyph.
+        path(3, "30 5 30 30", "M 0 0 L 30 0 L 30 30 L 0 30 C", ' Fill="true" Stroke="false"',
+             '<ofd:Clips><ofd:Clip><ofd:Area><ofd:Text Font="1" Size="25" Boundary="0 0 30 30">'
+             '<ofd:TextCode X="2.5" Y="24">田</ofd:TextCode></ofd:Text></ofd:Area></ofd:Clip></ofd:Clips>'
+             '<ofd:FillColor Value="220 0 0"/>'),
+    ]))]))
+    return p
+
+
+def national_encodings():
+    """The invoice with its XML parts declared in the national encodings a
+    producer may write: GB2312, GBK, and GB18030 where ¥ needs it."""
+    p = invoice(3)
+    for name, data in p.entries.items():
+        if not name.endswith(".xml"):
+            continue
+        text = data.decode("utf-8")
+        encoding = "GB18030" if "¥" in text else "GBK" if name.startswith("Doc_0/") else "GB2312"
+        p.entries[name] = text.replace('encoding="UTF-8"', f'encoding="{encoding}"').encode(encoding)
+    return p
+
+
+def separate_seal():
+    """The invoice signed by a plain signature (no seal inside its value)
+    with the seal in a separate file the signature names."""
+    p = invoice(4)
+    folder = "Doc_0/Signs/Sign_0"
+    p.add(f"{folder}/Signature.xml", p.entries[f"{folder}/Signature.xml"].decode("utf-8").replace(
+        "</ofd:SignedInfo>", "<ofd:Seal><ofd:BaseLoc>Seal.esl</ofd:BaseLoc></ofd:Seal></ofd:SignedInfo>"))
+    p.add(f"{folder}/SignedValue.dat", ses_writer.seq(ses_writer.octets(ses_writer.FILLER_CERT),
+                                                       ses_writer.bits(ses_writer.FILLER_SIGNATURE)))
+    p.add(f"{folder}/Seal.esl", ses_writer.write_seal(4, "png", red_seal_png(48), 40, 30))
+    return p
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("outdir")
@@ -366,6 +412,9 @@ def main():
     invoice(2, 1, "ofd").bytes_to(os.path.join(args.outdir, "seal_v1_ofd.ofd"))
     missing_image().bytes_to(os.path.join(args.outdir, "missing_image.ofd"))
     outlined().bytes_to(os.path.join(args.outdir, "outline.ofd"))
+    national_encodings().bytes_to(os.path.join(args.outdir, "national_encodings.ofd"))
+    separate_seal().bytes_to(os.path.join(args.outdir, "seal_file.ofd"))
+    directions().bytes_to(os.path.join(args.outdir, "directions.ofd"))
     if args.font:
         embedded(args.font).bytes_to(os.path.join(args.outdir, "embedded.ofd"))
 

@@ -76,8 +76,24 @@ FILLER_SIGNATURE = bytes((i * 7) & 0xFF for i in range(64))
 FILLER_HASH = bytes((i * 13) & 0xFF for i in range(32))
 
 
+def write_seal(version, picture_type, picture, width_mm=40, height_mm=40, name="测试专用章"):
+    """The DER of the seal alone (SESeal), as a separate seal file holds it."""
+    return _seal(version, picture_type, picture, width_mm, height_mm, name)
+
+
 def write_ses(version, picture_type, picture, width_mm=40, height_mm=40, name="测试专用章"):
     """The DER of a whole signature of `version` 1 or 4 with the picture."""
+    eseal = _seal(version, picture_type, picture, width_mm, height_mm, name)
+    if version == 1:
+        to_sign = seq(integer(1), eseal, bits(b"20260102120000Z"), bits(FILLER_HASH), ia5("/Doc_0/Signs/Sign_0"),
+                      octets(FILLER_CERT), oid(SM2_SM3))
+        return seq(to_sign, bits(FILLER_SIGNATURE))
+    to_sign = seq(integer(4), eseal, generalized_time("20260102120000Z"), bits(FILLER_HASH),
+                  ia5("/Doc_0/Signs/Sign_0"))
+    return seq(to_sign, octets(FILLER_CERT), oid(SM2_SM3), bits(FILLER_SIGNATURE))
+
+
+def _seal(version, picture_type, picture, width_mm, height_mm, name):
     picture_info = seq(ia5(picture_type), octets(picture), integer(width_mm), integer(height_mm))
     header = seq(ia5("ES"), integer(version), ia5("TOLVEXTEST"))
     if version == 1:
@@ -85,19 +101,13 @@ def write_ses(version, picture_type, picture, width_mm=40, height_mm=40, name="�
                    utc_time("260101000000Z"), utc_time("260101000000Z"), utc_time("361231000000Z"))
         seal_info = seq(header, ia5("1100000000001"), prop, picture_info)
         sign_info = seq(octets(FILLER_CERT), oid(SM2_SM3), bits(FILLER_SIGNATURE))
-        eseal = seq(seal_info, sign_info)
-        to_sign = seq(integer(1), eseal, bits(b"20260102120000Z"), bits(FILLER_HASH), ia5("/Doc_0/Signs/Sign_0"),
-                      octets(FILLER_CERT), oid(SM2_SM3))
-        return seq(to_sign, bits(FILLER_SIGNATURE))
+        return seq(seal_info, sign_info)
     if version == 4:
         prop = seq(integer(1), utf8(name), integer(1), seq(octets(FILLER_CERT)),
                    generalized_time("20260101000000Z"), generalized_time("20260101000000Z"),
                    generalized_time("20361231000000Z"))
         seal_info = seq(header, ia5("1100000000001"), prop, picture_info)
-        eseal = seq(seal_info, octets(FILLER_CERT), oid(SM2_SM3), bits(FILLER_SIGNATURE))
-        to_sign = seq(integer(4), eseal, generalized_time("20260102120000Z"), bits(FILLER_HASH),
-                      ia5("/Doc_0/Signs/Sign_0"))
-        return seq(to_sign, octets(FILLER_CERT), oid(SM2_SM3), bits(FILLER_SIGNATURE))
+        return seq(seal_info, octets(FILLER_CERT), oid(SM2_SM3), bits(FILLER_SIGNATURE))
     raise ValueError("version must be 1 or 4")
 
 

@@ -311,18 +311,29 @@ int OfdPdfCanvas::FontHandle(const OfdTextStyle& style) {
 void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyph>& glyphs) {
   const int font = FontHandle(style);
   std::string& c = content_.text;
-  c += "q\n";
-  SetAlpha(style.fill ? style.fill->alpha : 1, style.stroke ? style.stroke->alpha : 1);
-  if (style.fill) SetColour(*style.fill, false);
-  if (style.stroke) SetColour(*style.stroke, true);
-  else if (style.bold && style.fill) SetColour(*style.fill, true);
+  // A clip's text stays in the graphics state: no q/Q around it.
+  if (!style.clip) {
+    c += "q\n";
+    SetAlpha(style.fill ? style.fill->alpha : 1, style.stroke ? style.stroke->alpha : 1);
+    if (style.fill) SetColour(*style.fill, false);
+    if (style.stroke) SetColour(*style.stroke, true);
+    else if (style.bold && style.fill) SetColour(*style.fill, true);
+  }
+  // A clip's outline is no text of the page: it is read as nothing.
+  if (style.clip) c += "/Span << /ActualText () >> BDC\n";
   c += "BT\n";
 
   // The glyph matrix: em size, horizontal scale, the page's y downwards
   // turned upright, slant and turn.
   const double s = style.size;
   OfdMatrix glyph{s * style.hScale, 0, 0, -s, 0, 0};
-  const double turn = style.charDirection * 3.14159265358979323846 / 180;
+  const double kPi = 3.14159265358979323846;
+  const double turn = style.charDirection * kPi / 180;
+  // TJ moves along the glyphs' baseline; read in another direction, each
+  // glyph is placed where the previous one's advance in that direction ends.
+  const bool alongBaseline = style.readDirection == style.charDirection;
+  const double readX = std::round(std::cos(style.readDirection * kPi / 180));
+  const double readY = std::round(std::sin(style.readDirection * kPi / 180));
   int lastFont = -1;
   int mode = -1;
   bool inArray = false;
@@ -340,12 +351,18 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
     }
     for (std::size_t k = 0; k < drawn.size(); ++k) {
       const PdfGlyph& d = drawn[k];
-      const bool placed = k == 0 && g.placed;
+      bool placed = k == 0 && g.placed;
+      double gx = g.x, gy = g.y;
+      if (!placed && !alongBaseline) {
+        placed = true;
+        gx = penX;
+        gy = penY;
+      }
       const bool fontChange = d.pdfFont != lastFont;
       const bool bold = style.bold && !fonts_.FaceIsBold(d.pdfFont);
       const bool italic = style.italic && !fonts_.FaceIsItalic(d.pdfFont);
-      const int wanted = style.stroke ? (style.fill ? 2 : 1) : bold ? 2 : 0;
-      const bool sameLine = !placed || (g.y == penY && style.charDirection == 0);
+      const int wanted = style.clip ? 7 : style.stroke ? (style.fill ? 2 : 1) : bold ? 2 : 0;
+      const bool sameLine = alongBaseline && (!placed || (gy == penY && style.charDirection == 0));
       if (fontChange || !inArray || !sameLine || wanted != mode || italic) {
         closeArray();
         if (fontChange) {
@@ -367,12 +384,13 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
           c += "Tr\n";
           mode = wanted;
         }
-        const double x = placed ? g.x : penX, y = placed ? g.y : penY;
+        const double x = placed ? gx : penX, y = placed ? gy : penY;
         OfdMatrix m = glyph;
         if (italic) m.c = -s * kItalicSlant;
         if (turn != 0) m = Multiply(m, {std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn), 0, 0});
         m.e = x;
         m.f = y;
+        m = Multiply(m, style.placement);
         for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) Num(c, v);
         c += "Tm [";
         inArray = true;
@@ -382,9 +400,9 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
         // The distance from where the font's advance left the pen, in
         // thousandths of the em as TJ counts them.
         const double unit = s * style.hScale;
-        const double adjust = (penX - g.x) / unit * 1000;
+        const double adjust = (penX - gx) / unit * 1000;
         if (std::fabs(adjust) > 0.001) Num(c, adjust);
-        penX = g.x;
+        penX = gx;
       }
       c += "<";
       static constexpr char kHex[] = "0123456789ABCDEF";
@@ -393,11 +411,13 @@ void OfdPdfCanvas::DrawText(const OfdTextStyle& style, const std::vector<OfdGlyp
         c += kHex[b & 15];
       }
       c += ">";
-      penX += d.advance / 1000 * s * style.hScale;
+      const double advance = d.advance / 1000 * s * style.hScale;
+      penX += advance * readX;
+      penY += advance * readY;
     }
   }
   closeArray();
-  c += "ET\nQ\n";
+  c += style.clip ? "ET\nEMC\n" : "ET\nQ\n";
 }
 
 void OfdPdfCanvas::FinishFonts() {

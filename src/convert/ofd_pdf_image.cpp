@@ -96,6 +96,22 @@ bool Inflate(std::string_view packed, std::size_t expected, std::string& out) {
   return ok;
 }
 
+// The data of the tRNS chunk, or empty without one.
+std::string_view PngTransparency(std::string_view bytes) {
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const std::uint32_t length = (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+                                 (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+                                 (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+                                 static_cast<unsigned char>(bytes[at + 3]);
+    if (length > bytes.size() - at - 12) break;
+    const std::string_view kind = bytes.substr(at + 4, 4);
+    if (kind == "tRNS") return bytes.substr(at + 8, length);
+    if (kind == "IDAT" || kind == "IEND") break;
+    at += 12 + length;
+  }
+  return {};
+}
+
 bool FromPng(std::string_view bytes, OfdPdfImage& image) {
   PngImage png;
   if (!ReadPngImage(bytes, png) || png.width == 0 || png.height == 0) return false;
@@ -114,10 +130,13 @@ bool FromPng(std::string_view bytes, OfdPdfImage& image) {
     image.data = png.idat;
     return true;
   }
-  // Decoded: 8-bit grey, RGB, their alpha forms, and palettes (with tRNS).
+  // Decoded: 8-bit grey, RGB, their alpha forms, and palettes, with tRNS.
   if (png.interlace != 0 || png.compression != 0 || png.filter != 0) return false;
   const unsigned channels = type == 0 ? 1 : type == 2 ? 3 : type == 3 ? 1 : type == 4 ? 2 : type == 6 ? 4 : 0;
-  if (channels == 0 || (type != 3 && png.bitDepth != 8) || (type == 3 && png.bitDepth > 8)) return false;
+  const unsigned depth = png.bitDepth;
+  if (channels == 0 || (type != 3 && depth != 8) || (type == 3 && depth != 1 && depth != 2 && depth != 4 && depth != 8)) {
+    return false;
+  }
   const std::size_t stride = (static_cast<std::size_t>(png.width) * channels * png.bitDepth + 7) / 8;
   std::string packedRows, rows;
   if (!Inflate(png.idat, (stride + 1) * png.height, packedRows)) return false;
@@ -126,9 +145,25 @@ bool FromPng(std::string_view bytes, OfdPdfImage& image) {
   }
   const std::size_t pixels = static_cast<std::size_t>(png.width) * png.height;
   std::string colour, alpha;
+  const std::string_view transparency = png.transparency ? PngTransparency(bytes) : std::string_view{};
+  auto setMask = [&image, &png](const std::string& mask) {
+    image.maskEntries = SizeEntries(png.width, png.height, "/DeviceGray", 8) + " /Filter /FlateDecode";
+    image.maskData = Deflated(mask, kImageDeflateLevel);
+  };
   if (type == 3) {
-    // The palette's tRNS is not kept by the chunk reader: a palette image
-    // with transparency is read as opaque indices over its palette.
+    // tRNS gives the first palette entries their alpha; the rest are opaque.
+    if (!transparency.empty()) {
+      alpha.reserve(pixels);
+      const unsigned perByte = 8 / png.bitDepth, mask = (1u << png.bitDepth) - 1;
+      for (std::size_t y = 0; y < png.height; ++y) {
+        for (std::size_t x = 0; x < png.width; ++x) {
+          const unsigned char packed = static_cast<unsigned char>(rows[y * stride + x / perByte]);
+          const unsigned index = (packed >> ((perByte - 1 - x % perByte) * png.bitDepth)) & mask;
+          alpha += index < transparency.size() ? transparency[index] : '\xFF';
+        }
+      }
+      setMask(alpha);
+    }
     const std::size_t entries = png.palette.size() / 3;
     if (entries == 0) return false;
     image.entries = SizeEntries(png.width, png.height,
@@ -142,17 +177,21 @@ bool FromPng(std::string_view bytes, OfdPdfImage& image) {
   const unsigned colourChannels = type == 0 || type == 4 ? 1 : 3;
   colour.reserve(pixels * colourChannels);
   alpha.reserve(pixels);
+  // Grey and RGB with tRNS: the one colour it names is transparent.
+  const bool keyed = (type == 0 && transparency.size() >= 2) || (type == 2 && transparency.size() >= 6);
   for (std::size_t i = 0; i < pixels; ++i) {
     colour.append(rows, i * channels, colourChannels);
     if (channels == 2 || channels == 4) alpha += rows[i * channels + channels - 1];
+    if (keyed) {
+      bool key = true;
+      for (unsigned c = 0; c < colourChannels; ++c) key = key && rows[i * channels + c] == transparency[c * 2 + 1];
+      alpha += key ? '\0' : '\xFF';
+    }
   }
   image.entries = SizeEntries(png.width, png.height, colourChannels == 1 ? "/DeviceGray" : "/DeviceRGB", 8) +
                   " /Filter /FlateDecode";
   image.data = Deflated(colour, kImageDeflateLevel);
-  if (!alpha.empty()) {
-    image.maskEntries = SizeEntries(png.width, png.height, "/DeviceGray", 8) + " /Filter /FlateDecode";
-    image.maskData = Deflated(alpha, kImageDeflateLevel);
-  }
+  if (!alpha.empty()) setMask(alpha);
   return true;
 }
 
@@ -234,6 +273,8 @@ bool FromGif(std::string_view bytes, OfdPdfImage& image) {
 // A baseline TIFF's first image, its strips passed to the PDF's own filters:
 // uncompressed, CCITT fax (group 3 and 4, one strip), LZW and Deflate (one
 // strip, with the horizontal predictor); 1-bit, grey or RGB of 8 bits.
+// Deflated in several strips, or grey and RGB with an alpha sample, it is
+// decoded: the strips joined, the alpha a soft mask.
 bool FromTiff(std::string_view b, OfdPdfImage& image) {
   if (b.size() < 8) return false;
   const bool little = b[0] == 'I';
@@ -251,7 +292,7 @@ bool FromTiff(std::string_view b, OfdPdfImage& image) {
   const std::uint32_t count = u16(ifd);
   if (ifd + 2 + std::size_t{count} * 12 > b.size() || count == 0) return false;
   std::uint32_t width = 0, height = 0, bits = 1, compression = 1, photometric = 0, samples = 1, predictor = 1;
-  std::uint32_t t4Options = 0, fillOrder = 1, planar = 1;
+  std::uint32_t t4Options = 0, fillOrder = 1, planar = 1, rowsPerStrip = 0xFFFFFFFF, extra = 0;
   std::vector<std::uint32_t> offsets, lengths;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::size_t e = ifd + 2 + std::size_t{i} * 12;
@@ -269,6 +310,8 @@ bool FromTiff(std::string_view b, OfdPdfImage& image) {
       case 262: photometric = value(0); break;
       case 266: fillOrder = value(0); break;
       case 277: samples = value(0); break;
+      case 278: rowsPerStrip = value(0); break;
+      case 338: extra = value(0); break;
       case 284: planar = value(0); break;
       case 292: t4Options = value(0); break;
       case 317: predictor = value(0); break;
@@ -279,9 +322,62 @@ bool FromTiff(std::string_view b, OfdPdfImage& image) {
   }
   if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxOfdImagePixels) return false;
   if (offsets.empty() || offsets.size() != lengths.size() || fillOrder != 1 || planar != 1) return false;
-  if (!((bits == 1 && samples == 1) || (bits == 8 && (samples == 1 || samples == 3)))) return false;
-  if (samples == 1 && photometric > 1) return false;
-  if (samples == 3 && photometric != 2) return false;
+  if (!((bits == 1 && samples == 1) || (bits == 8 && samples >= 1 && samples <= 4))) return false;
+  const std::uint32_t colours = samples >= 3 ? 3 : 1;
+  const bool hasAlpha = samples == colours + 1;
+  if (colours == 1 && photometric > 1) return false;
+  if (colours == 3 && photometric != 2) return false;
+  const bool deflated = compression == 8 || compression == 32946;
+  if (bits == 8 && (hasAlpha || (deflated && offsets.size() > 1))) {
+    if (!deflated && compression != 1) return false;
+    if (rowsPerStrip == 0) return false;
+    const std::size_t stride = std::size_t{width} * samples;
+    std::string raw, part;
+    for (std::size_t k = 0; k < offsets.size() && raw.size() < stride * height; ++k) {
+      if (offsets[k] > b.size() || lengths[k] > b.size() - offsets[k]) return false;
+      const std::string_view strip = b.substr(offsets[k], lengths[k]);
+      const std::size_t rows = std::min<std::size_t>(rowsPerStrip, height - raw.size() / stride);
+      if (!deflated) {
+        raw.append(strip.substr(0, rows * stride));
+      } else if (Inflate(strip, rows * stride, part)) {
+        raw += part;
+      } else {
+        return false;
+      }
+    }
+    if (raw.size() < stride * height) return false;
+    if (predictor == 2) {
+      for (std::size_t y = 0; y < height; ++y) {
+        char* row = raw.data() + y * stride;
+        for (std::size_t i = samples; i < stride; ++i) row[i] = static_cast<char>(row[i] + row[i - samples]);
+      }
+    }
+    const bool whiteIsZero = colours == 1 && photometric == 0;
+    std::string colour, alpha;
+    if (!hasAlpha) {
+      colour = std::move(raw);
+    } else {
+      const std::size_t pixels = std::size_t{width} * height;
+      colour.reserve(pixels * colours);
+      alpha.reserve(pixels);
+      for (std::size_t i = 0; i < pixels; ++i) {
+        const unsigned char a = static_cast<unsigned char>(raw[i * samples + colours]);
+        for (std::uint32_t c = 0; c < colours; ++c) {
+          unsigned v = static_cast<unsigned char>(raw[i * samples + c]);
+          // Associated alpha (ExtraSamples 1): the colour was multiplied by it.
+          if (extra == 1) v = a == 0 ? 0 : std::min(255u, v * 255u / a);
+          colour += static_cast<char>(v);
+        }
+        alpha += static_cast<char>(a);
+      }
+      image.maskEntries = SizeEntries(width, height, "/DeviceGray", 8) + " /Filter /FlateDecode";
+      image.maskData = Deflated(alpha, kImageDeflateLevel);
+    }
+    image.entries = SizeEntries(width, height, colours == 3 ? "/DeviceRGB" : "/DeviceGray", 8) + " /Filter /FlateDecode" +
+                    (whiteIsZero ? " /Decode [1 0]" : "");
+    image.data = Deflated(colour, kImageDeflateLevel);
+    return true;
+  }
   std::string data;
   for (std::size_t k = 0; k < offsets.size(); ++k) {
     if (offsets[k] > b.size() || lengths[k] > b.size() - offsets[k]) return false;

@@ -57,40 +57,52 @@ struct OutlinePage {
 // become points from the bottom-left; a side not given stays the reader's.
 std::string DestArray(const OfdDest& dest, const OutlinePage& target) {
   const OfdPdfPage& page = *target.page;
-  auto x = [&](double mm) {
-    std::string s;
-    if (std::isnan(mm)) return std::string("null");
-    AppendPdfNumber(s, (mm - page.box.x) * kPointsPerMm);
-    return s;
-  };
-  auto y = [&](double mm) {
-    std::string s;
-    if (std::isnan(mm)) return std::string("null");
-    AppendPdfNumber(s, page.height - (mm - page.box.y) * kPointsPerMm);
-    return s;
-  };
   std::string a = "[";
   a += std::to_string(target.object);
-  a += " 0 R ";
-  switch (dest.fit) {
-    case OfdDest::Fit::XYZ: {
-      std::string zoom = "null";
-      if (dest.zoom > 0) {
-        zoom.clear();
-        AppendPdfNumber(zoom, dest.zoom);
-      }
-      return a + "/XYZ " + x(dest.left) + " " + y(dest.top) + " " + zoom + "]";
+  a += " 0 R /";
+  auto put = [&a](double mm, double origin, double flipFrom) {
+    a += ' ';
+    if (std::isnan(mm)) {
+      a += "null";
+      return;
     }
-    case OfdDest::Fit::FitH: return a + "/FitH " + y(dest.top) + "]";
-    case OfdDest::Fit::FitV: return a + "/FitV " + x(dest.left) + "]";
+    const double pt = (mm - origin) * kPointsPerMm;
+    AppendPdfNumber(a, flipFrom > 0 ? flipFrom - pt : pt);
+  };
+  auto x = [&](double mm) { put(mm, page.box.x, 0); };
+  auto y = [&](double mm) { put(mm, page.box.y, page.height); };
+  switch (dest.fit) {
+    case OfdDest::Fit::XYZ:
+      a += "XYZ";
+      x(dest.left);
+      y(dest.top);
+      a += ' ';
+      if (dest.zoom > 0) AppendPdfNumber(a, dest.zoom);
+      else a += "null";
+      break;
+    case OfdDest::Fit::FitH:
+      a += "FitH";
+      y(dest.top);
+      break;
+    case OfdDest::Fit::FitV:
+      a += "FitV";
+      x(dest.left);
+      break;
     case OfdDest::Fit::FitR:
       if (!std::isnan(dest.left) && !std::isnan(dest.top) && !std::isnan(dest.right) && !std::isnan(dest.bottom)) {
-        return a + "/FitR " + x(dest.left) + " " + y(dest.bottom) + " " + x(dest.right) + " " + y(dest.top) + "]";
+        a += "FitR";
+        x(dest.left);
+        y(dest.bottom);
+        x(dest.right);
+        y(dest.top);
+        break;
       }
+      a += "Fit";
       break;
-    case OfdDest::Fit::Fit: break;
+    case OfdDest::Fit::Fit: a += "Fit"; break;
   }
-  return a + "/Fit]";
+  a += ']';
+  return a;
 }
 
 // One level of outline items under `parent`, linked as siblings, each with

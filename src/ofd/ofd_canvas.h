@@ -79,9 +79,14 @@ struct OfdTextStyle {
   double hScale = 1;
   bool bold = false, italic = false;
   int charDirection = 0;  // 0, 90, 180, 270: glyphs turned clockwise
+  int readDirection = 0;  // 0, 90, 180, 270: where a glyph without a position follows the previous one
   const OfdColour* fill = nullptr;
   const OfdColour* stroke = nullptr;
   double strokeWidth = 0.353;
+  // The glyphs' coordinates mapped once more (a clip's text is placed by hand).
+  OfdMatrix placement;
+  // The glyphs' outlines intersect the clip instead of being painted.
+  bool clip = false;
 };
 
 class OfdCanvas {

@@ -1,7 +1,5 @@
 #include "ofd/ofd_document.h"
 
-#include <cmath>
-
 #include "ofd/ofd_limits.h"
 
 namespace {
@@ -30,12 +28,20 @@ void LoadSignatures(const OfdPackage& package, std::string_view listEntry, OfdDo
     if (valueEntry.empty()) doc.missing.emplace_back(value.empty() ? entry : std::string(value));
     const XmlElement* info = root.Child("SignedInfo");
     if (!info) continue;
+    // A signature whose value holds no seal names the seal's own file.
+    std::string sealEntry;
+    if (const XmlElement* seal = info->Child("Seal")) {
+      const std::string_view named = ChildText(*seal, "BaseLoc");
+      if (!named.empty()) sealEntry = package.Resolve(folder, named, doc.documentFolder);
+      if (!named.empty() && sealEntry.empty()) doc.missing.emplace_back(named);
+    }
     for (const XmlElement& stamp : info->children) {
       if (stamp.name != "StampAnnot") continue;
       OfdStamp s;
       s.pageId = IdAttribute(stamp, "PageRef");
       if (!ParseBox(TextAttribute(stamp, "Boundary"), s.boundary)) continue;
       s.signedValue = valueEntry;
+      s.sealFile = sealEntry;
       doc.stamps.push_back(std::move(s));
     }
   }
@@ -76,11 +82,10 @@ bool ReadDest(const XmlElement& entry, OfdDest& dest) {
       if (type == name) dest.fit = fit;
     }
     dest.pageId = IdAttribute(*d, "PageID");
-    const double none = std::nan("");
-    dest.left = NumberAttribute(*d, "Left", none);
-    dest.top = NumberAttribute(*d, "Top", none);
-    dest.right = NumberAttribute(*d, "Right", none);
-    dest.bottom = NumberAttribute(*d, "Bottom", none);
+    dest.left = NumberAttribute(*d, "Left", OfdDest::kNotGiven);
+    dest.top = NumberAttribute(*d, "Top", OfdDest::kNotGiven);
+    dest.right = NumberAttribute(*d, "Right", OfdDest::kNotGiven);
+    dest.bottom = NumberAttribute(*d, "Bottom", OfdDest::kNotGiven);
     dest.zoom = NumberAttribute(*d, "Zoom", 0);
     return true;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +27,8 @@ struct OfdPage {
 struct OfdStamp {
   std::uint32_t pageId = 0;
   OfdBox boundary;
-  std::string signedValue;  // the entry of the seal's DER file, or ""
+  std::string signedValue;  // the entry of the signature's DER file, or ""
+  std::string sealFile;     // the entry of a separate seal file the signature names, or ""
 };
 
 // Where an outline entry leads: a page by its ID and the view on it, in the
@@ -35,7 +37,9 @@ struct OfdDest {
   enum class Fit { XYZ, Fit, FitH, FitV, FitR };
   Fit fit = Fit::XYZ;
   std::uint32_t pageId = 0;
-  double left, top, right, bottom, zoom;  // zoom: 0 keeps the reader's
+  static constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
+  double left = kNotGiven, top = kNotGiven, right = kNotGiven, bottom = kNotGiven;
+  double zoom = 0;  // 0 keeps the reader's
 };
 
 struct OfdOutline {

@@ -91,17 +91,26 @@ struct OfdPageDrawer::Impl {
         OfdMatrix areaCtm;
         const bool hasCtm = ParseMatrix(TextAttribute(area, "CTM"), areaCtm);
         for (const XmlElement& shape : area.children) {
-          if (shape.name != "Path") continue;
-          const XmlElement* data = shape.Child("AbbreviatedData");
-          if (!data) continue;
-          OfdPath path;
-          ParseAbbreviatedData(data->text, path, pathBudget);
+          if (shape.name != "Path" && shape.name != "Text") continue;
           OfdBox box;
           OfdMatrix m = Translation(0, 0);
           if (ParseBox(TextAttribute(shape, "Boundary"), box)) m = Translation(box.x, box.y);
           OfdMatrix own;
           if (ParseMatrix(TextAttribute(shape, "CTM"), own)) m = Multiply(own, m);
           if (hasCtm) m = Multiply(m, areaCtm);
+          if (shape.name == "Text") {
+            OfdTextStyle text;
+            OfdColour unused;
+            std::vector<OfdGlyph> glyphs;
+            if (!ReadText(shape, OfdDrawStyle{}, true, text, unused, unused, glyphs)) continue;
+            text.placement = m;
+            canvas.DrawText(text, glyphs);
+            continue;
+          }
+          const XmlElement* data = shape.Child("AbbreviatedData");
+          if (!data) continue;
+          OfdPath path;
+          ParseAbbreviatedData(data->text, path, pathBudget);
           // Transformed by hand: the clip must outlive this function's state.
           OfdPath placed = path;
           for (std::size_t i = 0; i + 1 < placed.points.size(); i += 2) {
@@ -183,8 +192,19 @@ struct OfdPageDrawer::Impl {
   }
 
   void DrawTextObject(const XmlElement& unit, const OfdDrawStyle& inherited) {
-    const OfdDrawStyle style = UnitStyle(unit, inherited);
     OfdTextStyle text;
+    OfdColour fillColour, strokeColour;
+    std::vector<OfdGlyph> glyphs;
+    if (!ReadText(unit, inherited, false, text, fillColour, strokeColour, glyphs) || !EnterUnit(unit, false)) return;
+    canvas.DrawText(text, glyphs);
+    canvas.Restore();
+  }
+
+  // The style and glyphs of a TextObject, or of a clip's Text (`clip`: its
+  // outlines only, no colours). False when there is nothing to draw.
+  bool ReadText(const XmlElement& unit, const OfdDrawStyle& inherited, bool clip, OfdTextStyle& text,
+                OfdColour& fillColour, OfdColour& strokeColour, std::vector<OfdGlyph>& glyphs) {
+    const OfdDrawStyle style = UnitStyle(unit, inherited);
     const std::uint32_t fontId = IdAttribute(unit, "Font");
     text.font = resources->FindFont(fontId);
     if (!text.font) Missing("Font " + std::to_string(fontId));
@@ -197,18 +217,24 @@ struct OfdPageDrawer::Impl {
       text.fontBytes = it->second;
     }
     text.size = NumberAttribute(unit, "Size", 0);
-    if (!(text.size > 0) || text.size > 10000) return;
+    if (!(text.size > 0) || text.size > 10000) return false;
     text.hScale = NumberAttribute(unit, "HScale", 1);
     text.bold = NumberAttribute(unit, "Weight", 400) >= 600 && !(text.font && text.font->bold);
     text.italic = BoolAttribute(unit, "Italic", false) && !(text.font && text.font->italic);
-    const int direction = static_cast<int>(NumberAttribute(unit, "CharDirection", 0));
-    text.charDirection = direction == 90 || direction == 180 || direction == 270 ? direction : 0;
-    OfdColour fillColour, strokeColour;
-    UnitColours(unit, style, fillColour, strokeColour);
-    if (BoolAttribute(unit, "Fill", true)) text.fill = &fillColour;
-    if (BoolAttribute(unit, "Stroke", false)) text.stroke = &strokeColour;
-    text.strokeWidth = style.stroke.width;
-    if (!text.fill && !text.stroke) return;
+    auto direction = [&unit](std::string_view name) {
+      const int d = static_cast<int>(NumberAttribute(unit, name, 0));
+      return d == 90 || d == 180 || d == 270 ? d : 0;
+    };
+    text.charDirection = direction("CharDirection");
+    text.readDirection = direction("ReadDirection");
+    text.clip = clip;
+    if (!clip) {
+      UnitColours(unit, style, fillColour, strokeColour);
+      if (BoolAttribute(unit, "Fill", true)) text.fill = &fillColour;
+      if (BoolAttribute(unit, "Stroke", false)) text.stroke = &strokeColour;
+      text.strokeWidth = style.stroke.width;
+      if (!text.fill && !text.stroke) return false;
+    }
 
     // CGTransform: characters of a TextCode drawn by glyph index.
     struct Mapping {
@@ -225,7 +251,6 @@ struct OfdPageDrawer::Impl {
                           ParseNumbers(glyphs->text)});
     }
 
-    std::vector<OfdGlyph> glyphs;
     double x = 0, y = 0;
     std::size_t codeIndex = 0;  // CGTransform counts characters over all TextCodes of the unit
     for (const XmlElement& code : unit.children) {
@@ -236,14 +261,14 @@ struct OfdPageDrawer::Impl {
       // budget by its bytes alone is refused before it is decoded.
       if (code.text.size() / 4 > glyphBudget) {
         tooLarge = true;
-        return;
+        return false;
       }
       const std::vector<char32_t> chars = CodePoints(code.text);
       const std::vector<double> dx = ParseDeltas(TextAttribute(code, "DeltaX"));
       const std::vector<double> dy = ParseDeltas(TextAttribute(code, "DeltaY"));
       if (chars.size() > glyphBudget) {
         tooLarge = true;
-        return;
+        return false;
       }
       glyphBudget -= chars.size();
       bool placed = true;
@@ -279,9 +304,7 @@ struct OfdPageDrawer::Impl {
         placed = hasX || hasY;
       }
     }
-    if (glyphs.empty() || !EnterUnit(unit, false)) return;
-    canvas.DrawText(text, glyphs);
-    canvas.Restore();
+    return !glyphs.empty();
   }
 
   // The bytes' own signature decides; the Format attribute is often wrong or missing.
@@ -460,11 +483,18 @@ OfdPageDrawer::Result OfdPageDrawer::DrawPage(std::size_t index, OfdCanvas& canv
     // A seal also written as a Stamp annotation at the same place is drawn once.
     bool drawn = false;
     for (const OfdBox& b : stampAnnotations) drawn = drawn || SameBox(b, stamp.boundary);
-    if (drawn || stamp.signedValue.empty() || !sealReader_) continue;
-    std::string der;
+    if (drawn || (stamp.signedValue.empty() && stamp.sealFile.empty()) || !sealReader_) continue;
+    // The seal inside the signature's value, else in its separate file.
     OfdSealPicture picture;
-    if (package_.ReadBytes(stamp.signedValue, der) != ZipStatus::Ok || !sealReader_(der, picture)) {
-      run.Missing(stamp.signedValue);
+    std::string source;
+    for (const std::string* entry : {&stamp.signedValue, &stamp.sealFile}) {
+      std::string der;
+      if (entry->empty() || package_.ReadBytes(*entry, der) != ZipStatus::Ok || !sealReader_(der, picture)) continue;
+      source = *entry;
+      break;
+    }
+    if (source.empty()) {
+      run.Missing(stamp.signedValue.empty() ? stamp.sealFile : stamp.signedValue);
       continue;
     }
     canvas.Save();
@@ -472,7 +502,7 @@ OfdPageDrawer::Result OfdPageDrawer::DrawPage(std::size_t index, OfdCanvas& canv
     if (picture.type == "ofd") {
       ZipPackage zip;
       if (sealNesting_ + 1 >= kMaxOfdSealNesting || zip.Open(picture.data) != ZipStatus::Ok) {
-        run.Missing(stamp.signedValue);
+        run.Missing(source);
       } else {
         OfdPackage inner(zip);
         OfdDocument sealDocument;
@@ -482,12 +512,12 @@ OfdPageDrawer::Result OfdPageDrawer::DrawPage(std::size_t index, OfdCanvas& canv
             run.tooLarge = true;
           }
         } else {
-          run.Missing(stamp.signedValue);
+          run.Missing(source);
         }
       }
     } else {
       canvas.Transform({stamp.boundary.w, 0, 0, stamp.boundary.h, 0, 0});
-      if (!canvas.DrawImage(stamp.signedValue, picture.data, 1)) run.Missing(stamp.signedValue);
+      if (!canvas.DrawImage(source, picture.data, 1)) run.Missing(source);
     }
     canvas.Restore();
   }

@@ -58,6 +58,7 @@ TEST(OfdConvert, FixturesConvertWithTheirPagesImagesAndOriginal) {
       {u"ofd/features.ofd", {{210, 297}, {297, 210}}, 4, {}},
       {u"ofd/seal_v4_png.ofd", {{210, 140}}, 2, {}},  // the seal: a PNG with alpha
       {u"ofd/seal_v1_ofd.ofd", {{210, 140}}, 0, {}},  // the seal: paths of its own package
+      {u"ofd/seal_file.ofd", {{210, 140}}, 2, {}},    // the seal from its separate file
       {u"ofd/missing_image.ofd", {{100, 100}}, 0, {"Res/gone.png", "Pages/Page_9/Content.xml"}},
   };
   for (const FixtureCase& c : cases) {
@@ -121,11 +122,15 @@ std::vector<std::string> OutlineLines(const std::string& pdf) {
         for (const PdfObject& v : dest->value.items) {
           char number[32];
           std::snprintf(number, sizeof number, "%.2f", v.number);
-          line += " ";
-          line += v.kind == PdfKind::Reference ? std::string("p").append(std::to_string(pageIndex[v.refNum]))
-                  : v.kind == PdfKind::Name    ? v.text
-                  : v.kind == PdfKind::Null    ? std::string("null")
-                                               : std::string(number);
+          line += ' ';
+          if (v.kind == PdfKind::Reference) {
+            line += 'p';
+            line += std::to_string(pageIndex[v.refNum]);
+          } else if (v.kind == PdfKind::Name) {
+            line += v.text;
+          } else {
+            line += v.kind == PdfKind::Null ? "null" : number;
+          }
         }
       }
       lines.push_back(line);

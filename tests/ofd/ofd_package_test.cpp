@@ -4,7 +4,20 @@
 
 #include "support/zip_builder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+
+// Wine has no GB18030 code page and reads GBK only; Windows has one.
+bool FourByteFormsRead() {
+#ifdef _WIN32
+  return IsValidCodePage(54936) != 0;
+#else
+  return true;
+#endif
+}
 
 // Paths as producers write them, resolved against a package that holds
 // Doc_0/Document.xml, Doc_0/Pages/Page_0/Content.xml, Doc_0/Res/image.png
@@ -75,6 +88,42 @@ TEST(OfdPackage, XmlWithADoctypeOrNestedPastTheBoundIsRefused) {
   EXPECT_EQ(root.text, "tu&");
   ASSERT_EQ(root.children.size(), 1u);
   EXPECT_EQ(root.children[0].name, "b");
+}
+
+TEST(OfdPackage, XmlDeclaredInTheNationalEncodingsReadsAsUtf8) {
+  // 发票 in GBK, ¥ in GB18030's four-byte form.
+  const std::string fapiao = "\xB7\xA2\xC6\xB1";
+  const std::string yuan = "\x81\x30\x84\x36";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ZipStatus status;
+    std::string attribute, text;
+    bool fourByte = false;
+  };
+  const Case cases[] = {
+      {"GBK", "<?xml version=\"1.0\" encoding=\"GBK\"?><a t=\"" + fapiao + "\">" + fapiao + "</a>", ZipStatus::Ok,
+       "发票", "发票"},
+      {"gb2312, single quotes", "<?xml version='1.0' encoding = 'gb2312'?>\n<a t=\"" + fapiao + "\">" + fapiao + "</a>",
+       ZipStatus::Ok, "发票", "发票"},
+      {"GB18030", "<?xml version=\"1.0\" encoding=\"GB18030\" standalone=\"yes\"?><a t=\"" + yuan + "1\">" + yuan +
+       "</a>", ZipStatus::Ok, "¥1", "¥", true},
+      {"UTF-8 stays", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a t=\"发票\">发票</a>", ZipStatus::Ok, "发票", "发票"},
+      {"not GBK at all", "<?xml version=\"1.0\" encoding=\"GBK\"?><a t=\"\x81\">x</a>", ZipStatus::Damaged, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fourByte && !FourByteFormsRead()) continue;
+    ZipPackage zip;
+    const std::string bytes = ZipBuilder().Add("part.xml", c.bytes).Build();
+    ASSERT_EQ(zip.Open(bytes), ZipStatus::Ok);
+    platform::XmlElement root;
+    ASSERT_EQ(OfdPackage(zip).ReadXml("part.xml", root), c.status);
+    if (c.status != ZipStatus::Ok) continue;
+    ASSERT_NE(root.Attribute("t"), nullptr);
+    EXPECT_EQ(*root.Attribute("t"), c.attribute);
+    EXPECT_EQ(root.text, c.text);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <expat.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/xml.h"
+#include "platform/xml_encoding.h"
 
 namespace platform {
 namespace {
@@ -74,8 +76,23 @@ void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, in
 
 }  // namespace
 
-XmlStatus ParseXml(std::string_view bytes, const XmlLimits& limits, XmlElement& root) {
-  root = XmlElement{};
+bool Gb18030ToUtf8(std::string_view bytes, std::string& out) {
+  iconv_t cd = iconv_open("UTF-8", "GB18030");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  // Two bytes become at most three, four stay four.
+  out.assign(bytes.size() / 2 * 3 + 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* to = out.data();
+  std::size_t toLeft = out.size();
+  const std::size_t done = iconv(cd, &in, &inLeft, &to, &toLeft);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1) || inLeft != 0) return false;
+  out.resize(out.size() - toLeft);
+  return true;
+}
+
+XmlStatus ParseReadableXml(std::string_view bytes, const XmlLimits& limits, XmlElement& root) {
   XML_Parser parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
   if (!parser) return XmlStatus::TooLarge;
   Builder b{parser, &limits, &root, {}, 0, false, XmlStatus::Ok};

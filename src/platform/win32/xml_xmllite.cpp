@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "platform/xml.h"
+#include "platform/xml_encoding.h"
 
 namespace platform {
 namespace {
@@ -38,8 +39,26 @@ std::string Narrow(const WCHAR* text, UINT length) {
 
 }  // namespace
 
-XmlStatus ParseXml(std::string_view bytes, const XmlLimits& limits, XmlElement& root) {
-  root = XmlElement{};
+bool Gb18030ToUtf8(std::string_view bytes, std::string& out) {
+  out.clear();
+  if (bytes.empty()) return true;
+  if (bytes.size() > 0x7FFFFFFF) return false;
+  // GB18030 where the system has it (every Windows does; Wine 8 does not),
+  // else GBK: then its four-byte forms are not read.
+  static const UINT codePage = IsValidCodePage(54936) ? 54936 : 936;
+  const int size = static_cast<int>(bytes.size());
+  const int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+  if (wide <= 0) return false;
+  std::u16string text(static_cast<std::size_t>(wide), u'\0');
+  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, reinterpret_cast<WCHAR*>(text.data()),
+                          wide) != wide) {
+    return false;
+  }
+  out = Utf16ToUtf8(text);
+  return true;
+}
+
+XmlStatus ParseReadableXml(std::string_view bytes, const XmlLimits& limits, XmlElement& root) {
   CreateReaderFn create = LoadCreateReader();
   if (!create || bytes.size() > 0x7FFFFFFF) return XmlStatus::TooLarge;
   ComPtr<IStream> stream;

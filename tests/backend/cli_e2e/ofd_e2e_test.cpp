@@ -95,8 +95,11 @@ class OfdCliTest : public ::testing::Test {
 };
 
 TEST_F(OfdCliTest, InvoiceTextLandsWhereTheDocumentPutsItAndEachSealIsDrawn) {
-  // Both seal versions, a PNG picture and one drawn from its own OFD package.
-  for (const char16_t* fixture : {u"ofd/seal_v4_png.ofd", u"ofd/seal_v1_ofd.ofd"}) {
+  // Both seal versions, a PNG picture and one drawn from its own OFD package;
+  // the seal in a separate file beside a plain signature; and the invoice
+  // with its XML in GB2312, GBK and GB18030.
+  for (const char16_t* fixture :
+       {u"ofd/seal_v4_png.ofd", u"ofd/seal_v1_ofd.ofd", u"ofd/seal_file.ofd", u"ofd/national_encodings.ofd"}) {
     SCOPED_TRACE(Utf16ToUtf8(fixture));
     const std::u16string source = Copy(fixture, PathFileName(fixture));
     ASSERT_EQ(Run({source}).exitCode, 0);
@@ -113,6 +116,8 @@ TEST_F(OfdCliTest, InvoiceTextLandsWhereTheDocumentPutsItAndEachSealIsDrawn) {
     // The template's title, under the page's content.
     ASSERT_TRUE(FindWord(pdf, 1, "电子发票（普通发票）", w));
     EXPECT_NEAR(w.xMin, Pt(60), 1.5);
+    ASSERT_TRUE(FindWord(pdf, 1, "¥113.00", w));
+    EXPECT_NEAR(w.xMin, Pt(160), 1.5);
     Rendered page;
     ASSERT_TRUE(Render(pdf, dir, page));
     EXPECT_NEAR(page.width, Pt(210), 1);
@@ -157,6 +162,33 @@ TEST_F(OfdCliTest, PathsClipsAndShadingsPaintWhereTheDocumentSays) {
   EXPECT_NEAR(w.xMin, Pt(10), 1.5);
 }
 
+TEST_F(OfdCliTest, GlyphsWithoutPositionsFollowTheReadDirectionAndTextClips) {
+  const std::u16string source = Copy(u"ofd/directions.ofd", u"directions.ofd");
+  ASSERT_EQ(Run({source}).exitCode, 0);
+  Rendered page;
+  ASSERT_TRUE(Render(dir / u"directions.pdf", dir, page));
+  // Each glyph inks its own 6 mm cell: down the column from (10, 5), and
+  // leftwards along the row from (88, 45).
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(RedPixelsIn(page, 10, 5 + 6 * i, 8, 6), 15);
+    EXPECT_GT(RedPixelsIn(page, 88 - 6 * i, 45, 6, 10), 15);
+  }
+  // Nothing to the right of the column's first glyph or under the row.
+  EXPECT_EQ(RedPixelsIn(page, 18, 5, 12, 8), 0);
+  EXPECT_EQ(RedPixelsIn(page, 40, 45, 28, 10), 0);
+  // The square clipped by the glyph 田 (25 mm): red along its strokes, not in
+  // the corners of the box or the glyph's hollows.
+  const int clipped = RedPixelsIn(page, 30, 5, 30, 30);
+  EXPECT_GT(clipped, 500);
+  EXPECT_LT(clipped, static_cast<int>(Pt(30) * Pt(30) * 0.6));
+  EXPECT_EQ(RedPixelsIn(page, 30, 5, 2, 2), 0);
+  EXPECT_EQ(RedPixelsIn(page, 39, 13, 3, 3), 0);
+  // The clip's glyph is no text of the page.
+  Word w;
+  EXPECT_FALSE(FindWord(dir / u"directions.pdf", 1, "田", w));
+}
+
 // Images of the kinds scanners and seal makers write, made by ImageMagick: a
 // black left half on white, each drawn over a box of its own.
 TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
@@ -167,6 +199,7 @@ TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
   const Kind kinds[] = {
       {"g4.tif", "-monochrome -compress Group4"}, {"g3.tif", "-monochrome -compress Fax"},
       {"lzw.tif", "-alpha off -depth 8 -compress LZW"},      {"zip.tif", "-depth 8 -compress Zip -type TrueColor"},
+      {"strips.tif", "-depth 8 -compress Zip -type Grayscale -define tiff:rows-per-strip=3"},
       {"none.tif", "-depth 8 -compress None -type Grayscale"}, {"seal.gif", ""},
       {"grey.bmp", "-type TrueColor"},            {"photo.jpg", ""},
   };
@@ -193,7 +226,7 @@ TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
   const std::u16string source = dir / u"images.ofd";
   ASSERT_TRUE(platform::WriteNewFile(
       source, BuildOfdPackage(units, "<ofd:MultiMedias BaseLoc=\"Res\">" + media + "</ofd:MultiMedias>", files,
-                              "0 0 60 210")));
+                              "0 0 60 235")));
   // The resource file's own folder is where bare MediaFile names start.
   RunResult run = Run({source});
   ASSERT_EQ(run.exitCode, 0) << run.out;
@@ -205,6 +238,53 @@ TEST_F(OfdCliTest, ImagesOfEveryKindShowTheirPixels) {
     const auto left = page.AtMm(15, y + 10), right = page.AtMm(45, y + 10);
     EXPECT_LT(left[0] + left[1] + left[2], 120) << k.file;
     EXPECT_GT(right[0] + right[1] + right[2], 640) << k.file;
+    y += 25;
+  }
+}
+
+// PNGs whose tRNS chunk makes their right half transparent (palettes of
+// eight and two bits, and an RGB colour key), and TIFFs with an alpha
+// sample, each over a red square.
+TEST_F(OfdCliTest, TransparentPngsShowWhatLiesUnderThem) {
+  // The file, ImageMagick's options and its output prefix.
+  const char* const kinds[][3] = {
+      {"palette8.png", "", "png8:"},
+      {"palette2.png", "-define png:bit-depth=2", "png8:"},
+      {"key.png", "-define png:color-type=2", ""},
+      {"grey_alpha.tif", "-type GrayscaleAlpha -depth 8 -compress Zip -define tiff:rows-per-strip=4", ""},
+      {"rgba.tif", "-type TrueColorAlpha -depth 8 -compress None", ""},
+  };
+  std::string media, units;
+  std::vector<ZipBuilderEntry> files;
+  double y = 5;
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    const std::string file = kinds[i][0];
+    const std::u16string path = dir / Utf8ToUtf16(file);
+    const std::string command = "convert -size 40x20 xc:white -fill black -draw 'rectangle 0,0 19,19' -transparent white " +
+                                std::string(kinds[i][1]) + " '" + kinds[i][2] + Utf16ToUtf8(path) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    files.push_back({"Doc_0/Res/" + file, ReadFileBytes(path)});
+    const std::string id = std::to_string(10 + i), box = "10 " + std::to_string(y) + " 40 20";
+    media += "<ofd:MultiMedia ID=\"" + id + "\" Type=\"Image\"><ofd:MediaFile>" + file + "</ofd:MediaFile></ofd:MultiMedia>";
+    units += "<ofd:PathObject ID=\"1" + id + "\" Boundary=\"" + box + "\" Fill=\"true\" Stroke=\"false\">"
+             "<ofd:FillColor Value=\"220 0 0\"/><ofd:AbbreviatedData>M 0 0 L 40 0 L 40 20 L 0 20 C</ofd:AbbreviatedData>"
+             "</ofd:PathObject><ofd:ImageObject ID=\"2" + id + "\" ResourceID=\"" + id + "\" Boundary=\"" + box +
+             "\" CTM=\"40 0 0 20 0 0\"/>";
+    y += 25;
+  }
+  const std::u16string source = dir / u"transparent.ofd";
+  ASSERT_TRUE(platform::WriteNewFile(
+      source, BuildOfdPackage(units, "<ofd:MultiMedias BaseLoc=\"Res\">" + media + "</ofd:MultiMedias>", files,
+                              "0 0 60 130")));
+  ASSERT_EQ(Run({source}).exitCode, 0);
+  Rendered page;
+  ASSERT_TRUE(Render(dir / u"transparent.pdf", dir, page));
+  y = 5;
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind[0]);
+    const auto left = page.AtMm(15, y + 10);
+    EXPECT_LT(left[0] + left[1] + left[2], 120);
+    EXPECT_GT(RedPixelsIn(page, 32, y + 2, 16, 16), 150);
     y += 25;
   }
 }
