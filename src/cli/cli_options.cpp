@@ -74,12 +74,9 @@ bool TakeImageOption(const std::vector<std::u16string>& arguments, std::size_t& 
 }  // namespace
 
 std::u16string CliUsage() {
-  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [-v|--verbose] [--office-timeout 秒数]
-"
-         u"                  [--password-file 文件 | --password-stdin] [--encrypt-password-file 文件]
-"
-         u"                  [图片选项] [--] 输入...
-";
+  return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [-v|--verbose] [--office-timeout 秒数]\n"
+         u"                  [--password-file 文件 | --password-stdin] [--encrypt-password-file 文件]\n"
+         u"                  [图片选项] [--] 输入...\n";
 }
 
 std::u16string CliHelp() {
