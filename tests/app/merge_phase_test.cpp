@@ -90,6 +90,8 @@ TEST_F(MergePhaseTest, FailureTexts) {
        BatchResult::MergeNoPages},
       {"write failed, no lines", MergeStatus::WriteFailed, {}, u"写出合并结果失败，请检查目标目录是否可写。",
        BatchResult::MergeWriteFailed},
+      {"a source changed", MergeStatus::SourceChanged, {}, u"源文件在合并期间被改动或无法再读取，未写出。",
+       BatchResult::MergeWriteFailed},
       {"other status", MergeStatus::NothingToDo, {u"d\n"}, u"写出合并结果失败，请检查目标目录是否可写。",
        BatchResult::MergeWriteFailed},
   };

@@ -67,6 +67,7 @@ std::u16string FailureText(MergeStatus status) {
   switch (status) {
     case MergeStatus::Ok: return u"";
     case MergeStatus::NoPages: return u"没有可合并的页面（源文件均无法解析）。";
+    case MergeStatus::SourceChanged: return u"源文件在合并期间被改动或无法再读取，未写出。";
     case MergeStatus::NothingToDo:
     case MergeStatus::WriteFailed: break;
   }

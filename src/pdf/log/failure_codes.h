@@ -66,6 +66,7 @@ enum class MergeStatus : std::int32_t {
   NothingToDo = 1,  // no source, or no output path
   WriteFailed = 3,  // the merged file was not written (or not moved into place)
   NoPages = 4,      // no source gave a page
+  SourceChanged = 5,  // a source was cut short, replaced or written while it was merged
 };
 
 // The fixed text of a failure; empty for OpenFailure::None.
@@ -73,7 +74,8 @@ std::u16string_view FailureText(OpenFailure failure);
 std::u16string_view FailureText(CollectFailure failure);
 std::u16string_view FailureText(SourceSkip skip);
 
-// The result box's line for a merge that wrote no file: NoPages has its own,
-// every other status (and a value outside the enumeration) the same one.
+// The result box's line for a merge that wrote no file: NoPages and
+// SourceChanged have their own, every other status (and a value outside the
+// enumeration) the same one.
 // Empty for Ok.
 std::u16string FailureText(MergeStatus status);

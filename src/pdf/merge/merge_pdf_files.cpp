@@ -287,7 +287,7 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   result.recoveredSources = state.recoveredSources;
   if (!SourcesAsRead(state)) {
     result.diagnostics = DiagnosticLog::Copy();
-    result.status = MergeStatus::WriteFailed;
+    result.status = MergeStatus::SourceChanged;
     return result.status;
   }
   if (!collected) {
@@ -298,8 +298,10 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   const std::int32_t pageCount = static_cast<std::int32_t>(state.pageRefs.size());
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
   if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes, &spill)) {
+    // A source that changed while its bytes were copied is told apart from
+    // a target that would not take them.
+    result.status = SourcesAsRead(state) ? MergeStatus::WriteFailed : MergeStatus::SourceChanged;
     result.diagnostics = DiagnosticLog::Copy();
-    result.status = MergeStatus::WriteFailed;
     return result.status;
   }
   result.pageCount = pageCount;

@@ -134,7 +134,9 @@ class Session {
       if (end == std::string::npos) end = switchedOn.size();
       if (end > start) {
         json += json.empty() ? ":{" : ",";
-        json += "\"" + switchedOn.substr(start, end - start) + "\":{\"type\":\"boolean\",\"value\":\"true\"}";
+        json += '"';
+        json.append(switchedOn, start, end - start);
+        json += "\":{\"type\":\"boolean\",\"value\":\"true\"}";
       }
       start = end + 1;
     }

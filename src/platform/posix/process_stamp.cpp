@@ -117,7 +117,10 @@ StampedProcess StateOfStampedProcess(const ProcessStamp& stamp) {
 bool FolderNamedByARunningProcess(const std::u16string& folder) {
   std::string name = Utf16ToUtf8(folder);
   while (name.size() > 1 && name.back() == '/') name.pop_back();
-  name = "/" + name.substr(name.rfind('/') + 1);
+  // The last part, with a slash before it.
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) name.insert(name.begin(), '/');
+  else name.erase(0, slash);
   DIR* proc = ::opendir("/proc");
   if (!proc) return true;
   bool named = false;

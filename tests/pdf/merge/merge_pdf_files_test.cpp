@@ -245,7 +245,7 @@ TEST_F(MergePdfFilesTest, ASourceChangedBeforeTheWriteFailsAndTouchesNothing) {
       MergeSettings settings;
       settings.sourcesTaken = [&] { c.change(first, dir); };
       EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, settings, result),
-                MergeStatus::WriteFailed)
+                MergeStatus::SourceChanged)
           << c.name;
       ASSERT_FALSE(result.diagnostics.empty()) << c.name;
       EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: " + first + u"\n")
@@ -293,7 +293,7 @@ TEST_F(MergePdfFilesTest, ASourceShortenedWhileItsPagesAreReadFailsTheMerge) {
     ASSERT_TRUE(now == opened);
   };
   EXPECT_EQ(MergePdfSources({{first, nullptr}, {second, nullptr}}, {}, out, settings, result),
-            MergeStatus::WriteFailed);
+            MergeStatus::SourceChanged);
   ASSERT_FALSE(result.diagnostics.empty());
   EXPECT_EQ(result.diagnostics.back(), u"[PdfMerger] 源文件在合并期间被改动或无法再读取，未写出: " + first + u"\n");
   EXPECT_EQ(Read(out), "the user's file");
