@@ -187,18 +187,18 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
 
   // The original package, attached as the PDF's source.
   const std::int32_t file = canvas.NewObject();
-  const std::int32_t spec = canvas.NewObject();
+  const std::int32_t fileEntry = canvas.NewObject();
   const std::int32_t attachment = canvas.NewObject();
   std::vector<PdfFontObject> objects;
   objects.push_back({file, Stream("<< /Type /EmbeddedFile /Subtype /application#2Fofd /Params << /Size " +
                                       std::to_string(bytes.size()) + " >>",
                                   bytes)});
   const std::string fileName = HexText(name);
-  objects.push_back({spec, "<< /Type /Filespec /F " + fileName + " /UF " + fileName + " /AFRelationship /Source /EF << /F " +
+  objects.push_back({fileEntry, "<< /Type /Filespec /F " + fileName + " /UF " + fileName + " /AFRelationship /Source /EF << /F " +
                                std::to_string(file) + " 0 R /UF " + std::to_string(file) + " 0 R >> /Desc " +
                                HexText(u"OFD原件") + " >>"});
   objects.push_back({attachment, "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 0 0] /F 2 /FS " +
-                                     std::to_string(spec) + " 0 R /Contents " + fileName + " >>"});
+                                     std::to_string(fileEntry) + " 0 R /Contents " + fileName + " >>"});
 
   std::string kids;
   for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -244,7 +244,7 @@ bool ConvertOfdBytes(std::string_view bytes, const std::u16string& name, OfdConv
     outlines = " /Outlines " + std::to_string(root) + " 0 R /PageMode /UseOutlines";
   }
   objects.push_back({1, "<< /Type /Catalog /Pages 2 0 R" + outlines + " /Metadata " + std::to_string(metadata) +
-                            " 0 R /AF [" + std::to_string(spec) + " 0 R] >>"});
+                            " 0 R /AF [" + std::to_string(fileEntry) + " 0 R] >>"});
   objects.push_back({2, "<< /Type /Pages /Count " + std::to_string(pages.size()) + " /Kids [" + kids + "] >>"});
 
   // Objects by number, a classic cross-reference table.

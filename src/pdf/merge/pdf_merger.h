@@ -47,7 +47,7 @@ struct SourceCatalogParts {
   // /PageLabels: (page index in the source, label dictionary, direct) in
   // index order.
   std::vector<std::pair<std::int32_t, PdfObject>> pageLabels;
-  // /Names /EmbeddedFiles: (name bytes, file specification, imported) in the
+  // /Names /EmbeddedFiles: (name bytes, the file's dictionary, imported) in the
   // order of the source's tree.
   std::vector<std::pair<std::string, PdfObject>> attachments;
   PdfObject lang;  // /Lang, a string, or Null
