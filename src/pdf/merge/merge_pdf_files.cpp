@@ -142,22 +142,17 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
   }
 }
 
-// Before anything is created: a source shortened while it was read, or
-// replaced or written since, fails the merge, whatever the size of its
-// streams (pages parsed from zeros or from another version are no merge).
-bool SourcesAsRead(const PdfMerger& state) {
-  if (!state.damagedSource.empty()) {
-    LogSourceChanged(state.damagedSource);
-    return false;
-  }
+// A source shortened while it was read, or replaced or written since: its
+// path, empty when every source is as it was read. Checked before anything
+// is created, whatever the size of its streams (pages parsed from zeros or
+// from another version are no merge).
+std::u16string ChangedSource(const PdfMerger& state) {
+  if (!state.damagedSource.empty()) return state.damagedSource;
   for (const std::shared_ptr<const SourceFile>& file : state.readFiles) {
     platform::FileStamp now;
-    if (!platform::StampOfFile(file->path, now) || !(now == file->stamp)) {
-      LogSourceChanged(file->path);
-      return false;
-    }
+    if (!platform::StampOfFile(file->path, now) || !(now == file->stamp)) return file->path;
   }
-  return true;
+  return {};
 }
 
 // Collects the sources, `workers` at once, and takes them over in input
@@ -285,7 +280,8 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   if (settings.sourcesTaken) settings.sourcesTaken();
   result.skippedSources = state.skippedSources;
   result.recoveredSources = state.recoveredSources;
-  if (!SourcesAsRead(state)) {
+  if (const std::u16string changed = ChangedSource(state); !changed.empty()) {
+    LogSourceChanged(changed);
     result.diagnostics = DiagnosticLog::Copy();
     result.status = MergeStatus::SourceChanged;
     return result.status;
@@ -298,9 +294,9 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   const std::int32_t pageCount = static_cast<std::int32_t>(state.pageRefs.size());
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
   if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes, &spill)) {
-    // A source that changed while its bytes were copied is told apart from
-    // a target that would not take them.
-    result.status = SourcesAsRead(state) ? MergeStatus::WriteFailed : MergeStatus::SourceChanged;
+    // A source that changed while its bytes were copied (the writer has
+    // logged it) is told apart from a target that would not take them.
+    result.status = ChangedSource(state).empty() ? MergeStatus::WriteFailed : MergeStatus::SourceChanged;
     result.diagnostics = DiagnosticLog::Copy();
     return result.status;
   }
