@@ -88,7 +88,9 @@ TEST_F(CliPasswordTest, PasswordsAreNeverTakenFromArguments) {
   RunResult both = Run({u"--password-stdin", u"--password-file", dir / u"x", Locked(u"locked_aes_256")});
   EXPECT_EQ(both.exitCode, 64);
   RunResult help = Run({u"--help"});
-  EXPECT_NE(Utf8ToUtf16(help.out).find(u"密码不能写在参数里（参数会显示在进程列表中）"), std::u16string::npos);
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_NE(Utf8ToUtf16(help.out).find(u"密码不能写在参数里（参数会显示在进程列表中）"), std::u16string::npos)
+      << help.out.size() << " bytes: " << help.out << "\nstandard error: " << help.err;
   RunResult missing = Run({u"--password-file", dir / u"missing.txt", Locked(u"locked_aes_256")});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(Utf8ToUtf16(missing.err).find(u"无法读取密码文件"), std::u16string::npos) << missing.err;
