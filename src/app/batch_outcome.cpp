@@ -51,6 +51,9 @@ std::u16string MergeBody(const BatchOutcome& o) {
       if (!o.repaired.empty())
         body += FormatText(u"%s已修复 %d 个损坏的文件：\n%s", o.mergeSkipped.empty() ? u"\n\n" : u"\n",
                            static_cast<std::int32_t>(o.repaired.size()), ListFirstLines(o.repaired));
+      if (o.signaturesDropped > 0)
+        body += FormatText(u"%s%d 个文件的数字签名在合并后无法保持有效：已保留签章外观，原文件已作为附件",
+                           body.ends_with(u'\n') ? u"\n" : u"\n\n", o.signaturesDropped);
       return body;
     }
     default: break;

@@ -67,6 +67,9 @@ struct BatchOutcome {
   // and the names of the damaged ones whose pages were recovered.
   std::vector<FailedInput> mergeSkipped;
   std::vector<std::u16string> repaired;
+  // Merged sources whose signatures could not stay valid (seals kept, the
+  // signed files attached).
+  std::int32_t signaturesDropped = 0;
 };
 
 struct OutcomeTexts {
