@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/duplicate_inputs.h"
 #include "app/own_outputs.h"
 #include "base/format.h"
 
@@ -126,6 +127,8 @@ OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
   if (!o.skippedInputs.empty())
     append(FormatText(u"跳过：%d 个\n%s", static_cast<std::int32_t>(o.skippedInputs.size()), FailedLines(o.skippedInputs)));
   if (o.ownOutputsSkipped > 0) append(OwnOutputsSkippedText(o.ownOutputsSkipped));
+  if (!o.duplicatesSkipped.empty()) append(DuplicatesSkippedText(o.duplicatesSkipped));
+  if (!o.possibleDuplicates.empty()) append(PossibleDuplicatesText(o.possibleDuplicates));
   return texts;
 }
 
