@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr std::size_t kComparedHeadBytes = 4096;
+
 std::u16string Joined(const std::vector<std::u16string>& parts, std::u16string_view between) {
   std::u16string out;
   for (const std::u16string& part : parts) {
@@ -25,11 +27,19 @@ std::u16string Joined(const std::vector<std::u16string>& parts, std::u16string_v
 }  // namespace
 
 DuplicateInputs DropDuplicateInputs(std::vector<std::u16string>& files) {
-  std::vector<std::uint64_t> sizes;
+  // Only files that agree in size and in their first bytes can be identical:
+  // the others are never read whole, nor hashed.
+  std::vector<std::pair<std::uint64_t, std::string>> heads;
   std::map<std::uint64_t, int> sizeCounts;
   for (const std::u16string& file : files) {
-    sizes.push_back(platform::FileSize(file));
-    ++sizeCounts[sizes.back()];
+    heads.emplace_back(platform::FileSize(file), std::string());
+    ++sizeCounts[heads.back().first];
+  }
+  std::map<std::pair<std::uint64_t, std::string>, int> headCounts;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (heads[i].first == 0 || sizeCounts[heads[i].first] < 2) continue;
+    if (platform::ReadFileHead(files[i], kComparedHeadBytes, heads[i].second) == platform::ReadStatus::Ok)
+      ++headCounts[heads[i]];
   }
   DuplicateInputs out;
   std::set<std::string> digests;
@@ -37,11 +47,12 @@ DuplicateInputs DropDuplicateInputs(std::vector<std::u16string>& files) {
   std::vector<std::u16string> kept;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const bool ofd = PathExtensionLower(files[i]) == u".ofd";
-    const bool sameSize = sizes[i] > 0 && sizeCounts[sizes[i]] > 1;
+    auto counted = headCounts.find(heads[i]);
+    const bool alike = counted != headCounts.end() && counted->second > 1;
     bool duplicate = false;
     std::string bytes;
-    if ((sameSize || ofd) && platform::ReadWholeFile(files[i], bytes) == platform::ReadStatus::Ok) {
-      if (sameSize) {
+    if ((alike || ofd) && platform::ReadWholeFile(files[i], bytes) == platform::ReadStatus::Ok) {
+      if (alike) {
         const std::string digest = platform::Hash(platform::HashKind::Sha256, bytes);
         duplicate = !digest.empty() && !digests.insert(digest).second;
       }

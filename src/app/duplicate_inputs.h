@@ -17,8 +17,8 @@ struct DuplicateInputs {
 };
 
 // Removes the duplicates from `files`, the rest keeping their order. Only
-// files that share their size with another are read for the hash; every OFD
-// is read for its number. A file that cannot be read is no duplicate (its
+// files that share their size and first bytes with another are read whole
+// for the hash; every OFD is read for its number. A file that cannot be read is no duplicate (its
 // conversion says what is wrong with it).
 DuplicateInputs DropDuplicateInputs(std::vector<std::u16string>& files);
 

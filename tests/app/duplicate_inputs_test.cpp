@@ -80,6 +80,8 @@ TEST_F(DuplicateInputsTest, ByteIdenticalFilesAndOneInvoiceNumberAreMergedOnce) 
       Put(u"a/发票1.pdf", "%PDF-1.4 invoice one"),
       Put(u"b/发票1副本.pdf", "%PDF-1.4 invoice one"),       // the same bytes from another folder
       Put(u"a/other.pdf", "%PDF-1.4 invoice two"),           // the same size, other bytes
+      Put(u"a/长.pdf", std::string(5000, 'x') + "1"),
+      Put(u"b/长.pdf", std::string(5000, 'x') + "2"),        // apart only past their first bytes
       Put(u"a/扫描.jpg", "jpeg bytes"),
       Put(u"b/扫描.jpg", "jpeg bytes"),                      // any type
       Put(u"a/电子发票.ofd", Numbered("011002300111", "12345678", "一")),
@@ -92,7 +94,7 @@ TEST_F(DuplicateInputsTest, ByteIdenticalFilesAndOneInvoiceNumberAreMergedOnce) 
   const Names all = files;
   DuplicateInputs found = DropDuplicateInputs(files);
   EXPECT_EQ(found.skipped, (Names{u"发票1副本.pdf", u"扫描.jpg", u"再次下载.ofd"}));
-  EXPECT_EQ(files, (Names{all[0], all[2], all[3], all[5], all[7], all[8], all[9], all[10]}));
+  EXPECT_EQ(files, (Names{all[0], all[2], all[3], all[4], all[5], all[7], all[9], all[10], all[11], all[12]}));
   EXPECT_TRUE(found.possible.empty());
   EXPECT_EQ(DuplicatesSkippedText(found.skipped), u"已跳过重复的发票：发票1副本.pdf、扫描.jpg、再次下载.ofd");
 }

@@ -10,6 +10,7 @@
 #include "app/batch_fakes.h"
 #include "base/format.h"
 #include "base/path.h"
+#include "base/text.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
 
@@ -61,7 +62,9 @@ TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
 // The box names the skipped and the repaired inputs with plain reasons; the
 // engine's lines stay in the log.
 TEST_F(MergePhaseTest, SkippedAndRepairedSourcesAreNamedNotLogged) {
-  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf", u"d.pdf"}) ASSERT_TRUE(platform::WriteNewFile(dir / name, "p"));
+  // Files of different bytes: identical ones would be merged once.
+  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf", u"d.pdf"})
+    ASSERT_TRUE(platform::WriteNewFile(dir / name, Utf16ToUtf8(name)));
   Fakes().result.pageCount = 4;
   Fakes().result.bookmarkCount = 2;
   Fakes().result.mergedSources = {dir / u"a.pdf", dir / u"c.pdf"};
@@ -79,7 +82,8 @@ TEST_F(MergePhaseTest, SkippedAndRepairedSourcesAreNamedNotLogged) {
 
 // Signed sources are counted after the lists, whether or not a list is there.
 TEST_F(MergePhaseTest, SignaturesThatCannotStayValidAreToldAfterTheLists) {
-  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf"}) ASSERT_TRUE(platform::WriteNewFile(dir / name, "p"));
+  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf"})
+    ASSERT_TRUE(platform::WriteNewFile(dir / name, Utf16ToUtf8(name)));
   Fakes().result.pageCount = 3;
   Fakes().result.bookmarkCount = 3;
   Fakes().result.mergedSources = {dir / u"a.pdf", dir / u"b.pdf", dir / u"c.pdf"};
