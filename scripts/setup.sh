@@ -38,6 +38,8 @@ PACKAGES=(
   qpdf poppler-utils mupdf-tools imagemagick img2pdf ghostscript
   # fixture scripts and generators, and reading qpdf's JSON in the end-to-end tests
   python3
+  # signing a PDF fixture with a throw-away certificate
+  python3-cryptography
   # whole-process timing in bench/; peak memory in bench/hostile.sh
   hyperfine time
   # office documents on Linux

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/duplicate_inputs.h"
 #include "app/own_outputs.h"
 #include "base/format.h"
 
@@ -51,6 +52,9 @@ std::u16string MergeBody(const BatchOutcome& o) {
       if (!o.repaired.empty())
         body += FormatText(u"%s已修复 %d 个损坏的文件：\n%s", o.mergeSkipped.empty() ? u"\n\n" : u"\n",
                            static_cast<std::int32_t>(o.repaired.size()), ListFirstLines(o.repaired));
+      if (o.signaturesDropped > 0)
+        body += FormatText(u"%s%d 个文件的数字签名在合并后无法保持有效：已保留签章外观，原文件已作为附件",
+                           body.ends_with(u'\n') ? u"\n" : u"\n\n", o.signaturesDropped);
       return body;
     }
     default: break;
@@ -123,6 +127,8 @@ OutcomeTexts BatchOutcomeTexts(const BatchOutcome& o) {
   if (!o.skippedInputs.empty())
     append(FormatText(u"跳过：%d 个\n%s", static_cast<std::int32_t>(o.skippedInputs.size()), FailedLines(o.skippedInputs)));
   if (o.ownOutputsSkipped > 0) append(OwnOutputsSkippedText(o.ownOutputsSkipped));
+  if (!o.duplicatesSkipped.empty()) append(DuplicatesSkippedText(o.duplicatesSkipped));
+  if (!o.possibleDuplicates.empty()) append(PossibleDuplicatesText(o.possibleDuplicates));
   return texts;
 }
 

@@ -67,6 +67,13 @@ struct BatchOutcome {
   // and the names of the damaged ones whose pages were recovered.
   std::vector<FailedInput> mergeSkipped;
   std::vector<std::u16string> repaired;
+  // Merged sources whose signatures could not stay valid (seals kept, the
+  // signed files attached).
+  std::int32_t signaturesDropped = 0;
+  // Merging: the inputs left out as duplicates of earlier ones, and the
+  // groups of a PDF and an OFD of one stem (app/duplicate_inputs.h).
+  std::vector<std::u16string> duplicatesSkipped;
+  std::vector<std::u16string> possibleDuplicates;
 };
 
 struct OutcomeTexts {

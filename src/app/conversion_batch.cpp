@@ -4,6 +4,7 @@
 
 #include "app/batch_state.h"
 #include "app/batch_unlock.h"
+#include "app/duplicate_inputs.h"
 #include "app/input_conversions.h"
 #include "app/merge_phase.h"
 #include "app/output_place.h"
@@ -133,6 +134,13 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
     state.outcome.ownOutputsSkipped = DropOwnOutputs(kept.files);
     state.outcome.skippedInputs = job.skippedInputs;
     if (state.outcome.ownOutputsSkipped > 0) Report(sink.status, OwnOutputsSkippedText(state.outcome.ownOutputsSkipped));
+    if (merging) {
+      DuplicateInputs duplicates = DropDuplicateInputs(kept.files);
+      if (!duplicates.skipped.empty()) Report(sink.status, DuplicatesSkippedText(duplicates.skipped));
+      if (!duplicates.possible.empty()) Report(sink.status, PossibleDuplicatesText(duplicates.possible));
+      state.outcome.duplicatesSkipped = std::move(duplicates.skipped);
+      state.outcome.possibleDuplicates = std::move(duplicates.possible);
+    }
     ConvertInputs(kept, steps, sink, merging, state);
     if (CancelRequested(job)) state.cancelled = true;  // also during the last file
     if (merging && !state.cancelled) {

@@ -129,6 +129,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
     outcome.mergedSources = merged;
     outcome.produced = 1;
     outcome.skipped = static_cast<std::int32_t>(state.pdfPaths.size()) - merged;
+    outcome.signaturesDropped = static_cast<std::int32_t>(result.signedSources.size());
   } else {
     outcome.result = status == MergeStatus::NoPages ? BatchResult::MergeNoPages : BatchResult::MergeWriteFailed;
     outcome.mergeStatus = status;

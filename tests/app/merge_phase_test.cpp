@@ -10,6 +10,7 @@
 #include "app/batch_fakes.h"
 #include "base/format.h"
 #include "base/path.h"
+#include "base/text.h"
 #include "platform/fs.h"
 #include "support/temp_dir.h"
 
@@ -61,7 +62,9 @@ TEST_F(MergePhaseTest, WritesBesideTheFirstUsableInputThenTakesTheNextName) {
 // The box names the skipped and the repaired inputs with plain reasons; the
 // engine's lines stay in the log.
 TEST_F(MergePhaseTest, SkippedAndRepairedSourcesAreNamedNotLogged) {
-  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf", u"d.pdf"}) ASSERT_TRUE(platform::WriteNewFile(dir / name, "p"));
+  // Files of different bytes: identical ones would be merged once.
+  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf", u"d.pdf"})
+    ASSERT_TRUE(platform::WriteNewFile(dir / name, Utf16ToUtf8(name)));
   Fakes().result.pageCount = 4;
   Fakes().result.bookmarkCount = 2;
   Fakes().result.mergedSources = {dir / u"a.pdf", dir / u"c.pdf"};
@@ -75,6 +78,26 @@ TEST_F(MergePhaseTest, SkippedAndRepairedSourcesAreNamedNotLogged) {
                             u"b.pdf  (需要打开密码)\nd.pdf  (文件已损坏，无法恢复)\n\n已修复 1 个损坏的文件：\nc.pdf\n");
   EXPECT_EQ(run.outcome.skipped, 2);
   EXPECT_EQ(run.outcome.diagnostics, NumberedLines(20));
+}
+
+// Signed sources are counted after the lists, whether or not a list is there.
+TEST_F(MergePhaseTest, SignaturesThatCannotStayValidAreToldAfterTheLists) {
+  for (const char16_t* name : {u"a.pdf", u"b.pdf", u"c.pdf"})
+    ASSERT_TRUE(platform::WriteNewFile(dir / name, Utf16ToUtf8(name)));
+  Fakes().result.pageCount = 3;
+  Fakes().result.bookmarkCount = 3;
+  Fakes().result.mergedSources = {dir / u"a.pdf", dir / u"b.pdf", dir / u"c.pdf"};
+  Fakes().result.signedSources = {0, 2};
+  BatchRun plain({dir / u"a.pdf", dir / u"b.pdf", dir / u"c.pdf"}, true, u"报告");
+  EXPECT_EQ(plain.text(), u"合并完成\n已生成：\n" + (dir / u"报告_合并.pdf") +
+                              u"\n\n共 3 页 / 3 个书签（并入 3 个文件）\n\n"
+                              u"2 个文件的数字签名在合并后无法保持有效：已保留签章外观，原文件已作为附件");
+
+  Fakes().result.recoveredSources = {1};
+  BatchRun repaired({dir / u"a.pdf", dir / u"b.pdf", dir / u"c.pdf"}, true, u"报告");
+  EXPECT_EQ(repaired.text(), u"合并完成\n已生成：\n" + (dir / u"报告_合并(2).pdf") +
+                                 u"\n\n共 3 页 / 3 个书签（并入 3 个文件）\n\n已修复 1 个损坏的文件：\nb.pdf\n\n"
+                                 u"2 个文件的数字签名在合并后无法保持有效：已保留签章外观，原文件已作为附件");
 }
 
 TEST_F(MergePhaseTest, FailureTexts) {

@@ -7,6 +7,7 @@
 
 #include "pdf/merge/import.h"
 #include "pdf/merge/pdf_merger.h"
+#include "pdf/merge/signed_signatures.h"
 #include "pdf/merge/source_values.h"
 
 namespace {
@@ -144,6 +145,7 @@ void ImportForm(PdfMerger& state, PdfDocument& document, const PdfObject& catalo
     std::unordered_map<std::string, int> lastSuffix;
     for (const PdfObject& root : roots.items) {
       if (root.kind != PdfKind::Reference) continue;  // a field is always an indirect object
+      if (FieldTakenWithWidgets(state, document, root)) continue;
       const std::int32_t number = ImportObject(state, document, root.refNum, renumber);
       if (!form.listed.insert(number).second) continue;  // listed twice by the source
       form.fields.items.push_back(MakeReference(number));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf/merge/early_text.h"
+#include "pdf/merge/signed_signatures.h"
 #include "pdf/read/stream_decode.h"
 
 namespace {
@@ -235,11 +236,13 @@ void ImportPage(PdfMerger& state, PdfDocument& document, PdfObject page,
   for (const auto& [key, value] : inherited) {
     if (!DictFind(copy, key)) copy.entries.push_back(PdfDictEntry{key, value});
   }
+  const std::string stamps = TakeSignedSignatureWidgets(state, document, copy);
   Importer(state, document, renumber).Run(copy);
   KeepReadableContent(state, copy);
   if (const PdfDictEntry* contents = DictFind(copy, "Contents"); contents && LostContent(state, contents->value)) {
     ++state.pagesWithoutContent;
   }
+  AppendStampContent(state, copy, stamps);
   DictSet(copy, "Parent", MakeReference(kPageTreeRootObject));
   auto known = sourceNumber > 0 ? renumber.find(sourceNumber) : renumber.end();
   std::int32_t number = 0;

@@ -241,6 +241,7 @@ bool CollectAllSources(PdfMerger& state, const std::vector<MergeSource>& sources
     state.mergedSources.push_back(path);
     state.markNames.push_back(PathFileName(sources[i].inputPath.empty() ? path : sources[i].inputPath));
     if (source->recovered) state.recoveredSources.push_back(i);
+    if (!collected.signatureWidgets.empty()) state.signedSources.push_back(i);
   }
   state.form = std::move(pool.form().form);
   return !state.pageRefs.empty();
@@ -280,6 +281,7 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   if (settings.sourcesTaken) settings.sourcesTaken();
   result.skippedSources = state.skippedSources;
   result.recoveredSources = state.recoveredSources;
+  result.signedSources = state.signedSources;
   if (const std::u16string changed = ChangedSource(state); !changed.empty()) {
     LogSourceChanged(changed);
     result.diagnostics = DiagnosticLog::Copy();

@@ -27,6 +27,9 @@ struct MergeResult {
   // recovery road (a damaged file repaired), as indices into the sources, in order.
   std::vector<SkippedSource> skippedSources;
   std::vector<std::size_t> recoveredSources;
+  // Sources whose signatures could not stay valid: their seals drawn into
+  // the pages, the signed files attached.
+  std::vector<std::size_t> signedSources;
 };
 
 // One input of a merge: a file on disk, or a PDF the batch already holds in

@@ -196,6 +196,11 @@ PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoo
   PdfObject names = MergedNames(state.merged);
   if (names.kind != PdfKind::Null) DictSet(catalog, "Names", names);
   if (state.merged.lang.kind != PdfKind::Null) DictSet(catalog, "Lang", state.merged.lang);
+  if (!state.merged.associatedFiles.empty()) {
+    PdfObject files = MakeArray();
+    files.items = state.merged.associatedFiles;
+    DictSet(catalog, "AF", files);
+  }
   PdfObject yes;
   yes.kind = PdfKind::Boolean;
   yes.boolValue = true;

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "base/path.h"
 #include "pdf/log/diagnostic_log.h"
 #include "pdf/merge/import.h"
 #include "pdf/merge/form_fields.h"
@@ -11,6 +12,7 @@
 #include "pdf/merge/optional_content.h"
 #include "pdf/merge/page_tree_nodes.h"
 #include "pdf/merge/shared_inherited.h"
+#include "pdf/merge/signed_signatures.h"
 #include "pdf/merge/source_catalog_parts.h"
 #include "pdf/merge/source_outline.h"
 #include "pdf/merge/structure_tree.h"
@@ -68,9 +70,11 @@ struct Walk {
   }
 };
 
-// The end of a source: links into pages the walks never reached go nowhere.
-bool Settled(PdfMerger& state, bool collected) {
+// The end of a source: links into pages the walks never reached go nowhere,
+// and a source whose signatures were taken off its pages comes along whole.
+bool Settled(PdfMerger& state, PdfDocument& document, const std::u16string& path, bool collected) {
   DropLinksToUnmergedPages(state);
+  if (collected && !state.signatureWidgets.empty()) AttachSignedOriginal(state, document, PathFileName(path));
   return collected;
 }
 
@@ -188,7 +192,7 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
     return state.pageRefs.size() > before;
   };
 
-  if (fromCatalog(reason)) return Settled(state, true);
+  if (fromCatalog(reason)) return Settled(state, document, path, true);
   if (state.pageRefs.size() == before) AppendReason(reason, CollectFailure::NoPagesCollected);
   LogDiagnostic(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", path, reason, xrefCount());
 
@@ -203,7 +207,7 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
     if (fromCatalog(second)) {
       LogDiagnostic(u"[PdfMerger] 扫描重建后取到页面: %s\n", path);
       state.recovered = true;
-      return Settled(state, true);
+      return Settled(state, document, path, true);
     }
     reason.append(u"重建后:");
     reason.append(second);
@@ -229,10 +233,10 @@ bool CollectSourcePages(PdfMerger& state, PdfDocument& document, const std::u16s
     if (added > 0) {
       LogDiagnostic(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n", static_cast<std::int32_t>(added), path);
       state.recovered = true;
-      return Settled(state, true);
+      return Settled(state, document, path, true);
     }
     AppendReason(reason, CollectFailure::ScanFoundNoPages);
   }
   LogDiagnostic(u"[PdfMerger] 诊断: %s 原因=%s xref条目=%d\n", path, reason, xrefCount());
-  return Settled(state, false);
+  return Settled(state, document, path, false);
 }

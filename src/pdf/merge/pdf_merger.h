@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,7 @@ struct SourceCatalogParts {
   // order of the source's tree.
   std::vector<std::pair<std::string, PdfObject>> attachments;
   PdfObject lang;  // /Lang, a string, or Null
+  std::vector<PdfObject> associatedFiles;  // file dictionaries for the catalog's /AF, imported
 };
 
 // What the merged catalog gathers from the sources taken over.
@@ -65,6 +67,7 @@ struct MergedCatalogParts {
   std::vector<LabelRun> labelRuns;
   std::map<std::string, PdfObject> attachments;  // by name, clashes renamed
   PdfObject lang;                                // of the first source with one
+  std::vector<PdfObject> associatedFiles;        // the catalog's /AF, in source order
   std::u16string title;                          // of the merged document
 };
 
@@ -126,6 +129,7 @@ struct PdfMerger {
   // page and why, those whose pages came by the recovery road.
   std::vector<SkippedSource> skippedSources;
   std::vector<std::size_t> recoveredSources;
+  std::vector<std::size_t> signedSources;  // whose signatures were taken off (signed_signatures.h)
   // A source's pages were found only by the recovery road (a rebuilt or
   // patched table, a scan for page objects).
   bool recovered = false;
@@ -159,6 +163,9 @@ struct PdfMerger {
   // when `form` is the merge's form.
   SharedForm* sharedForm = nullptr;
   std::size_t sourceIndex = 0;  // of the source collected, with sharedForm
+  // Source numbers of the widgets of signed signature fields taken off the
+  // pages of the source collected (signed_signatures.h).
+  std::set<std::int32_t> signatureWidgets;
 };
 
 // Source object number -> new object number, for one walk of one source.

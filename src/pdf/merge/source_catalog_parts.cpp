@@ -86,6 +86,10 @@ void TakeCatalogParts(MergedCatalogParts& merged, SourceCatalogParts parts, std:
     merged.attachments.emplace(std::move(unique), std::move(value));
   }
   if (merged.lang.kind == PdfKind::Null) merged.lang = std::move(parts.lang);
+  for (PdfObject& file : parts.associatedFiles) {
+    ShiftImportedReferences(file, shift);
+    merged.associatedFiles.push_back(std::move(file));
+  }
 }
 
 PdfObject MergedPageLabels(const MergedCatalogParts& merged, std::int32_t pageCount) {

@@ -228,7 +228,7 @@ TEST_F(CliTest, TwentySkippedSourcesShowTwelveAndTheirCountTheLogAllOfThem) {
   std::vector<std::u16string> args = {u"--merge"};
   for (int i = 1; i <= 20; ++i) {
     std::u16string name = FormatText(u"b%02d.pdf", i);
-    Put(PathJoin(folder, name), "not a pdf");
+    Put(PathJoin(folder, name), "not a pdf " + std::to_string(i));  // identical files would be merged once
     args.push_back(name);
   }
   CopySample(u"07-two-pages.pdf", PathJoin(folder, u"z.pdf"));
@@ -651,8 +651,15 @@ TEST_F(CliTest, ABadMergeNameStopsTheBatchBeforeAnythingIsConverted) {
 }
 
 TEST_F(CliTest, AFolderMergesInTheOrderFileManagersShow) {
-  for (const char16_t* n : {u"10", u"2", u"11", u"1", u"3"})
-    CopySample(u"03-badge.gif", dir / (u"扫描" + std::u16string(n) + u".gif"));
+  // Five different files, the last of the four palette entries (bytes 22 to
+  // 24) set apart: identical ones would be merged once.
+  const std::string badge = ReadFileBytes(Sample(u"03-badge.gif"));
+  char blue = 0;
+  for (const char16_t* n : {u"10", u"2", u"11", u"1", u"3"}) {
+    std::string copy = badge;
+    copy[24] = blue++;
+    Put(dir / (u"扫描" + std::u16string(n) + u".gif"), copy);
+  }
   RunResult r = Run({u"-m", dir.path()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::u16string> named;
