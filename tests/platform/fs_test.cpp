@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "support/env.h"
+#include "support/held_file.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -122,16 +123,7 @@ TEST(FileSystem, AMappedFileCannotBeChangedInPlace) {
     bool (*change)(const wchar_t* path, const wchar_t* other);
   } roads[] = {
       {"cut through a handle sharing everything",
-       [](const wchar_t* p, const wchar_t*) {
-         HANDLE h = CreateFileW(p, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-         if (h == INVALID_HANDLE_VALUE) return false;
-         LARGE_INTEGER at;
-         at.QuadPart = 100;
-         const bool cut = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
-         CloseHandle(h);
-         return cut;
-       }},
+       [](const wchar_t* p, const wchar_t*) { return CutFile(reinterpret_cast<const char16_t*>(p), 100); }},
       {"rewritten through a handle sharing reading",
        [](const wchar_t* p, const wchar_t*) {
          HANDLE h = CreateFileW(p, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -19,6 +19,7 @@
 #include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 #include "tolvex_pdf.h"
+#include "support/held_file.h"
 #include "support/pdf_builder.h"
 #include "support/temp_dir.h"
 
@@ -621,18 +622,7 @@ TEST_F(CliTest, AMappedSourceRefusesChangesAndOneChangedLaterFailsTheMerge) {
     const char* name;
     bool (*change)(const std::u16string& path, const std::u16string& spare);
   } cases[] = {
-      {"cut",
-       [](const std::u16string& path, const std::u16string&) {
-         HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
-         if (h == INVALID_HANDLE_VALUE) return false;
-         LARGE_INTEGER at;
-         at.QuadPart = 100;
-         const bool cut = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
-         CloseHandle(h);
-         return cut;
-       }},
+      {"cut", [](const std::u16string& path, const std::u16string&) { return CutFile(path, 100); }},
       {"rewritten in place",
        [](const std::u16string& path, const std::u16string&) {
          return platform::WriteWholeFile(path, "%PDF-1.4 rewritten");
