@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "pdf/merge/cut_content.h"
 #include "pdf/merge/early_text.h"
 #include "pdf/read/stream_decode.h"
 
@@ -238,6 +239,7 @@ void KeepReadableContent(PdfMerger& state, const PdfObject& page) {
       bool whole = true;
       readable = InflateReadable(stream, whole);
       if (whole) continue;
+      readable += CutContentEnding(readable);
     }
     stream.streamData = std::move(readable);
     std::erase_if(stream.entries, [](const PdfDictEntry& e) { return e.key == "Filter"; });
