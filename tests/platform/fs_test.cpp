@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "support/env.h"
+#include "support/held_file.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
@@ -105,6 +106,56 @@ TEST(FileSystem, MapWholeFile) {
   EXPECT_FALSE(again->damaged());
 #endif
 }
+
+#ifdef _WIN32
+// Every road another program has to change a source in place while it is
+// mapped: opened for writing whatever it shares (to cut or rewrite it),
+// another file renamed over it, the file renamed away or deleted. Windows
+// refuses each while the mapping lives; once it is gone each one works.
+TEST(FileSystem, AMappedFileCannotBeChangedInPlace) {
+  TempDir dir;
+  const std::u16string path = dir / u"源.pdf";
+  const std::u16string other = dir / u"other.pdf";
+  const std::string bytes(2 * 65536 + 5, 'm');
+  auto wide = [](const std::u16string& p) { return reinterpret_cast<const wchar_t*>(p.c_str()); };
+  const struct {
+    const char* name;
+    bool (*change)(const wchar_t* path, const wchar_t* other);
+  } roads[] = {
+      {"cut through a handle sharing everything",
+       [](const wchar_t* p, const wchar_t*) { return CutFile(reinterpret_cast<const char16_t*>(p), 100); }},
+      {"rewritten through a handle sharing reading",
+       [](const wchar_t* p, const wchar_t*) {
+         HANDLE h = CreateFileW(p, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         if (h == INVALID_HANDLE_VALUE) return false;
+         DWORD wrote = 0;
+         const bool written = WriteFile(h, "x", 1, &wrote, nullptr) && wrote == 1;
+         CloseHandle(h);
+         return written;
+       }},
+      {"another file renamed over it",
+       [](const wchar_t* p, const wchar_t* o) { return MoveFileExW(o, p, MOVEFILE_REPLACE_EXISTING) != 0; }},
+      {"renamed away",
+       [](const wchar_t* p, const wchar_t* o) { return DeleteFileW(o) && MoveFileExW(p, o, 0) != 0; }},
+      {"deleted", [](const wchar_t* p, const wchar_t*) { return DeleteFileW(p) != 0; }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.name);
+    DeleteFileW(wide(other));
+    ASSERT_TRUE(platform::WriteWholeFile(path, bytes));
+    ASSERT_TRUE(platform::WriteWholeFile(other, "a replacement"));
+    auto mapping = platform::MapWholeFile(path);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_FALSE(road.change(wide(path), wide(other))) << "changed while mapped";
+    EXPECT_EQ(mapping->view(), bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    mapping.reset();
+    DeleteFileW(wide(other));
+    ASSERT_TRUE(platform::WriteWholeFile(other, "a replacement"));
+    EXPECT_TRUE(road.change(wide(path), wide(other))) << "refused even without the mapping";
+  }
+}
+#endif
 
 TEST(FileSystem, WriteTruncatesAndWriteNewRefuses) {
   TempDir dir;

@@ -34,3 +34,19 @@ class HeldFile {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 #endif
 };
+
+#ifdef _WIN32
+// Cuts `path` to `size` bytes through a handle that shares everything, the
+// way a program that minds nobody else would: false when Windows refuses the
+// open or the cut.
+inline bool CutFile(const std::u16string& path, long long size) {
+  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  const bool cut = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  CloseHandle(h);
+  return cut;
+}
+#endif

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "pdf/merge/cut_content.h"
 #include "pdf/merge/early_text.h"
 #include "pdf/merge/signed_signatures.h"
 #include "pdf/read/stream_decode.h"
@@ -11,6 +12,36 @@
 namespace {
 
 constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
+
+bool KnownFilter(std::string_view name) {
+  for (std::string_view known : {"FlateDecode", "LZWDecode", "ASCIIHexDecode", "ASCII85Decode", "RunLengthDecode",
+                                 "CCITTFaxDecode", "JBIG2Decode", "DCTDecode", "JPXDecode", "Crypt", "Fl", "LZW",
+                                 "AHx", "A85", "RL", "CCF", "DCT"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+// A filter no reader knows is most often a damaged one: a flipped bit turns
+// /FlateDecode into /FlateDegode, or into -FlateDecode, which reads as a
+// string. It is FlateDecode when it is the first filter and the data
+// inflates; otherwise it stays what it says, written as a name as a filter
+// must be.
+void RepairFilterNames(PdfObject& stream) {
+  PdfDictEntry* filter = DictFind(stream, "Filter");
+  if (!filter) return;
+  auto repair = [&stream](PdfObject& item, bool first) {
+    if (item.kind != PdfKind::String && (item.kind != PdfKind::Name || KnownFilter(item.text))) return;
+    bool whole = false;
+    if (first && !InflateReadable(stream, whole).empty()) {
+      item = MakeName("FlateDecode");
+    } else if (item.kind == PdfKind::String) {
+      item = MakeName(std::string_view(item.text));
+    }
+  };
+  repair(filter->value, true);
+  for (std::size_t i = 0; i < filter->value.items.size(); ++i) repair(filter->value.items[i], i == 0);
+}
 
 // Rewrites values in place. A frame is a container whose children are still
 // being visited: either a value held by the caller (stable while the import
@@ -49,6 +80,7 @@ class Importer {
     } else if (value.kind == PdfKind::Stream) {
       std::erase_if(value.entries,
                     [](const PdfDictEntry& e) { return e.key == "Parent" || e.key == "Length"; });
+      RepairFilterNames(value);
     }
   }
 
@@ -179,7 +211,8 @@ constexpr std::size_t kCheckedContentBytes = std::size_t{16} << 20;
 
 // A page's compressed content that stops inflating part way (a flipped bit,
 // a zeroed block) is written as the part that inflates, uncompressed: copied
-// as it is, it would make the merged file one that readers call broken.
+// as it is, it would make the merged file one that readers call broken. So
+// is content under a filter no reader knows, which nothing can read.
 void KeepReadableContent(PdfMerger& state, const PdfObject& page) {
   const PdfDictEntry* contents = DictFind(page, "Contents");
   if (!contents) return;
@@ -197,14 +230,18 @@ void KeepReadableContent(PdfMerger& state, const PdfObject& page) {
     }
     PdfObject& stream = state.objects[static_cast<std::size_t>(slot)];
     const PdfDictEntry* filter = DictFind(stream, "Filter");
-    if (stream.kind != PdfKind::Stream || !filter || filter->value.kind != PdfKind::Name ||
-        filter->value.text != "FlateDecode" || DictFind(stream, "DecodeParms") ||
-        stream.streamData.size() > kCheckedContentBytes) {
-      continue;
+    if (stream.kind != PdfKind::Stream || !filter || filter->value.kind != PdfKind::Name) continue;
+    std::string readable;
+    if (KnownFilter(filter->value.text)) {
+      if (filter->value.text != "FlateDecode" || DictFind(stream, "DecodeParms") ||
+          stream.streamData.size() > kCheckedContentBytes) {
+        continue;
+      }
+      bool whole = true;
+      readable = InflateReadable(stream, whole);
+      if (whole) continue;
+      readable += CutContentEnding(readable);
     }
-    bool whole = true;
-    std::string readable = InflateReadable(stream, whole);
-    if (whole) continue;
     stream.streamData = std::move(readable);
     std::erase_if(stream.entries, [](const PdfDictEntry& e) { return e.key == "Filter"; });
     DictSet(stream, "Length", MakeNumber(static_cast<double>(stream.streamData.size())));

@@ -13,7 +13,12 @@ std::string DecodeObjectStream(PdfDocument& document, const PdfObject& stream, s
   const DecodeParms declared = ReadDecodeParms(stream, DecodeParmsForms::ArrayOrReference, &document);
   std::string base;
   if (IsFlateEncoded(stream)) {
-    base = InflateDataWithin(stream, most, tooLarge);
+    // Data that stops inflating part way (a flipped bit, a cut tail, a
+    // checksum that no longer matches) still holds the objects before the
+    // damage.
+    bool whole = true;
+    base = InflateReadableWithin(stream, most, tooLarge, whole);
+    if (tooLarge) base.clear();
   } else if (stream.streamData.size() <= most) {
     base = std::string(stream.streamData.view());
   } else {

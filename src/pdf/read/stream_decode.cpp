@@ -90,8 +90,8 @@ std::string InflateReadable(const PdfObject& stream, bool& whole) {
                  nullptr, &whole);
 }
 
-std::string InflateDataWithin(const PdfObject& stream, std::uint64_t most, bool& tooLarge) {
-  return Inflate(stream, std::numeric_limits<std::uint64_t>::max(), most, &tooLarge);
+std::string InflateReadableWithin(const PdfObject& stream, std::uint64_t most, bool& tooLarge, bool& whole) {
+  return Inflate(stream, std::numeric_limits<std::uint64_t>::max(), most, &tooLarge, &whole);
 }
 
 std::string UndoFilter(const PdfObject& stream) {

@@ -33,9 +33,9 @@ std::string InflateData(const PdfObject& stream);
 // The bytes a zlib-wrapped streamData inflates to before its first error,
 // within the same bounds; `whole` says whether it inflated to its end.
 std::string InflateReadable(const PdfObject& stream, bool& whole);
-// InflateData, also refusing output beyond `most` bytes: then empty, with
-// `tooLarge` set (it is left alone otherwise).
-std::string InflateDataWithin(const PdfObject& stream, std::uint64_t most, bool& tooLarge);
+// InflateReadable, also refusing output beyond `most` bytes: that sets
+// `tooLarge` (left alone otherwise) and whatever came out is not to be used.
+std::string InflateReadableWithin(const PdfObject& stream, std::uint64_t most, bool& tooLarge, bool& whole);
 
 // The stream's bytes with its filter undone and no predictor applied:
 // InflateData when IsFlateEncoded (empty when that fails), the raw bytes

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -18,10 +19,14 @@
 #include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 #include "tolvex_pdf.h"
+#include "support/held_file.h"
 #include "support/pdf_builder.h"
 #include "support/temp_dir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -581,6 +586,94 @@ TEST_F(CliTest, ASourceChangedDuringTheMergeFailsItAndTouchesNothing) {
     EXPECT_EQ(ReadFileBytes(earlier), "an earlier merge");
     EXPECT_EQ(Names(dir.path()), before) << "a file was written";
     EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "scratch left behind";
+  }
+}
+#endif
+
+#ifdef _WIN32
+// Whether process `pid` has a view of a file whose name ends in `name`: the
+// Windows counterpart of reading its /proc maps.
+bool MapsFile(std::uint32_t pid, const std::u16string& name) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!process) return false;
+  bool found = false;
+  MEMORY_BASIC_INFORMATION info;
+  for (char* at = nullptr; !found && VirtualQueryEx(process, at, &info, sizeof info) == sizeof info;
+       at = static_cast<char*>(info.BaseAddress) + info.RegionSize) {
+    if (info.Type != MEM_MAPPED || info.State != MEM_COMMIT) continue;
+    wchar_t mapped[1024];
+    const DWORD length = K32GetMappedFileNameW(process, info.BaseAddress, mapped, 1024);
+    const std::u16string text(reinterpret_cast<const char16_t*>(mapped), length);
+    found = text.size() >= name.size() && text.compare(text.size() - name.size(), name.size(), name) == 0;
+  }
+  CloseHandle(process);
+  return found;
+}
+
+// Windows keeps a source as it is while the merge has it mapped: every
+// attempt to cut it, rewrite it in place or rename another file over it is
+// refused. Once its pages are taken the merge lets go of it while it reads
+// the next source, and a change then lands; it fails the merge, which writes
+// nothing and leaves an earlier merge's file as it was.
+TEST_F(CliTest, AMappedSourceRefusesChangesAndOneChangedLaterFailsTheMerge) {
+  const std::string original = pdftest::SimpleDocument(20000);
+  ASSERT_TRUE(platform::WriteWholeFile(dir / u"next.pdf", pdftest::SimpleDocument(40000)));
+  struct Case {
+    const char* name;
+    bool (*change)(const std::u16string& path, const std::u16string& spare);
+  } cases[] = {
+      {"cut", [](const std::u16string& path, const std::u16string&) { return CutFile(path, 100); }},
+      {"rewritten in place",
+       [](const std::u16string& path, const std::u16string&) {
+         return platform::WriteWholeFile(path, "%PDF-1.4 rewritten");
+       }},
+      {"replaced by a rename",
+       [](const std::u16string& path, const std::u16string& spare) {
+         return MoveFileExW(reinterpret_cast<const wchar_t*>(spare.c_str()),
+                            reinterpret_cast<const wchar_t*>(path.c_str()), MOVEFILE_REPLACE_EXISTING) != 0;
+       }},
+  };
+  const std::u16string earlier = dir / u"转换结果_合并.pdf";
+  Put(earlier, "an earlier merge");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string victim = dir / u"源.pdf";
+    const std::u16string spare = dir / u"spare.bin";
+    ASSERT_TRUE(platform::WriteWholeFile(victim, original));
+    ASSERT_TRUE(platform::WriteWholeFile(spare, "%PDF-1.4 a replacement"));
+    std::vector<std::u16string> before = Names(dir.path());
+    std::atomic<bool> ended{false};
+    bool seen = false, refused = false, landed = false;
+    std::thread changer;
+    RunOptions options;
+    const std::string temp = Utf16ToUtf8(tmpRoot.path());
+    options.env = {{"TMPDIR", temp}, {"TMP", temp}, {"TEMP", temp}};
+    options.beforeStart = [&](std::uint32_t pid) {
+      changer = std::thread([&, pid] {
+        while (!ended && !seen) seen = MapsFile(pid, u"\\源.pdf");
+        while (seen && !ended && !landed) {
+          landed = c.change(victim, spare);
+          refused = refused || !landed;
+        }
+      });
+    };
+    RunResult r = RunProgram(TolvexPdfPath(), {u"-m", victim, dir / u"next.pdf"}, options);
+    ended = true;
+    changer.join();
+    ASSERT_TRUE(seen) << "the source was never seen mapped: " << r.err;
+    EXPECT_TRUE(refused) << "a change landed while the source was mapped";
+    ASSERT_TRUE(landed) << "no change landed before the merge ended";
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_EQ(Utf8ToUtf16(r.out).rfind(u"合并失败\n", 0), 0u) << r.out;
+    EXPECT_NE(Utf8ToUtf16(r.out + r.err).find(u"源文件在合并期间被改动或无法再读取，未写出"), std::u16string::npos)
+        << r.out << r.err;
+    EXPECT_EQ(ReadFileBytes(earlier), "an earlier merge");
+    std::vector<std::u16string> after = Names(dir.path());
+    std::erase(before, u"spare.bin");  // the rename takes it
+    std::erase(after, u"spare.bin");
+    EXPECT_EQ(after, before) << "a file was written";
+    EXPECT_TRUE(Names(tmpRoot.path()).empty()) << "scratch left behind";
+    platform::RemoveFile(spare);
   }
 }
 #endif

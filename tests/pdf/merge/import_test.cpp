@@ -68,6 +68,59 @@ TEST_F(ImportTest, ContentThatInflatesOnlyPartWayKeepsThatPart) {
   EXPECT_EQ(state.objects[2].streamData, cut) << "not content: left as it came";
 }
 
+// A filter no reader knows, as a damaged name or a damaged word read as a
+// string, is FlateDecode when the data inflates (and the content rule then
+// applies) and a name of what it says otherwise; a page's content under such
+// a filter is nothing readable. Known filters stay as they are.
+TEST_F(ImportTest, AFilterNoReaderKnowsIsRepairedOrItsContentDropped) {
+  const std::string text = "BT /F1 12 Tf (readable) Tj ET\n" + std::string(3000, '%') + "\nq Q\n";
+  const std::string deflated = pdftest::Deflate(text);
+  const std::string cut = deflated.substr(0, deflated.size() / 2);
+  const struct {
+    const char* name;
+    bool content;  // the page's content, or a form it uses
+    std::string filter;
+    std::string data;
+    const char* written;  // the /Filter written, "" for none
+    std::string writtenData;
+  } cases[] = {
+      {"flipped word over whole data", true, "-FlateDecode", deflated, "/FlateDecode", deflated},
+      {"misspelt name over whole data", true, "/FlateDegode", deflated, "/FlateDecode", deflated},
+      {"flipped word over data cut short", true, "-FlateDecode", cut, "", "prefix"},
+      {"flipped word first in an array", false, "[-FlateDecode]", deflated, "[/FlateDecode]", deflated},
+      {"unknown word after a known name", false, "[/FlateDecode Dct]", deflated, "[/FlateDecode /Dct]", deflated},
+      {"unknown word over a form's plain data", false, "Fl4teDecode", text, "/Fl4teDecode", text},
+      {"unknown name over a form's plain data", false, "/Fl4teDecode", text, "/Fl4teDecode", text},
+      {"unknown name over plain content", true, "/Fl4teDecode", text, "", ""},
+      {"known name the merge does not decode", true, "/LZWDecode", text, "/LZWDecode", text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdftest::PdfBuilder b;
+    b.AddObject(1, c.content ? "<< /Type /Page /Contents 7 0 R >>"
+                             : "<< /Type /Page /Resources << /XObject << /X 7 0 R >> >> >>");
+    b.AddStream(7, (c.content ? "" : "/Subtype /Form ") + std::string("/Filter ") + c.filter, c.data);
+    PdfDocument source;
+    pdftest::XrefOptions o;
+    o.trailerExtra = "/Root 1 0 R";
+    ASSERT_TRUE(source.OpenFromBytes(b.Build(o)));
+    PdfMerger fresh;
+    RenumberMap map;
+    ImportPage(fresh, source, source.GetObject(1), {}, map, 1);
+    const PdfObject& stream = fresh.objects[0];
+    ASSERT_EQ(stream.kind, PdfKind::Stream);
+    const PdfDictEntry* filter = DictFind(stream, "Filter");
+    EXPECT_EQ(filter ? Text(filter->value) : "", c.written);
+    if (c.writtenData == "prefix") {
+      EXPECT_GT(stream.streamData.size(), 0u);
+      EXPECT_EQ(text.rfind(std::string(stream.streamData.view()), 0), 0u) << "a prefix of the text";
+    } else {
+      EXPECT_EQ(stream.streamData, c.writtenData);
+    }
+    EXPECT_EQ(Text(DictFind(stream, "Length")->value), std::to_string(stream.streamData.size()));
+  }
+}
+
 TEST_F(ImportTest, NumberingIsDepthFirstInEntryOrder) {
   pdftest::PdfBuilder b;
   // 10 reaches 11 (which reaches 13) before 12 is met.

@@ -126,6 +126,41 @@ TEST_F(ObjectStreamTest, ObjectStreamWithTheWrongPredictorIsReadAnyway) {
   EXPECT_EQ(*inArray.DecodedObjectStream(3), rows);
 }
 
+// Data that stops inflating part way keeps the objects before the damage:
+// a checksum that no longer matches loses none, a cut tail only what lies
+// past the cut.
+TEST_F(ObjectStreamTest, ObjectsBeforeTheDamageOfAnObjectStreamRead) {
+  std::string noise;
+  for (unsigned x = 7; noise.size() < 3000; x = x * 1103515245u + 12345u) noise += static_cast<char>('a' + (x >> 16) % 26);
+  const std::string content = "1 0 2 4 3 8 (a) (b) (" + noise + ")";
+  const std::string packed = Deflate(content);
+  std::string badSum = packed;
+  badSum.back() = static_cast<char>(badSum.back() ^ 0x20);
+  const struct {
+    const char* name;
+    std::string data;
+    bool third;  // the object after the damage reads too
+  } cases[] = {
+      {"checksum broken", badSum, true},
+      {"tail cut", packed.substr(0, packed.size() / 2), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = "%PDF-1.5\n4 0 obj << /N 3 /First 12 /Filter /FlateDecode /Length " +
+                              std::to_string(c.data.size()) + " >>\nstream\n" + c.data + "\nendstream\n";
+    PdfDocument doc = WithObjects(bytes, {{4, {1, 9, 0}}, {1, {2, 4, 0}}, {2, {2, 4, 1}}, {3, {2, 4, 2}}});
+    EXPECT_EQ(doc.GetObject(1).text, "a");
+    EXPECT_EQ(doc.GetObject(2).text, "b");
+    const std::string third = doc.GetObject(3).text;
+    if (c.third) {
+      EXPECT_EQ(third, noise);
+    } else {
+      EXPECT_LT(third.size(), noise.size());
+      EXPECT_EQ(noise.rfind(third, 0), 0u) << "at most what came before the cut";
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
