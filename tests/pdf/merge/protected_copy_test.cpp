@@ -59,10 +59,11 @@ TEST(ProtectedCopy, NeedsItsPasswordAndReadsLikeTheOriginal) {
       return value.kind == PdfKind::Stream && type && (type->value.text == "ObjStm" || type->value.text == "XRef");
     });
     EXPECT_EQ(ObjectTexts(locked), want);
-    // The password is nowhere in the file, not even as bytes.
+    // The password is nowhere in the file, not even as bytes. (Its whole
+    // UTF-8 form: a two-byte piece of it turns up in random ciphertext.)
     std::string bytes;
     ASSERT_EQ(platform::ReadWholeFile(copy, bytes), platform::ReadStatus::Ok);
-    EXPECT_EQ(bytes.find("pw"), std::string::npos);
+    EXPECT_EQ(bytes.find("打开 pw"), std::string::npos);
   }
 }
 
