@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/merge/appearance_stamp.h"
 #include "pdf/merge/serializer.h"
 #include "pdf/read/document.h"
 #include "pdf/read/limits.h"
@@ -17,10 +18,6 @@
 #include "platform/fs.h"
 
 namespace {
-
-// The bits of an annotation's /F that decide whether it is printed.
-constexpr std::int32_t kHiddenFlag = 1 << 1;
-constexpr std::int32_t kPrintFlag = 1 << 2;
 
 using InheritedValues = std::map<std::string, PdfObject>;
 
@@ -47,6 +44,15 @@ class SheetBuilder {
   bool Build(std::string& out);
 
  private:
+  struct Sheet {
+    std::int32_t object = 0;
+    double width = kA4Width, height = kA4Height;
+    bool shared = false;
+    std::string content;
+    PdfObject xobjects = MakeDictionary();
+    std::vector<PdfObject> annots;
+    std::int32_t stamps = 0;  // appearances named in `xobjects` so far
+  };
   struct PlacedPage {
     PagePlacement placement;
     std::int32_t sheetObject = 0;
@@ -61,7 +67,9 @@ class SheetBuilder {
   std::int32_t NewObject(PdfObject value);
   void Rewrite(PdfObject& value);
   bool RewriteDestination(PdfObject& array);
-  void AddAnnotations(const SourcePage& page, const PlacedPage& placed, std::vector<PdfObject>& sheetAnnots);
+  // The page's links onto the sheet, its printing annotations' appearances
+  // into the sheet's content (drawn in the page's space).
+  void AddAnnotations(const SourcePage& page, const PlacedPage& placed, Sheet& sheet);
   std::string CutLines() const;
 
   PdfDocument& doc_;
@@ -224,8 +232,7 @@ void SheetBuilder::Rewrite(PdfObject& value) {
   }
 }
 
-void SheetBuilder::AddAnnotations(const SourcePage& page, const PlacedPage& placed,
-                                  std::vector<PdfObject>& sheetAnnots) {
+void SheetBuilder::AddAnnotations(const SourcePage& page, const PlacedPage& placed, Sheet& sheet) {
   const PdfDictEntry* annots = DictFind(page.dictionary, "Annots");
   if (annots == nullptr) return;
   const PdfObject list = Resolve(annots->value);
@@ -233,7 +240,16 @@ void SheetBuilder::AddAnnotations(const SourcePage& page, const PlacedPage& plac
     PdfObject annot = Resolve(item);
     if (annot.kind != PdfKind::Dictionary) continue;
     const PdfDictEntry* subtype = DictFind(annot, "Subtype");
-    if (subtype == nullptr || Resolve(subtype->value).text != "Link") continue;
+    if (subtype == nullptr || Resolve(subtype->value).text != "Link") {
+      AppearanceStamp stamp;
+      if (!AnnotationPrints(AnnotationFlags(doc_, annot)) || !FindAppearanceStamp(doc_, annot, stamp)) continue;
+      if (stamp.form.kind != PdfKind::Reference) stamp.form = MakeReference(NewObject(std::move(stamp.form)));
+      std::string name = "A";
+      name += std::to_string(++sheet.stamps);
+      DictSet(sheet.xobjects, name, stamp.form);
+      sheet.content += StampContent(stamp.matrix, name);
+      continue;
+    }
     const PdfDictEntry* rect = DictFind(annot, "Rect");
     if (rect == nullptr) continue;
     const PdfObject r = Resolve(rect->value);
@@ -254,7 +270,7 @@ void SheetBuilder::AddAnnotations(const SourcePage& page, const PlacedPage& plac
                                        [](const PdfDictEntry& e) { return e.key == "QuadPoints"; }),
                         annot.entries.end());
     DictSet(annot, "P", MakeReference(placed.sheetObject));
-    sheetAnnots.push_back(MakeReference(NewObject(std::move(annot))));
+    sheet.annots.push_back(MakeReference(NewObject(std::move(annot))));
   }
 }
 
@@ -307,14 +323,6 @@ bool SheetBuilder::Build(std::string& out) {
 
   // Sheets in order, each numbered before its pages are placed on it.
   SheetPlanner planner(options_.layout);
-  struct Sheet {
-    std::int32_t object = 0;
-    double width = kA4Width, height = kA4Height;
-    bool shared = false;
-    std::string content;
-    PdfObject xobjects = MakeDictionary();
-    std::vector<PdfObject> annots;
-  };
   std::vector<Sheet> sheets;
   std::vector<PageGeometry> geometries;
   for (const SourcePage& page : pages_) {
@@ -353,8 +361,9 @@ bool SheetBuilder::Build(std::string& out) {
     AppendMatrix(sheet.content, placed.placement.matrix);
     sheet.content.push_back('/');
     sheet.content.append(name);
-    sheet.content.append(" Do\nQ\n");
-    AddAnnotations(page, placed, sheet.annots);
+    sheet.content.append(" Do\n");
+    AddAnnotations(page, placed, sheet);
+    sheet.content.append("Q\n");
   }
 
   const std::int32_t treeNumber = nextNumber_++;
