@@ -51,7 +51,9 @@ class DialogTemplate {
   const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
 
  private:
-  void Append(const void* data, std::size_t n) {
+  // Kept out of line: inlined into the constructor, the release compiler's
+  // overread check mistakes the sizes of the texts appended.
+  [[gnu::noinline]] void Append(const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
     bytes_.insert(bytes_.end(), p, p + n);
   }
