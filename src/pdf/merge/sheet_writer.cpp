@@ -21,6 +21,8 @@ namespace {
 
 using InheritedValues = std::map<std::string, PdfObject>;
 
+constexpr double kLargestBoxCoordinate = 1e7;
+
 struct SourcePage {
   std::int32_t number = 0;
   PdfObject dictionary;
@@ -107,7 +109,11 @@ PageGeometry SheetBuilder::GeometryOf(const SourcePage& page) {
     const PdfObject array = Resolve(it->second);
     if (array.kind != PdfKind::Array || array.items.size() != 4) return false;
     double v[4];
-    for (std::size_t i = 0; i < 4; ++i) v[i] = NumberOr(Resolve(array.items[i]), 0);
+    for (std::size_t i = 0; i < 4; ++i) {
+      v[i] = NumberOr(Resolve(array.items[i]), 0);
+      // A box beyond any paper is no box (the scale and matrix stay finite).
+      if (!std::isfinite(v[i]) || std::abs(v[i]) > kLargestBoxCoordinate) return false;
+    }
     rect = {std::min(v[0], v[2]), std::min(v[1], v[3]), std::abs(v[2] - v[0]), std::abs(v[3] - v[1])};
     return rect.width > 0 && rect.height > 0;
   };
