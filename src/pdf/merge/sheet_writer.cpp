@@ -1,5 +1,7 @@
 #include "pdf/merge/sheet_writer.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -134,6 +136,22 @@ PageGeometry SheetBuilder::GeometryOf(const SourcePage& page) {
   return geometry;
 }
 
+// Page content kept without a filter goes in deflated: a sheet file of
+// invoices is mostly their text. Left as it is when that does not pay.
+void Compress(PdfObject& stream) {
+  const std::string_view data = stream.streamData.view();
+  if (data.size() < 64) return;
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                static_cast<uLong>(data.size()), 6) != Z_OK ||
+      size >= data.size())
+    return;
+  packed.resize(size);
+  stream.streamData = StreamBytes(std::move(packed));
+  DictSet(stream, "Filter", MakeName("FlateDecode"));
+}
+
 PdfObject MakeBox(const SheetRect& r) {
   PdfObject box = MakeArray();
   for (double v : {r.x, r.y, r.x + r.width, r.y + r.height}) box.items.push_back(MakeNumber(v));
@@ -173,6 +191,7 @@ PdfObject SheetBuilder::PageForm(const SourcePage& page, const PageGeometry& geo
     }
     form.streamData = StreamBytes(std::move(data));
   }
+  if (DictFind(form, "Filter") == nullptr) Compress(form);
   DictSet(form, "Length", MakeNumber(static_cast<double>(form.streamData.size())));
   return form;
 }

@@ -43,7 +43,8 @@ std::string Invoice(double w, double h, int rotate) {
   b.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   b.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Num(w) + " " + Num(h) + "] /Rotate " +
                      std::to_string(rotate) + " /Resources << >> /Contents 4 0 R /Annots [5 0 R 7 0 R 8 0 R 9 0 R] >>");
-  b.AddStream(4, "", Fill("0 0 1", w, h) + "1 1 0 rg 0 0 20 20 re f\n");
+  // The comment makes the content worth deflating on its sheet.
+  b.AddStream(4, "", Fill("0 0 1", w, h) + "1 1 0 rg 0 0 20 20 re f\n%" + std::string(200, 'x') + "\n");
   b.AddObject(5, "<< /Type /Annot /Subtype /Stamp /Rect [100 100 140 140] /F 4 /AP << /N 6 0 R >> >>");
   b.AddStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 10 10]", Fill("1 0 0", 10, 10));
   b.AddObject(7, "<< /Type /Annot /Subtype /Stamp /Rect [200 100 240 140] /F 6 /AP << /N 10 0 R >> >>");
@@ -64,7 +65,7 @@ std::string TwoPagesSharing() {
   b.AddObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   b.AddStream(6, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
               std::string(1, '\x40'));
-  b.AddStream(7, "", "q 100 0 0 100 10 10 cm /I Do Q BT /F 12 Tf 10 150 Td (x) Tj ET\n");
+  b.AddStream(7, "", "q 100 0 0 100 10 10 cm /I Do Q BT /F 12 Tf 10 150 Td (x) Tj ET\n%" + std::string(200, 'x') + "\n");
   return b.Build({.trailerExtra = "/Root 1 0 R"});
 }
 
@@ -256,15 +257,18 @@ TEST_F(Sheets, ObjectsPagesShareAreWrittenOnce) {
   const std::u16string out = Merge({two}, {SheetLayout::FourPerSheet, true});
   const std::string found = Query(out, R"PY(
 kinds = {}
+filters = set()
 for k, v in objs.items():
     d = v["stream"]["dict"] if "stream" in v else v.get("value")
     t = d.get("/Subtype") if isinstance(d, dict) else None
     if t in ("/Type1", "/Image", "/Form"):
         kinds[t] = kinds.get(t, 0) + 1
-print(len(pages), kinds.get("/Type1"), kinds.get("/Image"), kinds.get("/Form"))
+    if t == "/Form":
+        filters.add(d.get("/Filter"))
+print(len(pages), kinds.get("/Type1"), kinds.get("/Image"), kinds.get("/Form"), filters)
 )PY");
-  // One sheet; the font and the image once; a form per page.
-  EXPECT_EQ(found, "1 1 1 2\n");
+  // One sheet; the font and the image once; a form per page, its content deflated.
+  EXPECT_EQ(found, "1 1 1 2 {'/FlateDecode'}\n");
 }
 
 }  // namespace
