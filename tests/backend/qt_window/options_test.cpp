@@ -23,6 +23,16 @@ int Current(QDialog& dialog, const char* name) {
   return box ? box->currentData().toInt() : -1;
 }
 
+// The window closed and a new one opened over the same settings file.
+std::unique_ptr<TolvexMainWindow> Reopen(std::unique_ptr<TolvexMainWindow>& window, const std::u16string& settings) {
+  window.reset();
+  QtWindowSeams seams;
+  seams.settingsFile = QString::fromStdU16String(settings);
+  auto again = std::make_unique<TolvexMainWindow>(std::move(seams));
+  QCoreApplication::processEvents();
+  return again;
+}
+
 TEST_F(QtWindowTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
   auto* button = Control<QPushButton>(ControlId::Options);
   ASSERT_NE(button, nullptr);
@@ -65,11 +75,8 @@ TEST_F(QtWindowTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
   Model().OnJobDone(nullptr);
 
   // A restart over the same settings.
-  window.reset();
-  QtWindowSeams seams;
-  seams.settingsFile = QString::fromStdU16String(settingsDir / u"settings.ini");
-  TolvexMainWindow again(std::move(seams));
-  QCoreApplication::processEvents();
+  std::unique_ptr<TolvexMainWindow> reopened = Reopen(window, settingsDir / u"settings.ini");
+  TolvexMainWindow& again = *reopened;
   EXPECT_EQ(again.Model().CurrentImageOptions(), expected);
   EXPECT_EQ(FromQString(static_cast<QLabel*>(again.Control(ControlId::SupportNote))->text()),
             std::u16string(u"页面：A4 适应，10 mm；压缩：标准　") + kSupportNoteText);
@@ -107,11 +114,8 @@ TEST_F(QtWindowTest, SheetLayoutChosenInTheDialogIsRememberedAndUsed) {
   EXPECT_FALSE(held->sheets.cutLines);
   Model().OnJobDone(nullptr);
 
-  window.reset();
-  QtWindowSeams seams;
-  seams.settingsFile = QString::fromStdU16String(settingsDir / u"settings.ini");
-  TolvexMainWindow again(std::move(seams));
-  QCoreApplication::processEvents();
+  std::unique_ptr<TolvexMainWindow> reopened = Reopen(window, settingsDir / u"settings.ini");
+  TolvexMainWindow& again = *reopened;
   EXPECT_EQ(again.Model().CurrentSheetOptions().layout, SheetLayout::TwoPerSheet);
   EXPECT_FALSE(again.Model().CurrentSheetOptions().cutLines);
 }
