@@ -2,7 +2,8 @@
 // (once from a file, once handed over in memory), into a file. The merge
 // either finds no page and writes nothing, or both copies contribute the
 // same pages and the merged file loads again and gives back every page
-// that went in.
+// that went in; laid out on sheets, it loads again with at least one sheet
+// and never more sheets than pages.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,12 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string merged;
   if (platform::ReadWholeFile(output, merged) != platform::ReadStatus::Ok) __builtin_trap();
+  const SheetOptions sheets{(size & 2) != 0 ? SheetLayout::FourPerSheet : SheetLayout::TwoPerSheet, true};
+  std::string laidOut = SheetsFromBytes(merged, sheets);
   PdfDocument again;
   PdfMerger check;
   if (!again.OpenFromBytes(std::move(merged))) __builtin_trap();
   DiagnosticLog::Clear();
   if (!CollectPagesFromCatalog(check, again, nullptr) ||
       check.pageRefs.size() != static_cast<std::size_t>(result.pageCount))
+    __builtin_trap();
+  PdfDocument onSheets;
+  PdfMerger sheetCheck;
+  if (laidOut.empty() || !onSheets.OpenFromBytes(std::move(laidOut))) __builtin_trap();
+  DiagnosticLog::Clear();
+  if (!CollectPagesFromCatalog(sheetCheck, onSheets, nullptr) || sheetCheck.pageRefs.empty() ||
+      sheetCheck.pageRefs.size() > static_cast<std::size_t>(result.pageCount))
     __builtin_trap();
   return 0;
 }

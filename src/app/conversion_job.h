@@ -13,6 +13,7 @@
 #include "app/batch_outcome.h"
 #include "app/secret_text.h"
 #include "convert/image_options.h"
+#include "pdf/merge/sheet_writer.h"
 
 struct ConversionJob {
   std::vector<std::u16string> files;  // absolute copy of the input list; the batch never sees the live one
@@ -30,6 +31,8 @@ struct ConversionJob {
   SecretText outputPassword;
   // How image inputs are laid out and sized; PDF inputs are taken as they are.
   ImageOptions imageOptions;
+  // How the merged file lays its pages out on sheets.
+  SheetOptions sheets;
   // Shared with whoever may stop the batch; checked between files. Null: the
   // batch cannot be cancelled.
   std::shared_ptr<BatchCancel> cancel;

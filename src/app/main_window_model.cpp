@@ -8,6 +8,7 @@
 #include "app/image_options_settings.h"
 #include "app/merge_name.h"
 #include "app/own_outputs.h"
+#include "app/sheet_settings.h"
 
 JobDoneText SplitJobDoneText(std::u16string_view payload) {
   std::size_t lf = payload.find(u'\n');
@@ -140,17 +141,23 @@ void MainWindowModel::AddFolder() {
 }
 
 void MainWindowModel::RestoreImageOptions() {
-  imageOptions_ = ReadImageOptions([this](std::u16string_view name) { return windowShell_.ReadSetting(name); });
+  const SettingReader read = [this](std::u16string_view name) { return windowShell_.ReadSetting(name); };
+  imageOptions_ = ReadImageOptions(read);
+  sheets_ = ReadSheetOptions(read);
   windowShell_.SetSupportNoteText(SupportNoteWith(imageOptions_));
 }
 
 void MainWindowModel::ChooseImageOptions() {
   ImageOptions chosen = imageOptions_;
-  if (!windowShell_.ChooseImageOptions(chosen)) return;
+  SheetOptions sheets = sheets_;
+  if (!windowShell_.ChooseImageOptions(chosen, sheets)) return;
   imageOptions_ = chosen;
-  WriteImageOptions(imageOptions_, [this](std::u16string_view name, std::u16string_view value) {
+  sheets_ = sheets;
+  const SettingWriter write = [this](std::u16string_view name, std::u16string_view value) {
     windowShell_.WriteSetting(name, value);
-  });
+  };
+  WriteImageOptions(imageOptions_, write);
+  WriteSheetOptions(sheets_, write);
   windowShell_.SetSupportNoteText(SupportNoteWith(imageOptions_));
 }
 
@@ -176,6 +183,7 @@ void MainWindowModel::StartConversion() {
       BuildConversionJob(inputFiles_, windowShell_.IsMergeChecked(), windowShell_.MergeNameText());
   job->outputPassword = std::move(outputPassword);
   job->imageOptions = imageOptions_;
+  job->sheets = sheets_;
   cancel_ = job->cancel;
   outputPlace_ = {};
   closeAfterBatch_ = false;

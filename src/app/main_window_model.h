@@ -129,6 +129,7 @@ class MainWindowModel {
   // they are kept, saved to the settings and shown on the support note.
   void ChooseImageOptions();
   const ImageOptions& CurrentImageOptions() const { return imageOptions_; }
+  const SheetOptions& CurrentSheetOptions() const { return sheets_; }
 
   // The drop targets' highlight: stores `on` and repaints the list.
   void SetDropHighlight(bool on);
@@ -149,4 +150,5 @@ class MainWindowModel {
   std::shared_ptr<PasswordExchange> pendingPassword_;  // the question the dialog shows
   bool dropHighlight_ = false;
   ImageOptions imageOptions_;
+  SheetOptions sheets_;  // the merged file's layout, chosen beside the image options
 };

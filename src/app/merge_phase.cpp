@@ -18,7 +18,7 @@ std::u16string MergedName(const std::u16string& mergeName) {
 // the merger as they are, the same bytes as when read back from a file; each
 // with the input it was made from, for the merged file's mark.
 MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, const std::u16string& staged,
-                      BatchUnlock* unlock, MergeResult& result) {
+                      BatchUnlock* unlock, const SheetOptions& sheets, MergeResult& result) {
   bool anyHeld = false;
   for (const auto& held : state.heldPdfs) anyHeld = anyHeld || held;
   if (!steps.mergeWithSettings && (!steps.mergeSources || (!anyHeld && steps.merge)))
@@ -29,6 +29,7 @@ MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, con
     sources.emplace_back(state.pdfPaths[k], k < state.heldPdfs.size() ? state.heldPdfs[k] : nullptr, state.sources[k]);
   if (!steps.mergeWithSettings) return steps.mergeSources(sources, state.titles, staged, result);
   MergeSettings settings;
+  settings.sheets = sheets;
   if (unlock) {
     settings.unlock = [unlock](const std::u16string& path, const MergeSettings::TryPassword& tryPassword) {
       return unlock->Unlock(path, tryPassword);
@@ -41,7 +42,7 @@ MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, con
 
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
                    const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel,
-                   BatchUnlock* unlock, std::u16string_view outputPassword) {
+                   BatchUnlock* unlock, std::u16string_view outputPassword, const SheetOptions& sheets) {
   if (sink.status) sink.status(kTextMerging);
   if (sink.progress) {
     const std::int32_t n = static_cast<std::int32_t>(state.sources.size() + state.outcome.failed.size());
@@ -75,7 +76,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
       std::u16string staged =
           PathMakeUnique(PathJoin(state.tempDir, PathFileName(plainTarget)), platform::PathExists);
       state.tempFiles.push_back(staged);
-      status = MergeInto(state, steps, staged, unlock, result);
+      status = MergeInto(state, steps, staged, unlock, sheets, result);
       if (status == MergeStatus::Ok && !outputPassword.empty()) {
         // The protected copy is what gets placed; the plain one is removed
         // with the batch's folder.

@@ -9,6 +9,7 @@
 #include "app/batch_unlock.h"
 #include "app/conversion_sink.h"
 #include "app/conversion_steps.h"
+#include "pdf/merge/sheet_writer.h"
 
 inline constexpr char16_t kTextMerging[] = u"正在合并PDF...";
 inline constexpr char16_t kDefaultMergeName[] = u"转换结果";
@@ -31,5 +32,6 @@ inline constexpr char16_t kMergedSuffix[] = u"_合并.pdf";
 // (WriteFailed).
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
                    const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel = nullptr,
-                   BatchUnlock* unlock = nullptr, std::u16string_view outputPassword = {});
+                   BatchUnlock* unlock = nullptr, std::u16string_view outputPassword = {},
+                   const SheetOptions& sheets = {});
 

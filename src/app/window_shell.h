@@ -12,6 +12,7 @@
 #include "app/batch_progress.h"
 #include "app/output_place.h"
 #include "convert/image_options.h"
+#include "pdf/merge/sheet_writer.h"
 
 struct ConversionJob;
 struct PasswordRequest;
@@ -95,9 +96,10 @@ class WindowShell {
   // The folder dialog: false when cancelled.
   virtual bool ChooseFolder(std::u16string* folder) = 0;
   // The image options dialog (kImageOptionsTitle, a choice for each field,
-  // 确定 and 取消), opened on `options`: true with the choices made when
-  // confirmed, false (and `options` untouched) when cancelled.
-  virtual bool ChooseImageOptions(ImageOptions& options) = 0;
+  // the merged file's sheet layout and its cut lines, 确定 and 取消), opened
+  // on `options` and `sheets`: true with the choices made when confirmed,
+  // false (and both untouched) when cancelled.
+  virtual bool ChooseImageOptions(ImageOptions& options, SheetOptions& sheets) = 0;
 
   // The user's own settings of this program (the registry under
   // HKCU\Software on Windows, Qt's settings on Linux): the text stored under

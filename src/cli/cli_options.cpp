@@ -76,6 +76,7 @@ bool TakeImageOption(const std::vector<std::u16string>& arguments, std::size_t& 
 std::u16string CliUsage() {
   return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [-v|--verbose] [--office-timeout 秒数]\n"
          u"                  [--password-file 文件 | --password-stdin] [--encrypt-password-file 文件]\n"
+         u"                  [--sheet 1|2|4] [--no-cut-lines]\n"
          u"                  [图片选项] [--] 输入...\n";
 }
 
@@ -99,6 +100,8 @@ std::u16string CliHelp() {
          u"      --encrypt-password-file 文件\n"
          u"                       用文件第一行的密码加密输出（AES-256）\n"
          u"      --office-timeout 秒数  每个 Word/Excel/PPT 文件转换的时间上限（默认 180 秒）\n"
+         u"      --sheet 1|2|4    合并文件每张A4纸放几页：1 每页一份（默认），2 每张A4两份，4 每张A4四份\n"
+         u"      --no-cut-lines   每张A4多份时不画裁剪线\n"
          u"      --               之后的参数都是输入\n"
          u"\n"
          u"图片选项（默认：页面为图片本身的尺寸，图片数据无损）：\n"
@@ -125,6 +128,7 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
     return options;
   };
   bool outputGiven = false;
+  bool sheetGiven = false;
   bool onlyInputs = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::u16string& a = arguments[i];
@@ -152,6 +156,10 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
       options.verbose = true;
       continue;
     }
+    if (a == u"--no-cut-lines") {
+      options.sheets.cutLines = false;
+      continue;
+    }
     if (a == u"--password-stdin") {
       options.passwordStdin = true;
       continue;
@@ -166,7 +174,9 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
       continue;
     }
     std::u16string seconds;
+    std::u16string sheet;
     const ValueOption valueOptions[] = {
+        {u"--sheet", u"--sheet", &sheet},
         {u"-n", u"--name", &options.name},
         {u"-o", u"--output", &options.output},
         {u"--password-file", u"--password-file", &options.passwordFile},
@@ -191,6 +201,17 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
     } else if (taken->value == &seconds) {
       if (!ParseSeconds(seconds, options.officeTimeoutSeconds))
         return fail(FormatText(u"--office-timeout 需要 1 到 86400 之间的整数秒数：%s", seconds));
+    } else if (taken->value == &sheet) {
+      if (sheet == u"1") {
+        options.sheets.layout = SheetLayout::OnePerPage;
+      } else if (sheet == u"2") {
+        options.sheets.layout = SheetLayout::TwoPerSheet;
+      } else if (sheet == u"4") {
+        options.sheets.layout = SheetLayout::FourPerSheet;
+      } else {
+        return fail(FormatText(u"--sheet 只能是 1、2 或 4：%s", sheet));
+      }
+      sheetGiven = true;
     } else if (taken->value->empty()) {
       return fail(FormatText(u"选项 %s 的文件名不能为空。", a.substr(0, a.find(u'='))));
     }
@@ -200,6 +221,7 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
     return fail(u"--password-file 与 --password-stdin 不能同时使用。");
   if (options.nameGiven && outputGiven) return fail(u"-n/--name 与 -o/--output 不能同时使用。");
   if (options.nameGiven && !options.merge) return fail(u"-n/--name 只在合并时使用，请同时给出 -m/--merge。");
+  if (sheetGiven && !options.merge) return fail(u"--sheet 只在合并时使用，请同时给出 -m/--merge。");
   if (options.nameGiven) {
     const MergeNameCheck check = CheckMergeName(options.name);
     if (check != MergeNameCheck::Ok) return fail(std::u16string(MergeNameProblemText(check)));

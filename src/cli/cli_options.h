@@ -1,7 +1,7 @@
 // The command line: tolvex-pdf [-m|--merge] [-n|--name NAME] [-o|--output FILE]
 // [-v|--verbose] [--office-timeout SECONDS] [--password-file FILE | --password-stdin]
 // [--encrypt-password-file FILE] [--page-size S] [--orientation O] [--fit F]
-// [--margin MM] [--size Z] [--] INPUT...
+// [--margin MM] [--size Z] [--sheet 1|2|4] [--no-cut-lines] [--] INPUT...
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/image_options.h"
+#include "pdf/merge/sheet_writer.h"
 
 struct CliOptions {
   enum class Action { Run, Help, Version, UsageError };
@@ -23,6 +24,7 @@ struct CliOptions {
   std::u16string encryptPasswordFile;  // its first line protects the output
   std::uint32_t officeTimeoutSeconds = 0;  // 0: the default
   ImageOptions imageOptions;
+  SheetOptions sheets;  // --sheet N, --no-cut-lines
   std::vector<std::u16string> inputs;
   std::u16string error;  // the usage error, in Chinese
 };

@@ -75,6 +75,7 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   // Absolute as the inputs are (BuildConversionJob), so that what is printed
   // names the file wherever the caller stands.
   job->imageOptions = options.imageOptions;
+  job->sheets = options.sheets;
   job->mergeOutputPath = options.output.empty() ? options.output : platform::AbsolutePath(options.output);
   if (!options.passwordFile.empty() && !ReadPasswordFile(options.passwordFile, job->openPasswords)) {
     Line(Stream::Err, FormatText(u"无法读取密码文件：%s", options.passwordFile));

@@ -83,6 +83,9 @@ class FakeShell : public WindowShell {
   std::vector<ImageOptions> optionsDialogs;  // what each dialog opened on
   std::map<std::u16string, std::u16string, std::less<>> settings;
   std::vector<ImageOptions> jobOptions;  // of each job started
+  std::optional<SheetOptions> sheetsChosen;   // with optionsChosen
+  std::vector<SheetOptions> sheetDialogs;     // what each dialog opened on
+  std::vector<SheetOptions> jobSheets;        // of each job started
 
   void SetListRows(const std::vector<std::u16string>& r) override {
     rows = r;
@@ -103,9 +106,11 @@ class FakeShell : public WindowShell {
     statusHistory.emplace_back(text);
   }
   void SetSupportNoteText(std::u16string_view text) override { supportNote = text; }
-  bool ChooseImageOptions(ImageOptions& options) override {
+  bool ChooseImageOptions(ImageOptions& options, SheetOptions& sheets) override {
     optionsDialogs.push_back(options);
+    sheetDialogs.push_back(sheets);
     if (optionsChosen) options = *optionsChosen;
+    if (optionsChosen && sheetsChosen) sheets = *sheetsChosen;
     return optionsChosen.has_value();
   }
   std::u16string ReadSetting(std::u16string_view name) override {
@@ -177,6 +182,7 @@ class FakeShell : public WindowShell {
     if (!workerStarts) return false;
     workers.push_back({job->files, job->merge, job->mergeName, std::u16string(job->outputPassword.view())});
     jobOptions.push_back(job->imageOptions);
+    jobSheets.push_back(job->sheets);
     lastCancel = job->cancel;
     return true;
   }

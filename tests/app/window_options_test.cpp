@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/image_options_settings.h"
+#include "app/sheet_settings.h"
 #include "app/window_fake_shell.h"
 
 namespace {
@@ -33,7 +34,8 @@ TEST_F(WindowTest, ChosenOptionsAreKeptSavedShownAndUsed) {
   EXPECT_EQ(shell.supportNote, std::u16string(u"页面：A4 适应，10 mm；压缩：标准　") + kSupportNoteText);
   EXPECT_EQ(shell.settings, (std::map<std::u16string, std::u16string, std::less<>>{
                                 {u"PageSize", u"a4"}, {u"Orientation", u"auto"}, {u"Fit", u"contain"},
-                                {u"MarginMm", u"10"}, {u"ImageSize", u"standard"}}));
+                                {u"MarginMm", u"10"}, {u"ImageSize", u"standard"}, {u"SheetLayout", u"1"},
+                                {u"CutLines", u"on"}}));
   List({u"/x/a.jpg"});
   model.Run(Command::Convert);
   ASSERT_EQ(shell.jobOptions.size(), 1u);
@@ -48,6 +50,60 @@ TEST_F(WindowTest, ChosenOptionsAreKeptSavedShownAndUsed) {
   again.RestoreImageOptions();
   EXPECT_EQ(again.CurrentImageOptions(), A4Standard());
   EXPECT_EQ(restarted.supportNote, shell.supportNote);
+}
+
+// The sheet layout of the merged file: chosen in the same dialog, kept,
+// restored after a restart and handed to the next batch.
+TEST_F(WindowTest, SheetLayoutIsKeptSavedAndUsed) {
+  model.RestoreImageOptions();
+  EXPECT_EQ(model.CurrentSheetOptions().layout, SheetLayout::OnePerPage);
+  EXPECT_TRUE(model.CurrentSheetOptions().cutLines);
+  shell.optionsChosen = ImageOptions{};
+  shell.sheetsChosen = SheetOptions{SheetLayout::FourPerSheet, false};
+  model.Run(Command::Options);
+  EXPECT_EQ(shell.settings[u"SheetLayout"], u"4");
+  EXPECT_EQ(shell.settings[u"CutLines"], u"off");
+  List({u"/x/a.pdf"});
+  model.Run(Command::Convert);
+  ASSERT_EQ(shell.jobSheets.size(), 1u);
+  EXPECT_EQ(shell.jobSheets[0].layout, SheetLayout::FourPerSheet);
+  EXPECT_FALSE(shell.jobSheets[0].cutLines);
+  model.Run(Command::Options);
+  EXPECT_EQ(shell.sheetDialogs.back().layout, SheetLayout::FourPerSheet) << "the dialog opens on the choice in force";
+
+  FakeShell restarted;
+  restarted.settings = shell.settings;
+  MainWindowModel again(restarted);
+  again.RestoreImageOptions();
+  EXPECT_EQ(again.CurrentSheetOptions().layout, SheetLayout::FourPerSheet);
+  EXPECT_FALSE(again.CurrentSheetOptions().cutLines);
+}
+
+TEST(SheetSettings, ReadBackWhatWasWrittenAndDefaultsOtherwise) {
+  const struct {
+    const char* what;
+    std::map<std::u16string, std::u16string, std::less<>> stored;
+    SheetLayout layout;
+    bool cutLines;
+  } cases[] = {
+      {"nothing stored", {}, SheetLayout::OnePerPage, true},
+      {"two, no lines", {{u"SheetLayout", u"2"}, {u"CutLines", u"off"}}, SheetLayout::TwoPerSheet, false},
+      {"four", {{u"SheetLayout", u"4"}, {u"CutLines", u"on"}}, SheetLayout::FourPerSheet, true},
+      {"damaged", {{u"SheetLayout", u"3"}, {u"CutLines", u"0"}}, SheetLayout::OnePerPage, true},
+  };
+  for (const auto& c : cases) {
+    const SheetOptions read = ReadSheetOptions([&](std::u16string_view name) {
+      auto it = c.stored.find(name);
+      return it == c.stored.end() ? std::u16string() : it->second;
+    });
+    EXPECT_EQ(read.layout, c.layout) << c.what;
+    EXPECT_EQ(read.cutLines, c.cutLines) << c.what;
+    std::map<std::u16string, std::u16string, std::less<>> written;
+    WriteSheetOptions(read, [&](std::u16string_view name, std::u16string_view value) { written[std::u16string(name)] = value; });
+    const SheetOptions again = ReadSheetOptions([&](std::u16string_view name) { return written[std::u16string(name)]; });
+    EXPECT_EQ(again.layout, read.layout) << c.what;
+    EXPECT_EQ(again.cutLines, read.cutLines) << c.what;
+  }
 }
 
 TEST(ImageOptionsSettings, DamagedOrForeignValuesFallBackOneByOne) {

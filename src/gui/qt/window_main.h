@@ -117,7 +117,7 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   std::u16string MergeNameText() const override;
   bool ChooseFiles(std::vector<std::u16string>* paths) override;
   bool ChooseFolder(std::u16string* folder) override;
-  bool ChooseImageOptions(ImageOptions& options) override;
+  bool ChooseImageOptions(ImageOptions& options, SheetOptions& sheets) override;
   // QSettings of organisation "Tolvex", application "PDF Tools" (or seams.settingsFile).
   std::u16string ReadSetting(std::u16string_view name) override;
   void WriteSetting(std::u16string_view name, std::u16string_view value) override;
@@ -159,8 +159,11 @@ QFont MakeWindowFont();
 // The image options dialog on `options`: a combo box each (object names
 // "pageSize", "orientation", "fit", "margin", "size", in that order) and
 // 确定/取消; ImageOptionsOf reads the choices back.
-void ConfigureImageOptionsDialog(QDialog& dialog, const ImageOptions& options);
+// The sheet layout ("sheetLayout") and cut lines ("cutLines", a check box)
+// follow; SheetOptionsOf reads them back.
+void ConfigureImageOptionsDialog(QDialog& dialog, const ImageOptions& options, const SheetOptions& sheets = {});
 ImageOptions ImageOptionsOf(const QDialog& dialog);
+SheetOptions SheetOptionsOf(const QDialog& dialog);
 
 // The open-file dialog: title, the six filters in order (the first selected),
 // multiple existing files.

@@ -1,5 +1,6 @@
 // The image options dialog of the Qt window and the settings that keep its
 // choices.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,6 +10,7 @@
 
 #include <memory>
 
+#include "app/sheet_settings.h"
 #include "app/window_layout.h"
 #include "gui/qt/window_main.h"
 
@@ -41,7 +43,7 @@ std::unique_ptr<QSettings> OpenSettings(const QString& file) {
 
 }  // namespace
 
-void ConfigureImageOptionsDialog(QDialog& dialog, const ImageOptions& options) {
+void ConfigureImageOptionsDialog(QDialog& dialog, const ImageOptions& options, const SheetOptions& sheets) {
   dialog.setWindowTitle(ToQString(kImageOptionsTitle));
   auto* form = new QFormLayout(&dialog);
   AddChoices(dialog, *form, "pageSize", kImageOptionsPageSizeLabel,
@@ -57,6 +59,15 @@ void ConfigureImageOptionsDialog(QDialog& dialog, const ImageOptions& options) {
   form->addRow(ToQString(kImageOptionsMarginLabel), margin);
   AddChoices(dialog, *form, "size", kImageOptionsSizeLabel,
              {ImageSizeChoice::Original, ImageSizeChoice::Standard, ImageSizeChoice::Small}, options.size);
+  auto* layout = new QComboBox(&dialog);
+  layout->setObjectName(QStringLiteral("sheetLayout"));
+  for (SheetLayout v : kSheetLayouts) layout->addItem(ToQString(SheetLayoutLabel(v)), static_cast<int>(v));
+  layout->setCurrentIndex(layout->findData(static_cast<int>(sheets.layout)));
+  form->addRow(ToQString(kSheetLayoutLabel), layout);
+  auto* cutLines = new QCheckBox(ToQString(kCutLinesLabel), &dialog);
+  cutLines->setObjectName(QStringLiteral("cutLines"));
+  cutLines->setChecked(sheets.cutLines);
+  form->addRow(QString(), cutLines);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Ok)->setText(ToQString(kTextOk));
   buttons->button(QDialogButtonBox::Cancel)->setText(ToQString(kTextCancel));
@@ -76,12 +87,20 @@ ImageOptions ImageOptionsOf(const QDialog& dialog) {
   return o;
 }
 
-bool TolvexMainWindow::ChooseImageOptions(ImageOptions& options) {
+SheetOptions SheetOptionsOf(const QDialog& dialog) {
+  SheetOptions o;
+  o.layout = ChoiceOf(dialog, "sheetLayout", o.layout);
+  if (const auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("cutLines"))) o.cutLines = box->isChecked();
+  return o;
+}
+
+bool TolvexMainWindow::ChooseImageOptions(ImageOptions& options, SheetOptions& sheets) {
   QDialog dialog(this);
-  ConfigureImageOptionsDialog(dialog, options);
+  ConfigureImageOptionsDialog(dialog, options, sheets);
   const int result = seams_.runOptionsDialog ? seams_.runOptionsDialog(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return false;
   options = ImageOptionsOf(dialog);
+  sheets = SheetOptionsOf(dialog);
   return true;
 }
 

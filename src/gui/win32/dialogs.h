@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert/image_options.h"
+#include "pdf/merge/sheet_writer.h"
 
 using GetOpenFileNameFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
 using BrowseForFolderFunction = PIDLIST_ABSOLUTE(WINAPI*)(BROWSEINFOW*);
@@ -25,8 +26,9 @@ bool ChooseFiles(HWND owner, GetOpenFileNameFunction getOpenFileName, std::vecto
 // when it was cancelled or the choice is not a file-system path.
 bool ChooseFolder(HWND owner, BrowseForFolderFunction browseForFolder, std::u16string* folder);
 
-// The image options dialog owned by `owner`, opened on `options`: a label
-// and a drop-down list for each choice (IDC_OPTION_*), 确定 and 取消. True
-// with the choices made when confirmed; false, `options` untouched, when
+// The image options dialog owned by `owner`, opened on `options` and
+// `sheets`: a label and a drop-down list for each choice (IDC_OPTION_*, the
+// merged file's sheet layout last), the 裁剪线 check box, 确定 and 取消.
+// True with the choices made when confirmed; false, both untouched, when
 // cancelled or the dialog could not be shown.
-bool ShowImageOptionsDialog(HWND owner, ImageOptions& options);
+bool ShowImageOptionsDialog(HWND owner, ImageOptions& options, SheetOptions& sheets);

@@ -138,7 +138,7 @@ class MainWindow final : public WindowShell {
   bool ChooseFiles(std::vector<std::u16string>* paths) override;
   bool ChooseFolder(std::u16string* folder) override;
   // A modal dialog built in memory (ShowImageOptionsDialog).
-  bool ChooseImageOptions(ImageOptions& options) override;
+  bool ChooseImageOptions(ImageOptions& options, SheetOptions& sheets) override;
   // REG_SZ values of calls.settingsKey; a value of any other type reads as none.
   std::u16string ReadSetting(std::u16string_view name) override;
   void WriteSetting(std::u16string_view name, std::u16string_view value) override;

@@ -61,7 +61,9 @@ void MainWindow::SetSupportNoteText(std::u16string_view text) {
   if (HWND note = GetDlgItem(window_, IDC_SUPPORT_NOTE)) SetWindowTextW(note, WidePtr(std::u16string(text)));
 }
 
-bool MainWindow::ChooseImageOptions(ImageOptions& options) { return ShowImageOptionsDialog(window_, options); }
+bool MainWindow::ChooseImageOptions(ImageOptions& options, SheetOptions& sheets) {
+  return ShowImageOptionsDialog(window_, options, sheets);
+}
 
 std::u16string MainWindow::ReadSetting(std::u16string_view name) {
   wchar_t buffer[64] = {};

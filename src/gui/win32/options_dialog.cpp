@@ -1,10 +1,11 @@
 // The image options dialog, its template built in memory: no resource
-// script is needed for five rows of a label and a drop-down list.
+// script is needed for six rows of a label and a drop-down list and a check box.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "app/sheet_settings.h"
 #include "app/window_layout.h"
 #include "base/format.h"
 #include "gui/win32/dialogs.h"
@@ -50,7 +51,9 @@ class DialogTemplate {
   const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
 
  private:
-  void Append(const void* data, std::size_t n) {
+  // Kept out of line: inlined into the constructor, the release compiler's
+  // overread check mistakes the sizes of the texts appended.
+  [[gnu::noinline]] void Append(const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
     bytes_.insert(bytes_.end(), p, p + n);
   }
@@ -86,12 +89,19 @@ int Selected(HWND dialog, int id, int fallback) {
   return index == CB_ERR ? fallback : static_cast<int>(SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
 }
 
+// What the dialog edits.
+struct Choices {
+  ImageOptions image;
+  SheetOptions sheets;
+};
+
 INT_PTR CALLBACK OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* options = reinterpret_cast<ImageOptions*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  auto* choices = reinterpret_cast<Choices*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      const ImageOptions& o = *reinterpret_cast<ImageOptions*>(lParam);
+      const Choices& c = *reinterpret_cast<Choices*>(lParam);
+      const ImageOptions& o = c.image;
       AddChoices(dialog, IDC_OPTION_PAGE_SIZE,
                  {PageSizeChoice::Original, PageSizeChoice::A4, PageSizeChoice::A3, PageSizeChoice::Letter},
                  o.pageSize);
@@ -101,10 +111,15 @@ INT_PTR CALLBACK OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       for (int mm : kPageMarginsMm) AddChoice(dialog, IDC_OPTION_MARGIN, FormatText(u"%d mm", mm), mm, o.marginMm);
       AddChoices(dialog, IDC_OPTION_SIZE, {ImageSizeChoice::Original, ImageSizeChoice::Standard, ImageSizeChoice::Small},
                  o.size);
+      for (SheetLayout v : kSheetLayouts)
+        AddChoice(dialog, IDC_OPTION_SHEET_LAYOUT, SheetLayoutLabel(v), static_cast<int>(v),
+                  static_cast<int>(c.sheets.layout));
+      CheckDlgButton(dialog, IDC_OPTION_CUT_LINES, c.sheets.cutLines ? BST_CHECKED : BST_UNCHECKED);
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK && options) {
+      if (LOWORD(wParam) == IDOK && choices) {
+        ImageOptions* options = &choices->image;
         options->pageSize = static_cast<PageSizeChoice>(
             Selected(dialog, IDC_OPTION_PAGE_SIZE, static_cast<int>(options->pageSize)));
         options->orientation = static_cast<PageOrientation>(
@@ -112,6 +127,10 @@ INT_PTR CALLBACK OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         options->fit = static_cast<PageFit>(Selected(dialog, IDC_OPTION_FIT, static_cast<int>(options->fit)));
         options->marginMm = Selected(dialog, IDC_OPTION_MARGIN, options->marginMm);
         options->size = static_cast<ImageSizeChoice>(Selected(dialog, IDC_OPTION_SIZE, static_cast<int>(options->size)));
+        SheetOptions& sheets = choices->sheets;
+        sheets.layout = static_cast<SheetLayout>(
+            Selected(dialog, IDC_OPTION_SHEET_LAYOUT, static_cast<int>(sheets.layout)));
+        sheets.cutLines = IsDlgButtonChecked(dialog, IDC_OPTION_CUT_LINES) == BST_CHECKED;
         EndDialog(dialog, IDOK);
         return TRUE;
       }
@@ -127,21 +146,23 @@ INT_PTR CALLBACK OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-bool ShowImageOptionsDialog(HWND owner, ImageOptions& options) {
-  DialogTemplate t(kImageOptionsTitle, 200, 124);
+bool ShowImageOptionsDialog(HWND owner, ImageOptions& options, SheetOptions& sheets) {
+  DialogTemplate t(kImageOptionsTitle, 200, 158);
   const char16_t* labels[] = {kImageOptionsPageSizeLabel, kImageOptionsOrientationLabel, kImageOptionsFitLabel,
-                              kImageOptionsMarginLabel, kImageOptionsSizeLabel};
-  for (int i = 0; i < 5; ++i) {
+                              kImageOptionsMarginLabel, kImageOptionsSizeLabel, kSheetLayoutLabel};
+  for (int i = 0; i < 6; ++i) {
     const short y = static_cast<short>(10 + 19 * i);
     t.Item(kStatic, -1, SS_LEFT, 10, static_cast<short>(y + 2), 60, 10, labels[i]);
     t.Item(kComboBox, IDC_OPTION_PAGE_SIZE + i, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 75, y, 115, 80, u"");
   }
-  t.Item(kButton, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 80, 104, 52, 14, kTextOk);
-  t.Item(kButton, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 138, 104, 52, 14, kTextCancel);
-  ImageOptions chosen = options;
+  t.Item(kButton, IDC_OPTION_CUT_LINES, BS_AUTOCHECKBOX | WS_TABSTOP, 75, 124, 115, 10, kCutLinesLabel);
+  t.Item(kButton, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 80, 138, 52, 14, kTextOk);
+  t.Item(kButton, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 138, 138, 52, 14, kTextCancel);
+  Choices chosen{options, sheets};
   if (DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner, OptionsProc,
                               reinterpret_cast<LPARAM>(&chosen)) != IDOK)
     return false;
-  options = chosen;
+  options = chosen.image;
+  sheets = chosen.sheets;
   return true;
 }

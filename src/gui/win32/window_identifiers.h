@@ -44,6 +44,8 @@ inline constexpr int IDC_OPTION_ORIENTATION = 102;
 inline constexpr int IDC_OPTION_FIT = 103;
 inline constexpr int IDC_OPTION_MARGIN = 104;
 inline constexpr int IDC_OPTION_SIZE = 105;
+inline constexpr int IDC_OPTION_SHEET_LAYOUT = 106;
+inline constexpr int IDC_OPTION_CUT_LINES = 107;  // a check box
 
 // The control of a WM_COMMAND identifier; none for anything else.
 constexpr std::optional<ControlId> ControlIdOf(int identifier) {

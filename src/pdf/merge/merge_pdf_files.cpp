@@ -295,7 +295,8 @@ MergeStatus MergePdfSources(const std::vector<MergeSource>& sources, const std::
   }
   const std::int32_t pageCount = static_cast<std::int32_t>(state.pageRefs.size());
   const std::int32_t bookmarkCount = static_cast<std::int32_t>(state.bookmarks.size());
-  if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes, &spill)) {
+  if (state.oversized || !WriteMergedPdf(state, outputPath, settings.maxFileBytes, &spill) ||
+      !LayOutOnSheets(outputPath, settings.sheets)) {
     // A source that changed while its bytes were copied (the writer has
     // logged it) is told apart from a target that would not take them.
     result.status = ChangedSource(state).empty() ? MergeStatus::WriteFailed : MergeStatus::SourceChanged;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/log/failure_codes.h"
+#include "pdf/merge/sheet_writer.h"
 #include "pdf/read/limits.h"
 
 // MergeStatus (pdf/log/failure_codes.h): Ok; NothingToDo when there is no
@@ -84,6 +85,8 @@ struct MergeSettings {
   // Called with a source's path once it is open, before its pages are read
   // (on the worker that reads it).
   std::function<void(const std::u16string&)> sourceOpened;
+  // Several pages to a sheet, laid out once the merged file is written.
+  SheetOptions sheets;
 };
 
 // MergePdfSources run as `settings` say. Every worker count gives the same

@@ -372,6 +372,50 @@ TEST_F(CliTest, ImageOptionsApplyToEveryImageAndNeverToPdfs) {
   EXPECT_FALSE(platform::PathExists(dir / u"logo.pdf")) << "nothing converted after a usage error";
 }
 
+// --sheet lays the merged pages out on A4 sheets, --no-cut-lines leaves the
+// dashed line out; --sheet without a merge, or with another count, is refused.
+TEST_F(CliTest, SheetLayoutsOfTheMergedFile) {
+  CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  CopySample(u"07-two-pages.pdf", dir / u"again.pdf");
+  struct Case {
+    std::vector<std::u16string> args;
+    int pages;
+    bool cutLine;
+  };
+  const Case cases[] = {
+      {{u"--sheet", u"1"}, 4, false},
+      {{u"--sheet=2"}, 2, true},
+      {{u"--sheet", u"4"}, 1, true},
+      {{u"--sheet", u"2", u"--no-cut-lines"}, 2, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::u16string out = dir / (u"sheets" + Utf8ToUtf16(std::to_string(n++)) + u".pdf");
+    std::vector<std::u16string> args = c.args;
+    for (const std::u16string& a : {std::u16string(u"-o"), out, dir / u"two.pdf", dir / u"again.pdf"}) args.push_back(a);
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string pdf = ReadFileBytes(out);
+    int pages = 0;
+    for (std::size_t at = pdf.find("/Type /Page /"); at != std::string::npos; at = pdf.find("/Type /Page /", at + 1))
+      ++pages;
+    EXPECT_EQ(pages, c.pages) << Utf16ToUtf8(c.args[0]);
+    EXPECT_EQ(pdf.find("[4 3] 0 d") != std::string::npos, c.cutLine) << Utf16ToUtf8(c.args[0]);
+  }
+  const std::vector<std::vector<std::u16string>> bad = {
+      {u"--sheet", u"2", dir / u"two.pdf"},
+      {u"--sheet", u"3", u"-m", dir / u"two.pdf"},
+      {u"--sheet=", u"-m", dir / u"two.pdf"},
+      {u"-m", dir / u"two.pdf", u"--sheet"},
+  };
+  for (const auto& args : bad) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 64) << Utf16ToUtf8(args[0]) << Utf16ToUtf8(args[1]);
+    EXPECT_NE(Utf8ToUtf16(r.err).find(u"用法：tolvex-pdf"), std::u16string::npos);
+  }
+  EXPECT_FALSE(platform::PathExists(dir / u"two_1.pdf"));
+}
+
 TEST_F(CliTest, MissingInputsAreSkippedAndCounted) {
   CopySample(u"03-badge.gif", dir / u"badge.gif");
   RunResult some = Run({dir / u"missing.jpg", dir / u"badge.gif"});
@@ -535,6 +579,7 @@ TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
 TEST_F(CliTest, ASourceChangedDuringTheMergeFailsItAndTouchesNothing) {
   const std::string original = pdftest::SimpleDocument(20000);
   CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
+  CopySample(u"07-two-pages.pdf", dir / u"again.pdf");
   struct Case {
     const char* name;
     void (*change)(const std::string& path, const std::string& bytes);

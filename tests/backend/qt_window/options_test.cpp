@@ -1,5 +1,6 @@
 // The image options from the real Qt window: the button, the dialog, the
 // settings file across a restart, the support note, the next batch.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QSettings>
@@ -20,6 +21,16 @@ void Choose(QDialog& dialog, const char* name, int data) {
 int Current(QDialog& dialog, const char* name) {
   auto* box = dialog.findChild<QComboBox*>(QString::fromLatin1(name));
   return box ? box->currentData().toInt() : -1;
+}
+
+// The window closed and a new one opened over the same settings file.
+std::unique_ptr<TolvexMainWindow> Reopen(std::unique_ptr<TolvexMainWindow>& window, const std::u16string& settings) {
+  window.reset();
+  QtWindowSeams seams;
+  seams.settingsFile = QString::fromStdU16String(settings);
+  auto again = std::make_unique<TolvexMainWindow>(std::move(seams));
+  QCoreApplication::processEvents();
+  return again;
 }
 
 TEST_F(QtWindowTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
@@ -64,14 +75,49 @@ TEST_F(QtWindowTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
   Model().OnJobDone(nullptr);
 
   // A restart over the same settings.
-  window.reset();
-  QtWindowSeams seams;
-  seams.settingsFile = QString::fromStdU16String(settingsDir / u"settings.ini");
-  TolvexMainWindow again(std::move(seams));
-  QCoreApplication::processEvents();
+  std::unique_ptr<TolvexMainWindow> reopened = Reopen(window, settingsDir / u"settings.ini");
+  TolvexMainWindow& again = *reopened;
   EXPECT_EQ(again.Model().CurrentImageOptions(), expected);
   EXPECT_EQ(FromQString(static_cast<QLabel*>(again.Control(ControlId::SupportNote))->text()),
             std::u16string(u"页面：A4 适应，10 mm；压缩：标准　") + kSupportNoteText);
+}
+
+// The merged file's sheet layout and cut lines, in the same dialog: kept,
+// handed to the batch, restored after a restart.
+TEST_F(QtWindowTest, SheetLayoutChosenInTheDialogIsRememberedAndUsed) {
+  std::vector<int> opened;
+  answerOptions = [&](QDialog& d) {
+    auto* lines = d.findChild<QCheckBox*>(QStringLiteral("cutLines"));
+    opened = {Current(d, "sheetLayout"), lines ? int(lines->isChecked()) : -1};
+    if (lines) {
+      EXPECT_EQ(FromQString(lines->text()), u"裁剪线");
+    }
+    auto* box = d.findChild<QComboBox*>(QStringLiteral("sheetLayout"));
+    std::vector<std::u16string> labels;
+    for (int i = 0; box && i < box->count(); ++i) labels.push_back(FromQString(box->itemText(i)));
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"每页一份", u"每张A4两份", u"每张A4四份"}));
+    Choose(d, "sheetLayout", 2);
+    if (lines) lines->setChecked(false);
+    return int(QDialog::Accepted);
+  };
+  QTest::mouseClick(Control<QPushButton>(ControlId::Options), Qt::LeftButton);
+  EXPECT_EQ(opened, (std::vector<int>{1, 1})) << "one a page, with cut lines, at first";
+  EXPECT_EQ(Model().CurrentSheetOptions().layout, SheetLayout::TwoPerSheet);
+  EXPECT_FALSE(Model().CurrentSheetOptions().cutLines);
+
+  std::unique_ptr<ConversionJob> held;
+  HoldWorker(held);
+  SetList({u"/x/a.pdf"});
+  QTest::mouseClick(Control<QPushButton>(ControlId::Convert), Qt::LeftButton);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->sheets.layout, SheetLayout::TwoPerSheet);
+  EXPECT_FALSE(held->sheets.cutLines);
+  Model().OnJobDone(nullptr);
+
+  std::unique_ptr<TolvexMainWindow> reopened = Reopen(window, settingsDir / u"settings.ini");
+  TolvexMainWindow& again = *reopened;
+  EXPECT_EQ(again.Model().CurrentSheetOptions().layout, SheetLayout::TwoPerSheet);
+  EXPECT_FALSE(again.Model().CurrentSheetOptions().cutLines);
 }
 
 TEST_F(QtWindowTest, DamagedOrForeignSettingsFallBackToTheDefault) {

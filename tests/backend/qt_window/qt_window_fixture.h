@@ -126,7 +126,7 @@ class TestShell : public WindowShell {
   }
   void FinishWorker() override { window->FinishWorker(); }
   void SetSupportNoteText(std::u16string_view t) override { window->SetSupportNoteText(t); }
-  bool ChooseImageOptions(ImageOptions& o) override { return window->ChooseImageOptions(o); }
+  bool ChooseImageOptions(ImageOptions& o, SheetOptions& s) override { return window->ChooseImageOptions(o, s); }
   std::u16string ReadSetting(std::u16string_view n) override { return window->ReadSetting(n); }
   void WriteSetting(std::u16string_view n, std::u16string_view v) override { window->WriteSetting(n, v); }
 };

@@ -12,6 +12,7 @@
 #include "owned_dialog.h"
 #include "platform/fs.h"
 #include "platform/win32/wide.h"
+#include "support/pdf_builder.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -24,7 +25,7 @@ std::thread AnswerOptions(HWND owner, std::vector<int> choices, int button, std:
     for (int attempt = 0; attempt < 200; ++attempt) {
       HWND dialog = FindOwnedDialog(owner);
       if (dialog && GetDlgItem(dialog, IDC_OPTION_SIZE)) {
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < static_cast<int>(choices.size()); ++i) {
           HWND box = GetDlgItem(dialog, IDC_OPTION_PAGE_SIZE + i);
           shown->push_back(static_cast<int>(SendMessageW(box, CB_GETCURSEL, 0, 0)));
           if (choices[static_cast<std::size_t>(i)] >= 0)
@@ -88,6 +89,60 @@ TEST_F(OptionsTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(again.Model().CurrentImageOptions(), expected);
   EXPECT_EQ(NoteOf(second), NoteOf(Main()));
+  DestroyWindow(second);
+}
+
+// The merged file's sheet layout and its cut lines, in the same dialog:
+// kept, handed to the batch, read back after a restart.
+TEST_F(OptionsTest, SheetLayoutChosenInTheDialogIsRememberedAndUsed) {
+  std::vector<int> shown;
+  int cutLinesShown = -1;
+  std::vector<std::u16string> labels;
+  const HWND main = Main();
+  std::thread answer([&] {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      HWND dialog = FindOwnedDialog(main);
+      if (dialog && GetDlgItem(dialog, IDC_OPTION_CUT_LINES)) {
+        HWND box = GetDlgItem(dialog, IDC_OPTION_SHEET_LAYOUT);
+        shown.push_back(static_cast<int>(SendMessageW(box, CB_GETCURSEL, 0, 0)));
+        for (int i = 0; i < static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0)); ++i) {
+          wchar_t text[64] = {};
+          SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+          labels.push_back(FromWide(text));
+        }
+        cutLinesShown = static_cast<int>(IsDlgButtonChecked(dialog, IDC_OPTION_CUT_LINES));
+        SendMessageW(box, CB_SETCURSEL, 2, 0);
+        CheckDlgButton(dialog, IDC_OPTION_CUT_LINES, BST_UNCHECKED);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return;
+      }
+      Sleep(50);
+    }
+  });
+  Command(IDC_OPTIONS);
+  answer.join();
+  EXPECT_EQ(shown, (std::vector<int>{0}));
+  EXPECT_EQ(cutLinesShown, BST_CHECKED);
+  EXPECT_EQ(labels, (std::vector<std::u16string>{u"每页一份", u"每张A4两份", u"每张A4四份"}));
+  EXPECT_EQ(Model().CurrentSheetOptions().layout, SheetLayout::FourPerSheet);
+  EXPECT_FALSE(Model().CurrentSheetOptions().cutLines);
+
+  // The next merge is laid out so: its letter pages each on an A4 sheet.
+  TempDir dir;
+  ASSERT_TRUE(WriteTestFile(dir / u"a.pdf", pdftest::SimpleDocument(2)));
+  Model().AddPaths({dir / u"a.pdf"});
+  CheckDlgButton(main, IDC_MERGE, BST_CHECKED);
+  Command(IDC_CONVERT);
+  ASSERT_TRUE(PumpUntil([&] { return !Model().Busy(); }, 120000));
+  std::string pdf;
+  ASSERT_EQ(platform::ReadWholeFile(dir / u"转换结果_合并.pdf", pdf), platform::ReadStatus::Ok);
+  EXPECT_NE(pdf.find("/MediaBox [0 0 595.27559 841.88976]"), std::string::npos);
+
+  MainWindow again(TestSystemCalls());
+  HWND second = again.Create(GetModuleHandleW(nullptr));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(again.Model().CurrentSheetOptions().layout, SheetLayout::FourPerSheet);
+  EXPECT_FALSE(again.Model().CurrentSheetOptions().cutLines);
   DestroyWindow(second);
 }
 
