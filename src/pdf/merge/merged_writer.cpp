@@ -176,6 +176,33 @@ void AppendZeroPadded10(std::string& out, std::uint64_t value) {
   out.append(digits);
 }
 
+// The table's entries from object 0 on, `offsets` giving those of 1, 2, ...
+// An object shared with another is free: the free entries are linked in
+// number order from entry 0, the last back to 0.
+void AppendCrossReferenceEntries(std::string& out, const std::vector<std::uint64_t>& offsets) {
+  std::size_t nextFree = 0;  // index into `offsets` of the free entry after the one written
+  auto findFree = [&offsets](std::size_t from) {
+    while (from < offsets.size() && offsets[from] != kSharedObjectOffset) ++from;
+    return from;
+  };
+  nextFree = findFree(0);
+  auto appendNext = [&]() {
+    AppendZeroPadded10(out, nextFree < offsets.size() ? nextFree + 1 : 0);
+  };
+  appendNext();
+  out.append(" 65535 f \n");
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (offsets[i] != kSharedObjectOffset) {
+      AppendZeroPadded10(out, offsets[i]);
+      out.append(" 00000 n \n");
+      continue;
+    }
+    nextFree = findFree(i + 1);
+    appendNext();
+    out.append(" 00001 f \n");
+  }
+}
+
 // What the sources had besides their pages comes after the outline, each
 // part only when some source had it; the document's own parts last.
 PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoot, std::int64_t metadata,
@@ -227,11 +254,18 @@ PdfObject PageTree(const std::vector<PdfObject>& pageRefs) {
 
 void FlushFinishedObjects(PdfMerger& state) {
   MergedBody& body = state.body;
-  const ReferenceShift shift{kFirstImportedObject, state.numberShift, nullptr};
+  const std::vector<std::int32_t>* writtenAs = state.writtenAs.empty() ? nullptr : &state.writtenAs;
+  const ReferenceShift shift{kFirstImportedObject, state.numberShift, nullptr, writtenAs};
   std::string scratch;
   for (std::size_t i = body.offsets.size(); i < state.objects.size(); ++i) {
-    body.offsets.push_back(body.chunkBytes + body.bytes.size());
     const std::int64_t number = static_cast<std::int64_t>(i) + kFirstImportedObject + state.numberShift;
+    if (writtenAs && i < writtenAs->size() && (*writtenAs)[i] != number) {
+      body.offsets.push_back(kSharedObjectOffset);
+      PdfObject released = std::move(state.objects[i]);
+      state.objects[i] = PdfObject();
+      continue;
+    }
+    body.offsets.push_back(body.chunkBytes + body.bytes.size());
     auto early = state.earlyTexts.find(i);
     if (early != state.earlyTexts.end()) {
       // The same bytes AppendObject would write for the value it was.
@@ -268,7 +302,9 @@ void AppendSourceBlock(PdfMerger& state, PdfMerger& source) {
   MergedBody& block = source.body;
   SealText(body);
   SealText(block);
-  for (std::uint64_t offset : block.offsets) body.offsets.push_back(body.chunkBytes + offset);
+  for (std::uint64_t offset : block.offsets) {
+    body.offsets.push_back(offset == kSharedObjectOffset ? offset : body.chunkBytes + offset);
+  }
   body.takenObjects += static_cast<std::int64_t>(source.objects.size());
   body.chunkBytes += block.chunkBytes;
   body.heldChunkBytes += block.heldChunkBytes;
@@ -317,7 +353,9 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   offsets.reserve(static_cast<std::size_t>(info));
   offsets.push_back(catalogOffset);
   offsets.push_back(pagesOffset);
-  for (std::uint64_t offset : body.offsets) offsets.push_back(head.size() + offset);
+  for (std::uint64_t offset : body.offsets) {
+    offsets.push_back(offset == kSharedObjectOffset ? offset : head.size() + offset);
+  }
 
   std::string& tail = frame.tail;
   const std::uint64_t tailBase = head.size() + body.chunkBytes + body.bytes.size();
@@ -330,11 +368,8 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   const std::uint64_t xrefOffset = tailBase + tail.size();
   tail.append("xref\n0 ");
   AppendDecimal(tail, info + 1);
-  tail.append("\n0000000000 65535 f \n");
-  for (std::uint64_t offset : offsets) {
-    AppendZeroPadded10(tail, offset);
-    tail.append(" 00000 n \n");
-  }
+  tail.push_back('\n');
+  AppendCrossReferenceEntries(tail, offsets);
   tail.append("trailer\n<< /Size ");
   AppendDecimal(tail, info + 1);
   tail.append(" /Root 1 0 R /Info ");
