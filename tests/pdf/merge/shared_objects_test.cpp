@@ -120,19 +120,22 @@ class Merged {
         open.erase(value.refNum);
         return text;
       }
-      PdfObject copy = value;
       std::string out;
       if (value.kind == PdfKind::Array) {
-        for (const PdfObject& item : value.items) out += expand(item, false) + " ";
-        return "[" + out + "]";
+        out.push_back('[');
+        for (const PdfObject& item : value.items) out.append(expand(item, false)).push_back(' ');
+        out.push_back(']');
+        return out;
       }
       if (value.kind == PdfKind::Dictionary || value.kind == PdfKind::Stream) {
+        out.append("<<");
         for (const PdfDictEntry& entry : value.entries) {
           if (entry.key == "Parent" || entry.key == "Length") continue;
-          out += "/" + entry.key + " " + expand(entry.value, false) + " ";
+          out.append("/").append(entry.key).append(" ").append(expand(entry.value, false)).append(" ");
         }
-        if (value.kind == PdfKind::Stream) out += "stream:" + std::string(value.streamData.view());
-        return "<<" + out + ">>";
+        if (value.kind == PdfKind::Stream) out.append("stream:").append(value.streamData.view());
+        out.append(">>");
+        return out;
       }
       SerializePdfValue(out, value);
       return out;
@@ -301,7 +304,10 @@ TEST_F(SharedObjectsTest, EveryWorkerCountGivesTheSameBytes) {
   for (int i = 0; i < 6; ++i) {
     SourceParts parts;
     if (i % 3 == 1) parts.streams[7].second[0] = 'x';  // every third source its own profile
-    paths.push_back(Put(u"s" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".pdf", parts.Build()));
+    std::u16string name = u"s";
+    name.push_back(static_cast<char16_t>(u'0' + i));
+    name.append(u".pdf");
+    paths.push_back(Put(name, parts.Build()));
   }
   std::string first;
   for (std::size_t workers : {1, 2, 4}) {
