@@ -7,6 +7,7 @@
 
 #include "pdf/merge/serializer.h"
 #include "platform/crypto.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -212,6 +213,28 @@ void IdentityText(std::string& out, const PdfObject& value, const ReferenceShift
   }
 }
 
+// The data of a stream written earlier, read back from its source file
+// (the last file mapped is kept for the next).
+class WrittenData {
+ public:
+  // True when `data` is the data `written` names; false when it differs or
+  // cannot be read as it was when its source was read.
+  bool Same(const SharedObjects::Written& written, std::string_view data) {
+    if (written.file != file_) {
+      file_ = written.file;
+      mapping_ = platform::MapWholeFile(file_->path);
+    }
+    if (!mapping_ || !(mapping_->stamp() == file_->stamp)) return false;
+    const std::string_view bytes = mapping_->view();
+    return written.offset <= bytes.size() && bytes.size() - written.offset >= data.size() &&
+           bytes.substr(static_cast<std::size_t>(written.offset), data.size()) == data;
+  }
+
+ private:
+  std::shared_ptr<const SourceFile> file_;
+  std::shared_ptr<const platform::FileMapping> mapping_;
+};
+
 }  // namespace
 
 void NoteReferences(const PdfObject& value, std::vector<std::int32_t>& into) {
@@ -262,23 +285,32 @@ void ShareIdenticalObjects(PdfMerger& state, SharedObjects& shared, std::size_t 
   const ReferenceShift shift{kFirstImportedObject, state.numberShift, nullptr, &state.writtenAs};
   std::string text;
   std::string held;
+  WrittenData writtenData;
   for (std::uint32_t slot : order) {
     if (!shareable[slot]) continue;
     const PdfObject& value = state.objects[slot];
     IdentityText(text, value, shift, dataDigests[slot]);
     const ObjectDigest digest = DigestOf(text, ok);
     if (!ok) continue;
-    const std::int32_t own = state.writtenAs[slot];
-    const std::int32_t found = shared.FindOrAdd(digest, own);
-    if (found == own || graph.pinned[slot]) continue;
-    const std::uint32_t earlier = graph.SlotOf(static_cast<std::int64_t>(found) - state.numberShift);
+    SharedObjects::Written candidate;
+    candidate.number = state.writtenAs[slot];
+    const std::shared_ptr<const SourceBytes>& source = value.streamData.source();
+    if (value.kind == PdfKind::Stream && source && source->file) {
+      candidate.file = source->file;
+      candidate.offset = value.streamData.offset();
+    }
+    const SharedObjects::Written& found = shared.FindOrAdd(digest, std::move(candidate));
+    if (found.number == state.writtenAs[slot] || graph.pinned[slot]) continue;
+    const std::uint32_t earlier = graph.SlotOf(static_cast<std::int64_t>(found.number) - state.numberShift);
     if (earlier != kUnvisited) {
       // Both are still held: the bytes decide.
       const PdfObject& other = state.objects[earlier];
       IdentityText(held, other, shift, dataDigests[earlier]);
       if (held != text || other.streamData.view() != value.streamData.view()) continue;
+    } else if (found.file && !writtenData.Same(found, value.streamData.view())) {
+      continue;
     }
-    state.writtenAs[slot] = found;
+    state.writtenAs[slot] = found.number;
   }
   shared.turns().Done(index);
 }

@@ -12,14 +12,17 @@
 // references, a stream's data standing in it by the digest of its bytes;
 // the merge keeps the digests of the objects written, never their bytes. A
 // match within one source, whose objects are all still held, is confirmed
-// byte for byte; a match with an object of a source in front, whose bytes
-// are written already, rests on the digest.
+// byte for byte. A match with a stream of a source in front has its data
+// compared with that stream's bytes in the file they are written from; the
+// rest of such a match (dictionaries, data that came from memory or was
+// decrypted) rests on the digest.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -45,17 +48,23 @@ class SharedObjects {
 
   SourceTurns& turns() { return turns_; }
 
-  // The number registered under `digest`, or `number` once registered
-  // under it. Only during the caller's turn.
-  std::int32_t FindOrAdd(const ObjectDigest& digest, std::int32_t number) {
-    return written_.try_emplace(digest, number).first->second;
-  }
+  // A written object: its number and, for a stream whose data is a slice
+  // of a source file, where that data lies.
+  struct Written {
+    std::int32_t number = 0;
+    std::shared_ptr<const SourceFile> file;
+    std::uint64_t offset = 0;
+  };
 
-  std::size_t size() const { return written_.size(); }
+  // The object registered under `digest`, or `candidate` once registered
+  // under it. Only during the caller's turn.
+  const Written& FindOrAdd(const ObjectDigest& digest, Written candidate) {
+    return written_.try_emplace(digest, std::move(candidate)).first->second;
+  }
 
  private:
   SourceTurns turns_;
-  std::unordered_map<ObjectDigest, std::int32_t, ObjectDigestHash> written_;
+  std::unordered_map<ObjectDigest, Written, ObjectDigestHash> written_;
 };
 
 // For the objects of one source not yet written (state.numberShift final):
