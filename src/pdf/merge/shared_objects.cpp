@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::uint32_t kUnvisited = std::numeric_limits<std::uint32_t>::max();
 
+// Objects of one text with different data compared with a new one at most.
+constexpr std::size_t kComparedCopies = 8;
+
 // Dictionaries that are one thing of the document, however alike two of
 // them look: two identical pages, annotations or layers stay two.
 bool IsIdentityType(std::string_view type) {
@@ -199,35 +202,41 @@ ObjectDigest DigestOf(std::string_view bytes, bool& ok) {
   return digest;
 }
 
-// The text an object's identity is taken from, under the references the
-// shift gives; a stream's data is stood for by `data`, the digest of its bytes.
-void IdentityText(std::string& out, const PdfObject& value, const ReferenceShift& shift, const ObjectDigest& data) {
+// The text an object is known by, under the references the shift gives: a
+// stream's dictionary (its /Length the size of its data), any other value whole.
+void IdentityText(std::string& out, const PdfObject& value, const ReferenceShift& shift) {
   out.clear();
   if (value.kind == PdfKind::Stream) {
     out.push_back('S');
     SerializeStreamHead(out, value, shift);
-    out.append(reinterpret_cast<const char*>(data.data()), data.size());
   } else {
     out.push_back('V');
     SerializePdfValue(out, value, shift);
   }
 }
 
-// The data of a stream written earlier, read back from its source file
+// True when a stream's data is a slice of a file its source was read from.
+bool InFile(const PdfObject& value) {
+  const std::shared_ptr<const SourceBytes>& source = value.streamData.source();
+  return value.kind == PdfKind::Stream && source && source->file;
+}
+
+// The data of streams written earlier, read back from their source files
 // (the last file mapped is kept for the next).
 class WrittenData {
  public:
-  // True when `data` is the data `written` names; false when it differs or
-  // cannot be read as it was when its source was read.
-  bool Same(const SharedObjects::Written& written, std::string_view data) {
+  // The `size` bytes of data `written` names, or false when they cannot be
+  // read as they were when their source was read.
+  bool Read(const SharedObjects::Written& written, std::size_t size, std::string_view& data) {
     if (written.file != file_) {
       file_ = written.file;
       mapping_ = platform::MapWholeFile(file_->path);
     }
     if (!mapping_ || !(mapping_->stamp() == file_->stamp)) return false;
     const std::string_view bytes = mapping_->view();
-    return written.offset <= bytes.size() && bytes.size() - written.offset >= data.size() &&
-           bytes.substr(static_cast<std::size_t>(written.offset), data.size()) == data;
+    if (written.offset > bytes.size() || bytes.size() - written.offset < size) return false;
+    data = bytes.substr(static_cast<std::size_t>(written.offset), size);
+    return true;
   }
 
  private:
@@ -236,6 +245,28 @@ class WrittenData {
 };
 
 }  // namespace
+
+std::uint64_t DataSample(std::string_view data) {
+  constexpr std::size_t kSampled = 256;
+  std::uint64_t sample = 0x9E3779B97F4A7C15u ^ data.size();
+  auto mix = [&sample](std::string_view part) {
+    std::size_t at = 0;
+    for (; at + 8 <= part.size(); at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, part.data() + at, 8);
+      sample = (sample ^ word) * 0x100000001B3u;
+      sample ^= sample >> 29;
+    }
+    for (; at < part.size(); ++at) sample = (sample ^ static_cast<unsigned char>(part[at])) * 0x100000001B3u;
+  };
+  if (data.size() <= 2 * kSampled) {
+    mix(data);
+  } else {
+    mix(data.substr(0, kSampled));
+    mix(data.substr(data.size() - kSampled));
+  }
+  return sample;
+}
 
 void NoteReferences(const PdfObject& value, std::vector<std::int32_t>& into) {
   std::vector<const PdfObject*> pending = {&value};
@@ -274,8 +305,10 @@ void ShareIdenticalObjects(PdfMerger& state, SharedObjects& shared, std::size_t 
   for (std::uint32_t slot : order) {
     bool can = !graph.kept[slot] && !cyclic[slot];
     for (std::uint32_t child : graph.children[slot]) can = can && shareable[child];
-    if (can && state.objects[slot].kind == PdfKind::Stream) {
-      dataDigests[slot] = DigestOf(state.objects[slot].streamData.view(), ok);
+    const PdfObject& value = state.objects[slot];
+    // Data that is no file's cannot be read back once written: its digest stands for it.
+    if (can && value.kind == PdfKind::Stream && !InFile(value)) {
+      dataDigests[slot] = DigestOf(value.streamData.view(), ok);
       can = ok;
     }
     shareable[slot] = can;
@@ -286,31 +319,64 @@ void ShareIdenticalObjects(PdfMerger& state, SharedObjects& shared, std::size_t 
   std::string text;
   std::string held;
   WrittenData writtenData;
-  for (std::uint32_t slot : order) {
-    if (!shareable[slot]) continue;
-    const PdfObject& value = state.objects[slot];
-    IdentityText(text, value, shift, dataDigests[slot]);
-    const ObjectDigest digest = DigestOf(text, ok);
-    if (!ok) continue;
-    SharedObjects::Written candidate;
-    candidate.number = state.writtenAs[slot];
-    const std::shared_ptr<const SourceBytes>& source = value.streamData.source();
-    if (value.kind == PdfKind::Stream && source && source->file) {
-      candidate.file = source->file;
-      candidate.offset = value.streamData.offset();
-    }
-    const SharedObjects::Written& found = shared.FindOrAdd(digest, std::move(candidate));
-    if (found.number == state.writtenAs[slot] || graph.pinned[slot]) continue;
-    const std::uint32_t earlier = graph.SlotOf(static_cast<std::int64_t>(found.number) - state.numberShift);
+  bool hasSample = false;  // of the candidate below
+  std::uint64_t sample = 0;
+  // Is `value` (at `slot`) the object `copy` stands for?
+  auto same = [&](std::uint32_t slot, const PdfObject& value, const SharedObjects::Written& copy) {
+    const std::uint32_t earlier = graph.SlotOf(static_cast<std::int64_t>(copy.number) - state.numberShift);
     if (earlier != kUnvisited) {
       // Both are still held: the bytes decide.
       const PdfObject& other = state.objects[earlier];
-      IdentityText(held, other, shift, dataDigests[earlier]);
-      if (held != text || other.streamData.view() != value.streamData.view()) continue;
-    } else if (found.file && !writtenData.Same(found, value.streamData.view())) {
+      IdentityText(held, other, shift);
+      return held == text && other.streamData.view() == value.streamData.view();
+    }
+    if (value.kind != PdfKind::Stream) return true;
+    const std::string_view data = value.streamData.view();
+    if (copy.file) {
+      if (!hasSample) {
+        sample = DataSample(data);
+        hasSample = true;
+      }
+      std::string_view written;
+      return copy.sample == sample && writtenData.Read(copy, data.size(), written) && written == data;
+    }
+    if (!copy.hasDataDigest) return false;
+    if (InFile(value)) dataDigests[slot] = DigestOf(data, ok);
+    return ok && dataDigests[slot] == copy.dataDigest;
+  };
+  for (std::uint32_t slot : order) {
+    if (!shareable[slot]) continue;
+    const PdfObject& value = state.objects[slot];
+    IdentityText(text, value, shift);
+    const ObjectDigest digest = DigestOf(text, ok);
+    if (!ok) continue;
+    std::vector<SharedObjects::Written>& copies = shared.Under(digest);
+    const SharedObjects::Written* match = nullptr;
+    hasSample = false;
+    for (const SharedObjects::Written& copy : copies) {
+      if (same(slot, value, copy)) {
+        match = &copy;
+        break;
+      }
+    }
+    if (match) {
+      if (!graph.pinned[slot]) state.writtenAs[slot] = match->number;
       continue;
     }
-    state.writtenAs[slot] = found.number;
+    // Streams of one dictionary and different data: a few are kept apart,
+    // later ones are written as they are without comparing.
+    if (copies.size() >= kComparedCopies) continue;
+    SharedObjects::Written written;
+    written.number = state.writtenAs[slot];
+    if (value.kind == PdfKind::Stream) written.sample = DataSample(value.streamData.view());
+    if (InFile(value)) {
+      written.file = value.streamData.source()->file;
+      written.offset = value.streamData.offset();
+    } else if (value.kind == PdfKind::Stream) {
+      written.hasDataDigest = true;
+      written.dataDigest = dataDigests[slot];
+    }
+    copies.push_back(std::move(written));
   }
   shared.turns().Done(index);
 }

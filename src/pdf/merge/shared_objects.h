@@ -8,14 +8,17 @@
 // stream bytes as stored) leaves its numbers free, and what referred to it
 // names the first. Graphs with cycles are left as they are.
 //
-// Identity is the SHA-256 digest of an object's text under its final
-// references, a stream's data standing in it by the digest of its bytes;
-// the merge keeps the digests of the objects written, never their bytes. A
-// match within one source, whose objects are all still held, is confirmed
-// byte for byte. A match with a stream of a source in front has its data
-// compared with that stream's bytes in the file they are written from; the
-// rest of such a match (dictionaries, data that came from memory or was
-// decrypted) rests on the digest.
+// An object is known by the SHA-256 digest of its text under its final
+// references; a stream's text is its dictionary, whose /Length gives the
+// size of its data. The merge keeps these digests of the objects written,
+// never their text. Objects of one digest are then compared byte for byte:
+// within one source, whose objects are all still held, the whole objects;
+// with a stream of a source in front, its data against that stream's bytes
+// in the file they are written from, or, when they were not a file's
+// (decrypted, in memory), against the SHA-256 digest of its data. So data
+// is read twice only where a copy is likely, and hashed only where it came
+// from no file. A sample of a stream's first and last bytes keeps most
+// streams that differ from being read back whole.
 #pragma once
 
 #include <array>
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -48,23 +52,24 @@ class SharedObjects {
 
   SourceTurns& turns() { return turns_; }
 
-  // A written object: its number and, for a stream whose data is a slice
-  // of a source file, where that data lies.
+  // A written object: its number and, for a stream, where its data lies
+  // in a source file, or else its data's digest.
   struct Written {
     std::int32_t number = 0;
     std::shared_ptr<const SourceFile> file;
     std::uint64_t offset = 0;
+    std::uint64_t sample = 0;  // DataSample of its data, compared before the bytes
+    bool hasDataDigest = false;
+    ObjectDigest dataDigest{};
   };
 
-  // The object registered under `digest`, or `candidate` once registered
-  // under it. Only during the caller's turn.
-  const Written& FindOrAdd(const ObjectDigest& digest, Written candidate) {
-    return written_.try_emplace(digest, std::move(candidate)).first->second;
-  }
+  // The objects registered under `digest` (a handful at most: those of one
+  // text whose data differ); the caller adds one during its turn.
+  std::vector<Written>& Under(const ObjectDigest& digest) { return written_[digest]; }
 
  private:
   SourceTurns turns_;
-  std::unordered_map<ObjectDigest, Written, ObjectDigestHash> written_;
+  std::unordered_map<ObjectDigest, std::vector<Written>, ObjectDigestHash> written_;
 };
 
 // For the objects of one source not yet written (state.numberShift final):
@@ -74,6 +79,11 @@ class SharedObjects {
 // referred to from outside state.objects (its pages, outline, layers, form,
 // structure, attachments, large objects kept as text) are always written.
 void ShareIdenticalObjects(PdfMerger& state, SharedObjects& shared, std::size_t index);
+
+// A fingerprint of `data`'s size and its first and last 256 bytes (fonts of
+// one family and size differ in the table directory up front): streams of
+// different samples differ, equal samples say nothing.
+std::uint64_t DataSample(std::string_view data);
 
 // Appends the number of every reference in `value` to `into`.
 void NoteReferences(const PdfObject& value, std::vector<std::int32_t>& into);

@@ -275,13 +275,19 @@ TEST_F(SharedObjectsTest, AnEncryptedAndAPlainCopyShareTheirStreams) {
   settings.unlock = [](const std::u16string&, const MergeSettings::TryPassword& tryPassword) {
     return tryPassword(u"pw") ? OpenFailure::None : OpenFailure::WrongPassword;
   };
-  MergeAndOpen({plain, locked}, settings);
-  const std::vector<std::int32_t> pages = merged.Pages();
-  ASSERT_EQ(pages.size(), 2u);
-  for (const std::vector<std::string>* path : {&kImage, &kMask, &kProfile, &kFont, &kFontFile}) {
-    EXPECT_EQ(merged.Reached(pages[0], *path), merged.Reached(pages[1], *path));
+  // Either first: the later copy is compared with data read back from a
+  // file, or with the digest of decrypted data.
+  for (const auto& order : {std::vector<std::u16string>{plain, locked}, std::vector<std::u16string>{locked, plain}}) {
+    SCOPED_TRACE(order[0] == plain ? "plain first" : "encrypted first");
+    MergeAndOpen(order, settings);
+    const std::vector<std::int32_t> pages = merged.Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    for (const std::vector<std::string>* path : {&kImage, &kMask, &kProfile, &kFont, &kFontFile}) {
+      EXPECT_EQ(merged.Reached(pages[0], *path), merged.Reached(pages[1], *path));
+    }
+    EXPECT_EQ(merged.Expanded(pages[0]), SourcePage(plain));
+    EXPECT_EQ(merged.Expanded(pages[1]), SourcePage(plain));
   }
-  EXPECT_EQ(merged.Expanded(pages[1]), SourcePage(plain));
 }
 
 TEST_F(SharedObjectsTest, CyclesAreLeftAsTheyAre) {
