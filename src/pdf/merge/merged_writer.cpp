@@ -1,11 +1,13 @@
 #include "pdf/merge/merged_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "pdf/log/diagnostic_log.h"
+#include "pdf/merge/cross_reference_stream.h"
 #include "pdf/merge/document_info.h"
 #include "pdf/merge/merged_outline.h"
 #include "pdf/merge/serializer.h"
@@ -176,33 +178,6 @@ void AppendZeroPadded10(std::string& out, std::uint64_t value) {
   out.append(digits);
 }
 
-// The table's entries from object 0 on, `offsets` giving those of 1, 2, ...
-// An object shared with another is free: the free entries are linked in
-// number order from entry 0, the last back to 0.
-void AppendCrossReferenceEntries(std::string& out, const std::vector<std::uint64_t>& offsets) {
-  std::size_t nextFree = 0;  // index into `offsets` of the free entry after the one written
-  auto findFree = [&offsets](std::size_t from) {
-    while (from < offsets.size() && offsets[from] != kSharedObjectOffset) ++from;
-    return from;
-  };
-  nextFree = findFree(0);
-  auto appendNext = [&]() {
-    AppendZeroPadded10(out, nextFree < offsets.size() ? nextFree + 1 : 0);
-  };
-  appendNext();
-  out.append(" 65535 f \n");
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    if (offsets[i] != kSharedObjectOffset) {
-      AppendZeroPadded10(out, offsets[i]);
-      out.append(" 00000 n \n");
-      continue;
-    }
-    nextFree = findFree(i + 1);
-    appendNext();
-    out.append(" 00001 f \n");
-  }
-}
-
 // What the sources had besides their pages comes after the outline, each
 // part only when some source had it; the document's own parts last.
 PdfObject Catalog(const PdfMerger& state, bool outlines, std::int64_t outlineRoot, std::int64_t metadata,
@@ -339,9 +314,11 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   const std::int64_t info = total + 1;
   const DocumentInfo documentInfo = NewDocumentInfo(state.merged.title, state.markNames);
 
+  // Objects written as others leave free numbers, listed by a stream.
+  const bool shared = std::find(body.offsets.begin(), body.offsets.end(), kSharedObjectOffset) != body.offsets.end();
   MergedFrame frame;
   std::string& head = frame.head;
-  head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  head = shared ? "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n" : "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   const std::uint64_t infoOffset = head.size();
   head += ToolMarkObject(info, documentInfo);
   const std::uint64_t catalogOffset = head.size();
@@ -366,10 +343,17 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   offsets.push_back(infoOffset);
 
   const std::uint64_t xrefOffset = tailBase + tail.size();
+  if (shared) {
+    AppendCrossReferenceStream(tail, info + 1, offsets, info, xrefOffset);
+    return frame;
+  }
   tail.append("xref\n0 ");
   AppendDecimal(tail, info + 1);
-  tail.push_back('\n');
-  AppendCrossReferenceEntries(tail, offsets);
+  tail.append("\n0000000000 65535 f \n");
+  for (std::uint64_t offset : offsets) {
+    AppendZeroPadded10(tail, offset);
+    tail.append(" 00000 n \n");
+  }
   tail.append("trailer\n<< /Size ");
   AppendDecimal(tail, info + 1);
   tail.append(" /Root 1 0 R /Info ");
