@@ -120,7 +120,9 @@ names = "Anna Bruno Clara David Emil Fiona Georg Hanna Ivan Julia".split()
 for i in range(50):
     random.seed(i)
     f = lambda text: f'<p><font face="DejaVu Sans">{text}</font></p>'
-    body = [f("Tolvex Sample Letters ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,;:!?()-"),
+    # (LibreOffice's HTML import drops the first paragraph: the title line goes.)
+    body = [f("Tolvex Sample Letters"), f("ABCDEFGHIJKLM NOPQRSTUVWXYZ"), f("abcdefghijklm nopqrstuvwxyz"),
+            f("0123456789 .,;:!?()-"),
             '<p><img src="logo.png" width="200" height="80"></p>',
             f(f"Dear {random.choice(names)} {random.choice(names)},"),
             f(f"thank you for your order {1000 + i * 37}. Your goods ship in week {random.randint(1, 52)}."),

@@ -284,7 +284,9 @@ void ShareIdenticalObjects(PdfMerger& state, SharedObjects& shared, std::size_t 
   const std::size_t count = state.objects.size();
   const std::int64_t base = std::int64_t{kFirstImportedObject} + state.numberShift;
   state.writtenAs.resize(count);
-  for (std::size_t i = 0; i < count; ++i) state.writtenAs[i] = static_cast<std::int32_t>(base + static_cast<std::int64_t>(i));
+  for (std::size_t i = 0; i < count; ++i) {
+    state.writtenAs[i] = static_cast<std::int32_t>(base + static_cast<std::int64_t>(i));
+  }
 
   // Worked out before the turn, so sources in front need not wait for it:
   // which objects may be shared, in what order, and their streams' digests.

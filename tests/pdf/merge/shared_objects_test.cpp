@@ -277,7 +277,8 @@ TEST_F(SharedObjectsTest, AnEncryptedAndAPlainCopyShareTheirStreams) {
   };
   // Either first: the later copy is compared with data read back from a
   // file, or with the digest of decrypted data.
-  for (const auto& order : {std::vector<std::u16string>{plain, locked}, std::vector<std::u16string>{locked, plain}}) {
+  const std::vector<std::u16string> orders[] = {{plain, locked}, {locked, plain}};
+  for (const std::vector<std::u16string>& order : orders) {
     SCOPED_TRACE(order[0] == plain ? "plain first" : "encrypted first");
     MergeAndOpen(order, settings);
     const std::vector<std::int32_t> pages = merged.Pages();
