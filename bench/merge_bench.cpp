@@ -1,6 +1,7 @@
 // Merges the given PDF files through MergePdfSources, as the batch job does.
-// Usage: merge_bench [--workers=N] OUTPUT.pdf INPUT.pdf...   (or @LIST with one path a line)
-// N sources are collected at once (default: from the hardware).
+// Usage: merge_bench [--workers=N] [--unshared] OUTPUT.pdf INPUT.pdf...   (or @LIST with one path a line)
+// N sources are collected at once (default: from the hardware); --unshared
+// writes identical objects of the sources once per copy.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +14,19 @@
 
 int main(int argc, char** argv) {
   MergeSettings settings;
-  if (argc > 1 && std::strncmp(argv[1], "--workers=", 10) == 0) {
-    settings.workers = static_cast<std::size_t>(std::strtoul(argv[1] + 10, nullptr, 10));
+  for (;;) {
+    if (argc > 1 && std::strncmp(argv[1], "--workers=", 10) == 0) {
+      settings.workers = static_cast<std::size_t>(std::strtoul(argv[1] + 10, nullptr, 10));
+    } else if (argc > 1 && std::strcmp(argv[1], "--unshared") == 0) {
+      settings.shareIdenticalObjects = false;
+    } else {
+      break;
+    }
     --argc;
     ++argv;
   }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s [--workers=N] OUTPUT.pdf INPUT.pdf... | @LIST\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--workers=N] [--unshared] OUTPUT.pdf INPUT.pdf... | @LIST\n", argv[0]);
     return 2;
   }
   std::vector<MergeSource> inputs;

@@ -8,6 +8,7 @@
 #include "pdf/merge/import.h"
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/merge/signed_signatures.h"
+#include "pdf/merge/shared_objects.h"
 #include "pdf/merge/source_values.h"
 
 namespace {
@@ -78,6 +79,7 @@ class FormTurn {
     merged.present = true;
     if (merged.fields.kind != PdfKind::Array) merged.fields.kind = PdfKind::Array;
     for (PdfObject& field : local.fields.items) {
+      NoteReferences(field, state_.heldByForm);
       ShiftImportedReferences(field, shift_);
       merged.fields.items.push_back(field);
     }
@@ -87,9 +89,11 @@ class FormTurn {
     for (std::size_t c = 0; c < local.resources.entries.size(); ++c) {
       PdfObject& value = local.resources.entries[c].value;
       if (c >= shape_.size() || (shape_[c] == kNotDictionary && value.kind == PdfKind::Dictionary)) {
+        NoteReferences(value, state_.heldByForm);
         ShiftImportedReferences(value, shift_);
       } else if (shape_[c] != kNotDictionary && value.kind == PdfKind::Dictionary) {
         for (std::size_t e = shape_[c]; e < value.entries.size(); ++e) {
+          NoteReferences(value.entries[e].value, state_.heldByForm);
           ShiftImportedReferences(value.entries[e].value, shift_);
         }
       }

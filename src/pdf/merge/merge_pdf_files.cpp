@@ -1,7 +1,6 @@
 #include "pdf/merge/merge_pdf_files.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -14,7 +13,9 @@
 #include "pdf/merge/page_collection.h"
 #include "pdf/merge/parallel_sources.h"
 #include "pdf/merge/pdf_merger.h"
+#include "pdf/merge/shared_objects.h"
 #include "pdf/merge/source_catalog_parts.h"
+#include "pdf/merge/source_turns.h"
 #include "pdf/merge/structure_tree.h"
 #include "pdf/read/document.h"
 #include "pdf/read/limits.h"
@@ -60,30 +61,7 @@ void LogImportHoles(PdfMerger& state, const PdfDocument& document, const std::u1
 
 // Locked sources are asked for in input order: a source waits for every one
 // in front of it to be opened, unlocked or given up before its own question.
-class OpeningTurns {
- public:
-  explicit OpeningTurns(std::size_t count) : done_(count, false) {}
-
-  void Done(std::size_t index) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_[index] = true;
-    while (prefix_ < done_.size() && done_[prefix_]) ++prefix_;
-    changed_.notify_all();
-  }
-
-  // Sources are started in input order, so those in front are running or
-  // finished: the wait ends.
-  void WaitForThoseBefore(std::size_t index) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return prefix_ >= index; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<bool> done_;
-  std::size_t prefix_ = 0;  // sources [0, prefix_) are done opening
-};
+using OpeningTurns = SourceTurns;
 
 // One source of `pool`: opened (its bytes read into `buffer`, reused from
 // source to source), its pages collected and its objects written under their
@@ -135,6 +113,7 @@ void CollectSource(ParallelSources& pool, std::size_t index, const MergeSource& 
   // This source's objects are final: keep only their bytes from here on.
   state.numberShift = pool.Collected(index, state.objects.size());
   NumberStructParents(state);
+  if (settings.shareIdenticalObjects) ShareIdenticalObjects(state, pool.sharedObjects(), index);
   FlushFinishedObjects(state);
   if (recycle.block) {
     out.file = recycle.block->file;

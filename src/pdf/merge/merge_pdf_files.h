@@ -72,6 +72,10 @@ struct MergeSettings {
   // costs nothing) go to a scratch file beside the output ("<output>.part",
   // removed at the end) until the file is written.
   std::uint64_t bodyInMemoryBytes = std::uint64_t{32} << 20;
+  // An image, profile, font or other graph of objects that several sources
+  // (or one) carry identically is written once (shared_objects.h). Off:
+  // every source's objects are written as they are.
+  bool shareIdenticalObjects = true;
   // Called once every source is taken over, before the file is written.
   std::function<void()> sourcesTaken;
   // Called for a source that needs a password to open (Open's NeedsPassword),

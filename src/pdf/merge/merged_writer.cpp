@@ -1,11 +1,13 @@
 #include "pdf/merge/merged_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "pdf/log/diagnostic_log.h"
+#include "pdf/merge/cross_reference_stream.h"
 #include "pdf/merge/document_info.h"
 #include "pdf/merge/merged_outline.h"
 #include "pdf/merge/serializer.h"
@@ -232,11 +234,18 @@ PdfObject PageTree(const std::vector<PdfObject>& pageRefs) {
 
 void FlushFinishedObjects(PdfMerger& state) {
   MergedBody& body = state.body;
-  const ReferenceShift shift{kFirstImportedObject, state.numberShift, nullptr};
+  const std::vector<std::int32_t>* writtenAs = state.writtenAs.empty() ? nullptr : &state.writtenAs;
+  const ReferenceShift shift{kFirstImportedObject, state.numberShift, nullptr, writtenAs};
   std::string scratch;
   for (std::size_t i = body.offsets.size(); i < state.objects.size(); ++i) {
-    body.offsets.push_back(body.chunkBytes + body.bytes.size());
     const std::int64_t number = static_cast<std::int64_t>(i) + kFirstImportedObject + state.numberShift;
+    if (writtenAs && i < writtenAs->size() && (*writtenAs)[i] != number) {
+      body.offsets.push_back(kSharedObjectOffset);
+      PdfObject released = std::move(state.objects[i]);
+      state.objects[i] = PdfObject();
+      continue;
+    }
+    body.offsets.push_back(body.chunkBytes + body.bytes.size());
     auto early = state.earlyTexts.find(i);
     if (early != state.earlyTexts.end()) {
       // The same bytes AppendObject would write for the value it was.
@@ -273,7 +282,9 @@ void AppendSourceBlock(PdfMerger& state, PdfMerger& source) {
   MergedBody& block = source.body;
   SealText(body);
   SealText(block);
-  for (std::uint64_t offset : block.offsets) body.offsets.push_back(body.chunkBytes + offset);
+  for (std::uint64_t offset : block.offsets) {
+    body.offsets.push_back(offset == kSharedObjectOffset ? offset : body.chunkBytes + offset);
+  }
   body.takenObjects += static_cast<std::int64_t>(source.objects.size());
   body.chunkBytes += block.chunkBytes;
   body.heldChunkBytes += block.heldChunkBytes;
@@ -308,9 +319,11 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   const std::int64_t info = total + 1;
   const DocumentInfo documentInfo = NewDocumentInfo(state.merged.title, state.markNames);
 
+  // Objects written as others leave free numbers, listed by a stream.
+  const bool shared = std::find(body.offsets.begin(), body.offsets.end(), kSharedObjectOffset) != body.offsets.end();
   MergedFrame frame;
   std::string& head = frame.head;
-  head = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  head = shared ? "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n" : "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   const std::uint64_t infoOffset = head.size();
   head += ToolMarkObject(info, documentInfo);
   const std::uint64_t catalogOffset = head.size();
@@ -322,7 +335,9 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   offsets.reserve(static_cast<std::size_t>(info));
   offsets.push_back(catalogOffset);
   offsets.push_back(pagesOffset);
-  for (std::uint64_t offset : body.offsets) offsets.push_back(head.size() + offset);
+  for (std::uint64_t offset : body.offsets) {
+    offsets.push_back(offset == kSharedObjectOffset ? offset : head.size() + offset);
+  }
 
   std::string& tail = frame.tail;
   const std::uint64_t tailBase = head.size() + body.chunkBytes + body.bytes.size();
@@ -333,6 +348,10 @@ MergedFrame ComposeFrame(PdfMerger& state) {
   offsets.push_back(infoOffset);
 
   const std::uint64_t xrefOffset = tailBase + tail.size();
+  if (shared) {
+    AppendCrossReferenceStream(tail, info + 1, offsets, info, xrefOffset);
+    return frame;
+  }
   tail.append("xref\n0 ");
   AppendDecimal(tail, info + 1);
   tail.append("\n0000000000 65535 f \n");

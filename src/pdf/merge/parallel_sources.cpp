@@ -18,6 +18,7 @@ ParallelSources::ParallelSources(std::vector<std::uint64_t> sizes, std::size_t w
       inFlight_(2 * WorkersFor(workers, sizes.size())),
       sizes_(std::move(sizes)),
       held_(heldBytes),
+      shared_(count_),
       objectCounts_(count_, 0),
       collected_(count_, false),
       shifts_(count_ + 1, 0),
@@ -51,6 +52,7 @@ std::unique_ptr<CollectedSource> ParallelSources::Collect(std::size_t index) {
     out->state.sourceIndex = index;
     collect_(*this, index, *out);
   }
+  shared_.turns().Done(index);
   bool reported = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);

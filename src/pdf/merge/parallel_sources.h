@@ -22,6 +22,7 @@
 #include "base/executor.h"
 #include "pdf/merge/form_fields.h"
 #include "pdf/merge/pdf_merger.h"
+#include "pdf/merge/shared_objects.h"
 
 // One source's share of the merge.
 struct CollectedSource {
@@ -65,6 +66,10 @@ class ParallelSources {
   // The merge's form, shared by the sources' states.
   SharedForm& form() { return form_; }
 
+  // The digests of the objects written, shared in input order; a source's
+  // turn ends at the latest when its collection does.
+  SharedObjects& sharedObjects() { return shared_; }
+
  private:
   // Starts the sources the bounds let in; the caller's thread only.
   void StartWhatFits();
@@ -81,6 +86,7 @@ class ParallelSources {
   std::size_t taken_ = 0;                       // sources the caller has taken
   std::atomic<bool> stopping_{false};
   SharedForm form_;
+  SharedObjects shared_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

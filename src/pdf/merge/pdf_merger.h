@@ -76,6 +76,10 @@ struct MergedCatalogParts {
 inline constexpr std::int32_t kFirstImportedObject = 3;
 inline constexpr std::int32_t kPageTreeRootObject = 2;
 
+// The body offset of an object that stands for an identical one written
+// earlier (shared_objects.h): nothing is written, its number is a free entry.
+inline constexpr std::uint64_t kSharedObjectOffset = ~std::uint64_t{0};
+
 // Imported objects already turned into the bytes of the merged file
 // (FlushFinishedObjects): "k 0 obj\n...\nendobj\n" for objects 3, 4, ... in
 // order, what the file holds between its page tree and its outline.
@@ -166,6 +170,13 @@ struct PdfMerger {
   // Source numbers of the widgets of signed signature fields taken off the
   // pages of the source collected (signed_signatures.h).
   std::set<std::int32_t> signatureWidgets;
+  // Set when identical objects are shared (shared_objects.h): per object,
+  // the final number its references are written with; one whose entry is
+  // not its own number is not written. Empty: every object is its own.
+  std::vector<std::int32_t> writtenAs;
+  // Numbers of this source's objects that the merge's form refers to
+  // (unshifted), which therefore always keep their own object.
+  std::vector<std::int32_t> heldByForm;
 };
 
 // Source object number -> new object number, for one walk of one source.

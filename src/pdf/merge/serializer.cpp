@@ -121,7 +121,12 @@ void SerializePdfValue(std::string& out, const PdfObject& value, const Reference
     case PdfKind::Reference:
       if (value.refNum >= shift.from) {
         if (shift.spots) shift.spots->push_back(out.size());
-        AppendDecimal(out, static_cast<std::int64_t>(value.refNum) + shift.by);
+        const std::size_t index = static_cast<std::size_t>(value.refNum - shift.from);
+        if (shift.numbers && index < shift.numbers->size()) {
+          AppendDecimal(out, (*shift.numbers)[index]);
+        } else {
+          AppendDecimal(out, static_cast<std::int64_t>(value.refNum) + shift.by);
+        }
       } else {
         AppendDecimal(out, value.refNum);
       }

@@ -15,10 +15,13 @@
 // written `by` higher (a block numbered on its own, placed after others).
 // With `spots` set, the position in `out` where each such reference's number
 // starts is recorded, so the text can be renumbered later (RenumberText).
+// With `numbers` set, a reference to object from + i (i below its size) is
+// written as numbers[i] instead: a block whose objects may stand for others.
 struct ReferenceShift {
   std::int32_t from = 0;
   std::int32_t by = 0;
   std::vector<std::size_t>* spots = nullptr;
+  const std::vector<std::int32_t>* numbers = nullptr;
 };
 
 // Appends the text of `value` to `out`. A stream's /Length is written as its

@@ -25,16 +25,31 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
+// Fetched once: the implicit fetch behind EVP_sha256() and the like looks the
+// algorithm up by name on every digest, which costs as much as hashing a few
+// hundred bytes, and the merge hashes thousands of small objects.
+const EVP_MD* Fetched(const char* name) {
+  return EVP_MD_fetch(nullptr, name, nullptr);  // kept for the process's life
+}
+
 const EVP_MD* Digest(HashKind kind) {
   switch (kind) {
-    case HashKind::Md5:
-      return EVP_md5();
-    case HashKind::Sha256:
-      return EVP_sha256();
-    case HashKind::Sha384:
-      return EVP_sha384();
-    case HashKind::Sha512:
-      return EVP_sha512();
+    case HashKind::Md5: {
+      static const EVP_MD* const md5 = Fetched("MD5");
+      return md5;
+    }
+    case HashKind::Sha256: {
+      static const EVP_MD* const sha256 = Fetched("SHA256");
+      return sha256;
+    }
+    case HashKind::Sha384: {
+      static const EVP_MD* const sha384 = Fetched("SHA384");
+      return sha384;
+    }
+    case HashKind::Sha512: {
+      static const EVP_MD* const sha512 = Fetched("SHA512");
+      return sha512;
+    }
   }
   return nullptr;
 }

@@ -97,8 +97,11 @@ TEST_F(MergePdfFilesTest, SkipsUnreadableSourcesAndKeepsGoing) {
   ASSERT_TRUE(kids);
   ASSERT_EQ(kids->value.items.size(), 15u);
   // Bookmarks: the first source's title, then the third's file name without extension.
-  // N+3, with items N+4 and N+5, then the metadata and the document information.
-  const int outlineRoot = static_cast<int>(check.Xref().size()) - 4;
+  // N+3, with items N+4 and N+5, then the metadata and the document information,
+  // numbered last.
+  const PdfDictEntry* info = DictFind(check.Trailer(), "Info");
+  ASSERT_TRUE(info);
+  const int outlineRoot = info->value.refNum - 4;
   PdfObject second = check.GetObject(outlineRoot + 2);
   EXPECT_EQ(mergetest::Text(DictFind(second, "Title")->value), "<FEFF4E09002E00660069006E0061006C>");
   EXPECT_EQ(mergetest::Text(DictFind(check.GetObject(outlineRoot + 1), "Title")->value), "<FEFF00460069007200730074>");
