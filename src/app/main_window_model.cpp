@@ -287,6 +287,7 @@ bool MainWindowModel::HandleCloseRequest() {
   }
   if (closeAfterBatch_) return false;  // already agreed; the worker is stopping
   if (windowShell_.AskYesNo(kTextCancelAndExit, kCaptionNotice)) {
+    if (!busy_) return true;  // the batch ended while the question was up
     closeAfterBatch_ = true;
     CancelConversion();
   }
