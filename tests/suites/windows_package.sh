@@ -138,6 +138,7 @@ sleep 2
 wineserver -w
 check "uninstalled the programs" test ! -e "$dest/TolvexPdfTools.exe" -a ! -e "$dest/uninstall.exe"
 check "uninstall keeps the user's own file" test -f "$dest/mine.txt"
+check "uninstall leaves nothing in %TEMP%" sh -c "! ls -d '$WINEPREFIX'/drive_c/users/*/Temp/~nsu* '$WINEPREFIX'/drive_c/users/*/AppData/Local/Temp/~nsu* 2>/dev/null | grep -q ."
 check "Start-menu entry removed" test ! -e "$menu/Tolvex PDF工具.lnk"
 check "发送到 entry removed" test ! -e "$sendto/Tolvex PDF工具.lnk"
 wine_stop
