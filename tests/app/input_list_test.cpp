@@ -141,6 +141,36 @@ TEST_F(InputListTest, MoveSelectionMovesBlocksAndRestoresTheSelection) {
   }
 }
 
+TEST_F(InputListTest, DraggedSelectionLandsBeforeTheDropRowAsOneBlock) {
+  struct DragCase {
+    const char* what;
+    std::vector<int> selection;
+    int before;
+    std::vector<int> order;
+    std::vector<int> selectedAfter;
+  } cases[] = {
+      {"one row down past two", {0}, 3, {1, 2, 0, 3, 4}, {2}},
+      {"one row to the end", {1}, 5, {0, 2, 3, 4, 1}, {4}},
+      {"past the end is the end", {1}, 99, {0, 2, 3, 4, 1}, {4}},
+      {"two apart gather at the drop row", {0, 3}, 2, {1, 0, 3, 2, 4}, {1, 2}},
+      {"upwards to the start", {2, 4}, 0, {2, 4, 0, 1, 3}, {0, 1}},
+      {"before the start is the start", {3}, -4, {3, 0, 1, 2, 4}, {0}},
+      {"onto itself changes nothing", {1, 2}, 2, {0, 1, 2, 3, 4}, {1, 2}},
+      {"just after itself changes nothing", {1, 2}, 3, {0, 1, 2, 3, 4}, {1, 2}},
+  };
+  const Paths rows = {u"r0.jpg", u"R1.png", u"r2.pdf", u"r3.doc", u"r4.txt"};
+  for (const DragCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    List(rows);
+    for (int r : c.selection) shell.selected[static_cast<std::size_t>(r)] = true;
+    model.MoveSelectionBefore(c.before);
+    Paths expected;
+    for (int i : c.order) expected.push_back(rows[static_cast<std::size_t>(i)]);
+    ExpectList(expected);
+    EXPECT_EQ(shell.SelectedRows(), c.selectedAfter);
+  }
+}
+
 TEST_F(InputListTest, OperationsWithoutSelectionOrRowsChangeNothing) {
   for (int kind = 1; kind <= 4; ++kind) {
     List({u"a.jpg", u"b.jpg"});

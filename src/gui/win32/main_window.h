@@ -119,6 +119,12 @@ class MainWindow final : public WindowShell {
   HWND StatusLine() const { return statusLine_; }
   HWND ProgressBar() const { return progress_; }
   HWND ListTip() const { return listTip_; }
+  // Where a drag inside the list would put the selection (a row index, the
+  // row count for the end), or -1 while no row is dragged.
+  int DropLine() const { return dragging_ ? dropBefore_ : -1; }
+  // The row before which files dropped at a screen point land: -1 outside
+  // the list or below its last row.
+  int ListDropRowAt(POINTL screen) const;
   HFONT Font() const { return uiFont_; }
   HBRUSH ListBrush() const { return listBrush_; }
   HBRUSH HighlightBrush() const { return highlightBrush_; }
@@ -194,6 +200,12 @@ class MainWindow final : public WindowShell {
   SIZE OuterSize(SIZE client) const;
   void SavePlacement();
   void OnListMouseMove(POINT at);
+  // A press on a selected row may start a drag of the whole selection; a
+  // press elsewhere is the list's own. True when the message was used.
+  bool OnListMouse(UINT message, WPARAM keys, POINT at);
+  // The row before which a drop at `at` lands.
+  int DropBeforeAt(POINT at) const;
+  void DrawDropLine();
   // Closes the close question when the batch ends under it; true when one was up.
   bool WithdrawCloseQuestion();
   static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
@@ -230,7 +242,14 @@ class MainWindow final : public WindowShell {
   std::u16string tipText_;  // what a tip shows, kept while it shows
   HWND statusTip_ = nullptr;  // the status lines' whole texts
   bool askingToClose_ = false;
-  HWND lastFocus_ = nullptr;  // the control to give the focus back to on activation
+  HWND lastFocus_ = nullptr;
+  // A press on a selected row (pressRow_) that becomes a drag once the
+  // pointer moves past the system's drag distance.
+  bool dragPending_ = false;
+  bool dragging_ = false;
+  POINT dragStart_{};
+  int pressRow_ = -1;
+  int dropBefore_ = -1;  // the control to give the focus back to on activation
 };
 
 // Keeps the focus where it is across a box or dialog: the control that had

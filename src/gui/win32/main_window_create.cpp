@@ -31,8 +31,11 @@ DWORD WindowStyleOf(const ControlLayout& control) {
 void HighlightList(bool on, void* window) { static_cast<MainWindow*>(window)->Model().SetDropHighlight(on); }
 
 // One drop target registered on `on`; null when registration failed.
-TolvexDropTarget* RegisterDropTarget(HWND mainWindow, HWND on, MainWindow* owner) {
-  auto* target = new TolvexDropTarget(mainWindow, &HighlightList, owner);
+// Dropped on the list, files land before the row under the pointer.
+int ListDropRow(POINTL screen, void* window) { return static_cast<MainWindow*>(window)->ListDropRowAt(screen); }
+
+TolvexDropTarget* RegisterDropTarget(HWND mainWindow, HWND on, MainWindow* owner, bool onList) {
+  auto* target = new TolvexDropTarget(mainWindow, &HighlightList, owner, onList ? &ListDropRow : nullptr);
   if (!on || RegisterDragDrop(on, target) != S_OK) {
     target->Release();
     return nullptr;
@@ -116,8 +119,8 @@ void MainWindow::Build(HWND window) {
   statusTip_ = CreateTip(window, statusLine_);
   AddTipTool(statusTip_, window, GetDlgItem(window, IDC_SUPPORT_NOTE));
 
-  windowDropTarget_ = RegisterDropTarget(window, window, this);
-  listDropTarget_ = RegisterDropTarget(window, listBox_, this);
+  windowDropTarget_ = RegisterDropTarget(window, window, this, false);
+  listDropTarget_ = RegisterDropTarget(window, listBox_, this, true);
   if (!windowDropTarget_ && !listDropTarget_) SetStatusText(kStatusDropRegistrationFailed);
   model_.RestoreImageOptions();
 }

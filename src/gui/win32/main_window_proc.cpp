@@ -119,7 +119,7 @@ LRESULT MainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case WM_APP_FILES_DROPPED:
       if (std::unique_ptr<DroppedPaths> paths = TakePayload<DroppedPaths>(lParam))
-        model_.AddDroppedPaths(std::move(*paths));
+        model_.AddDroppedPaths(std::move(*paths), static_cast<int>(wParam) - 1);
       return 0;
     default:
       break;
