@@ -82,7 +82,7 @@ LayoutSize MinimumClientSize(const TextWidths& widths) {
   const int bottomRow =
       PlaceRow(kBottomRow, std::size(kBottomRow) - 1, 0, widths, scratch) +
       GapBefore(kBottomRow, std::size(kBottomRow) - 1) + kProgressMinimumWidth + kRightMargin;
-  const int listHeight = kListMinimumRows * kListRowHeight + kListFrame;
+  const int listHeight = kListMinimumRows * std::max(kListRowHeight, widths.listRowHeight) + kListFrame;
   return LayoutSize{std::max(topRow, bottomRow), kTableList.y + listHeight + kBelowList};
 }
 

@@ -31,6 +31,9 @@ struct LayoutSize {
 // made narrower than in the table.
 struct TextWidths {
   std::array<int, kControlCount> width{};
+  // The height of one of the list's rows in the shell's font; zero (or less
+  // than kListRowHeight) is kListRowHeight.
+  int listRowHeight = 0;
   int& operator[](ControlId id) { return width[static_cast<int>(id)]; }
   int operator[](ControlId id) const { return width[static_cast<int>(id)]; }
 };
@@ -49,7 +52,7 @@ inline constexpr int kListRowHeight = 20;
 inline constexpr int kListFrame = 4;
 
 // The smallest client size at which every control keeps its size and spacing
-// and the list shows kListMinimumRows rows.
+// and the list shows kListMinimumRows rows (of the measured row height).
 LayoutSize MinimumClientSize(const TextWidths& widths = {});
 
 // The size the window opens at: the table's client size, or the minimum when

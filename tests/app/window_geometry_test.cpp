@@ -94,6 +94,14 @@ TEST(WindowGeometry, MinimumKeepsSixRowsAndEveryControlWhole) {
       EXPECT_GE(g[t.id].width, t.width);
     }
   ExpectDisjointInside(g, minimum);
+
+  // Taller rows in the shell's font: six of them still fit.
+  TextWidths tall;
+  tall.listRowHeight = 27;
+  EXPECT_EQ(MinimumClientSize(tall).height, minimum.height + kListMinimumRows * 7);
+  EXPECT_EQ(LayOutWindow(LayoutSize{100, 100}, tall)[ControlId::FileList].height, 6 * 27 + kListFrame);
+  tall.listRowHeight = 12;  // shorter rows never shrink the minimum
+  EXPECT_EQ(MinimumClientSize(tall), minimum);
 }
 
 TEST(WindowGeometry, MeasuredTextsWidenTheirControlsAndPushTheRowOn) {

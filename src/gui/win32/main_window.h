@@ -119,6 +119,7 @@ class MainWindow final : public WindowShell {
   HWND StatusLine() const { return statusLine_; }
   HWND ProgressBar() const { return progress_; }
   HWND ListTip() const { return listTip_; }
+  HWND StatusTip() const { return statusTip_; }
   // Where a drag inside the list would put the selection (a row index, the
   // row count for the end), or -1 while no row is dragged.
   int DropLine() const { return dragging_ ? dropBefore_ : -1; }

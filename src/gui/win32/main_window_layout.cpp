@@ -107,6 +107,11 @@ void MainWindow::MeasureTexts() {
     if (control.id == ControlId::Convert) pixels = std::max(pixels, ruler.Width(kTextCancelButton));
     textWidths_[control.id] = UnscaleWidthUp(pixels, dpi_) + TextFrame(control.kind);
   }
+  // The list box sizes its rows to its font (WM_SETFONT) when it has one.
+  if (listBox_) {
+    const LRESULT rowHeight = SendMessageW(listBox_, LB_GETITEMHEIGHT, 0, 0);
+    if (rowHeight > 0) textWidths_.listRowHeight = UnscaleWidthUp(static_cast<int>(rowHeight), dpi_);
+  }
 }
 
 void MainWindow::ApplyDpi(int dpi) {

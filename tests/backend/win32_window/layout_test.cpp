@@ -134,10 +134,10 @@ TEST_F(LayoutTest, EveryControlAndTheFontScaleWithTheDpi) {
 
 TEST_F(LayoutTest, DpiChangeTakesTheSuggestedRectangleAndScalesEverything) {
   const HFONT before = window->Font();
-  // Within the test screen: the system keeps a window to it.
+  // 125 %, within the test screen: the system keeps a window to it.
   RECT suggested{20, 10, 20 + 1240, 10 + 960};
-  dpi = 144;
-  SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  dpi = 120;
+  SendMessageW(Main(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
   RECT outer{};
   GetWindowRect(Main(), &outer);
   EXPECT_EQ(outer.left, suggested.left);
@@ -145,14 +145,14 @@ TEST_F(LayoutTest, DpiChangeTakesTheSuggestedRectangleAndScalesEverything) {
   EXPECT_EQ(outer.right, suggested.right);
   EXPECT_EQ(outer.bottom, suggested.bottom);
   EXPECT_NE(window->Font(), before);
-  EXPECT_EQ(FontHeight(window->Font()), -23);
+  EXPECT_EQ(FontHeight(window->Font()), -19);
   for (const ControlLayout& control : kControls) {
     if (control.kind == ControlKind::ProgressBar) continue;
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(Main(), ControlIdentifier(control.id)), WM_GETFONT,
                                                    0, 0)),
               window->Font());
   }
-  ExpectLaidOutAt(144);
+  ExpectLaidOutAt(120);
 }
 
 TEST_F(LayoutTest, ResizingGivesTheListTheRoomAndKeepsTheRows) {
@@ -163,7 +163,8 @@ TEST_F(LayoutTest, ResizingGivesTheListTheRoomAndKeepsTheRows) {
     for (const ControlLayout& control : kControls) before.push_back(ChildRect(Main(), ControlIdentifier(control.id)));
     RECT outer{};
     GetWindowRect(Main(), &outer);
-    const int dw = 60, dh = 90;  // pixels, within the test screen at 144 dpi too
+    // Pixels; at 144 dpi the window is as wide as the test screen already.
+    const int dw = atDpi == 96 ? 60 : 0, dh = 90;
     SetWindowPos(Main(), nullptr, 0, 0, outer.right - outer.left + dw, outer.bottom - outer.top + dh,
                  SWP_NOMOVE | SWP_NOZORDER);
     const RECT list = ChildRect(Main(), IDC_FILE_LIST);
@@ -235,6 +236,23 @@ TEST_F(LayoutTest, PlacementIsRememberedAndRestoredOnlyOnAScreen) {
     GetWindowRect(Main(), &outer);
     EXPECT_EQ(outer.left, 50);
     EXPECT_EQ(outer.right - outer.left, 950);
+  }
+}
+
+TEST_F(LayoutTest, StatusLinesCutTheirEndAndShowTheWholeTextAsATip) {
+  const std::u16string text = u"注意：" + std::u16string(200, u'长') + u"结尾";
+  window->SetStatusText(text);
+  for (int id : {IDC_STATUS, IDC_SUPPORT_NOTE}) {
+    HWND line = GetDlgItem(Main(), id);
+    EXPECT_NE(GetWindowLongPtrW(line, GWL_STYLE) & SS_ENDELLIPSIS, 0) << id;
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = window->StatusTip();
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(line);
+    info.hdr.code = TTN_GETDISPINFOW;
+    ASSERT_NE(window->StatusTip(), nullptr);
+    SendMessageW(Main(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_NE(info.lpszText, nullptr);
+    EXPECT_EQ(FromWide(info.lpszText), id == IDC_STATUS ? text : ControlText(IDC_SUPPORT_NOTE));
   }
 }
 
