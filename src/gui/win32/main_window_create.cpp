@@ -60,8 +60,6 @@ HWND CreateTip(HWND owner, HWND tool) {
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
   if (!tip) return nullptr;
-  // Long paths wrap instead of running off the screen.
-  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 900);
   AddTipTool(tip, owner, tool);
   return tip;
 }
@@ -103,7 +101,7 @@ void MainWindow::Build(HWND window) {
   window_ = window;
   if (!listBrush_) listBrush_ = CreateSolidBrush(ToColorRef(kListColour));
   if (!highlightBrush_) highlightBrush_ = CreateSolidBrush(ToColorRef(kHighlightColour));
-  // The progress control's class lives in comctl32.
+  // The progress and tip controls' classes live in comctl32.
   INITCOMMONCONTROLSEX common{sizeof(common), ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&common);
 

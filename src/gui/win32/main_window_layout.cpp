@@ -123,6 +123,10 @@ void MainWindow::ApplyDpi(int dpi) {
       SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_), TRUE);
   }
   if (old) DeleteObject(old);  // a stock font ignores this
+  // Long paths in a tip wrap instead of running off the screen.
+  for (HWND tip : {listTip_, statusTip_}) {
+    if (tip) SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, ScaleToDpi(900, dpi_));
+  }
   MeasureTexts();
   LayOutControls();
 }
