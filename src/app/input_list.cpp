@@ -82,6 +82,27 @@ std::u16string RefusedInputsText(const std::vector<std::u16string>& refused) {
   return FormatText(u"已忽略 %d 个不支持的文件：%s", static_cast<std::int32_t>(refused.size()), names);
 }
 
+void MoveRowsBefore(std::vector<std::u16string>& list, const std::vector<int>& rows, int before) {
+  if (rows.empty()) return;
+  const int count = static_cast<int>(list.size());
+  before = std::clamp(before, 0, count);
+  std::vector<bool> selected(list.size(), false);
+  for (int r : rows) selected[static_cast<std::size_t>(r)] = true;
+  std::vector<std::u16string> moved, rest;
+  int insertAt = 0;  // in `rest`: the unselected rows before `before`
+  for (int r = 0; r < count; ++r) {
+    std::u16string& path = list[static_cast<std::size_t>(r)];
+    if (selected[static_cast<std::size_t>(r)]) {
+      moved.push_back(std::move(path));
+    } else {
+      if (r < before) ++insertAt;
+      rest.push_back(std::move(path));
+    }
+  }
+  rest.insert(rest.begin() + insertAt, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+  list = std::move(rest);
+}
+
 void MoveRows(std::vector<std::u16string>& list, const std::vector<int>& rows, MoveKind kind) {
   if (rows.empty()) return;
   std::vector<bool> selected(list.size(), false);

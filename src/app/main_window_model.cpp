@@ -68,7 +68,7 @@ void MainWindowModel::AddPaths(std::vector<std::u16string> batch, std::vector<st
   if (!status.empty()) windowShell_.SetStatusText(status);
 }
 
-void MainWindowModel::AddDroppedPaths(std::vector<std::u16string> paths) {
+void MainWindowModel::AddDroppedPaths(std::vector<std::u16string> paths, int at) {
   if (busy_) return;
   std::vector<std::u16string> refused;
   std::vector<std::u16string> batch = ExpandDroppedPaths(std::move(paths), refused);
@@ -76,17 +76,37 @@ void MainWindowModel::AddDroppedPaths(std::vector<std::u16string> paths) {
     windowShell_.SetStatusText(kStatusNothingDropped);
     return;
   }
+  const int before = static_cast<int>(inputFiles_.size());
   AddPaths(std::move(batch), refused);
+  const int after = static_cast<int>(inputFiles_.size());
+  if (at < 0 || at >= before || after == before) return;
+  std::vector<int> added;
+  for (int row = before; row < after; ++row) added.push_back(row);
+  MoveRowsBefore(inputFiles_, added, at);
+  RefreshListBox();
 }
 
 void MainWindowModel::MoveSelection(MoveKind kind) {
+  MoveSelectionWith([kind](std::vector<std::u16string>& list, const std::vector<int>& rows) {
+    MoveRows(list, rows, kind);
+  });
+}
+
+void MainWindowModel::MoveSelectionBefore(int before) {
+  MoveSelectionWith([before](std::vector<std::u16string>& list, const std::vector<int>& rows) {
+    MoveRowsBefore(list, rows, before);
+  });
+}
+
+void MainWindowModel::MoveSelectionWith(
+    const std::function<void(std::vector<std::u16string>&, const std::vector<int>&)>& move) {
   if (busy_) return;
   std::vector<int> rows = ValidSelection();
   if (rows.empty()) return;
   std::vector<std::u16string> remembered;
   for (int r : rows) remembered.push_back(inputFiles_[static_cast<std::size_t>(r)]);
 
-  MoveRows(inputFiles_, rows, kind);
+  move(inputFiles_, rows);
   RefreshListBox();
   // Exact, case-sensitive comparison with the remembered paths.
   const int count = static_cast<int>(inputFiles_.size());
@@ -295,6 +315,7 @@ bool MainWindowModel::HandleCloseRequest() {
   }
   if (closeAfterBatch_) return false;  // already agreed; the worker is stopping
   if (windowShell_.AskYesNo(kTextCancelAndExit, kCaptionNotice)) {
+    if (!busy_) return true;  // the batch ended while the question was up
     closeAfterBatch_ = true;
     CancelConversion();
   }

@@ -6,6 +6,7 @@
 // User-interface thread only; a batch works on its own copy of the list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,11 +64,16 @@ class MainWindowModel {
   void AddPaths(std::vector<std::u16string> batch, std::vector<std::u16string>& refused);
   // ExpandDroppedPaths (missing paths and other types refused); nothing
   // usable sets the status line to kStatusNothingDropped, otherwise AddPaths.
-  void AddDroppedPaths(std::vector<std::u16string> paths);
+  // With `at` a row of the list, the new rows land before it (a drop onto
+  // that row) instead of at the end.
+  void AddDroppedPaths(std::vector<std::u16string> paths, int at = -1);
   // Moves the selected rows as a block and restores the selection by path.
   // Kinds other than Up, Down and Top (as numbers 1..3) act as Bottom.
   void MoveSelection(MoveKind kind);
   void MoveSelection(int kind);
+  // Moves the selected rows as a block to just before row `before` (a drag
+  // inside the list; the row count for the end) and restores the selection.
+  void MoveSelectionBefore(int before);
   // Drops the selected rows; nothing is selected afterwards.
   void RemoveSelection();
   void ClearList();
@@ -139,6 +145,8 @@ class MainWindowModel {
  private:
   // The selected rows that exist in the list, ascending and without repeats.
   std::vector<int> ValidSelection() const;
+  // The selection moved by `move` as a block, then selected again by path.
+  void MoveSelectionWith(const std::function<void(std::vector<std::u16string>&, const std::vector<int>&)>& move);
 
   WindowShell& windowShell_;
   std::vector<std::u16string> inputFiles_;

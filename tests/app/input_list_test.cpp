@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,19 @@ class InputListTest : public WindowTest {
   void ExpectList(const Paths& expected) {
     EXPECT_EQ(model.InputFiles(), expected) << Show(model.InputFiles());
     EXPECT_EQ(shell.rows, model.InputFiles());
+  }
+  // Five rows listed and `selection` selected; after `act` the rows are the
+  // former rows in `order` and `selectedAfter` is selected.
+  void ExpectReordered(const std::vector<int>& selection, const std::function<void()>& act,
+                       const std::vector<int>& order, const std::vector<int>& selectedAfter) {
+    const Paths rows = {u"r0.jpg", u"R1.png", u"r2.pdf", u"r3.doc", u"r4.txt"};
+    List(rows);
+    for (int r : selection) shell.selected[static_cast<std::size_t>(r)] = true;
+    act();
+    Paths expected;
+    for (int i : order) expected.push_back(rows[static_cast<std::size_t>(i)]);
+    ExpectList(expected);
+    EXPECT_EQ(shell.SelectedRows(), selectedAfter);
   }
 };
 
@@ -128,16 +142,32 @@ TEST_F(InputListTest, MoveSelectionMovesBlocksAndRestoresTheSelection) {
       {"any other kind acts as bottom", 9, {0}, {1, 2, 3, 4, 0}, {4}},
       {"everything selected, top", 3, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
   };
-  const Paths rows = {u"r0.jpg", u"R1.png", u"r2.pdf", u"r3.doc", u"r4.txt"};
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.what);
-    List(rows);
-    for (int r : c.selection) shell.selected[static_cast<std::size_t>(r)] = true;
-    model.MoveSelection(c.kind);
-    Paths expected;
-    for (int i : c.order) expected.push_back(rows[static_cast<std::size_t>(i)]);
-    ExpectList(expected);
-    EXPECT_EQ(shell.SelectedRows(), c.selectedAfter);
+    ExpectReordered(c.selection, [&] { model.MoveSelection(c.kind); }, c.order, c.selectedAfter);
+  }
+}
+
+TEST_F(InputListTest, DraggedSelectionLandsBeforeTheDropRowAsOneBlock) {
+  struct DragCase {
+    const char* what;
+    std::vector<int> selection;
+    int before;
+    std::vector<int> order;
+    std::vector<int> selectedAfter;
+  } cases[] = {
+      {"one row down past two", {0}, 3, {1, 2, 0, 3, 4}, {2}},
+      {"one row to the end", {1}, 5, {0, 2, 3, 4, 1}, {4}},
+      {"past the end is the end", {1}, 99, {0, 2, 3, 4, 1}, {4}},
+      {"two apart gather at the drop row", {0, 3}, 2, {1, 0, 3, 2, 4}, {1, 2}},
+      {"upwards to the start", {2, 4}, 0, {2, 4, 0, 1, 3}, {0, 1}},
+      {"before the start is the start", {3}, -4, {3, 0, 1, 2, 4}, {0}},
+      {"onto itself changes nothing", {1, 2}, 2, {0, 1, 2, 3, 4}, {1, 2}},
+      {"just after itself changes nothing", {1, 2}, 3, {0, 1, 2, 3, 4}, {1, 2}},
+  };
+  for (const DragCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectReordered(c.selection, [&] { model.MoveSelectionBefore(c.before); }, c.order, c.selectedAfter);
   }
 }
 

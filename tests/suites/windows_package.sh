@@ -44,12 +44,13 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for exe in TolvexPdfTools tolvex-pdf; do
   bin="$BUILD/bin/$exe.exe"
-  # Manifest: common controls 6, system DPI awareness (as SetProcessDPIAware),
-  # long paths, Windows 10/11.
+  # Manifest: common controls 6, per-monitor DPI awareness (v2, then v1, then
+  # system aware), long paths, Windows 10/11.
   wrestool -x --raw -t 24 -n 1 "$bin" >"$work/$exe.manifest" 2>/dev/null
   m="$work/$exe.manifest"
   check "$exe: common controls 6" grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$m"
-  check "$exe: dpiAware true" grep -q '<dpiAware[^>]*>true</dpiAware>' "$m"
+  check "$exe: dpiAware true/pm" grep -q '<dpiAware[^>]*>true/pm</dpiAware>' "$m"
+  check "$exe: dpiAwareness PerMonitorV2" grep -q '<dpiAwareness[^>]*>PerMonitorV2, PerMonitor</dpiAwareness>' "$m"
   check "$exe: longPathAware" grep -q '<longPathAware[^>]*>true</longPathAware>' "$m"
   check "$exe: Windows 10/11" grep -q '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' "$m"
   check "$exe: manifest is well-formed XML" python3 -c "import sys,xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])" "$m"
@@ -137,6 +138,7 @@ sleep 2
 wineserver -w
 check "uninstalled the programs" test ! -e "$dest/TolvexPdfTools.exe" -a ! -e "$dest/uninstall.exe"
 check "uninstall keeps the user's own file" test -f "$dest/mine.txt"
+check "uninstall leaves nothing in %TEMP%" sh -c "! ls -d '$WINEPREFIX'/drive_c/users/*/Temp/~nsu* '$WINEPREFIX'/drive_c/users/*/AppData/Local/Temp/~nsu* 2>/dev/null | grep -q ."
 check "Start-menu entry removed" test ! -e "$menu/Tolvex PDF工具.lnk"
 check "发送到 entry removed" test ! -e "$sendto/Tolvex PDF工具.lnk"
 wine_stop

@@ -41,20 +41,30 @@ bool ChooseFiles(HWND owner, GetOpenFileNameFunction getOpenFileName, std::vecto
   return true;
 }
 
-bool ChooseFolder(HWND owner, BrowseForFolderFunction browseForFolder, std::u16string* folder) {
-  BROWSEINFOW browse{};
-  browse.hwndOwner = owner;
-  browse.pidlRoot = nullptr;
-  browse.lpszTitle = reinterpret_cast<const wchar_t*>(kChooseFolderTitle);
-  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
-  PIDLIST_ABSOLUTE item = browseForFolder(&browse);
-  if (!item) return false;
-  wchar_t path[MAX_PATH] = {};
-  const bool converted = SHGetPathFromIDListW(item, path) != FALSE;
-  CoTaskMemFree(item);
+HRESULT PickFolderWithItemDialog(HWND owner, const wchar_t* title, IShellItem** chosen) {
+  IFileOpenDialog* dialog = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
+  if (FAILED(hr)) return hr;
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  dialog->SetTitle(title);
+  hr = dialog->Show(owner);
+  if (SUCCEEDED(hr)) hr = dialog->GetResult(chosen);
+  dialog->Release();
+  return hr;
+}
+
+bool ChooseFolder(HWND owner, PickFolderFunction pickFolder, std::u16string* folder) {
+  IShellItem* item = nullptr;
+  if (FAILED(pickFolder(owner, reinterpret_cast<const wchar_t*>(kChooseFolderTitle), &item)) || !item) return false;
+  wchar_t* path = nullptr;
+  const HRESULT named = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
+  item->Release();
   // An item outside the file system (a printer, the network root) has no
   // path; scanning "" would scan the current folder instead.
-  if (!converted || path[0] == L'\0') return false;
-  *folder = FromWide(path);
-  return true;
+  const bool ok = SUCCEEDED(named) && path && path[0] != L'\0';
+  if (ok) *folder = FromWide(path);
+  CoTaskMemFree(path);
+  return ok;
 }

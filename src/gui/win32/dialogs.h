@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <string>
 #include <vector>
@@ -15,16 +16,22 @@
 #include "pdf/merge/sheet_writer.h"
 
 using GetOpenFileNameFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
-using BrowseForFolderFunction = PIDLIST_ABSOLUTE(WINAPI*)(BROWSEINFOW*);
+// The folder dialog: the chosen folder as a shell item (the caller releases
+// it), or a failed HRESULT when cancelled or not shown.
+using PickFolderFunction = HRESULT (*)(HWND owner, const wchar_t* title, IShellItem** chosen);
+
+// The shell's item dialog (IFileOpenDialog) picking a folder; its answer has
+// no limit on the path's length.
+HRESULT PickFolderWithItemDialog(HWND owner, const wchar_t* title, IShellItem** chosen);
 
 // Shows the open-file dialog owned by `owner` through `getOpenFileName` with
 // a name buffer of kOpenFilesBufferChars. False when it was cancelled or
 // failed; otherwise `paths` holds the chosen files in dialog order.
 bool ChooseFiles(HWND owner, GetOpenFileNameFunction getOpenFileName, std::vector<std::u16string>* paths);
 
-// Shows the folder browser owned by `owner` through `browseForFolder`. False
-// when it was cancelled or the choice is not a file-system path.
-bool ChooseFolder(HWND owner, BrowseForFolderFunction browseForFolder, std::u16string* folder);
+// Shows the folder dialog owned by `owner` through `pickFolder`. False when
+// it was cancelled or the choice is not a file-system path.
+bool ChooseFolder(HWND owner, PickFolderFunction pickFolder, std::u16string* folder);
 
 // The image options dialog owned by `owner`, opened on `options` and
 // `sheets`: a label and a drop-down list for each choice (IDC_OPTION_*, the

@@ -34,8 +34,14 @@ DroppedPaths ReadDroppedFileNames(HDROP drop) {
   return paths;
 }
 
-TolvexDropTarget::TolvexDropTarget(HWND notifyWindow, DropHighlightCallback highlight, void* userData)
-    : refCount_(1), notifyWindow_(notifyWindow), highlight_(highlight), userData_(userData), accept_(false) {}
+TolvexDropTarget::TolvexDropTarget(HWND notifyWindow, DropHighlightCallback highlight, void* userData,
+                                   DropRowCallback dropRow)
+    : refCount_(1),
+      notifyWindow_(notifyWindow),
+      highlight_(highlight),
+      dropRow_(dropRow),
+      userData_(userData),
+      accept_(false) {}
 
 HRESULT STDMETHODCALLTYPE TolvexDropTarget::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
@@ -82,7 +88,7 @@ HRESULT STDMETHODCALLTYPE TolvexDropTarget::DragLeave() {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TolvexDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
+HRESULT STDMETHODCALLTYPE TolvexDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
   if (!effect) return E_POINTER;
   accept_ = false;
   Highlight(false);
@@ -101,7 +107,9 @@ HRESULT STDMETHODCALLTYPE TolvexDropTarget::Drop(IDataObject* data, DWORD, POINT
 
   if (paths && !paths->empty() && notifyWindow_ && IsWindow(notifyWindow_)) {
     // Ownership passes with the post; a failed post has freed the list.
-    if (PostOwnedPayload(notifyWindow_, WM_APP_FILES_DROPPED, paths)) {
+    const int row = dropRow_ ? dropRow_(point, userData_) : -1;
+    const WPARAM at = row >= 0 ? static_cast<WPARAM>(row) + 1 : 0;
+    if (PostOwnedPayload(notifyWindow_, WM_APP_FILES_DROPPED, paths, at)) {
       *effect = DROPEFFECT_COPY;
       return S_OK;
     }

@@ -19,11 +19,16 @@ using DroppedPaths = std::vector<std::u16string>;
 // Told when an acceptable drag starts hovering (true) and when it leaves or
 // drops (false).
 using DropHighlightCallback = void (*)(bool on, void* userData);
+// The row before which a drop at a screen point lands, or -1 for the end.
+using DropRowCallback = int (*)(POINTL screenPoint, void* userData);
 
 class TolvexDropTarget final : public IDropTarget {
  public:
   // The reference count starts at 1, owned by the creator.
-  TolvexDropTarget(HWND notifyWindow, DropHighlightCallback highlight, void* userData);
+  // With `dropRow`, the post's wParam is one more than the row a drop lands
+  // before (zero: at the end).
+  TolvexDropTarget(HWND notifyWindow, DropHighlightCallback highlight, void* userData,
+                   DropRowCallback dropRow = nullptr);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
@@ -40,6 +45,7 @@ class TolvexDropTarget final : public IDropTarget {
   LONG refCount_;
   HWND notifyWindow_;
   DropHighlightCallback highlight_;
+  DropRowCallback dropRow_;
   void* userData_;
   bool accept_;
 };
@@ -54,8 +60,8 @@ DroppedPaths ReadDroppedFileNames(HDROP drop);
 // owns a delivered payload; when the post fails the payload is deleted here,
 // since no one else will ever see it.
 template <typename T>
-bool PostOwnedPayload(HWND window, UINT message, T* payload) {
-  if (window && PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(payload))) return true;
+bool PostOwnedPayload(HWND window, UINT message, T* payload, WPARAM wParam = 0) {
+  if (window && PostMessageW(window, message, wParam, reinterpret_cast<LPARAM>(payload))) return true;
   delete payload;
   return false;
 }

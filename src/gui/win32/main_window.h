@@ -22,6 +22,7 @@
 #include "app/conversion_sink.h"
 #include "app/main_window_model.h"
 #include "app/status_coalescer.h"
+#include "app/window_geometry.h"
 #include "app/window_shell.h"
 #include "gui/win32/dialogs.h"
 
@@ -29,6 +30,9 @@ class TolvexDropTarget;
 
 using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG* config, int* button, int* radioButton,
                                             BOOL* verificationChecked);
+using WindowDpiFunction = UINT (*)(HWND window);
+// GetDpiForWindow when user32 has it, else the screen's logical DPI.
+UINT SystemWindowDpi(HWND window);
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
                                                 LPCWSTR directory, INT showCommand);
 
@@ -48,7 +52,10 @@ HRESULT WINAPI TaskDialogOrMessageBox(const TASKDIALOGCONFIG* config, int* butto
 struct WindowSystemCalls {
   int(WINAPI* messageBox)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) = MessageBoxW;
   GetOpenFileNameFunction getOpenFileName = GetOpenFileNameW;
-  BrowseForFolderFunction browseForFolder = SHBrowseForFolderW;
+  PickFolderFunction pickFolder = PickFolderWithItemDialog;
+  // The DPI the window is shown at: GetDpiForWindow where the system has it,
+  // else the screen's; a test gives its own.
+  WindowDpiFunction windowDpi = SystemWindowDpi;
   HANDLE(WINAPI* createThread)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD,
                                LPDWORD) = CreateThread;
   TaskDialogFunction taskDialog = TaskDialogOrMessageBox;
@@ -74,10 +81,29 @@ class MainWindow final : public WindowShell {
   // clean-up. Returns the exit code.
   int Run(HINSTANCE instance, int showCommand, const std::vector<std::u16string>& paths = {});
 
-  // Creates the fixed-size main window (780 x 580 client area) of the
-  // registered class, with the UI font (made now when there is none yet);
-  // null on failure.
+  // Creates the resizable main window of the registered class at its start
+  // size (the layout's client size at the window's DPI, fitted to the work
+  // area of its screen), with the UI font for that DPI; null on failure.
   HWND Create(HINSTANCE instance);
+  // Moves and sizes the window to the remembered placement when that lies
+  // wholly on a screen present now and is not below the minimum; otherwise
+  // leaves it. True when restored.
+  bool RestorePlacement();
+
+  // The DPI the controls and font are laid out for.
+  int Dpi() const { return dpi_; }
+  // Each control's needed width from its text in the current font (96-dpi units).
+  const TextWidths& MeasuredWidths() const { return textWidths_; }
+  // The smallest client area in pixels at the current DPI.
+  SIZE MinimumClientPixels() const;
+  // The paths of the list's rows, in order (the rows show them as
+  // "name — folder").
+  const std::vector<std::u16string>& ListedPaths() const { return listedPaths_; }
+
+  // A key the window handles itself, given the window that has the focus:
+  // Ctrl+O, Ctrl+Shift+O anywhere; Delete, Ctrl+A, Alt+Up and Alt+Down in the
+  // list; Enter in the name box. True when the key was used.
+  bool HandleShortcut(HWND focus, UINT message, WPARAM key, bool control, bool shift);
 
   // A child push button with the program's font. Null when it cannot be made.
   HWND CreateButton(int id, LPCWSTR text, int x, int y, int width, int height);
@@ -92,6 +118,14 @@ class MainWindow final : public WindowShell {
   HWND ListBox() const { return listBox_; }
   HWND StatusLine() const { return statusLine_; }
   HWND ProgressBar() const { return progress_; }
+  HWND ListTip() const { return listTip_; }
+  HWND StatusTip() const { return statusTip_; }
+  // Where a drag inside the list would put the selection (a row index, the
+  // row count for the end), or -1 while no row is dragged.
+  int DropLine() const { return dragging_ ? dropBefore_ : -1; }
+  // The row before which files dropped at a screen point land: -1 outside
+  // the list or below its last row.
+  int ListDropRowAt(POINTL screen) const;
   HFONT Font() const { return uiFont_; }
   HBRUSH ListBrush() const { return listBrush_; }
   HBRUSH HighlightBrush() const { return highlightBrush_; }
@@ -154,6 +188,28 @@ class MainWindow final : public WindowShell {
   // registers, the status line says so. Never fails the creation.
   void Build(HWND window);
   HWND CreateControl(const ControlLayout& control);
+  // The font made for `dpi`, given to every control, the texts measured
+  // again and the controls laid out; the list's rows shortened anew.
+  void ApplyDpi(int dpi);
+  void MeasureTexts();
+  // Every control moved to the layout of the current client size.
+  void LayOutControls();
+  // The list's rows as "name — folder", the folder shortened to the list's
+  // width, the horizontal extent from the widest row; selection and scroll kept.
+  void ShowListedPaths();
+  // The window's outer size for a client size in pixels at the current DPI.
+  SIZE OuterSize(SIZE client) const;
+  void SavePlacement();
+  void OnListMouseMove(POINT at);
+  // A press on a selected row may start a drag of the whole selection; a
+  // press elsewhere is the list's own. True when the message was used.
+  bool OnListMouse(UINT message, WPARAM keys, POINT at);
+  // The row before which a drop at `at` lands.
+  int DropBeforeAt(POINT at) const;
+  void DrawDropLine();
+  // Closes the close question when the batch ends under it; true when one was up.
+  bool WithdrawCloseQuestion();
+  static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
   // Puts the elevation warning on the status line when the process token
   // says the process runs elevated; a failed query changes nothing.
   void WarnWhenElevated();
@@ -179,15 +235,46 @@ class MainWindow final : public WindowShell {
   std::unique_ptr<ConversionJob> pendingJob_;  // until the worker thread takes it
   HANDLE workerThread_ = nullptr;
   HWND passwordDialog_ = nullptr;
+  int dpi_ = 96;
+  TextWidths textWidths_;
+  std::vector<std::u16string> listedPaths_;
+  HWND listTip_ = nullptr;   // the full path of the row under the pointer
+  int tipRow_ = -1;
+  std::u16string tipText_;  // what a tip shows, kept while it shows
+  HWND statusTip_ = nullptr;  // the status lines' whole texts
+  bool askingToClose_ = false;
+  HWND lastFocus_ = nullptr;
+  // A press on a selected row (pressRow_) that becomes a drag once the
+  // pointer moves past the system's drag distance.
+  bool dragPending_ = false;
+  bool dragging_ = false;
+  POINT dragStart_{};
+  int pressRow_ = -1;
+  int dropBefore_ = -1;  // the control to give the focus back to on activation
+};
+
+// Keeps the focus where it is across a box or dialog: the control that had
+// it gets it back when the box closes.
+class FocusKeeper {
+ public:
+  FocusKeeper() : had_(GetFocus()) {}
+  ~FocusKeeper() {
+    if (had_ && IsWindow(had_)) SetFocus(had_);
+  }
+  FocusKeeper(const FocusKeeper&) = delete;
+  FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+ private:
+  HWND had_;
 };
 
 // The procedure of TolvexPdfToolsWnd: WM_NCCREATE's creation parameter is the
 // MainWindow, which handles every message from WM_CREATE on.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The UI font: the first face of the layout that the system gives, else the
-// stock GUI font (never null).
-HFONT CreateUiFont();
+// The UI font at `dpi`: the first face of the layout that the system gives,
+// else the stock GUI font (never null).
+HFONT CreateUiFont(int dpi = 96);
 
 // Registers TolvexPdfToolsWnd; false on failure.
 bool RegisterMainWindowClass(HINSTANCE instance);

@@ -45,12 +45,14 @@ HRESULT WINAPI TaskDialogOrMessageBox(const TASKDIALOGCONFIG* config, int* butto
 }
 
 bool MainWindow::AskYesNo(std::u16string_view text, std::u16string_view caption) {
+  const FocusKeeper focus;
   return calls_.messageBox(window_, WidePtr(std::u16string(text)), WidePtr(std::u16string(caption)),
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 ResultChoice MainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon,
                                            bool offerPdf) {
+  const FocusKeeper focus;
   const std::u16string content(text), title(caption);
   const TASKDIALOG_BUTTON buttons[] = {
       {IDC_RESULT_OPEN_FOLDER, reinterpret_cast<const wchar_t*>(kTextOpenOutputFolder)},
@@ -98,6 +100,7 @@ bool MainWindow::OpenFile(const std::u16string& path) {
 }
 
 void MainWindow::ShowPathMessage(std::u16string_view text, std::u16string_view caption, std::u16string_view path) {
+  const FocusKeeper focus;
   ShowPathDialog(window_, text, caption, path);
 }
 

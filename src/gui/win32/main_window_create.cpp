@@ -21,19 +21,47 @@ DWORD WindowStyleOf(const ControlLayout& control) {
   if (control.styles & kStyleExtendedSel) style |= LBS_EXTENDEDSEL;
   if (control.styles & kStyleAutoCheckBox) style |= BS_AUTOCHECKBOX;
   if (control.styles & kStyleAutoHScroll) style |= ES_AUTOHSCROLL;
+  // The status lines show what fits and the whole text as a tip; their texts
+  // are never access keys.
+  if (control.id == ControlId::Status || control.id == ControlId::SupportNote)
+    style |= SS_ENDELLIPSIS | SS_NOPREFIX | SS_NOTIFY;
   return style;
 }
 
 void HighlightList(bool on, void* window) { static_cast<MainWindow*>(window)->Model().SetDropHighlight(on); }
 
 // One drop target registered on `on`; null when registration failed.
-TolvexDropTarget* RegisterDropTarget(HWND mainWindow, HWND on, MainWindow* owner) {
-  auto* target = new TolvexDropTarget(mainWindow, &HighlightList, owner);
+// Dropped on the list, files land before the row under the pointer.
+int ListDropRow(POINTL screen, void* window) { return static_cast<MainWindow*>(window)->ListDropRowAt(screen); }
+
+TolvexDropTarget* RegisterDropTarget(HWND mainWindow, HWND on, MainWindow* owner, bool onList) {
+  auto* target = new TolvexDropTarget(mainWindow, &HighlightList, owner, onList ? &ListDropRow : nullptr);
   if (!on || RegisterDragDrop(on, target) != S_OK) {
     target->Release();
     return nullptr;
   }
   return target;
+}
+
+// A tip for `tool` whose text the owner gives when it shows (TTN_GETDISPINFOW).
+void AddTipTool(HWND tip, HWND owner, HWND tool) {
+  if (!tip || !tool) return;
+  TOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.hwnd = owner;
+  info.uId = reinterpret_cast<UINT_PTR>(tool);
+  info.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+HWND CreateTip(HWND owner, HWND tool) {
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!tip) return nullptr;
+  AddTipTool(tip, owner, tool);
+  return tip;
 }
 
 void RevokeOne(TolvexDropTarget*& target, HWND on) {
@@ -73,8 +101,8 @@ void MainWindow::Build(HWND window) {
   window_ = window;
   if (!listBrush_) listBrush_ = CreateSolidBrush(ToColorRef(kListColour));
   if (!highlightBrush_) highlightBrush_ = CreateSolidBrush(ToColorRef(kHighlightColour));
-  // The progress control's class lives in comctl32.
-  INITCOMMONCONTROLSEX common{sizeof(common), ICC_PROGRESS_CLASS};
+  // The progress and tip controls' classes live in comctl32.
+  INITCOMMONCONTROLSEX common{sizeof(common), ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&common);
 
   for (const ControlLayout& control : kControls) {
@@ -84,20 +112,15 @@ void MainWindow::Build(HWND window) {
     if (control.id == ControlId::Progress) progress_ = child;
   }
 
-  windowDropTarget_ = RegisterDropTarget(window, window, this);
-  listDropTarget_ = RegisterDropTarget(window, listBox_, this);
+  SetWindowSubclass(listBox_, &MainWindow::ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  listTip_ = CreateTip(window, listBox_);
+  statusTip_ = CreateTip(window, statusLine_);
+  AddTipTool(statusTip_, window, GetDlgItem(window, IDC_SUPPORT_NOTE));
+
+  windowDropTarget_ = RegisterDropTarget(window, window, this, false);
+  listDropTarget_ = RegisterDropTarget(window, listBox_, this, true);
   if (!windowDropTarget_ && !listDropTarget_) SetStatusText(kStatusDropRegistrationFailed);
   model_.RestoreImageOptions();
-}
-
-HFONT CreateUiFont() {
-  for (const char16_t* face : kFontFaces) {
-    HFONT font = CreateFontW(-kFontPixelHeight, 0, 0, 0, kFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             Wide(face));
-    if (font) return font;
-  }
-  return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 bool RegisterMainWindowClass(HINSTANCE instance) {
@@ -119,16 +142,6 @@ bool RegisterMainWindowClass(HINSTANCE instance) {
   windowClass.lpszMenuName = nullptr;
   windowClass.lpszClassName = Wide(kWindowClassName);
   return RegisterClassExW(&windowClass) != 0;
-}
-
-HWND MainWindow::Create(HINSTANCE instance) {
-  if (!uiFont_) uiFont_ = CreateUiFont();
-  constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT outer{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
-  // WM_CREATE stores the handle (Build) before any control exists.
-  return CreateWindowExW(0, Wide(kWindowClassName), Wide(kWindowTitle), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                         outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
 }
 
 void MainWindow::WarnWhenElevated() {

@@ -55,17 +55,21 @@ int MainWindow::Run(HINSTANCE instance, int showCommand, const std::vector<std::
     DeleteGdiObjects();
     return 1;
   };
-  uiFont_ = CreateUiFont();
   if (!RegisterMainWindowClass(instance)) return startupError(kTextRegisterFailed);
   if (!Create(instance)) return startupError(kTextCreateFailed);
+  RestorePlacement();
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
+  if (listBox_) SetFocus(listBox_);
   WarnWhenElevated();
   // Listed as a drop of them would be (dropped on the program, sent to it).
   if (!paths.empty()) model_.AddDroppedPaths(paths);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+        HandleShortcut(msg.hwnd, msg.message, msg.wParam, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0))
+      continue;
     // The question's keys (Tab, Enter, Esc) go to it while it shows.
     if (passwordDialog_ && IsDialogMessageW(passwordDialog_, &msg)) continue;
     // Tab and Shift+Tab move between the tab-stop controls.

@@ -22,11 +22,10 @@ UINT IconFlag(MessageIcon icon) {
 }  // namespace
 
 void MainWindow::SetListRows(const std::vector<std::u16string>& rows) {
+  listedPaths_ = rows;
   if (!listBox_) return;
-  SendMessageW(listBox_, LB_RESETCONTENT, 0, 0);
-  for (const std::u16string& row : rows)
-    SendMessageW(listBox_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WidePtr(row)));
-  SendMessageW(listBox_, LB_SETHORIZONTALEXTENT, kListScrollExtent, 0);
+  SendMessageW(listBox_, LB_RESETCONTENT, 0, 0);  // the model selects anew
+  ShowListedPaths();
 }
 
 int MainWindow::ListRowCount() const {
@@ -62,6 +61,7 @@ void MainWindow::SetSupportNoteText(std::u16string_view text) {
 }
 
 bool MainWindow::ChooseImageOptions(ImageOptions& options, SheetOptions& sheets) {
+  const FocusKeeper focus;
   return ShowImageOptionsDialog(window_, options, sheets);
 }
 
@@ -82,6 +82,7 @@ void MainWindow::WriteSetting(std::u16string_view name, std::u16string_view valu
 }
 
 void MainWindow::ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) {
+  const FocusKeeper focus;
   calls_.messageBox(window_, WidePtr(std::u16string(text)), WidePtr(std::u16string(caption)), MB_OK | IconFlag(icon));
 }
 
@@ -95,7 +96,10 @@ bool MainWindow::IsEncryptOutputChecked() const {
   return IsDlgButtonChecked(window_, IDC_ENCRYPT_OUTPUT) == BST_CHECKED;
 }
 
-bool MainWindow::AskOutputPassword(SecretText* password) { return AskOutputPasswordDialog(window_, password); }
+bool MainWindow::AskOutputPassword(SecretText* password) {
+  const FocusKeeper focus;
+  return AskOutputPasswordDialog(window_, password);
+}
 
 void MainWindow::ShowPasswordDialog(const PasswordRequest& request) {
   ClosePasswordDialog();
@@ -120,9 +124,11 @@ std::u16string MainWindow::MergeNameText() const {
 }
 
 bool MainWindow::ChooseFiles(std::vector<std::u16string>* paths) {
+  const FocusKeeper focus;
   return ::ChooseFiles(window_, calls_.getOpenFileName, paths);
 }
 
 bool MainWindow::ChooseFolder(std::u16string* folder) {
-  return ::ChooseFolder(window_, calls_.browseForFolder, folder);
+  const FocusKeeper focus;
+  return ::ChooseFolder(window_, calls_.pickFolder, folder);
 }

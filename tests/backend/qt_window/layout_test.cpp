@@ -71,7 +71,7 @@ TEST_F(QtWindowTest, EveryControlOfTheLayoutTableIsInPlaceWithItsText) {
       }
     }
   }
-  EXPECT_EQ(Control<QPushButton>(ControlId::AddFiles)->text(), QStringLiteral("添加文件"));
+  EXPECT_EQ(Control<QPushButton>(ControlId::AddFiles)->text(), QStringLiteral("添加文件(&A)"));
   EXPECT_EQ(Control<QPushButton>(ControlId::MoveBottom)->geometry(), QRect(616, 12, 66, 28));
   EXPECT_EQ(Status(), u"就绪：拖入文件或点击“添加文件”");
   EXPECT_EQ(ListBase(), QColor(255, 255, 255));

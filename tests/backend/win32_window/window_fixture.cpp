@@ -8,7 +8,8 @@
 std::vector<ShownBox> WindowTest::boxes;
 std::function<void(const ShownBox&)> WindowTest::onBox;
 std::function<BOOL(OPENFILENAMEW*)> WindowTest::openFileAnswer;
-std::function<PIDLIST_ABSOLUTE(BROWSEINFOW*)> WindowTest::folderAnswer;
+std::function<HRESULT(HWND, const wchar_t*, IShellItem**)> WindowTest::folderAnswer;
+UINT WindowTest::dpi = 96;
 bool WindowTest::idleWorker = false;
 int WindowTest::yesNoAnswer = IDNO;
 std::vector<std::vector<std::u16string>> WindowTest::taskDialogButtons;
@@ -56,9 +57,11 @@ BOOL WINAPI AnswerOpenFile(OPENFILENAMEW* dialog) {
   return WindowTest::openFileAnswer ? WindowTest::openFileAnswer(dialog) : FALSE;
 }
 
-PIDLIST_ABSOLUTE WINAPI AnswerFolder(BROWSEINFOW* browse) {
-  return WindowTest::folderAnswer ? WindowTest::folderAnswer(browse) : nullptr;
+HRESULT AnswerFolder(HWND owner, const wchar_t* title, IShellItem** chosen) {
+  return WindowTest::folderAnswer ? WindowTest::folderAnswer(owner, title, chosen) : E_ABORT;
 }
+
+UINT AnswerDpi(HWND) { return WindowTest::dpi; }
 
 DWORD WINAPI ReturnAtOnce(void*) { return 0; }
 
@@ -96,7 +99,8 @@ WindowSystemCalls TestSystemCalls() {
   WindowSystemCalls calls;
   calls.messageBox = RecordBox;
   calls.getOpenFileName = AnswerOpenFile;
-  calls.browseForFolder = AnswerFolder;
+  calls.pickFolder = AnswerFolder;
+  calls.windowDpi = AnswerDpi;
   calls.createThread = StartThread;
   calls.taskDialog = RecordTaskDialog;
   calls.shellExecute = RecordShellExecute;
@@ -110,7 +114,9 @@ void WindowTest::SetUp() {
   onBox = nullptr;
   openFileAnswer = nullptr;
   folderAnswer = nullptr;
+  dpi = 96;
   idleWorker = false;
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kTestSettingsKey, L"WindowPlacement");
   yesNoAnswer = IDNO;
   taskDialogButtons.clear();
   taskDialogAnswer = IDOK;
@@ -144,6 +150,12 @@ void WindowTest::Command(int id, int notification) {
 }
 
 std::vector<std::u16string> WindowTest::ListRows() {
+  // One shown row per listed path.
+  EXPECT_EQ(SendMessageW(window->ListBox(), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(window->ListedPaths().size()));
+  return window->ListedPaths();
+}
+
+std::vector<std::u16string> WindowTest::ShownRows() {
   std::vector<std::u16string> rows;
   const LRESULT count = SendMessageW(window->ListBox(), LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {

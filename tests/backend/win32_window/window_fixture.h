@@ -36,7 +36,8 @@ class WindowTest : public ::testing::Test {
   // Sends WM_COMMAND as a control does: identifier in the low word,
   // notification code in the high word.
   void Command(int id, int notification = BN_CLICKED);
-  std::vector<std::u16string> ListRows();  // read back with LB_GETTEXT
+  std::vector<std::u16string> ListRows();   // the paths the rows stand for
+  std::vector<std::u16string> ShownRows();  // the rows' texts, read back with LB_GETTEXT
   std::vector<int> ListSelection();
   void SelectRows(const std::vector<int>& rows);
   std::u16string StatusText();
@@ -56,7 +57,9 @@ class WindowTest : public ::testing::Test {
   static std::function<void(const ShownBox&)> onBox;
   // The open-file and folder dialogs' answers.
   static std::function<BOOL(OPENFILENAMEW*)> openFileAnswer;
-  static std::function<PIDLIST_ABSOLUTE(BROWSEINFOW*)> folderAnswer;
+  static std::function<HRESULT(HWND owner, const wchar_t* title, IShellItem** chosen)> folderAnswer;
+  // The DPI the window is told it shows at.
+  static UINT dpi;
   static bool idleWorker;
   // Yes/No boxes answer this (IDNO unless a test says otherwise).
   static int yesNoAnswer;

@@ -31,14 +31,10 @@ std::u16string ClassNameOf(HWND window) {
   return FromWide(name);
 }
 
-TEST_F(WindowTest, CreationBuildsTheFixedWindowAndEveryControl) {
-  RECT client{};
-  GetClientRect(Main(), &client);
-  EXPECT_EQ(client.right - client.left, kClientWidth);
-  EXPECT_EQ(client.bottom - client.top, kClientHeight);
+TEST_F(WindowTest, CreationBuildsTheWindowAndEveryControl) {
   const LONG_PTR style = GetWindowLongPtrW(Main(), GWL_STYLE);
-  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
-  EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);  // neither resized nor maximised
+  const LONG_PTR frame = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
+  EXPECT_EQ(style & frame, frame);  // resized and maximised as any window
   EXPECT_EQ(GetClassLongPtrW(Main(), GCL_STYLE) & (CS_HREDRAW | CS_VREDRAW), CS_HREDRAW | CS_VREDRAW);
   EXPECT_EQ(ClassNameOf(Main()), kWindowClassName);
   wchar_t title[64] = {};
@@ -51,13 +47,6 @@ TEST_F(WindowTest, CreationBuildsTheFixedWindowAndEveryControl) {
     HWND child = GetDlgItem(Main(), id);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(ToLowerAscii(ClassNameOf(child)), ToLowerAscii(ControlClassName(control.kind)));
-    RECT r{};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, Main(), reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_EQ(r.left, control.x);
-    EXPECT_EQ(r.top, control.y);
-    EXPECT_EQ(r.right - r.left, control.width);
-    EXPECT_EQ(r.bottom - r.top, control.height);
     EXPECT_EQ(ControlText(id), control.text);
     const LONG_PTR childStyle = GetWindowLongPtrW(child, GWL_STYLE);
     const LONG_PTR exStyle = GetWindowLongPtrW(child, GWL_EXSTYLE);
@@ -114,7 +103,7 @@ TEST_F(WindowTest, AddFilesReadsTheDialogAndSortsEachBatch) {
   };
   Command(IDC_ADD_FILES);
   EXPECT_EQ(ListRows(), (Rows{u"C:\\x\\a.jpg", u"C:\\x\\A.png", u"C:\\x\\b.jpg"}));
-  EXPECT_EQ(SendMessageW(window->ListBox(), LB_GETHORIZONTALEXTENT, 0, 0), 1200);
+  EXPECT_EQ(ShownRows(), (Rows{u"a.jpg — C:\\x", u"A.png — C:\\x", u"b.jpg — C:\\x"}));
   EXPECT_EQ(seen.hwndOwner, Main());
   EXPECT_EQ(seen.nMaxFile, 65536u);
   EXPECT_EQ(seen.nFilterIndex, 1u);
@@ -168,31 +157,33 @@ class FolderTest : public WindowTest {
     ASSERT_TRUE(WriteTestFile(dir / u"sub\\deep.jpg", "x"));
     ASSERT_TRUE(platform::CreateFolder(dir / u"empty"));
   }
-  // A shell item for `path`, as the folder browser returns it.
-  static PIDLIST_ABSOLUTE ItemFor(const std::u16string& path) { return ILCreateFromPathW(WidePtr(path)); }
+  // The folder dialog's answer: a shell item for `path`.
+  static HRESULT ItemFor(const std::u16string& path, IShellItem** chosen) {
+    return SHCreateItemFromParsingName(WidePtr(path), nullptr, IID_PPV_ARGS(chosen));
+  }
   std::u16string Folder() const { return dir.path().substr(0, dir.path().size() - 1); }
 
   TempDir dir;
 };
 
 TEST_F(FolderTest, AddFolderTakesOnlyConvertibleFilesOneLevelDeep) {
-  BROWSEINFOW seen{};
-  folderAnswer = [&](BROWSEINFOW* browse) {
-    seen = *browse;
-    return ItemFor(Folder());
+  HWND owner = nullptr;
+  std::u16string title;
+  folderAnswer = [&](HWND o, const wchar_t* t, IShellItem** chosen) {
+    owner = o;
+    title = FromWide(t);
+    return ItemFor(Folder(), chosen);
   };
   Command(IDC_ADD_FOLDER);
-  EXPECT_EQ(seen.hwndOwner, Main());
-  EXPECT_EQ(seen.pidlRoot, nullptr);
-  EXPECT_EQ(FromWide(seen.lpszTitle), u"选择文件夹（只取其中可转换的文件）");
-  EXPECT_EQ(seen.ulFlags, static_cast<UINT>(BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE));
+  EXPECT_EQ(owner, Main());
+  EXPECT_EQ(title, u"选择文件夹（只取其中可转换的文件）");
   const std::u16string f = Folder() + u"\\";
   EXPECT_EQ(ListRows(), (Rows{f + u"a.PDF", f + u"b.jpg", f + u"c.txt", f + u"图.png"}));
   EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(FolderTest, AFolderWithNothingConvertibleIsReported) {
-  folderAnswer = [&](BROWSEINFOW*) { return ItemFor(dir / u"empty"); };
+  folderAnswer = [&](HWND, const wchar_t*, IShellItem** chosen) { return ItemFor(dir / u"empty", chosen); };
   Command(IDC_ADD_FOLDER);
   EXPECT_TRUE(ListRows().empty());
   ASSERT_EQ(boxes.size(), 1u);
@@ -201,7 +192,7 @@ TEST_F(FolderTest, AFolderWithNothingConvertibleIsReported) {
   EXPECT_EQ(boxes[0].caption, u"提示");
   EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
 
-  folderAnswer = [](BROWSEINFOW*) { return nullptr; };  // cancelled
+  folderAnswer = [](HWND, const wchar_t*, IShellItem**) { return HRESULT_FROM_WIN32(ERROR_CANCELLED); };
   Command(IDC_ADD_FOLDER);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(ListRows().empty());
