@@ -446,7 +446,15 @@ bool SheetBuilder::Build(std::string& out) {
   out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   const std::int32_t size = written_.empty() ? 1 : written_.rbegin()->first + 1;
   std::vector<std::uint64_t> offsets(static_cast<std::size_t>(size), 0);
+  // The program's mark (the /Info) right behind the header, where a later
+  // batch looks for it to know its own output.
+  const std::int32_t infoNumber = trailerInfo.kind == PdfKind::Reference ? trailerInfo.refNum : 0;
+  if (auto info = written_.find(infoNumber); infoNumber > 0 && info != written_.end()) {
+    offsets[static_cast<std::size_t>(infoNumber)] = out.size();
+    AppendIndirectObject(out, infoNumber, info->second);
+  }
   for (auto& [number, value] : written_) {
+    if (number == infoNumber) continue;
     offsets[static_cast<std::size_t>(number)] = out.size();
     AppendIndirectObject(out, number, value);
   }

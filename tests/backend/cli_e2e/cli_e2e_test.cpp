@@ -376,7 +376,8 @@ TEST_F(CliTest, ImageOptionsApplyToEveryImageAndNeverToPdfs) {
 // dashed line out; --sheet without a merge, or with another count, is refused.
 TEST_F(CliTest, SheetLayoutsOfTheMergedFile) {
   CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
-  CopySample(u"07-two-pages.pdf", dir / u"again.pdf");
+  // Not byte for byte the same file, which a merge would take once.
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"again.pdf", ReadFileBytes(dir / u"two.pdf") + "\n"));
   struct Case {
     std::vector<std::u16string> args;
     int pages;
@@ -579,7 +580,8 @@ TEST_F(CliTest, InterruptCancelsTheBatchAndEndsTheOfficeConversion) {
 TEST_F(CliTest, ASourceChangedDuringTheMergeFailsItAndTouchesNothing) {
   const std::string original = pdftest::SimpleDocument(20000);
   CopySample(u"07-two-pages.pdf", dir / u"two.pdf");
-  CopySample(u"07-two-pages.pdf", dir / u"again.pdf");
+  // Not byte for byte the same file, which a merge would take once.
+  ASSERT_TRUE(platform::WriteNewFile(dir / u"again.pdf", ReadFileBytes(dir / u"two.pdf") + "\n"));
   struct Case {
     const char* name;
     void (*change)(const std::string& path, const std::string& bytes);

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "e2e_shell.h"
 #include "pdf/merge/merge_pdf_files.h"
+#include "pdf/merge/tool_mark.h"
 #include "platform/fs.h"
 #include "support/pdf_builder.h"
 #include "support/temp_dir.h"
@@ -269,6 +270,17 @@ print(len(pages), kinds.get("/Type1"), kinds.get("/Image"), kinds.get("/Form"), 
 )PY");
   // One sheet; the font and the image once; a form per page, its content deflated.
   EXPECT_EQ(found, "1 1 1 2 {'/FlateDecode'}\n");
+}
+
+// Laid out on sheets, the file still opens with the program's mark, so a
+// later batch over the same folder knows it for its own output.
+TEST_F(Sheets, TheOutputKeepsTheProgramsMarkInFront) {
+  const std::u16string a = Write(u"a.pdf", Invoice(Pt(210), Pt(140), 0));
+  const std::u16string b = Write(u"b.pdf", Invoice(Pt(120), Pt(80), 0));
+  const std::u16string out = Merge({a, b}, {SheetLayout::TwoPerSheet, true});
+  std::vector<std::u16string> names;
+  ASSERT_TRUE(ReadToolMark(out, names));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a.pdf", u"b.pdf"}));
 }
 
 }  // namespace
