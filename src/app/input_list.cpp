@@ -82,6 +82,28 @@ std::u16string RefusedInputsText(const std::vector<std::u16string>& refused) {
   return FormatText(u"已忽略 %d 个不支持的文件：%s", static_cast<std::int32_t>(refused.size()), names);
 }
 
+int MoveRowsBefore(std::vector<std::u16string>& list, const std::vector<int>& rows, int before) {
+  const int count = static_cast<int>(list.size());
+  before = std::clamp(before, 0, count);
+  std::vector<bool> selected(list.size(), false);
+  for (int r : rows) selected[static_cast<std::size_t>(r)] = true;
+  std::vector<std::u16string> picked, rest;
+  int at = 0;  // rows of the rest above the drop place
+  for (int j = 0; j < count; ++j) {
+    if (selected[static_cast<std::size_t>(j)]) {
+      picked.push_back(std::move(list[static_cast<std::size_t>(j)]));
+    } else {
+      if (j < before) ++at;
+      rest.push_back(std::move(list[static_cast<std::size_t>(j)]));
+    }
+  }
+  list.clear();
+  for (int j = 0; j < at; ++j) list.push_back(std::move(rest[static_cast<std::size_t>(j)]));
+  for (std::u16string& p : picked) list.push_back(std::move(p));
+  for (std::size_t j = static_cast<std::size_t>(at); j < rest.size(); ++j) list.push_back(std::move(rest[j]));
+  return at;
+}
+
 void MoveRows(std::vector<std::u16string>& list, const std::vector<int>& rows, MoveKind kind) {
   if (rows.empty()) return;
   std::vector<bool> selected(list.size(), false);

@@ -47,5 +47,10 @@ std::u16string RefusedInputsText(const std::vector<std::u16string>& refused);
 // as a block. Kinds other than Up, Down and Top act as Bottom.
 void MoveRows(std::vector<std::u16string>& list, const std::vector<int>& rows, MoveKind kind);
 
+// The rows of `list` in `rows` (ascending, without repeats, each valid) moved
+// as a block, in their order, to stand where row `before` stood (the list's
+// size: the end); the rest keep theirs. Returns the block's first row after.
+int MoveRowsBefore(std::vector<std::u16string>& list, const std::vector<int>& rows, int before);
+
 // Drops the rows of `list` in `rows` (ascending, without repeats, each valid).
 void RemoveRows(std::vector<std::u16string>& list, const std::vector<int>& rows);

@@ -1,6 +1,7 @@
 #include "app/main_window_model.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -68,6 +69,10 @@ void MainWindowModel::AddPaths(std::vector<std::u16string> batch, std::vector<st
 }
 
 void MainWindowModel::AddDroppedPaths(std::vector<std::u16string> paths) {
+  AddDroppedPaths(std::move(paths), static_cast<int>(inputFiles_.size()));
+}
+
+void MainWindowModel::AddDroppedPaths(std::vector<std::u16string> paths, int at) {
   if (busy_) return;
   std::vector<std::u16string> refused;
   std::vector<std::u16string> batch = ExpandDroppedPaths(std::move(paths), refused);
@@ -75,17 +80,35 @@ void MainWindowModel::AddDroppedPaths(std::vector<std::u16string> paths) {
     windowShell_.SetStatusText(kStatusNothingDropped);
     return;
   }
+  const int before = static_cast<int>(inputFiles_.size());
+  at = std::clamp(at, 0, before);
   AddPaths(std::move(batch), refused);
+  if (at == before || static_cast<int>(inputFiles_.size()) == before) return;
+  std::rotate(inputFiles_.begin() + at, inputFiles_.begin() + before, inputFiles_.end());
+  RefreshListBox();
 }
 
 void MainWindowModel::MoveSelection(MoveKind kind) {
+  MoveSelectionBy([kind](std::vector<std::u16string>& list, const std::vector<int>& rows) {
+    MoveRows(list, rows, kind);
+  });
+}
+
+void MainWindowModel::MoveSelectionBefore(int before) {
+  MoveSelectionBy([before](std::vector<std::u16string>& list, const std::vector<int>& rows) {
+    MoveRowsBefore(list, rows, before);
+  });
+}
+
+void MainWindowModel::MoveSelectionBy(
+    const std::function<void(std::vector<std::u16string>&, const std::vector<int>&)>& move) {
   if (busy_) return;
   std::vector<int> rows = ValidSelection();
   if (rows.empty()) return;
   std::vector<std::u16string> remembered;
   for (int r : rows) remembered.push_back(inputFiles_[static_cast<std::size_t>(r)]);
 
-  MoveRows(inputFiles_, rows, kind);
+  move(inputFiles_, rows);
   RefreshListBox();
   // Exact, case-sensitive comparison with the remembered paths.
   const int count = static_cast<int>(inputFiles_.size());

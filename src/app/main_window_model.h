@@ -6,6 +6,7 @@
 // User-interface thread only; a batch works on its own copy of the list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,10 +65,16 @@ class MainWindowModel {
   // ExpandDroppedPaths (missing paths and other types refused); nothing
   // usable sets the status line to kStatusNothingDropped, otherwise AddPaths.
   void AddDroppedPaths(std::vector<std::u16string> paths);
+  // The same, the rows it adds put where row `at` stands (the list's size:
+  // the end) instead of after the last.
+  void AddDroppedPaths(std::vector<std::u16string> paths, int at);
   // Moves the selected rows as a block and restores the selection by path.
   // Kinds other than Up, Down and Top (as numbers 1..3) act as Bottom.
   void MoveSelection(MoveKind kind);
   void MoveSelection(int kind);
+  // A drag inside the list: the selected rows as a block to where row
+  // `before` stands (the list's size: the end), still selected.
+  void MoveSelectionBefore(int before);
   // Drops the selected rows; nothing is selected afterwards.
   void RemoveSelection();
   void ClearList();
@@ -138,6 +145,8 @@ class MainWindowModel {
  private:
   // The selected rows that exist in the list, ascending and without repeats.
   std::vector<int> ValidSelection() const;
+  // Moves the valid selection with `move`, then restores it by path.
+  void MoveSelectionBy(const std::function<void(std::vector<std::u16string>&, const std::vector<int>&)>& move);
 
   WindowShell& windowShell_;
   std::vector<std::u16string> inputFiles_;

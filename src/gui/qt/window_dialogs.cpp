@@ -39,6 +39,7 @@ void ConfigureFolderDialog(QFileDialog& dialog) {
 }
 
 int TolvexMainWindow::RunDialog(QFileDialog& dialog) {
+  const FocusKeeper focus(this);
   return seams_.runDialog ? seams_.runDialog(dialog) : dialog.exec();
 }
 
@@ -62,6 +63,7 @@ bool TolvexMainWindow::ChooseFolder(std::u16string* folder) {
 
 void TolvexMainWindow::ShowMessage(std::u16string_view text, std::u16string_view caption,
                                    MessageIcon icon) {
+  const FocusKeeper focus(this);
   QMessageBox::Icon qtIcon = icon == MessageIcon::Error     ? QMessageBox::Critical
                              : icon == MessageIcon::Warning ? QMessageBox::Warning
                                                             : QMessageBox::Information;
@@ -70,6 +72,7 @@ void TolvexMainWindow::ShowMessage(std::u16string_view text, std::u16string_view
 }
 
 bool TolvexMainWindow::AskYesNo(std::u16string_view text, std::u16string_view caption) {
+  const FocusKeeper focus(this);
   QMessageBox box(QMessageBox::Question, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No,
                   this);
   box.setDefaultButton(QMessageBox::No);
@@ -78,6 +81,7 @@ bool TolvexMainWindow::AskYesNo(std::u16string_view text, std::u16string_view ca
 
 ResultChoice TolvexMainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption,
                                                 MessageIcon icon, bool offerPdf) {
+  const FocusKeeper focus(this);
   QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information, ToQString(caption),
                   ToQString(text), QMessageBox::Ok, this);
   QPushButton* openFolder = box.addButton(ToQString(kTextOpenOutputFolder), QMessageBox::ActionRole);
@@ -105,6 +109,7 @@ bool TolvexMainWindow::OpenFile(const std::u16string& path) { return OpenLocal(s
 
 void TolvexMainWindow::ShowPathMessage(std::u16string_view text, std::u16string_view caption,
                                        std::u16string_view path) {
+  const FocusKeeper focus(this);
   QMessageBox box(QMessageBox::Information, ToQString(caption), ToQString(text) + u'\n' + ToQString(path),
                   QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);

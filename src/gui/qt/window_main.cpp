@@ -12,6 +12,7 @@
 #include "app/conversion_job.h"
 #include "app/conversion_worker.h"
 #include "app/window_layout.h"
+#include "gui/qt/file_row_delegate.h"
 #include "gui/qt/list_row_height.h"
 #include "gui/qt/window_file_list.h"
 
@@ -104,8 +105,9 @@ void TolvexMainWindow::CreateControls() {
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setSortingEnabled(false);
         list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        list->setTextElideMode(Qt::ElideNone);
+        // Rows elide their folder to the width instead of scrolling sideways.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setItemDelegate(new FileRowDelegate(list));
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setAutoFillBackground(true);
         list_ = list;
@@ -141,6 +143,7 @@ void TolvexMainWindow::CreateControls() {
     controls_[id] = widget;
   }
   RepaintList();
+  CreateShortcuts();
 }
 
 QWidget* TolvexMainWindow::Control(ControlId id) const {
@@ -153,9 +156,8 @@ void TolvexMainWindow::SetListRows(const std::vector<std::u16string>& rows) {
   const int rowHeight = ListRowHeight(*list_);
   for (const std::u16string& row : rows) {
     auto* item = new QListWidgetItem(ToQString(row), list_);
-    // Every row is kListScrollExtent wide, whatever its text: the sideways
-    // scroll range is fixed, as in the Windows window.
-    item->setSizeHint(QSize(kListScrollExtent, rowHeight));
+    item->setToolTip(item->text());
+    item->setSizeHint(QSize(0, rowHeight));
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,20 @@ class QLineEdit;
 class QProgressBar;
 class QDialog;
 class QUrl;
+
+// Gives the focus back to the control of `window` that had it when made, once
+// destroyed: a message box run in between takes it away.
+class FocusKeeper {
+ public:
+  explicit FocusKeeper(QWidget* window);
+  ~FocusKeeper();
+  FocusKeeper(const FocusKeeper&) = delete;
+  FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> had_;
+};
 
 // What a test puts in place of the real thing; the program passes none.
 struct QtWindowSeams {
@@ -81,6 +96,8 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   void HandleDragMove(QDragMoveEvent* event);
   void HandleDragLeave(QDragLeaveEvent* event);
   void HandleDrop(QDropEvent* event);
+  // A drop on the list: the files go before row `row` (-1: after the last).
+  void HandleDrop(QDropEvent* event, int row);
 
   // WindowShell.
   void SetListRows(const std::vector<std::u16string>& rows) override;
@@ -133,6 +150,7 @@ class TolvexMainWindow : public QWidget, public WindowShell {
 
  private:
   void CreateControls();
+  void CreateShortcuts();
   int RunDialog(QFileDialog& dialog);
 
   QtWindowSeams seams_;
