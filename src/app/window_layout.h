@@ -75,6 +75,7 @@ struct Colour {
 inline constexpr Colour kListColour{255, 255, 255};
 inline constexpr Colour kHighlightColour{255, 255, 200};
 
+
 // The list's horizontal scroll extent in pixels, whatever the text widths.
 inline constexpr int kListScrollExtent = 1200;
 
@@ -110,28 +111,31 @@ inline constexpr const char16_t* kInitialMergeName = u"转换结果";
 
 // Every child control in creation order: the nine buttons of the top row,
 // then the rest. Tab moves through the kStyleTabStop ones in this order.
+// "(&X)" marks the access key (Alt+X), shown as "(X)"; the label's key
+// reaches the name box after it. This is the layout at 100 % and the start
+// size; window_geometry.h lays it out at any size and DPI.
 inline constexpr ControlLayout kControls[] = {
-    {ControlId::AddFiles, ControlKind::PushButton, 10, 12, 88, 28, kStyleTabStop, u"添加文件"},
-    {ControlId::AddFolder, ControlKind::PushButton, 104, 12, 88, 28, kStyleTabStop, u"添加文件夹"},
-    {ControlId::RemoveSelected, ControlKind::PushButton, 198, 12, 88, 28, kStyleTabStop, u"移除选中"},
-    {ControlId::ClearList, ControlKind::PushButton, 292, 12, 88, 28, kStyleTabStop, u"清空列表"},
-    {ControlId::MoveUp, ControlKind::PushButton, 400, 12, 66, 28, kStyleTabStop, u"上移"},
-    {ControlId::MoveDown, ControlKind::PushButton, 472, 12, 66, 28, kStyleTabStop, u"下移"},
-    {ControlId::MoveTop, ControlKind::PushButton, 544, 12, 66, 28, kStyleTabStop, u"置顶"},
-    {ControlId::MoveBottom, ControlKind::PushButton, 616, 12, 66, 28, kStyleTabStop, u"置底"},
-    {ControlId::Options, ControlKind::PushButton, 688, 12, 62, 28, kStyleTabStop, u"选项…"},
+    {ControlId::AddFiles, ControlKind::PushButton, 10, 12, 88, 28, kStyleTabStop, u"添加文件(&A)"},
+    {ControlId::AddFolder, ControlKind::PushButton, 104, 12, 88, 28, kStyleTabStop, u"添加文件夹(&F)"},
+    {ControlId::RemoveSelected, ControlKind::PushButton, 198, 12, 88, 28, kStyleTabStop, u"移除选中(&R)"},
+    {ControlId::ClearList, ControlKind::PushButton, 292, 12, 88, 28, kStyleTabStop, u"清空列表(&L)"},
+    {ControlId::MoveUp, ControlKind::PushButton, 400, 12, 66, 28, kStyleTabStop, u"上移(&U)"},
+    {ControlId::MoveDown, ControlKind::PushButton, 472, 12, 66, 28, kStyleTabStop, u"下移(&D)"},
+    {ControlId::MoveTop, ControlKind::PushButton, 544, 12, 66, 28, kStyleTabStop, u"置顶(&T)"},
+    {ControlId::MoveBottom, ControlKind::PushButton, 616, 12, 66, 28, kStyleTabStop, u"置底(&B)"},
+    {ControlId::Options, ControlKind::PushButton, 688, 12, 62, 28, kStyleTabStop, u"选项(&O)…"},
     {ControlId::FileList, ControlKind::ListBox, 10, 50, 740, 400,
      kStyleClientEdge | kStyleVScroll | kStyleHScroll | kStyleTabStop | kStyleHasStrings |
          kStyleNoIntegralHeight | kStyleExtendedSel,
      u""},
     {ControlId::Merge, ControlKind::CheckBox, 10, 462, 84, 24, kStyleTabStop | kStyleAutoCheckBox,
-     u"合并PDF"},
+     u"合并PDF(&M)"},
     {ControlId::EncryptOutput, ControlKind::CheckBox, 98, 462, 86, 24, kStyleTabStop | kStyleAutoCheckBox,
-     u"加密输出"},
-    {ControlId::MergeNameLabel, ControlKind::Static, 188, 466, 88, 20, 0, u"合并文件名："},
+     u"加密输出(&E)"},
+    {ControlId::MergeNameLabel, ControlKind::Static, 188, 466, 88, 20, 0, u"合并文件名(&N)："},
     {ControlId::MergeName, ControlKind::Edit, 278, 462, 132, 24,
      kStyleClientEdge | kStyleTabStop | kStyleAutoHScroll, kInitialMergeName},
-    {ControlId::Convert, ControlKind::PushButton, 420, 460, 140, 30, kStyleTabStop, u"一键转换为PDF"},
+    {ControlId::Convert, ControlKind::PushButton, 420, 460, 140, 30, kStyleTabStop, u"一键转换为PDF(&C)"},
     // In the free space of the convert button's row, up to the list's right edge.
     {ControlId::Progress, ControlKind::ProgressBar, 570, 463, 180, 24, kStyleStartsHidden, u""},
     {ControlId::Status, ControlKind::Static, 10, 502, 740, 22, 0, kInitialStatusText},

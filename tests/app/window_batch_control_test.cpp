@@ -46,7 +46,7 @@ TEST_F(WindowTest, TheBarAndTheButtonFollowABatchThroughACancel) {
   EXPECT_FALSE(shownDuringBox);
   EXPECT_FALSE(enabledDuringBox);
   EXPECT_FALSE(shell.progressShown);
-  EXPECT_EQ(shell.convertText, u"一键转换为PDF");
+  EXPECT_EQ(shell.convertText, u"一键转换为PDF(&C)");
   EXPECT_TRUE(shell.convertEnabled);
   EXPECT_FALSE(model.Busy());
 

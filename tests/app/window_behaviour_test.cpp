@@ -144,7 +144,7 @@ TEST_F(WindowTest, StartConversionRefusesAnEmptyListAndReportsAFailedThread) {
   EXPECT_EQ(shell.messages[1], (ShownMessage{u"无法创建工作线程。", u"错误", MessageIcon::Error}));
   EXPECT_FALSE(model.Busy());
   EXPECT_TRUE(shell.convertEnabled);
-  EXPECT_EQ(shell.convertText, u"一键转换为PDF");
+  EXPECT_EQ(shell.convertText, u"一键转换为PDF(&C)");
   EXPECT_FALSE(shell.progressShown);
   EXPECT_TRUE(model.HandleCloseRequest());
 }

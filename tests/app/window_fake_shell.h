@@ -64,7 +64,7 @@ class FakeShell : public WindowShell {
   std::vector<StartedWorker> workers;
   std::shared_ptr<BatchCancel> lastCancel;  // of the last job started
   int finished = 0;
-  std::u16string convertText = u"一键转换为PDF";
+  std::u16string convertText = u"一键转换为PDF(&C)";
   bool progressShown = false;
   BatchProgress progress;
   std::vector<ShownMessage> questions;  // AskYesNo, icon Information

@@ -131,7 +131,7 @@ class QtSampleBatchTest : public QtWindowTest {
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(shell.openOffers, 1);
     EXPECT_TRUE(Control(ControlId::Convert)->isEnabled());
-    EXPECT_EQ(Control<QPushButton>(ControlId::Convert)->text(), QStringLiteral("一键转换为PDF"));
+    EXPECT_EQ(Control<QPushButton>(ControlId::Convert)->text(), QStringLiteral("一键转换为PDF(&C)"));
     EXPECT_FALSE(Control(ControlId::Progress)->isVisible());
     EXPECT_EQ(Status(), u"就绪");
     return boxes.back();

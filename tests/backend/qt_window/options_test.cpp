@@ -25,7 +25,7 @@ int Current(QDialog& dialog, const char* name) {
 TEST_F(QtWindowTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
   auto* button = Control<QPushButton>(ControlId::Options);
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ(FromQString(button->text()), u"选项…");
+  EXPECT_EQ(FromQString(button->text()), u"选项(&O)…");
   auto* note = Control<QLabel>(ControlId::SupportNote);
   EXPECT_EQ(FromQString(note->text()), kSupportNoteText);
 

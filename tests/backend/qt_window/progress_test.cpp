@@ -42,7 +42,7 @@ TEST_F(QtWindowTest, TheBarAndTheButtonFollowTheWorkerThroughACancel) {
   std::u16string done = u"已取消\n已取消，未写出合并结果。";
   Model().OnJobDone(&done);
   EXPECT_FALSE(bar->isVisible());
-  EXPECT_EQ(button->text(), QStringLiteral("一键转换为PDF"));
+  EXPECT_EQ(button->text(), QStringLiteral("一键转换为PDF(&C)"));
   EXPECT_TRUE(button->isEnabled());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"已取消");

@@ -91,7 +91,7 @@ TEST_F(BatchTest, WithoutMergingTheImageGetsItsPdfBesideIt) {
   // 0 of 2, then each file, then hidden for the result.
   EXPECT_EQ(bars, (std::vector<BarState>{{true, 0, 2, false}, {true, 1, 2, false}, {true, 2, 2, false},
                                          {false, 0, 2, false}}));
-  EXPECT_EQ(ControlText(IDC_CONVERT), u"一键转换为PDF");
+  EXPECT_EQ(ControlText(IDC_CONVERT), u"一键转换为PDF(&C)");
   EXPECT_EQ(boxes[0].caption, u"转换完成");
   EXPECT_EQ(boxes[0].text, u"全部转换成功，共 1 个文件。\n\n输出目录：\n" + dir.path());
   EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION));

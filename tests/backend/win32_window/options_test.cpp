@@ -51,7 +51,7 @@ class OptionsTest : public WindowTest {
 };
 
 TEST_F(OptionsTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
-  EXPECT_EQ(ControlText(IDC_OPTIONS), u"选项…");
+  EXPECT_EQ(ControlText(IDC_OPTIONS), u"选项(&O)…");
   EXPECT_EQ(NoteOf(Main()), kSupportNoteText);
 
   std::vector<int> shown;

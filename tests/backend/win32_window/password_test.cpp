@@ -121,7 +121,7 @@ TEST_F(PasswordWindowTest, TheOutputPasswordIsAskedTwiceAtTheStart) {
   idleWorker = true;
   Model().AddPaths({u"C:\\a.jpg"});
   CheckDlgButton(Main(), IDC_ENCRYPT_OUTPUT, BST_CHECKED);
-  EXPECT_EQ(ControlText(IDC_ENCRYPT_OUTPUT), u"加密输出");
+  EXPECT_EQ(ControlText(IDC_ENCRYPT_OUTPUT), u"加密输出(&E)");
   std::u16string firstNote, secondNote;
   std::atomic<bool> cancelDone{false};
   // First the dialog is cancelled: no batch.

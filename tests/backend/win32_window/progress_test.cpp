@@ -60,7 +60,7 @@ TEST_F(WindowTest, TheBarAndTheButtonFollowTheWorkersMessagesThroughACancel) {
   Post(Main(), WM_APP_JOB_DONE, new std::u16string(u"已取消\n已取消，未写出合并结果。"));
   EXPECT_FALSE(Shown(bar));
   EXPECT_EQ(GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE, 0);
-  EXPECT_EQ(ControlText(IDC_CONVERT), u"一键转换为PDF");
+  EXPECT_EQ(ControlText(IDC_CONVERT), u"一键转换为PDF(&C)");
   EXPECT_TRUE(IsWindowEnabled(button));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"已取消");
