@@ -4,20 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
-
-namespace {
-
-struct NameAndFolder {
-  QString name, folder;
-};
-// The name after the last separator, and the folder before it.
-NameAndFolder SplitPath(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  if (slash < 0) return {path, {}};
-  return {path.mid(slash + 1), path.left(slash == 0 ? 1 : slash)};
-}
-
-}  // namespace
+#include "app/window_geometry.h"
+#include "gui/qt/window_main.h"
 
 QColor DimmedColour(const QColor& text, const QColor& background) {
   return QColor((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
@@ -26,10 +14,15 @@ QColor DimmedColour(const QColor& text, const QColor& background) {
 
 FileRowDelegate::RowTexts FileRowDelegate::TextsOf(const QString& path, const QFontMetrics& metrics,
                                                    int folderWidth) {
-  const NameAndFolder parts = SplitPath(path);
-  RowTexts texts{parts.name, {}};
-  if (!parts.folder.isEmpty() && folderWidth > 0)
-    texts.folder = metrics.elidedText(parts.folder, Qt::ElideMiddle, folderWidth);
+  const RowParts parts = SplitRowPath(FromQString(path));
+  RowTexts texts{ToQString(parts.name), {}};
+  if (!parts.folder.empty() && folderWidth > 0) {
+    const std::u16string folder = ElideMiddle(parts.folder, folderWidth, [&metrics](std::u16string_view text) {
+      return metrics.horizontalAdvance(ToQString(text));
+    });
+    // Nothing but the ellipsis says nothing: no folder then.
+    if (folder != std::u16string(1, kEllipsis)) texts.folder = ToQString(folder);
+  }
   return texts;
 }
 
@@ -52,7 +45,8 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   const QColor ink = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
   const QColor paper = selected ? opt.palette.color(group, QPalette::Highlight) : opt.palette.color(group, QPalette::Base);
 
-  const QString name = metrics.elidedText(SplitPath(path).name, Qt::ElideRight, text.width());
+  const QString name =
+      metrics.elidedText(ToQString(SplitRowPath(FromQString(path)).name), Qt::ElideRight, text.width());
   const int nameWidth = metrics.horizontalAdvance(name);
   const int gap = metrics.horizontalAdvance(QLatin1Char(' ')) * 2;
   const RowTexts texts = TextsOf(path, metrics, text.width() - nameWidth - gap);

@@ -4,6 +4,7 @@
 // later from the event loop, never inside the drag. Files dropped on the list
 // go where they were dropped; the list's own rows dragged inside it move
 // there.
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -89,7 +90,7 @@ void TolvexMainWindow::HandleDrop(QDropEvent* event, int row) {
   event->accept();
 }
 
-FileListWidget::FileListWidget(TolvexMainWindow* window) : QListWidget(window), window_(window) {
+FileListWidget::FileListWidget(TolvexMainWindow* window, QWidget* parent) : QListWidget(parent), window_(window) {
   setAcceptDrops(true);
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragDrop);
@@ -102,7 +103,28 @@ int FileListWidget::DropRowAt(const QPoint& pos) const {
   return pos.y() < rect.center().y() ? index.row() : index.row() + 1;
 }
 
-bool FileListWidget::IsOwnDrag(const QDropEvent* event) const { return event->source() == this; }
+namespace {
+
+constexpr char kOwnRowsFormat[] = "application/x-tolvex-list-rows";
+
+}  // namespace
+
+QMimeData* FileListWidget::OwnDragData() const {
+  QMimeData* data = model()->mimeData(selectedIndexes());
+  if (!data) data = new QMimeData;
+  data->setData(QString::fromLatin1(kOwnRowsFormat),
+                QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+                    QByteArray::number(reinterpret_cast<quintptr>(this)));
+  return data;
+}
+
+bool FileListWidget::IsOwnDrag(const QDropEvent* event) const {
+  const QMimeData* data = event->mimeData();
+  if (!data || !data->hasFormat(QString::fromLatin1(kOwnRowsFormat))) return false;
+  const QByteArray mark = QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+                          QByteArray::number(reinterpret_cast<quintptr>(this));
+  return data->data(QString::fromLatin1(kOwnRowsFormat)) == mark;
+}
 
 void FileListWidget::ShowDropRow(int row) {
   if (row == dropRow_) return;
@@ -113,10 +135,9 @@ void FileListWidget::ShowDropRow(int row) {
 // The rows' paths as the drag's data; the list itself moves nothing: the
 // drop asks the model, which lists the rows again.
 void FileListWidget::startDrag(Qt::DropActions) {
-  const QModelIndexList indexes = selectedIndexes();
-  if (indexes.isEmpty()) return;
+  if (selectedIndexes().isEmpty()) return;
   auto* drag = new QDrag(this);
-  drag->setMimeData(model()->mimeData(indexes));
+  drag->setMimeData(OwnDragData());
   drag->exec(Qt::MoveAction);
 }
 

@@ -7,15 +7,21 @@
 
 #include <QListWidget>
 
+class QMimeData;
+
 class TolvexMainWindow;
 
 class FileListWidget : public QListWidget {
  public:
-  explicit FileListWidget(TolvexMainWindow* window);
+  FileListWidget(TolvexMainWindow* window, QWidget* parent);
 
   // The row a drop at `pos` (viewport coordinates) puts its rows before: the
   // row under it, or the next one past its middle; count() below the last.
   int DropRowAt(const QPoint& pos) const;
+  // The data of a drag of this list's selected rows: the rows' model data
+  // and a mark naming this list in this process, which tells such a drag
+  // apart from one of another list or program.
+  QMimeData* OwnDragData() const;
   // That row while a drag hovers (where the line is drawn), else -1.
   int ShownDropRow() const { return dropRow_; }
 
