@@ -6,10 +6,24 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 #include "app/window_layout.h"
 #include "gui/qt/window_main.h"
+
+namespace {
+
+// Room for the name, size, type and date columns of the detail view side by
+// side, in the dialog's own font, within the screen.
+void SizeForColumns(QFileDialog& dialog) {
+  const QFontMetrics metrics(dialog.font());
+  QSize size(metrics.horizontalAdvance(QLatin1Char('x')) * 120, metrics.height() * 28);
+  if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+}
+
+}  // namespace
 
 QStringList OpenFilesNameFilters() {
   QStringList filters;
@@ -29,6 +43,7 @@ void ConfigureOpenFilesDialog(QFileDialog& dialog) {
   dialog.selectNameFilter(dialog.nameFilters().front());
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setSizeGripEnabled(true);
+  SizeForColumns(dialog);
 }
 
 void ConfigureFolderDialog(QFileDialog& dialog) {
@@ -36,6 +51,7 @@ void ConfigureFolderDialog(QFileDialog& dialog) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  SizeForColumns(dialog);
 }
 
 int TolvexMainWindow::RunDialog(QFileDialog& dialog) {

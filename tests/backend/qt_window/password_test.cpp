@@ -113,7 +113,7 @@ TEST_F(QtPasswordTest, TheOutputPasswordIsAskedTwiceAtTheStart) {
   HoldWorker(held);
   SetList({u"/x/a.jpg"});
   QTest::mouseClick(Control<QCheckBox>(ControlId::EncryptOutput), Qt::LeftButton);
-  EXPECT_EQ(Control<QCheckBox>(ControlId::EncryptOutput)->text(), QStringLiteral("加密输出"));
+  EXPECT_EQ(Control<QCheckBox>(ControlId::EncryptOutput)->text(), QStringLiteral("加密输出(&E)"));
   Click(ControlId::Convert);  // the fixture cancels the dialog
   EXPECT_EQ(held, nullptr);
   EXPECT_FALSE(Model().Busy());
