@@ -1,6 +1,6 @@
 // How the input list draws a row: the file's name first, in the list's text
 // colour, then its folder dimmed and elided in the middle when the row is
-// too narrow, so the name is never the part cut off. The item's text stays
+// too narrow, so the name is never what is cut off. The item's text stays
 // the full path (and its tooltip shows it).
 #pragma once
 

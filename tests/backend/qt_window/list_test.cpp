@@ -152,7 +152,7 @@ TEST_F(QtWindowTest, RowsShowTheNameFirstAndTheFolderCutInItsMiddle) {
   EXPECT_TRUE(FileRowDelegate::TextsOf(ToQString(path), metrics, 0).folder.isEmpty());
 
   // Drawn: the name in the text colour at the row's left, the folder after
-  // it dimmed (no pixel of the folder's part is as dark as the name's).
+  // it dimmed (no pixel of the folder is as dark as the name's darkest).
   List()->clearSelection();
   List()->setCurrentItem(nullptr);
   QCoreApplication::processEvents();

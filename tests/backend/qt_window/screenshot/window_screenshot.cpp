@@ -30,7 +30,7 @@
 namespace {
 
 // Settings of its own, so that the user's kept placement and options play
-// no part and none is left behind.
+// no role and none is left behind.
 QtWindowSeams OwnSettings() {
   QtWindowSeams seams;
   seams.settingsFile = QDir::temp().filePath(QStringLiteral("tolvex-screenshot-%1.ini").arg(QCoreApplication::applicationPid()));
