@@ -27,7 +27,9 @@ set(_tolvex_mime_.avif image/avif)
 set(_tolvex_mime_.doc application/msword)
 set(_tolvex_mime_.docx application/vnd.openxmlformats-officedocument.wordprocessingml.document)
 set(_tolvex_mime_.rtf "application/rtf;text/rtf")
-set(_tolvex_mime_.txt text/plain)
+# Plain text converts, but the entry does not offer itself for it: every
+# text file would list the converter beside the editors.
+set(_tolvex_mime_.txt "")
 set(_tolvex_mime_.wps "application/wps-office.wps;application/vnd.ms-works")
 set(_tolvex_mime_.xls application/vnd.ms-excel)
 set(_tolvex_mime_.xlsx application/vnd.openxmlformats-officedocument.spreadsheetml.sheet)
@@ -104,4 +106,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, qt6-translations-l10n, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer, libreoffice-calc, libreoffice-impress, python3-uno")
+# Offering PDFs must not take them over: the installed entries are ranked by
+# name where nothing names a default, so the maintainer script writes down the
+# program that opened PDFs before, if any (packaging/linux/postinst).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_tolvex_linux}/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -30,6 +30,8 @@ PACKAGES=(
   # the Debian package: its library dependencies, a check of the desktop entry,
   # the installed program's memory use checked under valgrind
   dpkg-dev desktop-file-utils valgrind
+  # which program the desktop opens PDFs with, after installing
+  xdg-utils libglib2.0-bin
   # fonts with Chinese glyphs
   fonts-noto-cjk
   # OFD text: system fonts by fontconfig, subsets by HarfBuzz

@@ -1,6 +1,7 @@
 #include "app/main_window_model.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 

@@ -171,6 +171,32 @@ TEST_F(InputListTest, DraggedSelectionLandsBeforeTheDropRowAsOneBlock) {
   }
 }
 
+TEST_F(InputListTest, MoveSelectionBeforeTakesTheBlockToTheDropPlace) {
+  const struct {
+    const char* what;
+    int before;
+    std::vector<int> selection, order, selectedAfter;
+  } cases[] = {
+      {"scattered rows gather above the target", 3, {0, 2}, {1, 0, 2, 3, 4}, {1, 2}},
+      {"to the end", 5, {1, 3}, {0, 2, 4, 1, 3}, {3, 4}},
+      {"past the end counts as the end", 99, {0}, {1, 2, 3, 4, 0}, {4}},
+      {"to the top", 0, {3, 4}, {3, 4, 0, 1, 2}, {0, 1}},
+      {"before a selected row: the block closes up there", 2, {1, 2, 4}, {0, 1, 2, 4, 3}, {1, 2, 3}},
+      {"onto itself", 1, {1}, {0, 1, 2, 3, 4}, {1}},
+  };
+  const Paths rows = {u"r0.jpg", u"r1.png", u"r2.pdf", u"r3.doc", u"r4.txt"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    List(rows);
+    for (int r : c.selection) shell.selected[static_cast<std::size_t>(r)] = true;
+    model.MoveSelectionBefore(c.before);
+    Paths expected;
+    for (int i : c.order) expected.push_back(rows[static_cast<std::size_t>(i)]);
+    ExpectList(expected);
+    EXPECT_EQ(shell.SelectedRows(), c.selectedAfter);
+  }
+}
+
 TEST_F(InputListTest, OperationsWithoutSelectionOrRowsChangeNothing) {
   for (int kind = 1; kind <= 4; ++kind) {
     List({u"a.jpg", u"b.jpg"});

@@ -20,8 +20,16 @@ fi
 
 work=$(mktemp -d)
 installed=0
+# A stand-in PDF viewer, installed before the package (its name ranks after
+# the package's entry), and the system's default list as it was.
+viewer=/usr/share/applications/zz-tolvex-test-viewer.desktop
+xdg_list=/etc/xdg/mimeapps.list
+had_list=0; [ -f "$xdg_list" ] && had_list=1 && cp -p "$xdg_list" "$work/mimeapps.list.before"
 cleanup() {
   [ "$installed" -eq 1 ] && apt-get remove -y -qq tolvex-pdf-tools >/dev/null 2>&1
+  rm -f "$viewer"
+  if [ "$had_list" -eq 1 ]; then cp -p "$work/mimeapps.list.before" "$xdg_list"; else rm -f "$xdg_list"; fi
+  update-desktop-database /usr/share/applications >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,7 +68,8 @@ dpkg-deb -x "$deb" "$work/root"
 entry="$work/root/usr/share/applications/tolvex-pdf-tools.desktop"
 if out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ]; then ok "desktop entry validates"
 else no "desktop-file-validate: $out"; fi
-for line in "Name=Tolvex PDF工具" "Exec=tolvex-pdf-tools %F" "Icon=tolvex-pdf-tools"; do
+for line in "Name=Tolvex PDF Tools" "Name[zh_CN]=Tolvex PDF工具" "Exec=tolvex-pdf-tools %F" \
+            "Icon=tolvex-pdf-tools"; do
   if grep -qxF "$line" "$entry"; then ok "entry has $line"; else no "entry lacks $line"; fi
 done
 mime=$(sed -n 's/^MimeType=//p' "$entry")
@@ -69,8 +78,18 @@ for m in image/jpeg image/png image/tiff application/pdf application/msword \
          application/vnd.openxmlformats-officedocument.presentationml.presentation; do
   if echo ";$mime" | grep -qF ";$m;"; then ok "entry opens $m"; else no "entry lacks MIME type $m"; fi
 done
-comment="Comment=把图片、Word 文档和 PPT 一键转换为 PDF，可合并为一个文件"
-if grep -qxF "$comment" "$entry"; then ok "comment is the Chinese one"; else no "entry lacks $comment"; fi
+# Converting plain text is no reason to be offered for every text file.
+for m in text/plain; do
+  if echo ";$mime" | grep -qF ";$m;"; then no "entry offers itself for $m"; else ok "entry leaves out $m"; fi
+done
+comment="Comment[zh_CN]=把图片、Word 文档和 PPT 一键转换为 PDF，可合并为一个文件"
+if grep -qxF "$comment" "$entry"; then ok "Chinese comment under zh_CN"; else no "entry lacks $comment"; fi
+if grep -q '^Comment=[ -~]*$' "$entry"; then ok "comment in English"; else no "no English Comment= line"; fi
+if echo "$recommends" | grep -q "\bfonts-noto-cjk\b" || echo "$depends" | grep -q "\bfonts-noto-cjk\b"; then
+  ok "asks for a CJK font"
+else
+  no "neither depends on nor recommends fonts-noto-cjk"
+fi
 
 # The icons are the program's one drawing, the one the Windows .ico is made of.
 icons="$work/root/usr/share/icons/hicolor"
@@ -90,12 +109,26 @@ for size in 16 48 256; do
   fi
 done
 
-# Installed.
+# Installed, on a system where another program opens PDFs and no default is
+# named: that program stays the default.
+printf '[Desktop Entry]\nType=Application\nName=Stand-in viewer\nExec=cat %%f\nMimeType=application/pdf;\n' >"$viewer"
+[ "$had_list" -eq 1 ] && sed -i '/^application\/pdf=/d' "$xdg_list"
+update-desktop-database /usr/share/applications >/dev/null 2>&1
 if DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1; then
   installed=1; ok "apt-get install"
 else
   no "apt-get install failed"; tail -20 "$work/apt.log"; finish
 fi
+
+as_new_user() {  # a user without settings of their own, on no particular desktop
+  env -u XDG_CURRENT_DESKTOP XDG_CONFIG_HOME="$work/nohome" XDG_DATA_HOME="$work/nohome" \
+    XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_DIRS=/usr/share "$@" 2>/dev/null
+}
+pdf_default() { as_new_user xdg-mime query default application/pdf; }
+if [ "$(pdf_default)" = "$(basename "$viewer")" ]; then ok "the stand-in viewer stays the default for PDFs"
+else no "default PDF program after installing: $(pdf_default)"; fi
+if as_new_user gio mime application/pdf | grep -q 'tolvex-pdf-tools.desktop'; then ok "entry is offered for PDFs"
+else no "gio does not list the entry for PDFs"; fi
 
 # The installed command line links no Qt: it loads the imaging module from
 # /usr/lib/tolvex-pdf-tools when it meets an image (the merge below has some).

@@ -6,10 +6,24 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 #include "app/window_layout.h"
 #include "gui/qt/window_main.h"
+
+namespace {
+
+// Room for the name, size, type and date columns of the detail view side by
+// side, in the dialog's own font, within the screen.
+void SizeForColumns(QFileDialog& dialog) {
+  const QFontMetrics metrics(dialog.font());
+  QSize size(metrics.horizontalAdvance(QLatin1Char('x')) * 120, metrics.height() * 28);
+  if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+}
+
+}  // namespace
 
 QStringList OpenFilesNameFilters() {
   QStringList filters;
@@ -29,6 +43,7 @@ void ConfigureOpenFilesDialog(QFileDialog& dialog) {
   dialog.selectNameFilter(dialog.nameFilters().front());
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setSizeGripEnabled(true);
+  SizeForColumns(dialog);
 }
 
 void ConfigureFolderDialog(QFileDialog& dialog) {
@@ -36,9 +51,11 @@ void ConfigureFolderDialog(QFileDialog& dialog) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  SizeForColumns(dialog);
 }
 
 int TolvexMainWindow::RunDialog(QFileDialog& dialog) {
+  const FocusKeeper focus(this);
   return seams_.runDialog ? seams_.runDialog(dialog) : dialog.exec();
 }
 
@@ -62,6 +79,7 @@ bool TolvexMainWindow::ChooseFolder(std::u16string* folder) {
 
 void TolvexMainWindow::ShowMessage(std::u16string_view text, std::u16string_view caption,
                                    MessageIcon icon) {
+  const FocusKeeper focus(this);
   QMessageBox::Icon qtIcon = icon == MessageIcon::Error     ? QMessageBox::Critical
                              : icon == MessageIcon::Warning ? QMessageBox::Warning
                                                             : QMessageBox::Information;
@@ -70,6 +88,7 @@ void TolvexMainWindow::ShowMessage(std::u16string_view text, std::u16string_view
 }
 
 bool TolvexMainWindow::AskYesNo(std::u16string_view text, std::u16string_view caption) {
+  const FocusKeeper focus(this);
   QMessageBox box(QMessageBox::Question, ToQString(caption), ToQString(text), QMessageBox::Yes | QMessageBox::No,
                   this);
   box.setDefaultButton(QMessageBox::No);
@@ -78,6 +97,7 @@ bool TolvexMainWindow::AskYesNo(std::u16string_view text, std::u16string_view ca
 
 ResultChoice TolvexMainWindow::ShowResultMessage(std::u16string_view text, std::u16string_view caption,
                                                 MessageIcon icon, bool offerPdf) {
+  const FocusKeeper focus(this);
   QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information, ToQString(caption),
                   ToQString(text), QMessageBox::Ok, this);
   QPushButton* openFolder = box.addButton(ToQString(kTextOpenOutputFolder), QMessageBox::ActionRole);
@@ -105,6 +125,7 @@ bool TolvexMainWindow::OpenFile(const std::u16string& path) { return OpenLocal(s
 
 void TolvexMainWindow::ShowPathMessage(std::u16string_view text, std::u16string_view caption,
                                        std::u16string_view path) {
+  const FocusKeeper focus(this);
   QMessageBox box(QMessageBox::Information, ToQString(caption), ToQString(text) + u'\n' + ToQString(path),
                   QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);

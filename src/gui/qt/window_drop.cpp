@@ -1,10 +1,15 @@
 // Drag-and-drop onto the window or the list: local file URLs only; anything
 // else is refused (the no-drop cursor). An accepted drag lights the list up;
 // a drop is handed on as a queued call, so the model's AddDroppedPaths runs
-// later from the event loop, never inside the drag.
+// later from the event loop, never inside the drag. Files dropped on the list
+// go where they were dropped; the list's own rows dragged inside it move
+// there.
+#include <QCoreApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 
 #include "base/text.h"
@@ -61,7 +66,9 @@ void TolvexMainWindow::HandleDragLeave(QDragLeaveEvent* event) {
   event->accept();
 }
 
-void TolvexMainWindow::HandleDrop(QDropEvent* event) {
+void TolvexMainWindow::HandleDrop(QDropEvent* event) { HandleDrop(event, -1); }
+
+void TolvexMainWindow::HandleDrop(QDropEvent* event, int row) {
   dragAccepted_ = false;
   model_.SetDropHighlight(false);  // off before anything else
   std::vector<std::u16string> paths = LocalPathsOfDrag(event->mimeData());
@@ -70,18 +77,121 @@ void TolvexMainWindow::HandleDrop(QDropEvent* event) {
     return;
   }
   QMetaObject::invokeMethod(
-      this, [this, paths = std::move(paths)]() mutable { model_.AddDroppedPaths(std::move(paths)); },
+      this,
+      [this, paths = std::move(paths), row]() mutable {
+        if (row < 0) {
+          model_.AddDroppedPaths(std::move(paths));
+        } else {
+          model_.AddDroppedPaths(std::move(paths), row);
+        }
+      },
       Qt::QueuedConnection);
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }
 
-FileListWidget::FileListWidget(TolvexMainWindow* window) : QListWidget(window), window_(window) {
+FileListWidget::FileListWidget(TolvexMainWindow* window, QWidget* parent) : QListWidget(parent), window_(window) {
   setAcceptDrops(true);
-  setDragDropMode(QAbstractItemView::DropOnly);
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
 }
 
-void FileListWidget::dragEnterEvent(QDragEnterEvent* event) { window_->HandleDragEnter(event); }
-void FileListWidget::dragMoveEvent(QDragMoveEvent* event) { window_->HandleDragMove(event); }
-void FileListWidget::dragLeaveEvent(QDragLeaveEvent* event) { window_->HandleDragLeave(event); }
-void FileListWidget::dropEvent(QDropEvent* event) { window_->HandleDrop(event); }
+int FileListWidget::DropRowAt(const QPoint& pos) const {
+  const QModelIndex index = indexAt(pos);
+  if (!index.isValid()) return count();
+  const QRect rect = visualRect(index);
+  return pos.y() < rect.center().y() ? index.row() : index.row() + 1;
+}
+
+namespace {
+
+constexpr char kOwnRowsFormat[] = "application/x-tolvex-list-rows";
+
+}  // namespace
+
+QMimeData* FileListWidget::OwnDragData() const {
+  QMimeData* data = model()->mimeData(selectedIndexes());
+  if (!data) data = new QMimeData;
+  data->setData(QString::fromLatin1(kOwnRowsFormat),
+                QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+                    QByteArray::number(reinterpret_cast<quintptr>(this)));
+  return data;
+}
+
+bool FileListWidget::IsOwnDrag(const QDropEvent* event) const {
+  const QMimeData* data = event->mimeData();
+  if (!data || !data->hasFormat(QString::fromLatin1(kOwnRowsFormat))) return false;
+  const QByteArray mark = QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+                          QByteArray::number(reinterpret_cast<quintptr>(this));
+  return data->data(QString::fromLatin1(kOwnRowsFormat)) == mark;
+}
+
+void FileListWidget::ShowDropRow(int row) {
+  if (row == dropRow_) return;
+  dropRow_ = row;
+  viewport()->update();
+}
+
+// The rows' paths as the drag's data; the list itself moves nothing: the
+// drop asks the model, which lists the rows again.
+void FileListWidget::startDrag(Qt::DropActions) {
+  if (selectedIndexes().isEmpty()) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(OwnDragData());
+  drag->exec(Qt::MoveAction);
+}
+
+void FileListWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (IsOwnDrag(event)) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    ShowDropRow(DropRowAt(event->position().toPoint()));
+    return;
+  }
+  window_->HandleDragEnter(event);
+  ShowDropRow(event->isAccepted() ? DropRowAt(event->position().toPoint()) : -1);
+}
+
+void FileListWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (IsOwnDrag(event)) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+  } else {
+    window_->HandleDragMove(event);
+  }
+  ShowDropRow(event->isAccepted() ? DropRowAt(event->position().toPoint()) : -1);
+}
+
+void FileListWidget::dragLeaveEvent(QDragLeaveEvent* event) {
+  ShowDropRow(-1);
+  window_->HandleDragLeave(event);
+}
+
+void FileListWidget::dropEvent(QDropEvent* event) {
+  const int row = DropRowAt(event->position().toPoint());
+  ShowDropRow(-1);
+  if (!IsOwnDrag(event)) {
+    window_->HandleDrop(event, row);
+    return;
+  }
+  // Later, from the event loop: the model lists the rows again, which the
+  // view must not do inside its own drop.
+  QMetaObject::invokeMethod(window_, [window = window_, row] { window->Model().MoveSelectionBefore(row); },
+                            Qt::QueuedConnection);
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+}
+
+void FileListWidget::paintEvent(QPaintEvent* event) {
+  QListWidget::paintEvent(event);
+  if (dropRow_ < 0) return;
+  int y = 0;
+  if (dropRow_ < count()) {
+    y = visualItemRect(item(dropRow_)).top();
+  } else if (count() > 0) {
+    y = visualItemRect(item(count() - 1)).bottom() + 1;
+  }
+  QPainter painter(viewport());
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.drawLine(0, y, viewport()->width(), y);
+}

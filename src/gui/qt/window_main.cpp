@@ -8,10 +8,12 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "app/conversion_job.h"
 #include "app/conversion_worker.h"
 #include "app/window_layout.h"
+#include "gui/qt/file_row_delegate.h"
 #include "gui/qt/list_row_height.h"
 #include "gui/qt/window_file_list.h"
 
@@ -36,12 +38,11 @@ QFont MakeWindowFont() {
 
 TolvexMainWindow::TolvexMainWindow(QtWindowSeams seams)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                            Qt::WindowCloseButtonHint),
       seams_(std::move(seams)),
       model_(seams_.shell ? *seams_.shell : static_cast<WindowShell&>(*this)) {
   setWindowTitle(ToQString(kWindowTitle));
-  setFixedSize(kClientWidth, kClientHeight);  // neither resizable nor maximisable
   setFont(MakeWindowFont());
   setAcceptDrops(true);
   // The worker's reports, queued to this window's thread. The window
@@ -77,13 +78,22 @@ TolvexMainWindow::~TolvexMainWindow() {
 }
 
 void TolvexMainWindow::CreateControls() {
+  // The controls sit on a page inside a scroll area: on a screen too small
+  // for the window's minimum the window may be smaller still, and every
+  // control stays in reach by scrolling.
+  scroller_ = new QScrollArea(this);
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setWidgetResizable(false);
+  scroller_->setFocusPolicy(Qt::NoFocus);
+  content_ = new QWidget;
+  scroller_->setWidget(content_);
   for (const ControlLayout& c : kControls) {
     QWidget* widget = nullptr;
     const QString text = ToQString(c.text);
     const ControlId id = c.id;
     switch (c.kind) {
       case ControlKind::PushButton: {
-        auto* button = new QPushButton(text, this);
+        auto* button = new QPushButton(text, content_);
         button->setAutoDefault(false);
         if (std::optional<Command> command = CommandOf(id))
           connect(button, &QPushButton::clicked, this, [this, command] { model_.Run(*command); });
@@ -92,7 +102,7 @@ void TolvexMainWindow::CreateControls() {
         break;
       }
       case ControlKind::CheckBox: {
-        auto* box = new QCheckBox(text, this);
+        auto* box = new QCheckBox(text, content_);
         box->setChecked(false);
         if (id == ControlId::Merge) merge_ = box;
         if (id == ControlId::EncryptOutput) encrypt_ = box;
@@ -100,12 +110,13 @@ void TolvexMainWindow::CreateControls() {
         break;
       }
       case ControlKind::ListBox: {
-        auto* list = new FileListWidget(this);
+        auto* list = new FileListWidget(this, content_);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setSortingEnabled(false);
         list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        list->setTextElideMode(Qt::ElideNone);
+        // Rows elide their folder to the width instead of scrolling sideways.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setItemDelegate(new FileRowDelegate(list));
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setAutoFillBackground(true);
         list_ = list;
@@ -113,34 +124,40 @@ void TolvexMainWindow::CreateControls() {
         break;
       }
       case ControlKind::Edit: {
-        auto* edit = new QLineEdit(text, this);
+        auto* edit = new QLineEdit(text, content_);
         if (id == ControlId::MergeName) mergeName_ = edit;
         widget = edit;
         break;
       }
       case ControlKind::Static: {
-        auto* label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = new QLabel(text, content_);
+        // The name box's label shows its access key; the status lines show
+        // any text as it is.
+        label->setTextFormat(id == ControlId::MergeNameLabel ? Qt::AutoText : Qt::PlainText);
         if (id == ControlId::Status) status_ = label;
         if (id == ControlId::SupportNote) supportNote_ = label;
         widget = label;
         break;
       }
       case ControlKind::ProgressBar: {
-        auto* bar = new QProgressBar(this);
+        auto* bar = new QProgressBar(content_);
         bar->setTextVisible(false);  // the status line says which file
         if (id == ControlId::Progress) progress_ = bar;
         widget = bar;
         break;
       }
     }
-    widget->setGeometry(c.x, c.y, c.width, c.height);
     if (c.styles & kStyleStartsHidden) widget->hide();
     // Tab visits the tab stops in creation order (Qt's default focus chain).
     widget->setFocusPolicy((c.styles & kStyleTabStop) ? Qt::StrongFocus : Qt::NoFocus);
     controls_[id] = widget;
   }
+  qobject_cast<QLabel*>(Control(ControlId::MergeNameLabel))->setBuddy(mergeName_);
+  statusText_ = status_->text();
+  supportNoteText_ = supportNote_->text();
   RepaintList();
+  CreateShortcuts();
+  SetUpSize();
 }
 
 QWidget* TolvexMainWindow::Control(ControlId id) const {
@@ -153,9 +170,8 @@ void TolvexMainWindow::SetListRows(const std::vector<std::u16string>& rows) {
   const int rowHeight = ListRowHeight(*list_);
   for (const std::u16string& row : rows) {
     auto* item = new QListWidgetItem(ToQString(row), list_);
-    // Every row is kListScrollExtent wide, whatever its text: the sideways
-    // scroll range is fixed, as in the Windows window.
-    item->setSizeHint(QSize(kListScrollExtent, rowHeight));
+    item->setToolTip(item->text());
+    item->setSizeHint(QSize(0, rowHeight));
   }
 }
 
@@ -179,8 +195,14 @@ void TolvexMainWindow::RepaintList() {
   list_->viewport()->update();
 }
 
-void TolvexMainWindow::SetStatusText(std::u16string_view text) { status_->setText(ToQString(text)); }
-void TolvexMainWindow::SetSupportNoteText(std::u16string_view text) { supportNote_->setText(ToQString(text)); }
+void TolvexMainWindow::SetStatusText(std::u16string_view text) {
+  statusText_ = ToQString(text);
+  ShowElided(status_, statusText_);
+}
+void TolvexMainWindow::SetSupportNoteText(std::u16string_view text) {
+  supportNoteText_ = ToQString(text);
+  ShowElided(supportNote_, supportNoteText_);
+}
 
 void TolvexMainWindow::EnableConvertButton(bool enabled) { convert_->setEnabled(enabled); }
 
@@ -221,6 +243,7 @@ void TolvexMainWindow::FinishWorker() {
 
 void TolvexMainWindow::closeEvent(QCloseEvent* event) {
   if (model_.HandleCloseRequest()) {
+    SavePlacement();
     event->accept();
   } else {
     event->ignore();

@@ -1,10 +1,12 @@
-// The Qt main window: a fixed 780 x 580 client area with the controls of
-// kControls at their places, implementing WindowShell over them. Every
+// The Qt main window: the controls of kControls laid out for its client size
+// (resizable down to a minimum), implementing WindowShell over them. Every
 // decision lives in the MainWindowModel it holds; this class only turns Qt
 // events into the model's calls and the shell's calls into widget changes.
 #pragma once
 
 #include <QColor>
+#include <QPointer>
+#include <QRect>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +25,7 @@
 #include "app/conversion_sink.h"
 #include "app/main_window_model.h"
 #include "app/status_coalescer.h"
+#include "app/window_geometry.h"
 #include "app/window_shell.h"
 
 class QDragEnterEvent;
@@ -37,8 +41,23 @@ class QCheckBox;
 class QDialog;
 class QLineEdit;
 class QProgressBar;
+class QScrollArea;
 class QDialog;
 class QUrl;
+
+// Gives the focus back to the control of `window` that had it when made, once
+// destroyed: a message box run in between takes it away.
+class FocusKeeper {
+ public:
+  explicit FocusKeeper(QWidget* window);
+  ~FocusKeeper();
+  FocusKeeper(const FocusKeeper&) = delete;
+  FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> had_;
+};
 
 // What a test puts in place of the real thing; the program passes none.
 struct QtWindowSeams {
@@ -75,12 +94,25 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   // The control created for `id` (kControls), or null.
   QWidget* Control(ControlId id) const;
   QListWidget* FileList() const { return list_; }
+  // The page the controls are laid out on: the client area, or larger when
+  // the window is smaller than the layout's minimum.
+  QWidget* Page() const { return content_; }
+  // The layout's smallest client size (the window itself goes below it only
+  // where the screen is smaller).
+  QSize LayoutMinimum() const;
+  // The status line's whole text (the label may show it cut).
+  QString StatusText() const { return statusText_; }
+  QString SupportNoteText() const { return supportNoteText_; }
+  // Whether the size and position came from the settings.
+  bool RestoredPlacement() const { return restoredPlacement_; }
 
   // The drag-and-drop target behaviour shared by the window and the list.
   void HandleDragEnter(QDragEnterEvent* event);
   void HandleDragMove(QDragMoveEvent* event);
   void HandleDragLeave(QDragLeaveEvent* event);
   void HandleDrop(QDropEvent* event);
+  // A drop on the list: the files go before row `row` (-1: after the last).
+  void HandleDrop(QDropEvent* event, int row);
 
   // WindowShell.
   void SetListRows(const std::vector<std::u16string>& rows) override;
@@ -126,6 +158,8 @@ class TolvexMainWindow : public QWidget, public WindowShell {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override { HandleDragEnter(event); }
   void dragMoveEvent(QDragMoveEvent* event) override { HandleDragMove(event); }
   void dragLeaveEvent(QDragLeaveEvent* event) override { HandleDragLeave(event); }
@@ -133,11 +167,29 @@ class TolvexMainWindow : public QWidget, public WindowShell {
 
  private:
   void CreateControls();
+  void CreateShortcuts();
+  // The text widths of the controls with the window's font, in
+  // device-independent pixels.
+  TextWidths MeasureTextWidths() const;
+  // The smallest client size: the layout's, with the list's six rows at
+  // their drawn height.
+  LayoutSize MinimumSize() const;
+  // The minimum, the start size (fitted to the screen) or the kept
+  // placement where it fits a screen, and the controls laid out.
+  void SetUpSize();
+  void LayOut();
+  // `text` on `label`, cut with an ellipsis to its width (the whole text as
+  // its tooltip then).
+  void ShowElided(QLabel* label, const QString& text);
+  void SavePlacement();
+  void PlaceOnScreen();
   int RunDialog(QFileDialog& dialog);
 
   QtWindowSeams seams_;
   MainWindowModel model_;
   std::map<ControlId, QWidget*> controls_;
+  QScrollArea* scroller_ = nullptr;
+  QWidget* content_ = nullptr;  // the controls' parent, in the scroll area
   QListWidget* list_ = nullptr;
   QLabel* status_ = nullptr;
   QLabel* supportNote_ = nullptr;
@@ -148,6 +200,11 @@ class TolvexMainWindow : public QWidget, public WindowShell {
   QLineEdit* mergeName_ = nullptr;
   QProgressBar* progress_ = nullptr;
   bool dragAccepted_ = false;
+  TextWidths widths_;
+  QString statusText_, supportNoteText_;  // whole, as the labels may show them cut
+  bool restoredPlacement_ = false;
+  std::optional<QRect> keptPlacement_;  // the client area's, from the settings, fitting a screen
+  bool placed_ = false;
   ConversionSink sink_;  // queues the worker's reports to this window's thread
   std::thread worker_;
 };

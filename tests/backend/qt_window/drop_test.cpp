@@ -8,6 +8,7 @@
 
 #include "base/path.h"
 #include "platform/fs.h"
+#include "gui/qt/window_file_list.h"
 #include "qt_window_fixture.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +53,23 @@ bool Drop(QWidget* target, const QMimeData* mime) {
   return e.isAccepted();
 }
 
+// A drag that enters, moves and drops at `at`; whether each was accepted.
+struct DragAt {
+  bool entered, moved, dropped;
+  int shownRow;  // the list's drop line while hovering
+};
+DragAt DragTo(FileListWidget* list, const QMimeData* mime, QPoint at) {
+  QWidget* target = list->viewport();
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &move);
+  const int shown = list->ShownDropRow();
+  QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+  return {enter.isAccepted(), move.isAccepted(), drop.isAccepted(), shown};
+}
+
 class QtDropTest : public QtWindowTest {
  protected:
   void SetUp() override {
@@ -63,6 +81,12 @@ class QtDropTest : public QtWindowTest {
       ASSERT_TRUE(platform::WriteWholeFile(PathJoin(dir / u"album", name), "x"));
   }
   QWidget* ListTarget() { return List()->viewport(); }
+  FileListWidget* Rows_() { return static_cast<FileListWidget*>(List()); }
+  // A point in row `row`'s upper or lower quarter.
+  QPoint InRow(int row, bool upper) {
+    const QRect r = List()->visualItemRect(List()->item(row));
+    return QPoint(r.center().x(), upper ? r.top() + r.height() / 4 : r.bottom() - r.height() / 4);
+  }
   TempDir dir;
 };
 
@@ -141,6 +165,70 @@ TEST_F(QtDropTest, AFileNameThatIsNotUtf8KeepsItsBytes) {
   ASSERT_TRUE(Drop(ListTarget(), &mime));
   QCoreApplication::processEvents();
   EXPECT_EQ(Model().InputFiles(), (Paths{odd}));
+}
+
+TEST_F(QtDropTest, FilesDroppedOnTheListLandWhereTheyWereDropped) {
+  SetList({u"/x/a.jpg", u"/x/c.jpg", u"/x/d.jpg"});
+  const struct {
+    QPoint at;
+    int row;  // where b.jpg lands
+  } cases[] = {{InRow(1, true), 1}, {InRow(0, false), 1}, {InRow(0, true), 0}, {InRow(2, false), 3},
+               {QPoint(10, List()->viewport()->height() - 2), 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    SetList({u"/x/a.jpg", u"/x/c.jpg", u"/x/d.jpg"});
+    auto mime = FileUrls({dir / u"b.jpg"});
+    const DragAt drag = DragTo(Rows_(), mime.get(), c.at);
+    EXPECT_TRUE(drag.dropped);
+    EXPECT_EQ(drag.shownRow, c.row);
+    EXPECT_EQ(Rows_()->ShownDropRow(), -1);  // the line goes with the drop
+    QCoreApplication::processEvents();
+    Paths expected{u"/x/a.jpg", u"/x/c.jpg", u"/x/d.jpg"};
+    expected.insert(expected.begin() + c.row, dir / u"b.jpg");
+    EXPECT_EQ(Model().InputFiles(), expected);
+    EXPECT_EQ(Rows(), expected);
+  }
+}
+
+TEST_F(QtDropTest, SelectedRowsDraggedInsideTheListMoveTogether) {
+  const Paths start{u"/x/a.jpg", u"/x/b.jpg", u"/x/c.jpg", u"/x/d.jpg", u"/x/e.jpg"};
+  const struct {
+    std::vector<int> selected;
+    int row;
+    bool upper;
+    Paths after;
+    std::vector<int> selectedAfter;
+  } cases[] = {
+      {{0, 2}, 3, true, {u"/x/b.jpg", u"/x/a.jpg", u"/x/c.jpg", u"/x/d.jpg", u"/x/e.jpg"}, {1, 2}},
+      {{0, 2}, 4, false, {u"/x/b.jpg", u"/x/d.jpg", u"/x/e.jpg", u"/x/a.jpg", u"/x/c.jpg"}, {3, 4}},
+      {{3, 4}, 0, true, {u"/x/d.jpg", u"/x/e.jpg", u"/x/a.jpg", u"/x/b.jpg", u"/x/c.jpg"}, {0, 1}},
+      {{1}, 1, false, start, {1}},  // dropped on itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    SetList(start);
+    Select(c.selected);
+    std::unique_ptr<QMimeData> mime(Rows_()->OwnDragData());
+    const DragAt drag = DragTo(Rows_(), mime.get(), InRow(c.row, c.upper));
+    EXPECT_TRUE(drag.entered && drag.moved && drag.dropped);
+    EXPECT_EQ(drag.shownRow, c.upper ? c.row : c.row + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Model().InputFiles(), c.after);
+    EXPECT_EQ(Rows(), c.after);
+    EXPECT_EQ(Selected(), c.selectedAfter);
+  }
+}
+
+TEST_F(QtDropTest, RowsOfAnotherListAreNotTakenForThisListsOwn) {
+  SetList({u"/x/a.jpg", u"/x/b.jpg"});
+  Select({0});
+  std::unique_ptr<QMimeData> mime(Rows_()->OwnDragData());
+  // The same data from another process or another list: its mark differs.
+  mime->setData(QStringLiteral("application/x-tolvex-list-rows"), QByteArrayLiteral("1:1"));
+  const DragAt drag = DragTo(Rows_(), mime.get(), InRow(1, false));
+  EXPECT_FALSE(drag.dropped);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Model().InputFiles(), (Paths{u"/x/a.jpg", u"/x/b.jpg"}));
 }
 
 }  // namespace

@@ -7,15 +7,12 @@
 
 namespace {
 
-TEST_F(QtWindowTest, WindowIsFixedSizeWithItsTitleAndNoMaximiseButton) {
+TEST_F(QtWindowTest, WindowHasItsTitleAndCanBeMaximised) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Tolvex PDF工具"));
-  EXPECT_EQ(window->size(), QSize(780, 580));
-  EXPECT_EQ(window->minimumSize(), QSize(780, 580));
-  EXPECT_EQ(window->maximumSize(), QSize(780, 580));
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(window->acceptDrops());
 }
 
@@ -29,12 +26,11 @@ TEST_F(QtWindowTest, FontPrefersYaHeiAt15PixelsThenTheSystemDefault) {
   EXPECT_EQ(Control(ControlId::Convert)->font().pixelSize(), 15);  // inherited by every control
 }
 
-TEST_F(QtWindowTest, EveryControlOfTheLayoutTableIsInPlaceWithItsText) {
+TEST_F(QtWindowTest, EveryControlOfTheLayoutTableIsThereWithItsText) {
   for (const ControlLayout& c : kControls) {
     SCOPED_TRACE(static_cast<int>(c.id));
     QWidget* w = window->Control(c.id);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.width, c.height));
     EXPECT_EQ(w->isVisible(), !(c.styles & kStyleStartsHidden));
     const QString text = ToQString(c.text);
     switch (c.kind) {
@@ -65,14 +61,13 @@ TEST_F(QtWindowTest, EveryControlOfTheLayoutTableIsInPlaceWithItsText) {
         EXPECT_EQ(list->count(), 0);
         EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
         EXPECT_FALSE(list->isSortingEnabled());
-        EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);  // rows elide instead
         EXPECT_TRUE(list->acceptDrops());
         break;
       }
     }
   }
   EXPECT_EQ(Control<QPushButton>(ControlId::AddFiles)->text(), QStringLiteral("添加文件(&A)"));
-  EXPECT_EQ(Control<QPushButton>(ControlId::MoveBottom)->geometry(), QRect(616, 12, 66, 28));
   EXPECT_EQ(Status(), u"就绪：拖入文件或点击“添加文件”");
   EXPECT_EQ(ListBase(), QColor(255, 255, 255));
 }

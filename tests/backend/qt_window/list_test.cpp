@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "platform/fs.h"
+#include "gui/qt/file_row_delegate.h"
 #include "qt_window_fixture.h"
 #include "support/temp_dir.h"
 
@@ -50,12 +51,6 @@ TEST_F(QtWindowTest, RemoveAndClearButtons) {
   Click(ControlId::RemoveSelected);
   EXPECT_EQ(Rows(), (Paths{u"/b.jpg", u"/d.jpg"}));
   EXPECT_TRUE(Selected().empty());
-  // The sideways range is the fixed 1200-pixel extent, whatever the texts.
-  QCoreApplication::processEvents();
-  EXPECT_EQ(List()->horizontalScrollBar()->maximum() + List()->viewport()->width(), 1200);
-  SetList({std::u16string(400, u'长') + u".jpg"});
-  QCoreApplication::processEvents();
-  EXPECT_EQ(List()->horizontalScrollBar()->maximum() + List()->viewport()->width(), 1200);
   Click(ControlId::ClearList);
   EXPECT_TRUE(Rows().empty());
   EXPECT_TRUE(Model().InputFiles().empty());
@@ -135,6 +130,46 @@ TEST_F(QtWindowTest, ConvertWithAnEmptyListWarnsAndTheOtherControlsDoNothing) {
   EXPECT_EQ(window->MergeNameText(), u"转换结果2026");
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(QtWindowTest, RowsShowTheNameFirstAndTheFolderCutInItsMiddle) {
+  const std::u16string deep = u"/home/user/" + std::u16string(60, u'深') + u"/照片/2024/假期";
+  const std::u16string path = deep + u"/海边.jpg";
+  SetList({u"/a.jpg", path});
+  EXPECT_EQ(FromQString(List()->item(1)->toolTip()), path);  // the whole path on hover
+  const QFontMetrics metrics(List()->font());
+  const int width = List()->viewport()->width() / 2;
+  const FileRowDelegate::RowTexts texts = FileRowDelegate::TextsOf(ToQString(path), metrics, width);
+  EXPECT_EQ(texts.name, QStringLiteral("海边.jpg"));
+  EXPECT_LE(metrics.horizontalAdvance(texts.folder), width);
+  EXPECT_TRUE(texts.folder.startsWith(QStringLiteral("/home/")));
+  EXPECT_TRUE(texts.folder.endsWith(QStringLiteral("假期")));
+  EXPECT_TRUE(texts.folder.contains(QChar(0x2026)));
+  // Room enough: the folder whole; a file in the root: "/" as its folder.
+  EXPECT_EQ(FileRowDelegate::TextsOf(ToQString(path), metrics, 100000).folder, ToQString(deep));
+  EXPECT_EQ(FileRowDelegate::TextsOf(QStringLiteral("/a.jpg"), metrics, 100).folder, QStringLiteral("/"));
+  // No room: the name alone.
+  EXPECT_TRUE(FileRowDelegate::TextsOf(ToQString(path), metrics, 0).folder.isEmpty());
+
+  // Drawn: the name in the text colour at the row's left, the folder after
+  // it dimmed (no pixel of the folder is as dark as the name's darkest).
+  List()->clearSelection();
+  List()->setCurrentItem(nullptr);
+  QCoreApplication::processEvents();
+  const QRect row = List()->visualItemRect(List()->item(1));
+  const QImage image = List()->viewport()->grab(row).toImage();
+  const int nameEnd = metrics.horizontalAdvance(texts.name) + 4;
+  auto darkest = [&](int from, int to) {
+    int d = 255;
+    for (int x = from; x < std::min(to, image.width()); ++x)
+      for (int y = 0; y < image.height(); ++y) d = std::min(d, qGray(image.pixel(x, y)));
+    return d;
+  };
+  const int nameInk = darkest(0, nameEnd);
+  const int folderInk = darkest(nameEnd + 2 * metrics.horizontalAdvance(QLatin1Char(' ')), image.width());
+  EXPECT_LT(nameInk, 80);
+  EXPECT_GT(folderInk, nameInk + 40);
+  EXPECT_LT(folderInk, 230);  // but there
 }
 
 }  // namespace

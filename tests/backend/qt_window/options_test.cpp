@@ -37,8 +37,7 @@ TEST_F(QtWindowTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
   auto* button = Control<QPushButton>(ControlId::Options);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(FromQString(button->text()), u"选项(&O)…");
-  auto* note = Control<QLabel>(ControlId::SupportNote);
-  EXPECT_EQ(FromQString(note->text()), kSupportNoteText);
+  EXPECT_EQ(FromQString(window->SupportNoteText()), kSupportNoteText);
 
   std::vector<int> opened;
   answerOptions = [&](QDialog& d) {
@@ -56,7 +55,7 @@ TEST_F(QtWindowTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
   expected.marginMm = 10;
   expected.size = ImageSizeChoice::Standard;
   EXPECT_EQ(Model().CurrentImageOptions(), expected);
-  EXPECT_EQ(FromQString(note->text()), std::u16string(u"页面：A4 适应，10 mm；压缩：标准　") + kSupportNoteText);
+  EXPECT_EQ(FromQString(window->SupportNoteText()), std::u16string(u"页面：A4 适应，10 mm；压缩：标准　") + kSupportNoteText);
 
   // Cancelled: nothing changes.
   answerOptions = [&](QDialog& d) {
@@ -78,7 +77,7 @@ TEST_F(QtWindowTest, OptionsChosenInTheDialogAreRememberedAndUsed) {
   std::unique_ptr<TolvexMainWindow> reopened = Reopen(window, settingsDir / u"settings.ini");
   TolvexMainWindow& again = *reopened;
   EXPECT_EQ(again.Model().CurrentImageOptions(), expected);
-  EXPECT_EQ(FromQString(static_cast<QLabel*>(again.Control(ControlId::SupportNote))->text()),
+  EXPECT_EQ(FromQString(again.SupportNoteText()),
             std::u16string(u"页面：A4 适应，10 mm；压缩：标准　") + kSupportNoteText);
 }
 

@@ -12,7 +12,9 @@ namespace {
 TEST_F(QtWindowTest, TheBarAndTheButtonFollowTheWorkerThroughACancel) {
   auto* bar = Control<QProgressBar>(ControlId::Progress);
   auto* button = Control<QPushButton>(ControlId::Convert);
-  EXPECT_EQ(bar->geometry(), QRect(570, 463, 180, 24));  // right of the button, up to the list's edge
+  // Right of the button, up to the list's edge.
+  EXPECT_GT(bar->geometry().left(), button->geometry().right());
+  EXPECT_EQ(bar->geometry().right(), List()->geometry().right());
   EXPECT_FALSE(bar->isVisible());
 
   std::unique_ptr<ConversionJob> held;

@@ -196,7 +196,7 @@ class QtWindowTest : public ::testing::Test {
     List()->clearSelection();
     for (int r : rows) List()->item(r)->setSelected(true);
   }
-  std::u16string Status() { return FromQString(Control<QLabel>(ControlId::Status)->text()); }
+  std::u16string Status() { return FromQString(window->StatusText()); }
   QColor ListBase() { return List()->palette().color(QPalette::Base); }
 
   TestShell shell;
