@@ -1,4 +1,4 @@
-// The number of an OFD e-invoice as its issuer records it in the package's
+// The number of an OFD e-invoice as the invoice records it in the package's
 // custom data (OFD.xml: DocBody/DocInfo/CustomDatas, entries named 发票代码
 // and 发票号码): the same invoice downloaded twice, from two platforms or at
 // two times, differs in its bytes but not in these.
