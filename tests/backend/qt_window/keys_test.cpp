@@ -120,4 +120,19 @@ TEST_F(QtKeysTest, EveryButtonAndBoxHasAnAccessKeyOfItsOwn) {
   EXPECT_EQ(keys.size(), 13u);  // the ten buttons, both boxes and the label
 }
 
+// A button's access key clicks it, as a press that shows (a moment later).
+TEST_F(QtKeysTest, AltAndAButtonsLetterPressesIt) {
+  SetList({u"/x/a.jpg", u"/x/b.jpg", u"/x/c.jpg"});
+  Select({2});
+  QTest::keyClick(window->windowHandle(), Qt::Key_T, Qt::AltModifier);
+  const Paths onTop{u"/x/c.jpg", u"/x/a.jpg", u"/x/b.jpg"};
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Model().InputFiles() == onTop; }, 5000));
+  QTest::keyClick(window->windowHandle(), Qt::Key_B, Qt::AltModifier);
+  const Paths atBottom{u"/x/a.jpg", u"/x/b.jpg", u"/x/c.jpg"};
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Model().InputFiles() == atBottom; }, 5000));
+  // The label's key puts the cursor in the name box.
+  QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Control(ControlId::MergeName));
+}
+
 }  // namespace
