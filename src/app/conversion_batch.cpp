@@ -145,7 +145,7 @@ BatchOutcome RunConversionBatch(const ConversionJob& job, const ConversionSink& 
     if (CancelRequested(job)) state.cancelled = true;  // also during the last file
     if (merging && !state.cancelled) {
       RunMergePhase(state, job.mergeName, job.mergeOutputPath, sink, steps, job.cancel.get(), &unlock,
-                    job.outputPassword.view(), job.sheets);
+                    job.outputPassword.view(), job.sheets, job.shareIdenticalObjects);
     } else if (merging) {
       state.outcome.result = BatchResult::MergeCancelled;  // the merge is skipped
     } else {

@@ -33,6 +33,9 @@ struct ConversionJob {
   ImageOptions imageOptions;
   // How the merged file lays its pages out on sheets.
   SheetOptions sheets;
+  // Identical images, fonts and the like of the merged files written once;
+  // false: each file's own copy is written, as the files hold them.
+  bool shareIdenticalObjects = true;
   // Shared with whoever may stop the batch; checked between files. Null: the
   // batch cannot be cancelled.
   std::shared_ptr<BatchCancel> cancel;

@@ -18,7 +18,8 @@ std::u16string MergedName(const std::u16string& mergeName) {
 // the merger as they are, the same bytes as when read back from a file; each
 // with the input it was made from, for the merged file's mark.
 MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, const std::u16string& staged,
-                      BatchUnlock* unlock, const SheetOptions& sheets, MergeResult& result) {
+                      BatchUnlock* unlock, const SheetOptions& sheets, bool shareIdenticalObjects,
+                      MergeResult& result) {
   bool anyHeld = false;
   for (const auto& held : state.heldPdfs) anyHeld = anyHeld || held;
   if (!steps.mergeWithSettings && (!steps.mergeSources || (!anyHeld && steps.merge)))
@@ -30,6 +31,7 @@ MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, con
   if (!steps.mergeWithSettings) return steps.mergeSources(sources, state.titles, staged, result);
   MergeSettings settings;
   settings.sheets = sheets;
+  settings.shareIdenticalObjects = shareIdenticalObjects;
   if (unlock) {
     settings.unlock = [unlock](const std::u16string& path, const MergeSettings::TryPassword& tryPassword) {
       return unlock->Unlock(path, tryPassword);
@@ -42,7 +44,8 @@ MergeStatus MergeInto(const BatchState& state, const ConversionSteps& steps, con
 
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
                    const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel,
-                   BatchUnlock* unlock, std::u16string_view outputPassword, const SheetOptions& sheets) {
+                   BatchUnlock* unlock, std::u16string_view outputPassword, const SheetOptions& sheets,
+                   bool shareIdenticalObjects) {
   if (sink.status) sink.status(kTextMerging);
   if (sink.progress) {
     const std::int32_t n = static_cast<std::int32_t>(state.sources.size() + state.outcome.failed.size());
@@ -76,7 +79,7 @@ void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std
       std::u16string staged =
           PathMakeUnique(PathJoin(state.tempDir, PathFileName(plainTarget)), platform::PathExists);
       state.tempFiles.push_back(staged);
-      status = MergeInto(state, steps, staged, unlock, sheets, result);
+      status = MergeInto(state, steps, staged, unlock, sheets, shareIdenticalObjects, result);
       if (status == MergeStatus::Ok && !outputPassword.empty()) {
         // The protected copy is what gets placed; the plain one is removed
         // with the batch's folder.

@@ -29,9 +29,10 @@ inline constexpr char16_t kMergedSuffix[] = u"_合并.pdf";
 // Locked sources are opened through `unlock` (may be null: skipped). With
 // `outputPassword` not empty the merged file is protected with it
 // (steps.protect) before it is placed; a file that cannot be is not placed
-// (WriteFailed).
+// (WriteFailed). The pages go on sheets as `sheets` says; identical objects
+// of the sources are written once unless `shareIdenticalObjects` is false.
 void RunMergePhase(BatchState& state, const std::u16string& mergeName, const std::u16string& outputPath,
                    const ConversionSink& sink, const ConversionSteps& steps, const BatchCancel* cancel = nullptr,
                    BatchUnlock* unlock = nullptr, std::u16string_view outputPassword = {},
-                   const SheetOptions& sheets = {});
+                   const SheetOptions& sheets = {}, bool shareIdenticalObjects = true);
 

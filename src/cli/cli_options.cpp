@@ -76,7 +76,7 @@ bool TakeImageOption(const std::vector<std::u16string>& arguments, std::size_t& 
 std::u16string CliUsage() {
   return u"用法：tolvex-pdf [-m|--merge] [-n|--name 名称] [-o|--output 文件] [-v|--verbose] [--office-timeout 秒数]\n"
          u"                  [--password-file 文件 | --password-stdin] [--encrypt-password-file 文件]\n"
-         u"                  [--sheet 1|2|4] [--no-cut-lines]\n"
+         u"                  [--sheet 1|2|4] [--no-cut-lines] [--no-shared-objects]\n"
          u"                  [图片选项] [--] 输入...\n";
 }
 
@@ -102,6 +102,8 @@ std::u16string CliHelp() {
          u"      --office-timeout 秒数  每个 Word/Excel/PPT 文件转换的时间上限（默认 180 秒）\n"
          u"      --sheet 1|2|4    合并文件每张A4纸放几页：1 每页一份（默认），2 每张A4两份，4 每张A4四份\n"
          u"      --no-cut-lines   每张A4多份时不画裁剪线\n"
+         u"      --no-shared-objects\n"
+         u"                       合并时各文件中相同的图片、字体等也各写一份（默认只写一份）\n"
          u"      --               之后的参数都是输入\n"
          u"\n"
          u"图片选项（默认：页面为图片本身的尺寸，图片数据无损）：\n"
@@ -158,6 +160,10 @@ CliOptions ParseCliOptions(const std::vector<std::u16string>& arguments) {
     }
     if (a == u"--no-cut-lines") {
       options.sheets.cutLines = false;
+      continue;
+    }
+    if (a == u"--no-shared-objects") {
+      options.shareIdenticalObjects = false;
       continue;
     }
     if (a == u"--password-stdin") {

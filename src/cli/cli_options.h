@@ -25,6 +25,7 @@ struct CliOptions {
   std::uint32_t officeTimeoutSeconds = 0;  // 0: the default
   ImageOptions imageOptions;
   SheetOptions sheets;  // --sheet N, --no-cut-lines
+  bool shareIdenticalObjects = true;  // false: --no-shared-objects
   std::vector<std::u16string> inputs;
   std::u16string error;  // the usage error, in Chinese
 };

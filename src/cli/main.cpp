@@ -76,6 +76,7 @@ int RunCli(const std::vector<std::u16string>& arguments) {
   // names the file wherever the caller stands.
   job->imageOptions = options.imageOptions;
   job->sheets = options.sheets;
+  job->shareIdenticalObjects = options.shareIdenticalObjects;
   job->mergeOutputPath = options.output.empty() ? options.output : platform::AbsolutePath(options.output);
   if (!options.passwordFile.empty() && !ReadPasswordFile(options.passwordFile, job->openPasswords)) {
     Line(Stream::Err, FormatText(u"无法读取密码文件：%s", options.passwordFile));

@@ -372,6 +372,29 @@ TEST_F(CliTest, ImageOptionsApplyToEveryImageAndNeverToPdfs) {
   EXPECT_FALSE(platform::PathExists(dir / u"logo.pdf")) << "nothing converted after a usage error";
 }
 
+// Two files holding the same images: merged, they are written once; with
+// --no-shared-objects each file's copies are.
+TEST_F(CliTest, IdenticalObjectsAreWrittenOnceUnlessAskedNotTo) {
+  const std::string report = ReadFileBytes(TestDataPath(u"pdf/shared/report.pdf"));
+  ASSERT_FALSE(report.empty());
+  Put(dir / u"a.pdf", report);
+  Put(dir / u"b.pdf", report + "\n");  // not byte for byte the same file, which is taken once
+  auto images = [](const std::string& pdf) {
+    int n = 0;
+    for (std::size_t at = pdf.find("/Subtype /Image"); at != std::string::npos; at = pdf.find("/Subtype /Image", at + 1))
+      ++n;
+    return n;
+  };
+  RunResult once = Run({u"-o", dir / u"once.pdf", dir / u"a.pdf", dir / u"b.pdf"});
+  EXPECT_EQ(once.exitCode, 0) << once.err;
+  RunResult each = Run({u"--no-shared-objects", u"-o", dir / u"each.pdf", dir / u"a.pdf", dir / u"b.pdf"});
+  EXPECT_EQ(each.exitCode, 0) << each.err;
+  const int inOne = images(report);  // the image and its soft mask
+  ASSERT_GT(inOne, 0);
+  EXPECT_EQ(images(ReadFileBytes(dir / u"once.pdf")), inOne);
+  EXPECT_EQ(images(ReadFileBytes(dir / u"each.pdf")), 2 * inOne);
+}
+
 // --sheet lays the merged pages out on A4 sheets, --no-cut-lines leaves the
 // dashed line out; --sheet without a merge, or with another count, is refused.
 TEST_F(CliTest, SheetLayoutsOfTheMergedFile) {
