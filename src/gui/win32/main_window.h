@@ -243,14 +243,14 @@ class MainWindow final : public WindowShell {
   std::u16string tipText_;  // what a tip shows, kept while it shows
   HWND statusTip_ = nullptr;  // the status lines' whole texts
   bool askingToClose_ = false;
-  HWND lastFocus_ = nullptr;
+  HWND lastFocus_ = nullptr;  // the control to give the focus back to on activation
   // A press on a selected row (pressRow_) that becomes a drag once the
   // pointer moves past the system's drag distance.
   bool dragPending_ = false;
   bool dragging_ = false;
   POINT dragStart_{};
   int pressRow_ = -1;
-  int dropBefore_ = -1;  // the control to give the focus back to on activation
+  int dropBefore_ = -1;  // while dragging, the row the rows would land before (the count: the end)
 };
 
 // Keeps the focus where it is across a box or dialog: the control that had
